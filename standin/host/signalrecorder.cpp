@@ -1,0 +1,104 @@
+#include "signalrecorder.h"
+
+#include "argumenttext.h"
+
+#include <algorithm>
+
+namespace kvhost {
+
+QStringList signalDeclarations(const QMetaObject* metaObject)
+{
+    QStringList declarations;
+    for (int i = QObject::staticMetaObject.methodCount(); i < metaObject->methodCount(); ++i) {
+        const QMetaMethod method = metaObject->method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        QStringList parameters;
+        const QList<QByteArray> types = method.parameterTypes();
+        const QList<QByteArray> names = method.parameterNames();
+        for (int p = 0; p < types.size(); ++p) {
+            QString parameter = QString::fromLatin1(types[p]);
+            if (p < names.size() && !names[p].isEmpty())
+                parameter += QLatin1Char(' ') + QString::fromLatin1(names[p]);
+            parameters << parameter;
+        }
+        declarations << QStringLiteral("%1(%2)").arg(QString::fromLatin1(method.name()), parameters.join(QLatin1String(", ")));
+    }
+    return declarations;
+}
+
+SignalRecorder::SignalRecorder(QObject* parent)
+    : QObject(parent)
+{
+}
+
+int SignalRecorder::attach(QObject* source)
+{
+    const QMetaObject* metaObject = source->metaObject();
+    int connected = 0;
+    for (int i = QObject::staticMetaObject.methodCount(); i < metaObject->methodCount(); ++i) {
+        const QMetaMethod method = metaObject->method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        // Our slots have no meta-object entry: qt_metacall below receives
+        // indices past QObject's own methods and maps them to m_signals.
+        const int slot = QObject::staticMetaObject.methodCount() + int(m_signals.size());
+        if (QMetaObject::connect(source, i, this, slot, Qt::AutoConnection)) {
+            m_signals.push_back(method);
+            ++connected;
+        }
+    }
+    return connected;
+}
+
+void SignalRecorder::onSignal(const QString& name, Hook hook)
+{
+    m_hooks.emplace_back(name, std::move(hook));
+}
+
+int SignalRecorder::count(const QString& name) const
+{
+    return m_counts.value(name);
+}
+
+void SignalRecorder::clear()
+{
+    m_transcript.clear();
+    m_counts.clear();
+    m_total = 0;
+}
+
+int SignalRecorder::qt_metacall(QMetaObject::Call call, int id, void** argv)
+{
+    id = QObject::qt_metacall(call, id, argv);
+    if (id < 0 || call != QMetaObject::InvokeMetaMethod)
+        return id;
+    if (id < int(m_signals.size()))
+        record(m_signals[size_t(id)], argv);
+    return -1;
+}
+
+void SignalRecorder::record(const QMetaMethod& signal, void** argv)
+{
+    const QString name = QString::fromLatin1(signal.name());
+    ++m_total;
+    ++m_counts[name];
+    const bool hooked = std::any_of(m_hooks.begin(), m_hooks.end(), [&](const auto& h) { return h.first == name; });
+    if (!m_recording && !hooked)
+        return;
+    QVariantList args;
+    args.reserve(signal.parameterCount());
+    for (int p = 0; p < signal.parameterCount(); ++p)
+        args << QVariant(signal.parameterMetaType(p), argv[p + 1]);
+    if (m_recording) {
+        QStringList texts;
+        for (const QVariant& arg : args)
+            texts << argumentText(arg);
+        m_transcript << QStringLiteral("%1(%2)").arg(name, texts.join(QLatin1String(", ")));
+    }
+    for (const auto& [hookName, hook] : m_hooks)
+        if (hookName == name)
+            hook(args);
+}
+
+} // namespace kvhost

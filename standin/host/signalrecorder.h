@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMetaMethod>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <vector>
+
+namespace kvhost {
+
+// Declarations of the signals a class adds to QObject, in meta-object order, as
+// "name(Type name, ...)".
+QStringList signalDeclarations(const QMetaObject* metaObject);
+
+// Records every emission of the signals of the objects it is attached to, in
+// order, one transcript line per emission: "name(arg, arg)" with arguments as
+// argumentText prints them. Hooks run during the emission, after recording, so
+// a test can answer a plug-in's question synchronously the way Korvane does.
+// Emissions from other threads are queued to the recorder's thread.
+class SignalRecorder : public QObject {
+public:
+    using Hook = std::function<void(const QVariantList& args)>;
+
+    explicit SignalRecorder(QObject* parent = nullptr);
+
+    // Connects every signal that `source`'s class adds to QObject; returns how many.
+    int attach(QObject* source);
+
+    // Runs `hook` on each emission of the signal with this name.
+    void onSignal(const QString& name, Hook hook);
+
+    // With recording off only counts are kept (for benchmarks).
+    void setRecording(bool on) { m_recording = on; }
+
+    const QStringList& transcript() const { return m_transcript; }
+    int count(const QString& name) const;
+    int total() const { return m_total; }
+    void clear();
+
+    int qt_metacall(QMetaObject::Call call, int id, void** argv) override;
+
+private:
+    void record(const QMetaMethod& signal, void** argv);
+
+    std::vector<QMetaMethod> m_signals; // indexed by our dynamic slot number
+    std::vector<std::pair<QString, Hook>> m_hooks;
+    QStringList m_transcript;
+    QHash<QString, int> m_counts;
+    int m_total = 0;
+    bool m_recording = true;
+};
+
+} // namespace kvhost

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace kvtest {
+
+struct ProcessResult {
+    bool finished = false; // ended on its own within the time limit
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Runs the kvhost program ($KVHOST_BIN) with these arguments and waits for it.
+ProcessResult runKvhost(const QStringList& args, int timeoutMs = 120000,
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+} // namespace kvtest
