@@ -25,9 +25,14 @@ int main(int argc, char** argv)
     // A stand-in host runs headless unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // Qt would take options such as -plugin and -style out of the command
+    // line; the subcommands get it whole, and Qt only the program name.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
 
-    const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         printHelp(stderr);
         return 2;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// One top lib.defs file with everything it includes: which libraries exist and
+// where. Statements DEFINE, INCLUDE and SOFTINCLUDE are read; ASSIGN lines,
+// comments and anything not understood are kept as written. Only the top file
+// is ever rewritten, and only lines that changed are written differently.
+class OaLibDefs {
+public:
+    enum Kind {
+        Verbatim = 0, // comment, ASSIGN, unknown or malformed statement: kept as read
+        Blank = 1,
+        Define = 2,
+        Include = 3,
+        SoftInclude = 4,
+    };
+
+    // One line of the top file.
+    struct Entry {
+        int kind = Verbatim;
+        QString name; // library name (Define)
+        QString path; // the operand expanded to a clean absolute path
+        QString text; // the operand as written
+        QString line; // the line as read; empty for a line that is to be written anew
+    };
+
+    static QString findTopFilePath();
+    bool ensureTopFile();
+    bool load(const QString& file);
+    bool parseFile(const QString& file, QList<Entry>* entries, QMap<QString, QString>* libraries,
+                   QSet<QString>* visited) const;
+
+    // Expands variables ($NAME, ${NAME}; HOME is the home directory, an unset
+    // VRQ_KIT_DIR is ~/Korvane), drops enclosing quotes, makes a relative path
+    // absolute against baseDir and cleans it.
+    static QString expandPath(const QString& text, const QString& baseDir);
+
+    QStringList libraryNames() const;
+    QString libraryPath(const QString& name) const;
+    bool hasLibrary(const QString& name) const;
+
+    bool defineLibrary(const QString& name, const QString& path);
+    bool removeLibrary(const QString& name);
+    bool save() const;
+
+    QString entryLine(const Entry& entry) const;
+    bool writeFile(const QString& file, const QList<Entry>& entries) const;
+
+    QString topFile;
+    QList<Entry> entries;
+    QMap<QString, QString> libraries;
+};

@@ -1,0 +1,297 @@
+#include "oalibfs.h"
+
+#include "oadmnames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+const QString markerFile = QStringLiteral(".oalib");
+
+const char markerText[] = "<?xml version=\"1.0\"?>\n"
+                          "\n"
+                          "<Library DMSystem=\"oaDMFileSys\">\n"
+                          "    <oaDMFileSys libReadOnly=\"No\"\n"
+                          "                 origFileSystem=\"Unix\"/>\n"
+                          "</Library>\n";
+
+const char placeholderText[] = "# placeholder lib.db written by oadirect (oaDumpLib) -- not a real\n"
+                               "# OpenAccess SDK binary lib.db, see OaLibFs::createLibraryDir's comment.\n";
+
+bool writeNewTextFile(const QString& path, const char* text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    const qint64 size = qint64(qstrlen(text));
+    return file.write(text, size) == size;
+}
+
+QStringList subDirectories(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+
+bool isCellEntry(const QString& entry)
+{
+    return !entry.isEmpty() && !entry.startsWith(QLatin1Char('.')) && entry != QLatin1String("data.dm")
+           && entry != QLatin1String("tech.db");
+}
+
+// The directory of `name` inside `parent`: as written, under its mapped name,
+// or the first entry whose logical form matches ignoring case; a new
+// directory gets the mapped name.
+QString findEntryDir(const QString& parent, const QString& name, oaDmNames::FileSystem fs, bool skipNonCells)
+{
+    const QDir dir(parent);
+    const QString direct = dir.filePath(name);
+    if (QFileInfo(direct).isDir())
+        return direct;
+    const QString mapped = dir.filePath(oaDmNames::toFsName(name, fs));
+    if (mapped != direct && QFileInfo(mapped).isDir())
+        return mapped;
+    const QString logical = oaDmNames::toLogicalName(name, fs);
+    for (const QString& entry : subDirectories(parent)) {
+        if (skipNonCells && !isCellEntry(entry))
+            continue;
+        if (oaDmNames::toLogicalName(entry, fs).compare(logical, Qt::CaseInsensitive) == 0
+            || entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    // Directories we create carry the mapped name, so that they list back
+    // under the name they were created for.
+    return mapped;
+}
+
+bool removeInside(const QString& libDir, const QString& target)
+{
+    if (target.isEmpty())
+        return false;
+    const QFileInfo info(target);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (!OaLibFs::isInsideLibrary(libDir, target))
+        return false;
+    if (info.isSymLink())
+        return QFile::remove(target); // the link only, never what it points at
+    if (!info.isDir())
+        return true; // not a cell or view directory: nothing of ours to remove
+    return QDir(target).removeRecursively();
+}
+
+} // namespace
+
+bool OaLibFs::isValidName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+bool OaLibFs::existLib(const QString& dir)
+{
+    if (dir.isEmpty() || !QDir(dir).exists())
+        return false;
+    if (QDir::cleanPath(QDir(dir).absolutePath()) == QDir::cleanPath(QDir::homePath()))
+        return false;
+    return QFileInfo::exists(QDir(dir).filePath(markerFile));
+}
+
+QString OaLibFs::libraryNameFromPath(const QString& path)
+{
+    return QFileInfo(QDir::cleanPath(path)).fileName();
+}
+
+bool OaLibFs::createLibraryDir(const QString& dir)
+{
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return false;
+    const QDir library(dir);
+    if (!QFileInfo::exists(library.filePath(markerFile)) && !writeNewTextFile(library.filePath(markerFile), markerText))
+        return false;
+    // lib.db is a placeholder nobody reads; failing to write it is harmless.
+    if (!QFileInfo::exists(library.filePath(QStringLiteral("lib.db"))))
+        writeNewTextFile(library.filePath(QStringLiteral("lib.db")), placeholderText);
+    return true;
+}
+
+QString OaLibFs::cellDirPath(const QString& libDir, const QString& cell)
+{
+    if (libDir.isEmpty() || !isValidName(cell))
+        return {};
+    return findEntryDir(libDir, cell, oaDmNames::origFileSystem(libDir), true);
+}
+
+QString OaLibFs::viewDirPath(const QString& libDir, const QString& cell, const QString& view)
+{
+    const QString cellDir = cellDirPath(libDir, cell);
+    if (cellDir.isEmpty() || !isValidName(view))
+        return {};
+    return findEntryDir(cellDir, view, oaDmNames::origFileSystem(libDir), false);
+}
+
+bool OaLibFs::isInsideLibrary(const QString& libDir, const QString& path)
+{
+    if (libDir.isEmpty() || path.isEmpty())
+        return false;
+    const QString root = QDir::cleanPath(QDir(libDir).absolutePath());
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    if (!target.startsWith(root + QLatin1Char('/')))
+        return false;
+    // Resolve links: the nearest existing part of the path must still lie in
+    // the library (or be the library itself when the rest is still to come).
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    if (realRoot.isEmpty())
+        return false;
+    QString existing = target;
+    while (!QFileInfo::exists(existing))
+        existing = QFileInfo(existing).path();
+    const QString realExisting = QFileInfo(existing).canonicalFilePath();
+    if (realExisting.startsWith(realRoot + QLatin1Char('/')))
+        return true;
+    return realExisting == realRoot && existing != target;
+}
+
+bool OaLibFs::removeCellDir(const QString& libDir, const QString& cell)
+{
+    return removeInside(libDir, cellDirPath(libDir, cell));
+}
+
+bool OaLibFs::removeViewDir(const QString& libDir, const QString& cell, const QString& view)
+{
+    return removeInside(libDir, viewDirPath(libDir, cell, view));
+}
+
+bool OaLibFs::isOaLibrary(QString path, QString* libName, QString* libDir)
+{
+    if (path.isEmpty())
+        return false;
+    path = QDir::fromNativeSeparators(path);
+    const bool oaSuffix = path.endsWith(QLatin1String(".oa"), Qt::CaseInsensitive);
+    const QFileInfo info(path);
+
+    if (oaSuffix && info.isFile()) {
+        // A view's file: the library is two levels above its directory.
+        const auto cutLast = [](const QString& p) {
+            const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+            return slash > 0 ? p.left(slash) : p;
+        };
+        const QString dir = cutLast(cutLast(QDir::fromNativeSeparators(info.absolutePath())));
+        const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
+        const QString name = slash > 0 ? dir.mid(slash + 1) : dir;
+        if (name.isEmpty())
+            return false;
+        if (libName)
+            *libName = oaDmNames::toLogicalNameForLib(dir, name);
+        if (libDir)
+            *libDir = dir;
+        return existLib(dir);
+    }
+
+    if (!path.contains(QLatin1Char('/')))
+        return false;
+    QString candidate = info.absoluteFilePath();
+    QString name = info.fileName();
+    if (oaSuffix && !info.exists()) {
+        // A missing mylib.oa stands for the library directory mylib beside it.
+        name = info.completeBaseName();
+        candidate = info.absolutePath() + QLatin1Char('/') + name;
+    }
+    if (!existLib(candidate))
+        return false;
+    if (libName)
+        *libName = oaDmNames::toLogicalNameForLib(candidate, name);
+    if (libDir)
+        *libDir = candidate;
+    return true;
+}
+
+QString OaLibFs::readMasterTag(const QString& viewDir)
+{
+    QFile file(QDir(viewDir).filePath(QStringLiteral("master.tag")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("--")))
+            return line;
+    }
+    return {};
+}
+
+QString OaLibFs::primaryOaFile(const QString& viewDir)
+{
+    if (viewDir.isEmpty())
+        return {};
+    const QString tagged = readMasterTag(viewDir);
+    // master.tag names a file of the view directory itself, never a path.
+    if (isValidName(tagged)) {
+        const QString path = QDir(viewDir).filePath(tagged);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    const QFileInfoList files = QDir(viewDir).entryInfoList({QStringLiteral("*.oa")}, QDir::Files, QDir::NoSort);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+QString OaLibFs::viewTypeFromPrimaryFile(const QString& file)
+{
+    const QString name = QFileInfo(file).fileName().toLower();
+    // "sch.oa" is the name real schematic views use for their file.
+    if (name == QLatin1String("schematic.oa") || name == QLatin1String("sch.oa"))
+        return QStringLiteral("schematic");
+    if (name == QLatin1String("symbol.oa"))
+        return QStringLiteral("schematicSymbol");
+    if (name.endsWith(QLatin1String(".oa")))
+        return QStringLiteral("maskLayout");
+    return {};
+}
+
+QString OaLibFs::techDbPath(const QString& libDir)
+{
+    const QString path = QDir(libDir).filePath(QStringLiteral("tech.db"));
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QStringList OaLibFs::cellNames(const QString& libDir)
+{
+    if (!existLib(libDir))
+        return {};
+    const oaDmNames::FileSystem fs = oaDmNames::origFileSystem(libDir);
+    QStringList names;
+    for (const QString& entry : subDirectories(libDir)) {
+        if (!isCellEntry(entry))
+            continue;
+        const QString cellDir = QDir(libDir).filePath(entry);
+        for (const QString& view : subDirectories(cellDir)) {
+            const QDir viewDir(QDir(cellDir).filePath(view));
+            if (viewDir.exists(QStringLiteral("master.tag"))
+                || !viewDir.entryList({QStringLiteral("*.oa")}, QDir::Files).isEmpty()) {
+                names << oaDmNames::toLogicalName(entry, fs);
+                break;
+            }
+        }
+    }
+    names.removeDuplicates();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QStringList OaLibFs::viewNames(const QString& libDir, const QString& cell)
+{
+    const QString cellDir = cellDirPath(libDir, cell);
+    if (cellDir.isEmpty() || !QFileInfo(cellDir).isDir())
+        return {};
+    const oaDmNames::FileSystem fs = oaDmNames::origFileSystem(libDir);
+    QStringList names;
+    for (const QString& entry : subDirectories(cellDir))
+        if (!primaryOaFile(QDir(cellDir).filePath(entry)).isEmpty())
+            names << oaDmNames::toLogicalName(entry, fs);
+    names.removeDuplicates();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// How an OpenAccess library lies on disk: the marker that makes a directory a
+// library, where cells and views live, which file holds a view and what kind of
+// view it is, the technology database, and creating, listing and removing.
+// Every operation that touches a library directory goes through here; cell and
+// view directories are named by oaDmNames in the library's own name space.
+//
+// Names from outside (cells, views, master.tag entries) never lead out of the
+// library: a name that is empty, "." or "..", or holds a separator or NUL gives
+// no path, and nothing is removed outside the library directory.
+class OaLibFs {
+public:
+    // Whether a cell, view or file name can name a directory entry.
+    static bool isValidName(const QString& name);
+
+    static bool existLib(const QString& dir);
+    static QString libraryNameFromPath(const QString& path);
+    static bool createLibraryDir(const QString& dir);
+
+    // The existing directory of the cell (view), found directly, by the mapped
+    // name or by a case-insensitive scan; for a new one, the mapped name. Empty
+    // for an empty library directory or an invalid name.
+    static QString cellDirPath(const QString& libDir, const QString& cell);
+    static QString viewDirPath(const QString& libDir, const QString& cell, const QString& view);
+
+    // Whether `path` lies strictly inside `libDir`, symbolic links resolved.
+    static bool isInsideLibrary(const QString& libDir, const QString& path);
+
+    // Remove the directory and all it holds; a missing one counts as removed.
+    static bool removeCellDir(const QString& libDir, const QString& cell);
+    static bool removeViewDir(const QString& libDir, const QString& cell, const QString& view);
+
+    static bool isOaLibrary(QString path, QString* libName, QString* libDir);
+
+    static QString readMasterTag(const QString& viewDir);
+    static QString primaryOaFile(const QString& viewDir);
+    static QString viewTypeFromPrimaryFile(const QString& file);
+    static QString techDbPath(const QString& libDir);
+
+    // Logical names, sorted ignoring case.
+    static QStringList cellNames(const QString& libDir);
+    static QStringList viewNames(const QString& libDir, const QString& cell);
+};

@@ -1,0 +1,155 @@
+// Text placement (alignment codes, label offsets) and path outlines.
+#include "oareadercommon.h"
+
+#include <QtMath>
+
+#include <cmath>
+#include <limits>
+
+namespace OaReaderCommon {
+
+namespace {
+
+// Character classes of the label width estimate.
+const QString shortChars = QStringLiteral("iIl[],.:;'|");
+const QString longChars = QStringLiteral("MWmw@");
+
+double widthFactor(const QString& text)
+{
+    double w = 0;
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        w += shortChars.contains(text[i]) ? 0.3 : longChars.contains(text[i]) ? 0.95 : 0.7;
+    return w;
+}
+
+// cos and sin of an angle in degrees, exact for multiples of 90.
+void cosSin(double degrees, double* c, double* s)
+{
+    const double turns = degrees / 90.0;
+    if (turns == std::floor(turns) && std::abs(turns) < 1e9) {
+        static const double table[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        const int quarter = int(((long long)(turns) % 4 + 4) % 4);
+        *c = table[quarter][0];
+        *s = table[quarter][1];
+        return;
+    }
+    *c = std::cos(qDegreesToRadians(degrees));
+    *s = std::sin(qDegreesToRadians(degrees));
+}
+
+int roundClamped(double v)
+{
+    const double r = std::round(v); // halves away from zero
+    if (!(r > double(std::numeric_limits<int>::min())))
+        return std::numeric_limits<int>::min();
+    if (r >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(r);
+}
+
+} // namespace
+
+int textPresentation(unsigned char alignment)
+{
+    static const int presentation[9] = {0, 4, 8, 1, 5, 9, 2, 6, 10};
+    return alignment < 9 ? presentation[alignment] : 0;
+}
+
+unsigned char textAlignment(int presentation)
+{
+    // 3 and 7 are no presentation of any alignment: upper-left, as for 0.
+    static const unsigned char alignment[11] = {0, 3, 6, 0, 1, 4, 7, 0, 2, 5, 8};
+    return presentation >= 0 && presentation <= 10 ? alignment[presentation] : 0;
+}
+
+QPoint getTextOffset(const QString& text, int height, unsigned char alignment, QString* trans)
+{
+    const double w = widthFactor(text);
+    QString t = trans ? *trans : QString();
+    int column = alignment / 3, row = alignment % 3;
+    // A mirror about the x axis swaps the upper and lower rows; R180M, a
+    // mirror about the y axis, swaps the left and right columns.
+    if (t == QLatin1String("M") || t == QLatin1String("R180M")) {
+        if (t == QLatin1String("M"))
+            row = 2 - row;
+        else
+            column = 2 - column;
+        t.clear();
+    }
+
+    double x = 0, y = 0;
+    if (alignment <= 8) {
+        x = column == 0 ? 0.0 : std::trunc(column == 1 ? height * (w * -0.5) : height * (-w));
+        y = row == 0 ? -height : row == 1 ? -(height / 2) : 0;
+    }
+
+    double angle;
+    if (t.contains(QLatin1Char('M'))) {
+        t.remove(QLatin1Char('R'));
+        t.remove(QLatin1Char('M'));
+        angle = t.toDouble();
+    } else {
+        t.remove(QLatin1Char('R'));
+        const double a = t.toDouble(); // empty or unreadable: 0
+        angle = a == 0 ? 0.0 : -a;     // an unrotated text reads "0", not "-0"
+        t = QString::number(angle, 'g', 6);
+    }
+    if (trans)
+        *trans = t;
+
+    double c, s;
+    cosSin(angle, &c, &s);
+    return QPoint(roundClamped(x * c - y * s), roundClamped(x * s + y * c));
+}
+
+QPolygon pathToPolygon(const QPolygon& points, int width)
+{
+    QList<QPointF> p;
+    p.reserve(points.size());
+    for (const QPoint& point : points)
+        if (p.isEmpty() || p.last() != QPointF(point))
+            p << QPointF(point);
+    if (width <= 0 || p.size() < 2)
+        return {};
+
+    const qsizetype count = p.size();
+    const double r = width * 0.5;
+    QList<QPointF> u, n; // unit direction and offset of each segment
+    for (qsizetype k = 0; k + 1 < count; ++k) {
+        const QPointF d = p[k + 1] - p[k];
+        const double length = std::hypot(d.x(), d.y());
+        const QPointF unit = length < 1e-9 ? QPointF(1, 0) : d / length;
+        u << unit;
+        n << QPointF(unit.y() * r, -unit.x() * r);
+    }
+
+    const auto side = [&](double s) {
+        QList<QPointF> out;
+        out << p[0] + s * n[0];
+        for (qsizetype k = 1; k + 1 < count; ++k) {
+            const QPointF a = p[k - 1] + s * n[k - 1];
+            const QPointF b = p[k] + s * n[k];
+            const double c = u[k - 1].x() * u[k].y() - u[k].x() * u[k - 1].y();
+            if (std::abs(c) < 1e-9) {
+                out << b;
+                continue;
+            }
+            // Where the two offset lines meet: a mitre without a length limit.
+            const double t = ((b.x() - a.x()) * u[k].y() - u[k].x() * (b.y() - a.y())) / c;
+            out << a + t * u[k - 1];
+        }
+        out << p[count - 1] + s * n[count - 2];
+        return out;
+    };
+
+    const QList<QPointF> left = side(1), right = side(-1);
+    QPolygon outline;
+    outline.reserve(2 * count);
+    for (const QPointF& q : left)
+        outline << QPoint(roundClamped(q.x()), roundClamped(q.y()));
+    for (qsizetype i = right.size() - 1; i >= 0; --i)
+        outline << QPoint(roundClamped(right[i].x()), roundClamped(right[i].y()));
+    return outline;
+}
+
+} // namespace OaReaderCommon

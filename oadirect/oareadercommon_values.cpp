@@ -1,0 +1,171 @@
+// Texts exchanged with Korvane: parameter lines and value escapes, device,
+// bus and point texts, port types, colours and code names.
+#include "oareadercommon.h"
+
+#include "oareadercommon_p.h"
+
+namespace OaReaderCommon {
+
+bool isTrueText(const QString& value)
+{
+    return value.contains(QLatin1Char('1')) || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+QString putString(const QString& value)
+{
+    QString out = value;
+    out.replace(QLatin1Char(' '), QLatin1String("&sp;"));
+    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    out.replace(QLatin1Char('"'), QLatin1String("&quote;"));
+    out.replace(QLatin1Char('\''), QLatin1String("&rsquo;"));
+    out.replace(QLatin1Char('\n'), QLatin1String("&newline;"));
+    return out.isEmpty() ? QStringLiteral("&nbsp;") : out;
+}
+
+QString stripParamQuotes(const QString& value)
+{
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString parameterLine(const QString& name, unsigned char typeCode, const QString& value)
+{
+    const QString n = putString(name);
+    const auto stringLine = [&] {
+        return QStringLiteral("<string %1 %2 >\n").arg(n, putString(stripParamQuotes(value)));
+    };
+    switch (typeCode) {
+    case 0: {
+        bool ok = false;
+        const int number = value.toInt(&ok, 10);
+        return QStringLiteral("<int %1 %2 >\n").arg(n).arg(ok ? number : 0);
+    }
+    case 1:
+    case 4: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return QStringLiteral("<double %1 %2 >\n").arg(n, QString::asprintf("%.12g", ok ? number : 0.0));
+    }
+    case 2:
+        return stringLine();
+    case 3: {
+        // Application data "a:b": only the part before the colon is a value text.
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        if (colon < 1)
+            return stringLine();
+        return QStringLiteral("<string %1 %2:%3 >\n").arg(n, putString(stripParamQuotes(value.left(colon))), value.mid(colon + 1));
+    }
+    case 5:
+        return isTrueText(value) ? QStringLiteral("<list %1 true false >\n").arg(n)
+                                 : QStringLiteral("<list %1 false true >\n").arg(n);
+    default:
+        return {};
+    }
+}
+
+QString toDeviceName(const QString& cell, const QString& view)
+{
+    return view == QLatin1String("symbol") ? cell : view + QLatin1Char('@') + cell;
+}
+
+QString toCellName(const QString& device)
+{
+    const qsizetype at = device.indexOf(QLatin1Char('@'));
+    return at < 0 ? device : device.mid(at + 1);
+}
+
+QString toViewName(const QString& device)
+{
+    const qsizetype at = device.indexOf(QLatin1Char('@'));
+    return at < 0 ? QStringLiteral("symbol") : device.left(at);
+}
+
+QString formatNetName(const QString& name)
+{
+    QString out = name;
+    out.replace(QLatin1Char('['), QLatin1Char('<'));
+    out.replace(QLatin1Char(']'), QLatin1Char('>'));
+    return out;
+}
+
+QPoint stringToPoint(const QString& text)
+{
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank <= 0)
+        return {};
+    const auto coordinate = [](const QString& part) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        return ok ? value : 0;
+    };
+    return QPoint(coordinate(text.left(blank)), coordinate(text.mid(blank + 1)));
+}
+
+QString getPortType(unsigned char signalType, unsigned char termType)
+{
+    enum { Signal = 0, Power = 1, Ground = 2, Analog = 7 };
+    enum { Input = 0, Output = 1 };
+    if (signalType == Power)
+        return QStringLiteral("power");
+    if (signalType == Ground)
+        return QStringLiteral("ground");
+    if (termType == Output)
+        return signalType == Analog ? QStringLiteral("analogOut") : QStringLiteral("digitalOut");
+    if (termType == Input)
+        return signalType == Analog ? QStringLiteral("analogIn") : QStringLiteral("digitalIn");
+    if (signalType == Signal)
+        return QStringLiteral("digitalInOut");
+    if (signalType == Analog)
+        return QStringLiteral("analog");
+    return {};
+}
+
+QString schematicLayerColor(int layer)
+{
+    switch (layer) {
+    case 229: return QStringLiteral("pinColor");
+    case 230: return QStringLiteral("textColor");
+    case 231: return QStringLiteral("deviceColor");
+    case 236: return QStringLiteral("instanceColor");
+    default: return QStringLiteral("#309030");
+    }
+}
+
+QString viewTypeFromViewName(const QString& view)
+{
+    if (view == QLatin1String("layout"))
+        return QStringLiteral("maskLayout");
+    if (view == QLatin1String("symbol"))
+        return QStringLiteral("schematicSymbol");
+    return view; // "schematic" and "netlist" name their own type
+}
+
+double userUnitMeters(unsigned char userUnit)
+{
+    switch (userUnit) {
+    case 1: return 0.001;     // millimetre
+    case 2: return 0.01;      // centimetre
+    case 3: return 1.0;       // metre
+    case 4: return 0.0000254; // mil
+    case 5: return 0.0254;    // inch
+    case 6: return 1e-9;      // nanometre
+    default: return 1e-6;     // micron
+    }
+}
+
+QString oaMaterialName(unsigned char code)
+{
+    static const char* const names[] = {"other",    "nWell", "pWell", "nDiff", "pDiff",            "nImplant",   "pImplant",
+                                        "poly",     "cut",   "metal", "contactlessMetal", "diffusion", "recognition"};
+    return QString::fromLatin1(code < std::size(names) ? names[code] : names[0]);
+}
+
+QString oaPrefRoutingDirName(unsigned char code)
+{
+    static const char* const names[] = {"notApplicable", "none", "horizontal", "vertical", "leftDiag", "rightDiag"};
+    return QString::fromLatin1(code < std::size(names) ? names[code] : names[1]);
+}
+
+} // namespace OaReaderCommon

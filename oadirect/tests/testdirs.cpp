@@ -1,0 +1,47 @@
+#include "testdirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ScopedHome::ScopedHome()
+    : m_oldHome(qgetenv("HOME"))
+    , m_oldCwd(QDir::currentPath())
+{
+    m_home = QDir(m_root.path()).filePath(QStringLiteral("home"));
+    m_work = QDir(m_root.path()).filePath(QStringLiteral("work"));
+    QDir().mkpath(m_home);
+    QDir().mkpath(m_work);
+    qputenv("HOME", QFile::encodeName(m_home));
+    QDir::setCurrent(m_work);
+}
+
+ScopedHome::~ScopedHome()
+{
+    QDir::setCurrent(m_oldCwd);
+    qputenv("HOME", m_oldHome);
+}
+
+void writeTextFile(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}
+
+QString readTextFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void makeLibrary(const QString& dir, const QStringList& files, const QString& origFileSystem)
+{
+    writeTextFile(dir + QStringLiteral("/.oalib"),
+                  QStringLiteral("<?xml version=\"1.0\"?>\n<Library DMSystem=\"oaDMFileSys\">\n"
+                                 "    <oaDMFileSys libReadOnly=\"No\"\n                 origFileSystem=\"%1\"/>\n</Library>\n")
+                      .arg(origFileSystem));
+    for (const QString& file : files)
+        writeTextFile(dir + QLatin1Char('/') + file, QString());
+}
