@@ -1,0 +1,35 @@
+#pragma once
+
+// Texts and engine commands of the SPICE plug-in, in one place.
+namespace spice {
+
+// Error texts handed to Korvane.
+inline constexpr char kInitFailed[] = "ngSpice_Init failed";
+inline constexpr char kNotInitialized[] = "ngspice plugin not initialized";
+inline constexpr char kCommandFailed[] = "ngspice command failed: %1";
+inline constexpr char kNetlistRejected[] = "ngspice rejected the netlist";
+inline constexpr char kTimedOut[] = "ngspice simulation timed out";
+inline constexpr char kDidNotStart[] = "ngspice simulation did not start";
+inline constexpr char kExitMessage[] = "ngspice exit %1";
+inline constexpr char kRunInProgress[] = "ngspice simulation in progress: wait for run to return or call stop";
+inline constexpr char kCodeModelHint[] =
+    "Unknown XSPICE code model. Built-in analog/digital models are linked into spicesim.";
+
+// Engine commands the plug-in sends itself.
+inline constexpr char kCmdNoMoreMode[] = "set nomoremode";
+inline constexpr char kCmdBgRun[] = "bg_run";
+inline constexpr char kCmdBgHalt[] = "bg_halt";
+inline constexpr char kCmdDestroyAll[] = "destroy all";
+
+// Status text the engine sends when a simulation has ended.
+inline constexpr char kStatusReady[] = "--ready--";
+
+// Engine data tree below the resource directory, first match wins.
+inline constexpr char kDataTreeBundled[] = "ngspice/share/ngspice";
+inline constexpr char kDataTreePlain[] = "share/ngspice";
+
+// Timing of run's wait loop.
+inline constexpr int kWaitStepMs = 50;
+inline constexpr int kStartGraceMs = 500;
+
+} // namespace spice

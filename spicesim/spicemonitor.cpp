@@ -1,0 +1,158 @@
+#include "spicemonitor.h"
+
+#include "spiceconstants.h"
+#include "spicetext.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+
+namespace spice {
+
+void SpiceMonitor::engineOutput(const QString& line)
+{
+    appendLog(line);
+}
+
+void SpiceMonitor::engineStatus(const QString& text)
+{
+    // Two separate sections: the engine thread holds the lock only briefly.
+    appendLog(text);
+    noteStat(text);
+}
+
+void SpiceMonitor::engineExit(int status)
+{
+    requestExit(status);
+}
+
+void SpiceMonitor::engineBackground(bool running)
+{
+    setBgRunning(running);
+}
+
+void SpiceMonitor::appendLog(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    appendSpiceLogLine(m_log, text);
+}
+
+void SpiceMonitor::noteStat(const QString& text)
+{
+    const QString stripped = stripSpiceLogPrefix(text);
+    QMutexLocker lock(&m_mutex);
+    applySpiceStatus(stripped, m_statusText, m_percent);
+}
+
+void SpiceMonitor::requestExit(int status)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bgRunning = false;
+    m_exitRequested = true;
+    if (status != 0)
+        m_exitMessage = QString::fromLatin1(kExitMessage).arg(status);
+    m_stateChanged.wakeAll();
+}
+
+void SpiceMonitor::setBgRunning(bool running)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bgRunning = running;
+    m_stateChanged.wakeAll();
+}
+
+bool SpiceMonitor::isBgRunning() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bgRunning;
+}
+
+QString SpiceMonitor::log() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_log;
+}
+
+void SpiceMonitor::clearLog()
+{
+    QMutexLocker lock(&m_mutex);
+    m_log.clear();
+    m_exitMessage.clear();
+    m_exitRequested = false;
+}
+
+void SpiceMonitor::setStatusCallback(ngspiceStatusCallback callback, void* user)
+{
+    QMutexLocker lock(&m_mutex);
+    m_statusCallback = callback;
+    m_statusUser = user;
+    m_lastSentStatus.clear();
+    m_lastSentPercent = -99.0;
+}
+
+void SpiceMonitor::fireStatusIfChanged()
+{
+    QMutexLocker lock(&m_mutex);
+    // A NaN percent never equals itself, so it is always sent.
+    if (!m_statusCallback || (m_statusText == m_lastSentStatus && m_percent == m_lastSentPercent))
+        return;
+    m_lastSentStatus = m_statusText;
+    m_lastSentPercent = m_percent;
+    const ngspiceStatusCallback callback = m_statusCallback;
+    void* const user = m_statusUser;
+    const QString status = m_statusText;
+    const double percent = m_percent;
+    lock.unlock();
+    callback(status, percent, user);
+}
+
+void SpiceMonitor::reset()
+{
+    QMutexLocker lock(&m_mutex);
+    m_log.clear();
+    m_exitMessage.clear();
+    m_exitRequested = false;
+    m_statusCallback = nullptr;
+    m_statusUser = nullptr;
+    clearStatusLocked();
+}
+
+void SpiceMonitor::beginRun()
+{
+    QMutexLocker lock(&m_mutex);
+    m_bgRunning = false;
+    m_exitRequested = false;
+    m_exitMessage.clear();
+    clearStatusLocked();
+}
+
+void SpiceMonitor::clearStatusLocked()
+{
+    m_statusText.clear();
+    m_percent = -1.0;
+    m_lastSentStatus.clear();
+    m_lastSentPercent = -99.0;
+}
+
+SpiceMonitor::WaitStep SpiceMonitor::waitStep(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    WaitStep step;
+    if (m_exitRequested && !m_bgRunning) {
+        step.exited = true;
+        return step;
+    }
+    const bool runningBefore = m_bgRunning;
+    m_stateChanged.wait(&m_mutex, QDeadlineTimer(ms));
+    step.exited = m_exitRequested && !m_bgRunning;
+    step.sawRunning = runningBefore || m_bgRunning;
+    step.bgRunning = m_bgRunning;
+    return step;
+}
+
+SpiceMonitor::RunOutcome SpiceMonitor::runOutcome() const
+{
+    QMutexLocker lock(&m_mutex);
+    return {m_log, m_exitMessage};
+}
+
+} // namespace spice

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engineapi.h"
+
+#include <ngspicePlugIn.h>
+
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+namespace spice {
+
+// Everything the engine's callbacks write, behind one mutex: the log, the exit
+// request, the background-thread flag and the run status, plus Korvane's status
+// callback. The lock is never held while Korvane or the engine is called.
+class SpiceMonitor final : public EngineEvents {
+public:
+    // One wait step of a run, as seen under the lock.
+    struct WaitStep {
+        bool exited = false;     // the engine asked to exit and its thread is not running
+        bool sawRunning = false; // the background thread ran before or after the wait
+        bool bgRunning = false;  // the background thread runs after the wait
+    };
+    // What a run's end is judged by, copied under the lock.
+    struct RunOutcome {
+        QString log;
+        QString exitMessage;
+    };
+
+    void engineOutput(const QString& line) override;
+    void engineStatus(const QString& text) override;
+    void engineExit(int status) override;
+    void engineBackground(bool running) override;
+
+    void appendLog(const QString& text);
+    // Parses a status text into status name and percent; never calls Korvane.
+    void noteStat(const QString& text);
+    // The engine asked to exit: its thread no longer runs; a non-zero status
+    // becomes the exit message.
+    void requestExit(int status);
+    void setBgRunning(bool running);
+    bool isBgRunning() const;
+
+    QString log() const;
+    // Empties log and exit message and clears the exit request.
+    void clearLog();
+    // Stores Korvane's callback (null switches notification off); the next
+    // notification is sent whatever the status is.
+    void setStatusCallback(ngspiceStatusCallback callback, void* user);
+    // Calls Korvane's callback, outside the lock, when status or percent changed
+    // since the last call. Only `run`'s wait loop calls it.
+    void fireStatusIfChanged();
+
+    // Back to the state of a new plug-in object, except the background-thread
+    // flag, which follows the engine.
+    void reset();
+    // Clears the background, exit and status state at the start of a run.
+    void beginRun();
+    // Waits at most `ms` for a change of the background or exit state.
+    WaitStep waitStep(int ms);
+    RunOutcome runOutcome() const;
+
+private:
+    // Status and last-sent status as at a run's start; the lock is held.
+    void clearStatusLocked();
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_stateChanged;
+    QString m_log;
+    QString m_exitMessage;
+    bool m_bgRunning = false;
+    bool m_exitRequested = false;
+    ngspiceStatusCallback m_statusCallback = nullptr;
+    void* m_statusUser = nullptr;
+    QString m_statusText;
+    double m_percent = -1.0;
+    QString m_lastSentStatus;
+    double m_lastSentPercent = -99.0;
+};
+
+} // namespace spice

@@ -1,0 +1,262 @@
+#include "spicesimulator.h"
+
+#include "spiceconstants.h"
+#include "spicetext.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace spice {
+
+namespace {
+
+bool fail(QString* err, const QString& message)
+{
+    if (err)
+        *err = message;
+    return false;
+}
+
+// Marks a run in progress for as long as it lives.
+class RunScope {
+public:
+    explicit RunScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~RunScope() { m_flag = false; }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+SpiceSimulator::SpiceSimulator(EngineApi& engine, SpiceMonitor& monitor)
+    : m_engine(engine), m_monitor(monitor)
+{
+    m_monitor.reset();
+}
+
+SpiceSimulator::~SpiceSimulator()
+{
+    if (m_engine.isStarted())
+        haltEngine();
+}
+
+void SpiceSimulator::haltEngine()
+{
+    QByteArray halt(kCmdBgHalt);
+    m_engine.command(halt.data());
+}
+
+void SpiceSimulator::setResourceDir(const QString& dir)
+{
+    m_resourceDir = dir;
+}
+
+void SpiceSimulator::setSpiceLibDir()
+{
+    const QDir base(m_resourceDir);
+    QString dataDir = base.filePath(QLatin1String(kDataTreeBundled));
+    if (!QFileInfo(dataDir).isDir())
+        dataDir = base.filePath(QLatin1String(kDataTreePlain));
+    if (!QFileInfo(dataDir).isDir())
+        return;
+    // Decomposed form, as the file system of Korvane's home platform stores names.
+    qputenv("SPICE_LIB_DIR", dataDir.normalized(QString::NormalizationForm_D).toUtf8());
+    qputenv("SPICE_EXEC_DIR", m_resourceDir.normalized(QString::NormalizationForm_D).toUtf8());
+}
+
+bool SpiceSimulator::init(QString* err)
+{
+    if (m_engine.isStarted())
+        return true;
+    if (m_resourceDir.isEmpty())
+        m_resourceDir = QCoreApplication::applicationDirPath();
+    setSpiceLibDir();
+    if (m_engine.start(&m_monitor) != 0)
+        return fail(err, QLatin1String(kInitFailed));
+    command(QLatin1String(kCmdNoMoreMode), nullptr);
+    return true;
+}
+
+QString SpiceSimulator::log() const
+{
+    return m_monitor.log();
+}
+
+void SpiceSimulator::clearLog()
+{
+    m_monitor.clearLog();
+}
+
+bool SpiceSimulator::command(const QString& command, QString* err)
+{
+    if (!m_engine.isStarted())
+        return fail(err, QLatin1String(kNotInitialized));
+    QByteArray line = command.toUtf8();
+    if (m_engine.command(line.data()) != 0)
+        return fail(err, QString::fromLatin1(kCommandFailed).arg(command));
+    return true;
+}
+
+bool SpiceSimulator::checkLog(const QString& log, QString* err) const
+{
+    const QString fatal = firstFatalSpiceLine(log);
+    return fatal.isEmpty() || fail(err, annotateSpiceError(fatal, log));
+}
+
+bool SpiceSimulator::loadCircuit(const QStringList& lines, QString* err)
+{
+    // Replacing the circuit under a run would pull it from under the engine's thread.
+    if (m_inRun)
+        return fail(err, QLatin1String(kRunInProgress));
+    if (!m_engine.isStarted() && !init(err))
+        return false;
+    stop();
+    command(QLatin1String(kCmdDestroyAll), nullptr);
+
+    QList<QByteArray> kept = spiceNetlistLines(lines);
+    std::vector<char*> array;
+    array.reserve(kept.size() + 1);
+    for (QByteArray& line : kept)
+        array.push_back(line.data());
+    array.push_back(nullptr);
+    if (m_engine.loadCircuit(array.data()) != 0)
+        return fail(err, QLatin1String(kNetlistRejected));
+    return checkLog(m_monitor.log(), err);
+}
+
+bool SpiceSimulator::run(int timeoutMs, QString* err)
+{
+    // A run started from an event processed inside this one would share its
+    // flags and wait on the same engine thread.
+    if (m_inRun)
+        return fail(err, QLatin1String(kRunInProgress));
+    if (!m_engine.isStarted() && !init(err))
+        return false;
+    const RunScope scope(m_inRun);
+    m_monitor.beginRun();
+    if (!command(QLatin1String(kCmdBgRun), err))
+        return false;
+
+    QElapsedTimer timer;
+    timer.start();
+    bool seenRunning = false;
+    while (timer.elapsed() < timeoutMs) {
+        const SpiceMonitor::WaitStep step = m_monitor.waitStep(kWaitStepMs);
+        seenRunning = seenRunning || step.sawRunning;
+        if (step.exited)
+            break;
+        m_monitor.fireStatusIfChanged();
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        // A run can end between two callbacks of the engine's thread.
+        if (m_engine.isRunning())
+            seenRunning = true;
+        if (!step.bgRunning && seenRunning)
+            break;
+        if (!seenRunning && timer.elapsed() > kStartGraceMs)
+            break;
+    }
+    // Checked whatever ended the loop: an end seen at the time-out is a time-out.
+    if (timer.elapsed() >= timeoutMs) {
+        stop();
+        return fail(err, QLatin1String(kTimedOut));
+    }
+
+    const SpiceMonitor::RunOutcome outcome = m_monitor.runOutcome();
+    if (!outcome.exitMessage.isEmpty())
+        return fail(err, outcome.exitMessage);
+    if (!checkLog(outcome.log, err))
+        return false;
+    if (!seenRunning) {
+        const QString plot = currentPlot();
+        if (plot.isEmpty() || plot == QLatin1String("const"))
+            return fail(err, QLatin1String(kDidNotStart));
+    }
+    return true;
+}
+
+bool SpiceSimulator::stop()
+{
+    if (!m_engine.isStarted())
+        return false;
+    // The halt waits for the engine's thread, whose last callbacks take the
+    // monitor's lock: so the lock is taken only afterwards.
+    haltEngine();
+    m_monitor.setBgRunning(false);
+    return true;
+}
+
+bool SpiceSimulator::isRunning()
+{
+    if (m_engine.isStarted() && m_engine.isRunning())
+        return true;
+    return m_monitor.isBgRunning();
+}
+
+QString SpiceSimulator::currentPlot()
+{
+    const char* plot = m_engine.currentPlot();
+    return plot ? QString::fromUtf8(plot) : QString();
+}
+
+QStringList SpiceSimulator::plots()
+{
+    return fromNgspiceList(m_engine.allPlots());
+}
+
+QStringList SpiceSimulator::vectors(const QString& plot)
+{
+    if (!m_engine.isStarted())
+        return {};
+    QByteArray name = plot.toUtf8();
+    return fromNgspiceList(m_engine.allVectors(name.data()));
+}
+
+bool SpiceSimulator::vectorData(const QString& name, ngspiceVector* out)
+{
+    if (!out || !m_engine.isStarted())
+        return false;
+    QByteArray bytes = name.toUtf8();
+    const vector_info* info = m_engine.vectorInfo(bytes.data());
+    if (!info)
+        return false;
+    out->name = info->v_name ? QString::fromUtf8(info->v_name) : name;
+    out->type = spiceVectorType(info->v_type);
+    out->isComplex = info->v_compdata != nullptr;
+    out->isScale = info->v_type == 1 || info->v_type == 2;
+    const qsizetype length = qMax(info->v_length, 0);
+    out->realValues.fill(0.0, length);
+    out->imagValues.fill(0.0, out->isComplex ? length : 0);
+    if (out->isComplex) {
+        for (qsizetype i = 0; i < length; ++i) {
+            out->realValues[i] = info->v_compdata[i].cx_real;
+            out->imagValues[i] = info->v_compdata[i].cx_imag;
+        }
+    } else if (info->v_realdata) {
+        for (qsizetype i = 0; i < length; ++i)
+            out->realValues[i] = info->v_realdata[i];
+    }
+    return true;
+}
+
+void SpiceSimulator::setStatusCallback(ngspiceStatusCallback callback, void* user)
+{
+    m_monitor.setStatusCallback(callback, user);
+}
+
+QStringList SpiceSimulator::fromNgspiceList(char** list)
+{
+    QStringList names;
+    for (; list && *list; ++list)
+        names << QString::fromUtf8(*list);
+    return names;
+}
+
+} // namespace spice

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engineapi.h"
+#include "spicemonitor.h"
+
+#include <ngspicePlugIn.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace spice {
+
+// The SPICE operations Korvane calls, on one engine and the monitor its
+// callbacks report to. Runs on Korvane's thread; `run` processes that thread's
+// events while it waits, so operations can arrive from inside it.
+class SpiceSimulator {
+public:
+    // Starts with an empty log and no status callback, also on an engine that
+    // an earlier simulator started.
+    SpiceSimulator(EngineApi& engine, SpiceMonitor& monitor);
+    // Halts a background simulation; the engine itself lives on.
+    ~SpiceSimulator();
+    SpiceSimulator(const SpiceSimulator&) = delete;
+    SpiceSimulator& operator=(const SpiceSimulator&) = delete;
+
+    void setResourceDir(const QString& dir);
+    bool init(QString* err);
+    QString log() const;
+    void clearLog();
+    bool loadCircuit(const QStringList& lines, QString* err);
+    bool command(const QString& command, QString* err);
+    bool run(int timeoutMs, QString* err);
+    bool stop();
+    bool isRunning();
+    QString currentPlot();
+    QStringList plots();
+    QStringList vectors(const QString& plot);
+    bool vectorData(const QString& name, ngspiceVector* out);
+    void setStatusCallback(ngspiceStatusCallback callback, void* user);
+
+private:
+    // Points the engine at the data tree below the resource directory.
+    void setSpiceLibDir();
+    // Asks the engine's background thread to stop; the result is of no use.
+    void haltEngine();
+    // True when the log holds no fatal line; else writes it, annotated.
+    bool checkLog(const QString& log, QString* err) const;
+    static QStringList fromNgspiceList(char** list);
+
+    EngineApi& m_engine;
+    SpiceMonitor& m_monitor;
+    QString m_resourceDir;
+    bool m_inRun = false;
+};
+
+} // namespace spice

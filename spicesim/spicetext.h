@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Pure text rules that turn the engine's output into the plug-in's log, status
+// and error texts, and Korvane's netlist into the engine's lines.
+namespace spice {
+
+// Trims `text` and removes one leading "stdout " or "stderr " (then trims again).
+QString stripSpiceLogPrefix(const QString& text);
+
+// Appends one engine output line to `log`: a "\n" separator when the log does not
+// already end in one, then the line trimmed at both ends. The prefix stays.
+void appendSpiceLogLine(QString& log, const QString& text);
+
+// Applies one status text (prefix already stripped) to the status name and
+// percent: "name: 45.5%" sets both, "--ready--" sets 100 and keeps the name, a
+// text without ":" becomes the name with 0, an unreadable number keeps percent.
+void applySpiceStatus(const QString& text, QString& statusText, double& percent);
+
+// The first line of `log` that reports a fatal engine error, without its output
+// prefix; empty when there is none.
+QString firstFatalSpiceLine(const QString& log);
+
+// `error`, followed on a line of its own by the code-model hint when the error or
+// the log says that a device's model is unknown.
+QString annotateSpiceError(const QString& error, const QString& log);
+
+// The engine's netlist lines: one trailing carriage return removed, blank lines
+// dropped, everything else kept untrimmed, as UTF-8.
+QList<QByteArray> spiceNetlistLines(const QStringList& lines);
+
+// "time", "frequency", "voltage" and "current" for the engine's vector types 1
+// to 4; any other type as its number.
+QString spiceVectorType(int engineType);
+
+} // namespace spice

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engineapi.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+// An engine that records every call and answers from a script, so that run's
+// loop can be driven through what a real engine rarely does (never starting,
+// exiting with a status, ending before any flag is seen).
+class FakeEngine final : public spice::EngineApi {
+public:
+    ~FakeEngine() override;
+
+    // Script.
+    int startResult = 0;
+    int circuitResult = 0;
+    QStringList failingCommands;
+    // Runs when "bg_run" is sent, on the caller's thread; may start backgroundThread.
+    std::function<void(FakeEngine&)> onBgRun;
+    QByteArray plot = "const";
+    QList<QByteArray> plotNames = {"const"};
+    QList<QByteArray> vectorNames;
+    const vector_info* vector = nullptr;
+
+    // Record.
+    int startCalls = 0;
+    QStringList commands() const;
+    QList<QStringList> circuits;
+    QStringList vectorRequests;
+    spice::EngineEvents* events = nullptr;
+
+    // A background simulation thread as the engine runs it: reports running,
+    // runs `body`, reports not running. Halting sets `halted` and joins it.
+    void startBackground(std::function<void(FakeEngine&)> body);
+    std::atomic<bool> halted{false};
+    std::atomic<bool> running{false};
+
+    bool isStarted() const override { return m_started; }
+    int start(spice::EngineEvents* events) override;
+    int command(char* line) override;
+    int loadCircuit(char** lines) override;
+    bool isRunning() override { return running; }
+    const char* currentPlot() override { return plot.isNull() ? nullptr : plot.constData(); }
+    char** allPlots() override { return nameArray(plotNames); }
+    char** allVectors(char* plot) override;
+    const vector_info* vectorInfo(char* name) override;
+
+private:
+    char** nameArray(const QList<QByteArray>& names);
+    void joinBackground();
+
+    bool m_started = false;
+    mutable QMutex m_mutex;
+    QStringList m_commands;
+    std::vector<char*> m_array;
+    std::thread m_background;
+};

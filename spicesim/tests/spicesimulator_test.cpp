@@ -1,0 +1,437 @@
+#include "fakeengine.h"
+#include "spiceconstants.h"
+#include "spicesimulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using spice::SpiceMonitor;
+using spice::SpiceSimulator;
+
+namespace {
+
+const QStringList kCircuit = {QStringLiteral("rc"), QStringLiteral("r1 a 0 1k"), QStringLiteral(".end")};
+
+// A simulator on a scripted engine, started unless told otherwise.
+struct Rig {
+    FakeEngine engine;
+    SpiceMonitor monitor;
+    SpiceSimulator simulator{engine, monitor};
+
+    explicit Rig(bool started = true)
+    {
+        if (started) {
+            QString err;
+            EXPECT_TRUE(simulator.init(&err)) << err.toStdString();
+        }
+    }
+};
+
+// Background run that prints, reports status and ends by itself.
+void finishingRun(FakeEngine& engine)
+{
+    engine.startBackground([](FakeEngine& e) {
+        e.events->engineOutput(QStringLiteral("stdout Doing analysis"));
+        for (const char* status : {"tran: 10%", "tran: 10%", "tran: 60%", "--ready--"}) {
+            e.events->engineStatus(QString::fromUtf8(status));
+            QThread::msleep(60);
+        }
+    });
+    engine.plot = "tran1";
+}
+
+// Background run that lasts until it is halted.
+void endlessRun(FakeEngine& engine)
+{
+    engine.startBackground([](FakeEngine& e) {
+        while (!e.halted)
+            QThread::msleep(5);
+    });
+}
+
+struct StatusCall {
+    QString status;
+    double percent;
+    Qt::HANDLE thread;
+};
+
+void recordStatus(const QString& status, double percent, void* user)
+{
+    static_cast<QList<StatusCall>*>(user)->append({status, percent, QThread::currentThreadId()});
+}
+
+} // namespace
+
+TEST(SpiceSimulator, StartsEngineOnce)
+{
+    Rig rig(false);
+    QString err = QStringLiteral("untouched");
+    EXPECT_TRUE(rig.simulator.init(&err));
+    EXPECT_TRUE(rig.simulator.init(&err));
+    EXPECT_EQ(err, QStringLiteral("untouched"));
+    EXPECT_EQ(rig.engine.startCalls, 1);
+    EXPECT_EQ(rig.engine.events, &rig.monitor);
+    EXPECT_EQ(rig.engine.commands(), QStringList{QStringLiteral("set nomoremode")});
+}
+
+TEST(SpiceSimulator, FailedStartIsTriedAgain)
+{
+    Rig rig(false);
+    rig.engine.startResult = 1;
+    rig.engine.failingCommands << QStringLiteral("set nomoremode");
+    QString err;
+    EXPECT_FALSE(rig.simulator.init(&err));
+    EXPECT_EQ(err, QStringLiteral("ngSpice_Init failed"));
+    EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
+    EXPECT_EQ(err, QStringLiteral("ngSpice_Init failed"));
+    EXPECT_FALSE(rig.simulator.run(1000, &err));
+    EXPECT_EQ(rig.engine.startCalls, 3);
+    // A failing "set nomoremode" does not fail the start.
+    rig.engine.startResult = 0;
+    EXPECT_TRUE(rig.simulator.init(&err));
+    EXPECT_EQ(rig.engine.startCalls, 4);
+}
+
+TEST(SpiceSimulator, PointsEngineAtDataTree)
+{
+    const struct {
+        const char* what;
+        QStringList dirs; // created below the resource directory
+        const char* libDir; // expected SPICE_LIB_DIR below it; null: untouched
+    } cases[] = {
+        {"bundled tree wins", {QStringLiteral("ngspice/share/ngspice"), QStringLiteral("share/ngspice")}, "ngspice/share/ngspice"},
+        {"plain tree", {QStringLiteral("share/ngspice")}, "share/ngspice"},
+        {"file is not a tree", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const QString& sub : c.dirs)
+            ASSERT_TRUE(QDir(dir.path()).mkpath(sub));
+        if (c.dirs.isEmpty()) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("share")));
+            QFile file(dir.filePath(QStringLiteral("share/ngspice")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        qputenv("SPICE_LIB_DIR", "before");
+        qputenv("SPICE_EXEC_DIR", "before");
+        Rig rig(false);
+        rig.simulator.setResourceDir(dir.path());
+        ASSERT_TRUE(rig.simulator.init(nullptr)) << c.what;
+        EXPECT_EQ(qgetenv("SPICE_LIB_DIR"), c.libDir ? dir.filePath(QLatin1String(c.libDir)).toUtf8() : "before") << c.what;
+        EXPECT_EQ(qgetenv("SPICE_EXEC_DIR"), c.libDir ? dir.path().toUtf8() : "before") << c.what;
+    }
+}
+
+TEST(SpiceSimulator, DataTreePathIsDecomposed)
+{
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const QString composed = parent.filePath(QStringLiteral("R\u00e9sum\u00e9"));
+    ASSERT_TRUE(QDir(composed).mkpath(QStringLiteral("share/ngspice")));
+    Rig rig(false);
+    rig.simulator.setResourceDir(composed);
+    ASSERT_TRUE(rig.simulator.init(nullptr));
+    const QByteArray decomposed = parent.filePath(QStringLiteral("Re\u0301sume\u0301")).toUtf8();
+    EXPECT_EQ(qgetenv("SPICE_EXEC_DIR"), decomposed);
+    EXPECT_EQ(qgetenv("SPICE_LIB_DIR"), decomposed + "/share/ngspice");
+}
+
+TEST(SpiceSimulator, ResourceDirAfterStartHasNoEffect)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid() && QDir(dir.path()).mkpath(QStringLiteral("share/ngspice")));
+    qputenv("SPICE_LIB_DIR", "before");
+    Rig rig;
+    rig.simulator.setResourceDir(dir.path());
+    EXPECT_TRUE(rig.simulator.init(nullptr));
+    EXPECT_EQ(qgetenv("SPICE_LIB_DIR"), QByteArray("before"));
+}
+
+TEST(SpiceSimulator, CommandNeedsStartedEngine)
+{
+    Rig rig(false);
+    QString err;
+    EXPECT_FALSE(rig.simulator.command(QStringLiteral("echo hi"), &err));
+    EXPECT_EQ(err, QStringLiteral("ngspice plugin not initialized"));
+    EXPECT_EQ(rig.engine.startCalls, 0);
+    EXPECT_FALSE(rig.simulator.stop());
+    EXPECT_TRUE(rig.simulator.vectors(QStringLiteral("const")).isEmpty());
+    ngspiceVector vector;
+    EXPECT_FALSE(rig.simulator.vectorData(QStringLiteral("time"), &vector));
+    EXPECT_TRUE(rig.engine.commands().isEmpty());
+    EXPECT_TRUE(rig.engine.vectorRequests.isEmpty());
+}
+
+TEST(SpiceSimulator, ReportsFailedCommand)
+{
+    Rig rig;
+    rig.engine.failingCommands << QStringLiteral("bogus \u00b5");
+    QString err = QStringLiteral("untouched");
+    EXPECT_TRUE(rig.simulator.command(QStringLiteral("echo ok"), &err));
+    EXPECT_EQ(err, QStringLiteral("untouched"));
+    EXPECT_FALSE(rig.simulator.command(QStringLiteral("bogus \u00b5"), &err));
+    EXPECT_EQ(err, QStringLiteral("ngspice command failed: bogus \u00b5"));
+}
+
+TEST(SpiceSimulator, LoadsCircuitAfterHaltingAndDroppingResults)
+{
+    Rig rig(false);
+    QString err;
+    const QStringList lines = {QStringLiteral("title\r"), QString(), QStringLiteral("  r1 a 0 1k\r"), QStringLiteral(".end")};
+    ASSERT_TRUE(rig.simulator.loadCircuit(lines, &err)) << err.toStdString();
+    EXPECT_EQ(rig.engine.startCalls, 1);
+    EXPECT_EQ(rig.engine.commands(),
+              (QStringList{QStringLiteral("set nomoremode"), QStringLiteral("bg_halt"), QStringLiteral("destroy all")}));
+    ASSERT_EQ(rig.engine.circuits.size(), 1);
+    EXPECT_EQ(rig.engine.circuits[0], (QStringList{QStringLiteral("title"), QStringLiteral("  r1 a 0 1k"), QStringLiteral(".end")}));
+}
+
+TEST(SpiceSimulator, LoadFailures)
+{
+    const struct {
+        const char* what;
+        int circuitResult;
+        const char* engineLines; // what the engine prints while reading
+        const char* error;
+    } cases[] = {
+        {"rejected", 1, "", "ngspice rejected the netlist"},
+        {"fatal line", 0, "stdout Circuit: x\nstderr Error: unknown subckt: x1", "Error: unknown subckt: x1"},
+        {"unknown device", 0, "stderr Error on line 3 or its substitute:\nstderr n1 a y 1k\nstderr unknown device type - error",
+         "Error on line 3 or its substitute:\nUnknown XSPICE code model. Built-in analog/digital models are linked into spicesim."},
+        {"warning only", 0, "stderr Warning: model issue", nullptr},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.engine.circuitResult = c.circuitResult;
+        for (const QString& line : QString::fromUtf8(c.engineLines).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            rig.monitor.engineOutput(line);
+        QString err = QStringLiteral("untouched");
+        EXPECT_EQ(rig.simulator.loadCircuit(kCircuit, &err), c.error == nullptr) << c.what;
+        EXPECT_EQ(err, c.error ? QString::fromUtf8(c.error) : QStringLiteral("untouched")) << c.what;
+    }
+}
+
+TEST(SpiceSimulator, FatalLineStaysUntilClearLog)
+{
+    Rig rig;
+    rig.monitor.engineOutput(QStringLiteral("stderr Error: earlier"));
+    QString err;
+    EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
+    EXPECT_EQ(err, QStringLiteral("Error: earlier"));
+    rig.engine.onBgRun = finishingRun;
+    EXPECT_FALSE(rig.simulator.run(5000, &err));
+    EXPECT_EQ(err, QStringLiteral("Error: earlier"));
+    rig.simulator.clearLog();
+    EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err));
+    EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
+}
+
+TEST(SpiceSimulator, RunEndings)
+{
+    const struct {
+        const char* what;
+        std::function<void(FakeEngine&)> onBgRun;
+        int timeoutMs;
+        const char* error; // null: success
+    } cases[] = {
+        {"finishes", finishingRun, 5000, nullptr},
+        {"time-out of zero", endlessRun, 0, "ngspice simulation timed out"},
+        {"time-out", endlessRun, 120, "ngspice simulation timed out"},
+        {"never starts", nullptr, 5000, "ngspice simulation did not start"},
+        {"ends before any flag is seen", [](FakeEngine& e) { e.plot = "tran1"; }, 5000, nullptr},
+        {"exit with status 2",
+         [](FakeEngine& e) {
+             e.startBackground([](FakeEngine& engine) { engine.events->engineExit(2); });
+             e.plot = "tran1";
+         },
+         5000, "ngspice exit 2"},
+        {"exit with status 0",
+         [](FakeEngine& e) {
+             e.startBackground([](FakeEngine& engine) { engine.events->engineExit(0); });
+             e.plot = "tran1";
+         },
+         5000, nullptr},
+        {"fatal line during run",
+         [](FakeEngine& e) {
+             e.startBackground([](FakeEngine& engine) { engine.events->engineOutput(QStringLiteral("stderr Error: singular matrix")); });
+         },
+         5000, "Error: singular matrix"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.engine.onBgRun = c.onBgRun;
+        QString err = QStringLiteral("untouched");
+        EXPECT_EQ(rig.simulator.run(c.timeoutMs, &err), c.error == nullptr) << c.what;
+        EXPECT_EQ(err, c.error ? QString::fromUtf8(c.error) : QStringLiteral("untouched")) << c.what;
+        const QStringList commands = rig.engine.commands();
+        EXPECT_EQ(commands.indexOf(QStringLiteral("bg_run")), 1) << c.what;
+        // A timed-out run leaves the engine halted.
+        EXPECT_EQ(commands.endsWith(QStringLiteral("bg_halt")), QByteArray(c.error ? c.error : "").contains("timed out")) << c.what;
+    }
+}
+
+TEST(SpiceSimulator, RunFailsWhenBgRunFails)
+{
+    Rig rig;
+    rig.engine.failingCommands << QStringLiteral("bg_run");
+    QString err;
+    EXPECT_FALSE(rig.simulator.run(1000, &err));
+    EXPECT_EQ(err, QStringLiteral("ngspice command failed: bg_run"));
+}
+
+TEST(SpiceSimulator, RunClearsEarlierExitButNotLog)
+{
+    Rig rig;
+    rig.monitor.engineOutput(QStringLiteral("stdout kept"));
+    rig.monitor.engineExit(5);
+    rig.engine.onBgRun = finishingRun;
+    QString err;
+    EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
+    EXPECT_TRUE(rig.simulator.log().startsWith(QStringLiteral("stdout kept\n")));
+}
+
+TEST(SpiceSimulator, StatusReachesCallbackOnCallingThreadOnChange)
+{
+    Rig rig;
+    QList<StatusCall> calls;
+    rig.simulator.setStatusCallback(&recordStatus, &calls);
+    rig.engine.onBgRun = finishingRun;
+    QString err;
+    ASSERT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
+    ASSERT_FALSE(calls.isEmpty());
+    for (int i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].thread, QThread::currentThreadId());
+        if (i > 0) {
+            EXPECT_FALSE(calls[i].status == calls[i - 1].status && calls[i].percent == calls[i - 1].percent) << i;
+        }
+    }
+    EXPECT_EQ(calls.last().status, QStringLiteral("tran"));
+    EXPECT_EQ(calls.last().percent, 100.0);
+}
+
+TEST(SpiceSimulator, RefusesRunAndLoadFromInsideRun)
+{
+    Rig rig;
+    rig.engine.onBgRun = endlessRun;
+    QString innerRunErr, innerLoadErr;
+    bool innerRun = true, innerLoad = true;
+    QTimer::singleShot(60, [&] {
+        innerRun = rig.simulator.run(1000, &innerRunErr);
+        innerLoad = rig.simulator.loadCircuit(kCircuit, &innerLoadErr);
+        rig.simulator.stop();
+    });
+    QString err;
+    EXPECT_TRUE(rig.simulator.run(10000, &err)) << err.toStdString();
+    EXPECT_FALSE(innerRun);
+    EXPECT_FALSE(innerLoad);
+    EXPECT_EQ(innerRunErr, QLatin1String(spice::kRunInProgress));
+    EXPECT_EQ(innerLoadErr, QLatin1String(spice::kRunInProgress));
+    EXPECT_TRUE(rig.engine.circuits.isEmpty());
+    EXPECT_EQ(rig.engine.commands().count(QStringLiteral("bg_run")), 1);
+    // Once the run has returned, both work again.
+    EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err)) << err.toStdString();
+}
+
+TEST(SpiceSimulator, IsRunningFollowsEngineAndBackgroundFlag)
+{
+    Rig rig;
+    EXPECT_FALSE(rig.simulator.isRunning());
+    rig.engine.running = true;
+    EXPECT_TRUE(rig.simulator.isRunning());
+    rig.engine.running = false;
+    rig.monitor.engineBackground(true);
+    EXPECT_TRUE(rig.simulator.isRunning());
+    EXPECT_TRUE(rig.simulator.stop());
+    EXPECT_FALSE(rig.simulator.isRunning());
+}
+
+TEST(SpiceSimulator, ListsPlotsAndVectors)
+{
+    Rig rig;
+    rig.engine.plot = "tran1";
+    rig.engine.plotNames = {"tran1", "const"};
+    rig.engine.vectorNames = {"time", "out", "\xc2\xb5v"};
+    EXPECT_EQ(rig.simulator.currentPlot(), QStringLiteral("tran1"));
+    EXPECT_EQ(rig.simulator.plots(), (QStringList{QStringLiteral("tran1"), QStringLiteral("const")}));
+    EXPECT_EQ(rig.simulator.vectors(QStringLiteral("tran1")),
+              (QStringList{QStringLiteral("time"), QStringLiteral("out"), QStringLiteral("\u00b5v")}));
+    rig.engine.vectorNames.clear();
+    EXPECT_TRUE(rig.simulator.vectors(QStringLiteral("nosuch")).isEmpty());
+    rig.engine.plot = QByteArray();
+    EXPECT_EQ(rig.simulator.currentPlot(), QString());
+}
+
+TEST(SpiceSimulator, FillsVectorRecords)
+{
+    double realData[] = {0.0, 1e-3, 2e-3};
+    ngcomplex_t complexData[] = {{1.0, -0.5}, {0.7, -0.45}, {0.1, -0.3}};
+    char timeName[] = "time", acName[] = "ac1.out";
+    const struct {
+        const char* what;
+        vector_info info;
+        ngspiceVector expected;
+    } cases[] = {
+        {"time scale", {timeName, 1, 0, realData, nullptr, 3},
+         {QStringLiteral("time"), QStringLiteral("time"), true, false, {0.0, 1e-3, 2e-3}, {}}},
+        {"complex voltage", {acName, 3, 0, nullptr, complexData, 3},
+         {QStringLiteral("ac1.out"), QStringLiteral("voltage"), false, true, {1.0, 0.7, 0.1}, {-0.5, -0.45, -0.3}}},
+        {"frequency scale", {nullptr, 2, 0, realData, nullptr, 2},
+         {QStringLiteral("asked"), QStringLiteral("frequency"), true, false, {0.0, 1e-3}, {}}},
+        {"current without data", {timeName, 4, 0, nullptr, nullptr, 2},
+         {QStringLiteral("time"), QStringLiteral("current"), false, false, {0.0, 0.0}, {}}},
+        {"other type", {timeName, 9, 0, realData, nullptr, 1},
+         {QStringLiteral("time"), QStringLiteral("9"), false, false, {0.0}, {}}},
+        {"negative length", {timeName, 3, 0, realData, nullptr, -4},
+         {QStringLiteral("time"), QStringLiteral("voltage"), false, false, {}, {}}},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.engine.vector = &c.info;
+        ngspiceVector out;
+        out.imagValues = {42.0}; // stale contents are replaced
+        ASSERT_TRUE(rig.simulator.vectorData(QStringLiteral("asked"), &out)) << c.what;
+        EXPECT_EQ(out.name, c.expected.name) << c.what;
+        EXPECT_EQ(out.type, c.expected.type) << c.what;
+        EXPECT_EQ(out.isScale, c.expected.isScale) << c.what;
+        EXPECT_EQ(out.isComplex, c.expected.isComplex) << c.what;
+        EXPECT_EQ(out.realValues, c.expected.realValues) << c.what;
+        EXPECT_EQ(out.imagValues, c.expected.imagValues) << c.what;
+    }
+}
+
+TEST(SpiceSimulator, UnknownVectorLeavesRecordAlone)
+{
+    Rig rig;
+    ngspiceVector out;
+    out.name = QStringLiteral("kept");
+    EXPECT_FALSE(rig.simulator.vectorData(QStringLiteral("nosuch"), &out));
+    EXPECT_FALSE(rig.simulator.vectorData(QStringLiteral("nosuch"), nullptr));
+    EXPECT_EQ(out.name, QStringLiteral("kept"));
+    EXPECT_EQ(rig.engine.vectorRequests, QStringList{QStringLiteral("nosuch")});
+}
+
+TEST(SpiceSimulator, DestructionHaltsStartedEngineOnly)
+{
+    FakeEngine engine;
+    SpiceMonitor monitor;
+    { SpiceSimulator unstarted(engine, monitor); }
+    EXPECT_TRUE(engine.commands().isEmpty());
+    {
+        SpiceSimulator started(engine, monitor);
+        ASSERT_TRUE(started.init(nullptr));
+    }
+    EXPECT_EQ(engine.commands().last(), QStringLiteral("bg_halt"));
+    // A later simulator on the same engine does not start it again and begins
+    // with an empty log.
+    monitor.engineOutput(QStringLiteral("stdout old"));
+    SpiceSimulator later(engine, monitor);
+    EXPECT_TRUE(later.init(nullptr));
+    EXPECT_EQ(engine.startCalls, 1);
+    EXPECT_EQ(later.log(), QString());
+}

@@ -1,0 +1,174 @@
+#include "spiceconstants.h"
+#include "spicetext.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace spice;
+
+namespace {
+
+const QString kHint = QLatin1String(kCodeModelHint);
+
+} // namespace
+
+TEST(SpiceText, StripsOneOutputPrefix)
+{
+    const struct {
+        const char* text;
+        const char* stripped;
+    } cases[] = {
+        {"stdout Circuit: rc", "Circuit: rc"},
+        {"stderr Error: circuit not parsed.", "Error: circuit not parsed."},
+        {"  stdout   spaced  ", "spaced"},
+        {"stdout stderr twice", "stderr twice"},
+        {"Stdout case matters", "Stdout case matters"},
+        {"stdoutglued", "stdoutglued"},
+        {"stdout", "stdout"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stripSpiceLogPrefix(QString::fromUtf8(c.text)), QString::fromUtf8(c.stripped)) << c.text;
+}
+
+TEST(SpiceText, AppendsTrimmedLinesWithOneSeparator)
+{
+    const struct {
+        const char* what;
+        const char* log;
+        const char* line;
+        const char* result;
+    } cases[] = {
+        {"first line", "", "  stdout a  b ", "stdout a  b"},
+        {"next line", "stdout a", "stdout b", "stdout a\nstdout b"},
+        {"empty line after text", "stdout a", "   ", "stdout a\n"},
+        {"empty line after empty line", "stdout a\n", "", "stdout a\n"},
+        {"text after empty line", "stdout a\n", "b", "stdout a\nb"},
+        {"empty line into empty log", "", " ", ""},
+    };
+    for (const auto& c : cases) {
+        QString log = QString::fromUtf8(c.log);
+        appendSpiceLogLine(log, QString::fromUtf8(c.line));
+        EXPECT_EQ(log, QString::fromUtf8(c.result)) << c.what;
+    }
+}
+
+TEST(SpiceText, ParsesStatusTexts)
+{
+    const struct {
+        const char* text;
+        const char* nameBefore;
+        double percentBefore;
+        const char* name;
+        double percent;
+    } cases[] = {
+        {"tran: 45.5%", "", -1.0, "tran", 45.5},
+        {"dc: abc%", "tran", 12.0, "dc", 12.0},
+        {"--ready--", "tran", 45.5, "tran", 100.0},
+        {"Source Deck", "tran", 45.5, "Source Deck", 0.0},
+        {"", "tran", 45.5, "", 0.0},
+        {" ac :  7.5 % ", "", -1.0, "ac", 7.5},
+        {"tran: 3,5%", "", 20.0, "tran", 20.0},
+        {"op: 1e2%", "", -1.0, "op", 100.0},
+        {"tran: 10%: more", "", 4.0, "tran", 4.0},
+        {"--READY--", "tran", 4.0, "--READY--", 0.0},
+    };
+    for (const auto& c : cases) {
+        QString name = QString::fromUtf8(c.nameBefore);
+        double percent = c.percentBefore;
+        applySpiceStatus(QString::fromUtf8(c.text), name, percent);
+        EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.text;
+        EXPECT_DOUBLE_EQ(percent, c.percent) << c.text;
+    }
+}
+
+TEST(SpiceText, StatusNumberIgnoresLocale)
+{
+    // The status parser must not follow the process locale (a decimal comma
+    // would turn 45.5 into 45 or fail).
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German));
+    QString name;
+    double percent = 0;
+    applySpiceStatus(QStringLiteral("tran: 45.5%"), name, percent);
+    QLocale::setDefault(saved);
+    EXPECT_DOUBLE_EQ(percent, 45.5);
+}
+
+TEST(SpiceText, NanPercentIsKept)
+{
+    QString name;
+    double percent = 0;
+    applySpiceStatus(QStringLiteral("tran: nan%"), name, percent);
+    EXPECT_TRUE(std::isnan(percent));
+}
+
+TEST(SpiceText, FindsFirstFatalLine)
+{
+    const struct {
+        const char* what;
+        const char* log;
+        const char* fatal;
+    } cases[] = {
+        {"none", "stdout ******\nstdout Circuit: rc\nstdout Warning: model issue", ""},
+        {"error prefix stripped", "stdout Circuit: x\nstderr Error: unknown subckt: x1 a b nosuch",
+         "Error: unknown subckt: x1 a b nosuch"},
+        {"any case", "stdout ERROR in line 2", "ERROR in line 2"},
+        {"first wins", "stderr error: first\nstderr Error: second", "error: first"},
+        {"unknown device type", "stderr unknown device type - error", "unknown device type - error"},
+        {"circuit not parsed inside", "stderr Warning: Circuit Not Parsed.", "Warning: Circuit Not Parsed."},
+        {"error not at start", "stdout no Error here", ""},
+        {"empty pieces", "\n\nstderr Error: late", "Error: late"},
+        {"without prefix", "Error on line 3 or its substitute:", "Error on line 3 or its substitute:"},
+        {"empty log", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstFatalSpiceLine(QString::fromUtf8(c.log)), QString::fromUtf8(c.fatal)) << c.what;
+}
+
+TEST(SpiceText, AnnotatesUnknownModelErrors)
+{
+    const struct {
+        const char* what;
+        const char* error;
+        const char* log;
+        bool hint;
+    } cases[] = {
+        {"plain error", "Error: unknown subckt: x1", "stderr Error: unknown subckt: x1", false},
+        {"device type in log", "Error on line 3 or its substitute:",
+         "stderr Error on line 3 or its substitute:\nstderr n1 a y 1k\nstderr unknown device type - error", true},
+        {"device type in error, any case", "Unknown Device Type - error", "", true},
+        {"XSPICE model this engine lacks", "Error on line 3 or its substitute:",
+         "stderr aand [a] y foo\nstderr MIF-ERROR - unable to find definition of model foo", true},
+        {"missing ordinary model", "Error on line 3 or its substitute:",
+         "stderr Unable to find definition of model ", false},
+    };
+    for (const auto& c : cases) {
+        const QString error = QString::fromUtf8(c.error);
+        const QString expected = c.hint ? error + QLatin1Char('\n') + kHint : error;
+        EXPECT_EQ(annotateSpiceError(error, QString::fromUtf8(c.log)), expected) << c.what;
+    }
+}
+
+TEST(SpiceText, FiltersNetlistLines)
+{
+    const QStringList lines = {QStringLiteral("title\r"), QStringLiteral(""), QStringLiteral("  \r"),
+                               QStringLiteral("  r1 a b 1k"), QStringLiteral("c1 b 0 1u\r\r"),
+                               QStringLiteral("\t"), QStringLiteral("* µ comment"), QStringLiteral(".end")};
+    const QList<QByteArray> expected = {"title", "  r1 a b 1k", "c1 b 0 1u\r", "* \xc2\xb5 comment", ".end"};
+    EXPECT_EQ(spiceNetlistLines(lines), expected);
+    EXPECT_TRUE(spiceNetlistLines({}).isEmpty());
+}
+
+TEST(SpiceText, NamesVectorTypes)
+{
+    const struct {
+        int type;
+        const char* name;
+    } cases[] = {{0, "0"}, {1, "time"}, {2, "frequency"}, {3, "voltage"}, {4, "current"}, {5, "5"}, {-1, "-1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(spiceVectorType(c.type), QString::fromUtf8(c.name)) << c.type;
+}
