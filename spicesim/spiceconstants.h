@@ -31,5 +31,7 @@ inline constexpr char kDataTreePlain[] = "share/ngspice";
 // Timing of run's wait loop.
 inline constexpr int kWaitStepMs = 50;
 inline constexpr int kStartGraceMs = 500;
+// How long a halt waits for a background thread that was asked for to start.
+inline constexpr int kBackgroundStartWaitMs = 2000;
 
 } // namespace spice

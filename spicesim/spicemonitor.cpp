@@ -47,6 +47,7 @@ void SpiceMonitor::requestExit(int status)
 {
     QMutexLocker lock(&m_mutex);
     m_bgRunning = false;
+    m_startPending = false;
     m_exitRequested = true;
     if (status != 0)
         m_exitMessage = QString::fromLatin1(kExitMessage).arg(status);
@@ -57,7 +58,24 @@ void SpiceMonitor::setBgRunning(bool running)
 {
     QMutexLocker lock(&m_mutex);
     m_bgRunning = running;
+    m_ranSinceRunStart = m_ranSinceRunStart || running;
+    m_startPending = false;
     m_stateChanged.wakeAll();
+}
+
+void SpiceMonitor::expectBackgroundStart()
+{
+    QMutexLocker lock(&m_mutex);
+    // A thread that already runs makes the engine refuse a second one.
+    m_startPending = !m_bgRunning;
+}
+
+void SpiceMonitor::awaitBackgroundStart(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&m_mutex);
+    while (m_startPending && !deadline.hasExpired())
+        m_stateChanged.wait(&m_mutex, deadline);
 }
 
 bool SpiceMonitor::isBgRunning() const
@@ -120,6 +138,7 @@ void SpiceMonitor::beginRun()
 {
     QMutexLocker lock(&m_mutex);
     m_bgRunning = false;
+    m_ranSinceRunStart = false;
     m_exitRequested = false;
     m_exitMessage.clear();
     clearStatusLocked();
@@ -141,8 +160,11 @@ SpiceMonitor::WaitStep SpiceMonitor::waitStep(int ms)
         step.exited = true;
         return step;
     }
-    const bool runningBefore = m_bgRunning;
-    m_stateChanged.wait(&m_mutex, QDeadlineTimer(ms));
+    // A short simulation starts and ends between two steps: the flag alone
+    // would miss it, and the run would wait out its start grace.
+    const bool runningBefore = m_bgRunning || m_ranSinceRunStart;
+    if (!(m_ranSinceRunStart && !m_bgRunning))
+        m_stateChanged.wait(&m_mutex, QDeadlineTimer(ms));
     step.exited = m_exitRequested && !m_bgRunning;
     step.sawRunning = runningBefore || m_bgRunning;
     step.bgRunning = m_bgRunning;

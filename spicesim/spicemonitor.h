@@ -18,7 +18,7 @@ public:
     // One wait step of a run, as seen under the lock.
     struct WaitStep {
         bool exited = false;     // the engine asked to exit and its thread is not running
-        bool sawRunning = false; // the background thread ran before or after the wait
+        bool sawRunning = false; // the background thread ran in this run, before or after the wait
         bool bgRunning = false;  // the background thread runs after the wait
     };
     // What a run's end is judged by, copied under the lock.
@@ -40,6 +40,12 @@ public:
     void requestExit(int status);
     void setBgRunning(bool running);
     bool isBgRunning() const;
+    // A command that starts the engine's background thread was sent. Until the
+    // thread reports, the engine's halt cannot reach it (see awaitBackgroundStart).
+    void expectBackgroundStart();
+    // Waits at most `ms` for the background thread expected by
+    // expectBackgroundStart to report, or for the engine to give up.
+    void awaitBackgroundStart(int ms);
 
     QString log() const;
     // Empties log and exit message and clears the exit request.
@@ -56,7 +62,8 @@ public:
     void reset();
     // Clears the background, exit and status state at the start of a run.
     void beginRun();
-    // Waits at most `ms` for a change of the background or exit state.
+    // Waits at most `ms` for a change of the background or exit state; not at
+    // all when the background thread has already run and ended in this run.
     WaitStep waitStep(int ms);
     RunOutcome runOutcome() const;
 
@@ -69,6 +76,8 @@ private:
     QString m_log;
     QString m_exitMessage;
     bool m_bgRunning = false;
+    bool m_ranSinceRunStart = false; // the background thread ran since beginRun
+    bool m_startPending = false;     // a background thread was asked for and has not reported
     bool m_exitRequested = false;
     ngspiceStatusCallback m_statusCallback = nullptr;
     void* m_statusUser = nullptr;

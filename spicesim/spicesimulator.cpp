@@ -33,6 +33,15 @@ private:
     bool& m_flag;
 };
 
+// The engine runs a command on its background thread when it starts with
+// "bg_", except its own halt and print-stop commands (all without regard to case).
+bool startsBackgroundThread(const QString& command)
+{
+    return command.startsWith(QLatin1String("bg_"), Qt::CaseInsensitive)
+        && command.compare(QLatin1String(kCmdBgHalt), Qt::CaseInsensitive) != 0
+        && command.compare(QLatin1String("bg_pstop"), Qt::CaseInsensitive) != 0;
+}
+
 } // namespace
 
 SpiceSimulator::SpiceSimulator(EngineApi& engine, SpiceMonitor& monitor)
@@ -49,6 +58,10 @@ SpiceSimulator::~SpiceSimulator()
 
 void SpiceSimulator::haltEngine()
 {
+    // ngspice 39 marks its background thread as running only once the thread
+    // has started: a halt sent before that finds nothing to stop, and the
+    // thread then runs on beside the next one (which crashes the engine).
+    m_monitor.awaitBackgroundStart(kBackgroundStartWaitMs);
     QByteArray halt(kCmdBgHalt);
     m_engine.command(halt.data());
 }
@@ -98,6 +111,8 @@ bool SpiceSimulator::command(const QString& command, QString* err)
 {
     if (!m_engine.isStarted())
         return fail(err, QLatin1String(kNotInitialized));
+    if (startsBackgroundThread(command))
+        m_monitor.expectBackgroundStart();
     QByteArray line = command.toUtf8();
     if (m_engine.command(line.data()) != 0)
         return fail(err, QString::fromLatin1(kCommandFailed).arg(command));

@@ -1,5 +1,7 @@
 #include "fakeengine.h"
 
+#include <chrono>
+
 FakeEngine::~FakeEngine()
 {
     halted = true;
@@ -28,8 +30,12 @@ int FakeEngine::command(char* line)
         m_commands << text;
     }
     if (text == QLatin1String("bg_halt")) {
-        halted = true;
-        joinBackground();
+        if (m_background.joinable() && !running) {
+            ++missedHalts;
+        } else {
+            halted = true;
+            joinBackground();
+        }
     } else if (text == QLatin1String("bg_run") && onBgRun) {
         onBgRun(*this);
     }
@@ -57,13 +63,15 @@ const vector_info* FakeEngine::vectorInfo(char* name)
     return vector;
 }
 
-void FakeEngine::startBackground(std::function<void(FakeEngine&)> body)
+void FakeEngine::startBackground(std::function<void(FakeEngine&)> body, int startDelayMs)
 {
+    halted = true;
     joinBackground();
     halted = false;
-    running = true;
-    events->engineBackground(true);
-    m_background = std::thread([this, body] {
+    m_background = std::thread([this, body, startDelayMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(startDelayMs));
+        running = true;
+        events->engineBackground(true);
         body(*this);
         running = false;
         events->engineBackground(false);

@@ -37,11 +37,14 @@ public:
     QStringList vectorRequests;
     spice::EngineEvents* events = nullptr;
 
-    // A background simulation thread as the engine runs it: reports running,
-    // runs `body`, reports not running. Halting sets `halted` and joins it.
-    void startBackground(std::function<void(FakeEngine&)> body);
+    // A background simulation thread as ngspice runs it: once started (after
+    // `startDelayMs`) it reports running, runs `body`, reports not running.
+    // A halt joins it; like ngspice's, a halt sent before the thread has
+    // reported finds nothing to stop and is recorded as missed.
+    void startBackground(std::function<void(FakeEngine&)> body, int startDelayMs = 0);
     std::atomic<bool> halted{false};
     std::atomic<bool> running{false};
+    std::atomic<int> missedHalts{0};
 
     bool isStarted() const override { return m_started; }
     int start(spice::EngineEvents* events) override;

@@ -168,6 +168,20 @@ TEST(SpiceMonitor, WaitStepWakesOnBackgroundChange)
     EXPECT_FALSE(step.exited);
 }
 
+TEST(SpiceMonitor, RemembersBackgroundRunThatAlreadyEnded)
+{
+    SpiceMonitor monitor;
+    monitor.engineBackground(true);
+    monitor.beginRun(); // forgets what ran before the run
+    EXPECT_FALSE(monitor.waitStep(0).sawRunning);
+    monitor.engineBackground(true);
+    monitor.engineBackground(false);
+    const SpiceMonitor::WaitStep step = monitor.waitStep(0);
+    EXPECT_TRUE(step.sawRunning);
+    EXPECT_FALSE(step.bgRunning);
+    EXPECT_FALSE(step.exited);
+}
+
 TEST(SpiceMonitor, ConcurrentOutputKeepsEveryLine)
 {
     SpiceMonitor monitor;

@@ -245,6 +245,12 @@ TEST(SpiceSimulator, RunEndings)
         {"time-out", endlessRun, 120, "ngspice simulation timed out"},
         {"never starts", nullptr, 5000, "ngspice simulation did not start"},
         {"ends before any flag is seen", [](FakeEngine& e) { e.plot = "tran1"; }, 5000, nullptr},
+        {"background thread starts and ends before the first step",
+         [](FakeEngine& e) {
+             e.events->engineBackground(true);
+             e.events->engineBackground(false);
+         },
+         5000, nullptr},
         {"exit with status 2",
          [](FakeEngine& e) {
              e.startBackground([](FakeEngine& engine) { engine.events->engineExit(2); });
@@ -274,6 +280,29 @@ TEST(SpiceSimulator, RunEndings)
         // A timed-out run leaves the engine halted.
         EXPECT_EQ(commands.endsWith(QStringLiteral("bg_halt")), QByteArray(c.error ? c.error : "").contains("timed out")) << c.what;
     }
+}
+
+TEST(SpiceSimulator, HaltWaitsForBackgroundThreadToStart)
+{
+    // Halting at once, as a time-out of zero and a stop right after a
+    // background command do, must reach a thread that starts late.
+    Rig rig;
+    rig.engine.onBgRun = [](FakeEngine& e) {
+        e.startBackground([](FakeEngine& engine) {
+            while (!engine.halted)
+                QThread::msleep(5);
+        }, 40);
+    };
+    QString err;
+    EXPECT_FALSE(rig.simulator.run(0, &err));
+    EXPECT_EQ(err, QStringLiteral("ngspice simulation timed out"));
+    EXPECT_EQ(rig.engine.missedHalts, 0);
+    EXPECT_FALSE(rig.engine.running);
+
+    ASSERT_TRUE(rig.simulator.command(QStringLiteral("BG_RUN"), &err));
+    EXPECT_TRUE(rig.simulator.stop());
+    EXPECT_EQ(rig.engine.missedHalts, 0);
+    EXPECT_FALSE(rig.engine.running);
 }
 
 TEST(SpiceSimulator, RunFailsWhenBgRunFails)

@@ -1,0 +1,472 @@
+// The plug-in on the real engine, loaded as Korvane loads it. Every test that
+// starts the engine runs in its own process.
+#include "ownprocess.h"
+#include "spicefixture.h"
+
+#include <ngspice/sharedspice.h>
+
+#include <QElapsedTimer>
+#include <QPluginLoader>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace spicetest;
+
+namespace {
+
+const QString kRunInProgress = QStringLiteral("ngspice simulation in progress: wait for run to return or call stop");
+const QString kCodeModelHint =
+    QStringLiteral("Unknown XSPICE code model. Built-in analog/digital models are linked into spicesim.");
+
+// The XSPICE code models Korvane's netlists may use, and whether the engine
+// of this platform has them (spicesim/README.md lists the ones it lacks).
+const struct {
+    const char* name;
+    bool here;
+} kCodeModels[] = {
+    {"spice2poly", true},
+    {"climit", true}, {"divide", true}, {"d_dt", true}, {"gain", true}, {"hyst", true}, {"ilimit", true},
+    {"int", true}, {"limit", true}, {"mult", true}, {"multi_input_pwl", true}, {"oneshot", true}, {"pwl", true},
+    {"sine", true}, {"slew", true}, {"square", true}, {"summer", true}, {"xfer", false}, {"s_xfer", true},
+    {"triangle", true}, {"filesource", true}, {"delay", true}, {"pwlts", true}, {"astate", false},
+    {"adc_bridge", true}, {"dac_bridge", true}, {"bidi_bridge", true}, {"d_and", true}, {"d_buffer", true},
+    {"d_dff", true}, {"d_dlatch", true}, {"d_fdiv", true}, {"d_genlut", true}, {"d_inverter", true},
+    {"d_jkff", true}, {"d_lut", true}, {"d_nand", true}, {"d_nor", true}, {"d_open_c", true}, {"d_open_e", true},
+    {"d_or", true}, {"d_osc", true}, {"d_process", false}, {"d_pulldown", true}, {"d_pullup", true},
+    {"d_pwm", true}, {"d_ram", true}, {"d_source", true}, {"d_srff", true}, {"d_srlatch", true},
+    {"d_state", true}, {"d_tff", true}, {"d_tristate", true}, {"d_xnor", true}, {"d_xor", true},
+    {"aswitch", true}, {"capacitoric", true}, {"cmeter", true}, {"core", true}, {"inductoric", true},
+    {"lcouple", true}, {"lmeter", true}, {"potentiometer", true}, {"zener", true}, {"memristor", true},
+    {"sidiode", true}, {"pswitch", true}, {"seegen", false},
+    {"d_to_real", true}, {"real_delay", true}, {"real_gain", true}, {"real_to_v", true},
+    {"table2d", true}, {"table3d", true},
+    {"mlin", false}, {"tline", false}, {"cpline", false}, {"cpmlin", false}, {"msopen", false},
+};
+
+struct StatusCall {
+    QString status;
+    double percent;
+    Qt::HANDLE thread;
+};
+
+void recordStatus(const QString& status, double percent, void* user)
+{
+    static_cast<QList<StatusCall>*>(user)->append({status, percent, QThread::currentThreadId()});
+}
+
+double lastTime(ngspicePlugIn& spice)
+{
+    const QList<double> time = realValues(spice, QStringLiteral("time"));
+    return time.isEmpty() ? -1.0 : time.last();
+}
+
+} // namespace
+
+TEST(SpicePlugin, IdentifiesItselfAsKorvaneExpects)
+{
+    // Loading the plug-in does not start the engine.
+    kvhost::PluginHandle handle;
+    QString error;
+    ASSERT_TRUE(handle.load(QStringLiteral("spicesim"), &error)) << error.toStdString();
+    EXPECT_EQ(handle.iid(), QStringLiteral("org.kvplugins.Korvane.ngspicePlugIn/1.1"));
+    EXPECT_EQ(handle.interfaceName(), QStringLiteral("ngspicePlugIn"));
+    EXPECT_EQ(handle.interfaceVersion(), QStringLiteral("1.1"));
+    EXPECT_EQ(handle.className(), QStringLiteral("spicesim"));
+    EXPECT_EQ(handle.keys(), QStringList{QStringLiteral("ngspicePlugInMain")});
+    QObject* root = handle.root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->metaObject()->className(), QByteArray("spicesim"));
+    void* const spice = handle.as<ngspicePlugIn>();
+    ASSERT_NE(spice, nullptr);
+    EXPECT_EQ(root->qt_metacast("ngspicePlugIn"), spice);
+    EXPECT_EQ(root->qt_metacast(ngspicePlugIn_iid), spice);
+    EXPECT_EQ(root->qt_metacast("spicesim"), static_cast<void*>(root));
+    EXPECT_EQ(root->qt_metacast("scriptPlugIn"), nullptr);
+}
+
+TEST(SpiceEngine, AnswersBeforeStart)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded, false));
+    ngspicePlugIn& spice = *loaded.spice;
+    QString error;
+    EXPECT_FALSE(spice.command(QStringLiteral("echo hi"), &error));
+    EXPECT_EQ(error, QStringLiteral("ngspice plugin not initialized"));
+    EXPECT_TRUE(spice.vectors(QStringLiteral("const")).isEmpty());
+    EXPECT_EQ(spice.plots(), QStringList{QStringLiteral("const")});
+    EXPECT_EQ(spice.currentPlot(), QStringLiteral("const"));
+    ngspiceVector vector;
+    vector.name = QStringLiteral("kept");
+    EXPECT_FALSE(spice.vectorData(QStringLiteral("pi"), &vector));
+    EXPECT_EQ(vector.name, QStringLiteral("kept"));
+    EXPECT_FALSE(spice.stop());
+    EXPECT_FALSE(spice.isRunning());
+    EXPECT_EQ(spice.log(), QString());
+}
+
+TEST(SpiceEngine, StartsOnceWithEveryCodeModelOfThisEngine)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    EXPECT_EQ(qgetenv("SPICE_LIB_DIR"), QByteArray(SPICESIM_RESOURCE_DIR "/ngspice/share/ngspice"));
+    EXPECT_EQ(qgetenv("SPICE_EXEC_DIR"), QByteArray(SPICESIM_RESOURCE_DIR));
+    const QString banner = QStringLiteral("stdout ******\nstdout ** ngspice-%1 shared library\n")
+                               .arg(QLatin1String(NGSPICE_PACKAGE_VERSION));
+    EXPECT_TRUE(spice.log().startsWith(banner)) << spice.log().toStdString();
+    // The start-up script loaded the code models without complaint.
+    EXPECT_FALSE(spice.log().contains(QLatin1String("rror"))) << spice.log().toStdString();
+
+    // A second init neither starts the engine again nor reads the resource directory.
+    spice.setResourceDir(QStringLiteral("/nonexistent"));
+    QString error;
+    EXPECT_TRUE(spice.init(&error));
+    EXPECT_EQ(spice.log().count(QLatin1String("shared library")), 1);
+    EXPECT_EQ(qgetenv("SPICE_LIB_DIR"), QByteArray(SPICESIM_RESOURCE_DIR "/ngspice/share/ngspice"));
+
+    spice.clearLog();
+    ASSERT_TRUE(spice.command(QStringLiteral("devhelp"), &error)) << error.toStdString();
+    QSet<QString> devices;
+    static const QRegularExpression deviceLine(QStringLiteral("^stdout (\\S+)\\s+:"));
+    for (const QString& line : spice.log().split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = deviceLine.match(line);
+        if (match.hasMatch())
+            devices << match.captured(1);
+    }
+    for (const auto& model : kCodeModels)
+        EXPECT_EQ(devices.contains(QLatin1String(model.name)), model.here) << model.name;
+}
+
+TEST(SpiceEngine, RcTransientFollowsStepResponse)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    // Carriage returns and blank lines, as a netlist edited elsewhere has them.
+    QStringList lines;
+    for (const QString& line : netlistLines(kRcTransient))
+        lines << line + QLatin1Char('\r') << QString() << QStringLiteral("  \r");
+    QString error;
+    ASSERT_TRUE(spice.loadCircuit(lines, &error)) << error.toStdString();
+    ASSERT_TRUE(spice.run(60000, &error)) << error.toStdString() << spice.log().toStdString();
+
+    EXPECT_EQ(spice.currentPlot(), QStringLiteral("tran1"));
+    EXPECT_EQ(spice.plots(), (QStringList{QStringLiteral("tran1"), QStringLiteral("const")}));
+    const QStringList vectors = spice.vectors(QStringLiteral("tran1"));
+    EXPECT_TRUE(vectors.contains(QStringLiteral("time")) && vectors.contains(QStringLiteral("out"))) << vectors.join(QLatin1Char(' ')).toStdString();
+
+    ngspiceVector time, out;
+    ASSERT_TRUE(spice.vectorData(QStringLiteral("time"), &time));
+    ASSERT_TRUE(spice.vectorData(QStringLiteral("out"), &out));
+    EXPECT_EQ(time.name, QStringLiteral("time"));
+    EXPECT_EQ(time.type, QStringLiteral("time"));
+    EXPECT_TRUE(time.isScale);
+    EXPECT_FALSE(time.isComplex);
+    EXPECT_TRUE(time.imagValues.isEmpty());
+    EXPECT_EQ(out.type, QStringLiteral("voltage"));
+    EXPECT_FALSE(out.isScale);
+    ASSERT_GT(time.realValues.size(), 100);
+    ASSERT_EQ(out.realValues.size(), time.realValues.size());
+    EXPECT_DOUBLE_EQ(time.realValues.first(), 0.0);
+    EXPECT_NEAR(time.realValues.last(), 5e-3, 1e-9);
+    for (qsizetype i = 0; i < time.realValues.size(); ++i) {
+        if (i > 0) {
+            ASSERT_GT(time.realValues[i], time.realValues[i - 1]) << i;
+        }
+        const double expected = 1.0 - std::exp(-time.realValues[i] / 1e-3);
+        ASSERT_NEAR(out.realValues[i], expected, 0.01) << "t = " << time.realValues[i];
+    }
+}
+
+TEST(SpiceEngine, AcSweepGivesComplexVectorsOfEqualLength)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcAcSweep));
+    EXPECT_EQ(spice.currentPlot(), QStringLiteral("ac1"));
+    ngspiceVector frequency, out;
+    ASSERT_TRUE(spice.vectorData(QStringLiteral("frequency"), &frequency));
+    ASSERT_TRUE(spice.vectorData(QStringLiteral("out"), &out));
+    EXPECT_EQ(frequency.type, QStringLiteral("frequency"));
+    EXPECT_TRUE(frequency.isScale);
+    EXPECT_EQ(out.type, QStringLiteral("voltage"));
+    EXPECT_TRUE(out.isComplex);
+    ASSERT_EQ(out.realValues.size(), 61);
+    EXPECT_EQ(out.imagValues.size(), out.realValues.size());
+    EXPECT_EQ(frequency.realValues.size(), out.realValues.size());
+    // |H| = 1 / sqrt(1 + (f / fc)^2) with fc = 1 / (2 pi RC).
+    const double fc = 1.0 / (2 * M_PI * 1e-3);
+    for (qsizetype i = 0; i < out.realValues.size(); ++i) {
+        const double f = frequency.realValues[i];
+        const double magnitude = std::hypot(out.realValues[i], out.imagValues[i]);
+        EXPECT_NEAR(magnitude, 1.0 / std::sqrt(1 + (f / fc) * (f / fc)), 1e-3) << "f = " << f;
+    }
+}
+
+TEST(SpiceEngine, PolySourceWorksWithoutCodeModelLine)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, "poly source\n"
+                                              "v1 in 0 dc 0\n"
+                                              "e1 out 0 poly(1) in 0 1 2\n"
+                                              "r1 out 0 1k\n"
+                                              ".dc v1 0 2 1\n"
+                                              ".end\n"));
+    EXPECT_EQ(realValues(spice, QStringLiteral("out")), (QList<double>{1.0, 3.0, 5.0}));
+}
+
+TEST(SpiceEngine, XspiceDigitalAndWorksWithoutCodeModelLine)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    // y = a AND b, through analog/digital bridges; b is high, a toggles.
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, "digital and\n"
+                                              "va a 0 pulse(0 5 0 1n 1n 1u 2u)\n"
+                                              "vb b 0 dc 5\n"
+                                              "aadc [a b] [da db] adc\n"
+                                              ".model adc adc_bridge(in_low=1 in_high=2)\n"
+                                              "aand [da db] dy and2\n"
+                                              ".model and2 d_and\n"
+                                              "adac [dy] [y] dac\n"
+                                              ".model dac dac_bridge(out_low=0 out_high=3.3)\n"
+                                              "rload y 0 1k\n"
+                                              ".tran 10n 5u\n"
+                                              ".end\n"));
+    const QList<double> y = realValues(spice, QStringLiteral("y"));
+    ASSERT_FALSE(y.isEmpty());
+    EXPECT_NEAR(*std::max_element(y.begin(), y.end()), 3.3, 1e-6);
+    EXPECT_NEAR(*std::min_element(y.begin(), y.end()), 0.0, 1e-6);
+}
+
+TEST(SpiceEngine, XspiceCapacitoricStartsAtItsInitialVoltage)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, "capacitor with initial condition\n"
+                                              "a1 out 0 cap1\n"
+                                              ".model cap1 capacitoric(c=1u ic=1)\n"
+                                              "r1 out 0 1k\n"
+                                              ".tran 10u 3m\n"
+                                              ".end\n"));
+    const QList<double> out = realValues(spice, QStringLiteral("out"));
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_NEAR(out.first(), 1.0, 1e-9);
+    EXPECT_NEAR(out.last(), std::exp(-3.0), 0.005);
+}
+
+TEST(SpiceEngine, TooShortTimeoutHaltsEngine)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    for (int timeoutMs : {0, 150}) {
+        QString error;
+        ASSERT_TRUE(spice.loadCircuit(netlistLines(kLongTransient), &error)) << error.toStdString();
+        EXPECT_FALSE(spice.run(timeoutMs, &error)) << timeoutMs;
+        EXPECT_EQ(error, QStringLiteral("ngspice simulation timed out")) << timeoutMs;
+        EXPECT_FALSE(spice.isRunning()) << timeoutMs;
+    }
+    // Halted part-way, with what it had computed.
+    EXPECT_LT(lastTime(spice), 50e-3);
+    // The engine is ready for the next circuit.
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcTransient));
+    EXPECT_NEAR(lastTime(spice), 5e-3, 1e-9);
+}
+
+TEST(SpiceEngine, StopFromTimerEndsRun)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    QString error;
+    ASSERT_TRUE(spice.loadCircuit(netlistLines(kLongTransient), &error)) << error.toStdString();
+    bool stopped = false;
+    QTimer::singleShot(300, [&] { stopped = spice.stop(); });
+    EXPECT_TRUE(spice.run(60000, &error)) << error.toStdString();
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(spice.isRunning());
+    const double end = lastTime(spice);
+    EXPECT_GT(end, 0.0);
+    EXPECT_LT(end, 50e-3);
+}
+
+TEST(SpiceEngine, StatusReachesKorvaneThreadOnlyOnChange)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    QList<StatusCall> calls;
+    spice.setStatusCallback(&recordStatus, &calls);
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kSecondTransient));
+    ASSERT_GE(calls.size(), 2);
+    bool sawProgress = false;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].thread, QThread::currentThreadId()) << i;
+        if (i > 0) {
+            EXPECT_FALSE(calls[i].status == calls[i - 1].status && calls[i].percent == calls[i - 1].percent) << i;
+        }
+        sawProgress = sawProgress || (calls[i].status == QLatin1String("tran") && calls[i].percent > 0 && calls[i].percent < 100);
+    }
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(calls.last().status, QStringLiteral("tran"));
+    EXPECT_EQ(calls.last().percent, 100.0);
+}
+
+TEST(SpiceEngine, RefusesRunAndLoadFromInsideRun)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    QString error;
+    ASSERT_TRUE(spice.loadCircuit(netlistLines(kLongTransient), &error)) << error.toStdString();
+    QString innerRunError, innerLoadError;
+    bool innerRun = true, innerLoad = true;
+    QTimer::singleShot(200, [&] {
+        innerRun = spice.run(1000, &innerRunError);
+        innerLoad = spice.loadCircuit(netlistLines(kRcTransient), &innerLoadError);
+        spice.stop();
+    });
+    EXPECT_TRUE(spice.run(60000, &error)) << error.toStdString();
+    EXPECT_FALSE(innerRun);
+    EXPECT_EQ(innerRunError, kRunInProgress);
+    EXPECT_FALSE(innerLoad);
+    EXPECT_EQ(innerLoadError, kRunInProgress);
+    // The outer run's circuit and results are intact.
+    EXPECT_EQ(spice.currentPlot(), QStringLiteral("tran1"));
+    EXPECT_GT(lastTime(spice), 0.0);
+    EXPECT_TRUE(spice.log().contains(QLatin1String("long transient")));
+}
+
+TEST(SpiceEngine, BrokenNetlistsAreReported)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    // Error texts are this engine's own. It accepts each of these netlists
+    // (ngSpice_Circ returns 0) and only prints what is wrong.
+    const struct {
+        const char* what;
+        const char* netlist;
+        QString error;
+    } cases[] = {
+        {"unknown subcircuit", "bad\nr1 a 0 1k\nx1 a b nosuch\n.tran 1u 1m\n.end",
+         QStringLiteral("Error: unknown subckt: x1 a b nosuch")},
+        {"unknown device type", "bad\nv1 a 0 1\nn1 a y 1k\nr1 y 0 1k\n.tran 1u 1m\n.end",
+         QStringLiteral("Error on line 3 or its substitute:\n") + kCodeModelHint},
+        {"XSPICE model this engine lacks", "bad\nv1 a 0 1\na1 a y f1\n.model f1 xfer(in_offset=0)\nr1 y 0 1k\n.tran 1u 1m\n.end",
+         QStringLiteral("Error on line 3 or its substitute:\n") + kCodeModelHint},
+        {"missing model", "bad\nv1 a 0 1\nd1 a 0 nomodel\n.tran 1u 1m\n.end", QStringLiteral("Error on line 3 or its substitute:")},
+    };
+    for (const auto& c : cases) {
+        spice.clearLog();
+        QString error;
+        EXPECT_FALSE(spice.loadCircuit(netlistLines(c.netlist), &error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what << "\n" << spice.log().toStdString();
+    }
+}
+
+TEST(SpiceEngine, FatalLineStaysUntilClearLog)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    const QString fatal = QStringLiteral("Error: unknown subckt: x1 a b nosuch");
+    QString error;
+    EXPECT_FALSE(spice.loadCircuit(netlistLines("bad\nr1 a 0 1k\nx1 a b nosuch\n.end"), &error));
+    EXPECT_EQ(error, fatal);
+    error.clear();
+    EXPECT_FALSE(spice.loadCircuit(netlistLines(kRcTransient), &error));
+    EXPECT_EQ(error, fatal);
+    error.clear();
+    EXPECT_FALSE(spice.run(60000, &error));
+    EXPECT_EQ(error, fatal);
+    EXPECT_TRUE(spice.log().contains(fatal));
+    spice.clearLog();
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcTransient));
+}
+
+TEST(SpiceEngine, ReadsPlotsByNameAndReportsUnknownOnes)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcTransient));
+    // Plot names compare without regard to case.
+    EXPECT_EQ(spice.vectors(QStringLiteral("TRAN1")), spice.vectors(QStringLiteral("tran1")));
+    EXPECT_FALSE(spice.vectors(QStringLiteral("tran1")).isEmpty());
+    EXPECT_TRUE(spice.vectors(QStringLiteral("const")).contains(QStringLiteral("pi")));
+    ngspiceVector vector;
+    vector.name = QStringLiteral("kept");
+    EXPECT_FALSE(spice.vectorData(QStringLiteral("nosuch"), &vector));
+    EXPECT_FALSE(spice.vectorData(QStringLiteral("out"), nullptr));
+    EXPECT_EQ(vector.name, QStringLiteral("kept"));
+
+    spice.clearLog();
+    EXPECT_TRUE(spice.vectors(QStringLiteral("nosuch")).isEmpty());
+    const QString complaint = spice.log();
+    EXPECT_TRUE(complaint.startsWith(QLatin1String("stderr Error"))) << complaint.toStdString();
+    QString error;
+    EXPECT_FALSE(spice.loadCircuit(netlistLines(kRcTransient), &error));
+    EXPECT_EQ(QStringLiteral("stderr ") + error, complaint.split(QLatin1Char('\n')).first());
+}
+
+TEST(SpiceEngine, NewObjectAfterDestroyedOneReusesEngine)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    const QString path = kvhost::findPlugin(QStringLiteral("spicesim"));
+    ASSERT_FALSE(path.isEmpty());
+    QPluginLoader loader(path);
+    QObject* root = loader.instance();
+    ASSERT_NE(root, nullptr);
+    auto* spice = qobject_cast<ngspicePlugIn*>(root);
+    ASSERT_NE(spice, nullptr);
+    spice->setResourceDir(QStringLiteral(SPICESIM_RESOURCE_DIR));
+    QString error;
+    ASSERT_TRUE(spice->loadCircuit(netlistLines(kLongTransient), &error)) << error.toStdString();
+    // The engine's thread runs, and calls back, while Korvane drops the object
+    // and unloads the plug-in.
+    ASSERT_TRUE(spice->command(QStringLiteral("bg_run"), &error)) << error.toStdString();
+    QElapsedTimer started;
+    started.start();
+    while (!spice->isRunning() && started.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_TRUE(spice->isRunning());
+    QThread::msleep(100);
+    delete root;
+    loader.unload();
+
+    root = loader.instance();
+    ASSERT_NE(root, nullptr);
+    spice = qobject_cast<ngspicePlugIn*>(root);
+    ASSERT_NE(spice, nullptr);
+    EXPECT_EQ(spice->log(), QString());
+    ASSERT_TRUE(spice->init(&error)) << error.toStdString();
+    // No second start: no second banner.
+    EXPECT_FALSE(spice->log().contains(QLatin1String("shared library"))) << spice->log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(*spice, kRcTransient));
+    EXPECT_NEAR(lastTime(*spice), 5e-3, 1e-9);
+}
