@@ -183,10 +183,8 @@ StandinMachine::StandinMachine(const vmrelay::VmDescription& description, vmrela
     shared_->onStop = std::move(onStop);
     if (description.consoleTerminalFd >= 0)
         shared_->consoleTerminal = ::fcntl(description.consoleTerminalFd, F_DUPFD_CLOEXEC, 3);
-    std::string folder = (std::filesystem::temp_directory_path() / "vmguest-XXXXXX").string();
-    if (::mkdtemp(folder.data()))
-        shared_->socketFolder = folder;
-    socketDevice_ = std::make_unique<UnixSocketDevice>(shared_->socketFolder);
+    // Made here, filled by the guest, removed once the guest has ended.
+    shared_->socketFolder = (std::filesystem::temp_directory_path() / "vmguest-XXXXXX").string();
 }
 
 StandinMachine::~StandinMachine()
@@ -203,19 +201,22 @@ StandinMachine::~StandinMachine()
         monitor_.join();
     if (shared_->consoleTerminal >= 0)
         ::close(shared_->consoleTerminal);
-    std::error_code ignored;
-    if (!shared_->socketFolder.empty())
-        std::filesystem::remove_all(shared_->socketFolder, ignored);
 }
 
 void StandinMachine::start(Completion completion)
 {
     std::unique_lock<std::mutex> lock(shared_->mutex);
-    if (shared_->state != MachineState::Stopped || monitor_.joinable() || shared_->socketFolder.empty()) {
+    if (shared_->state != MachineState::Stopped || monitor_.joinable()) {
         lock.unlock();
         completion(machineError(5, "the virtual machine cannot be started in its current state"));
         return;
     }
+    if (!::mkdtemp(shared_->socketFolder.data())) {
+        lock.unlock();
+        completion(posixError(errno));
+        return;
+    }
+    socketDevice_ = std::make_unique<UnixSocketDevice>(shared_->socketFolder);
     int status[2];
     if (::pipe2(status, O_CLOEXEC) != 0) {
         lock.unlock();
@@ -329,6 +330,8 @@ void StandinMachine::Shared::guestEnded(int waitStatus, const std::string& statu
         started = std::move(startCompletion);
         stopped = std::move(stopCompletion);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(socketFolder, ignored);
     const bool cleanPowerOff = WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
     if (started) // it never became ready: the boot failed or was stopped
         started(machineError(7, status.empty() || status == "ready" ? describeExit(waitStatus) : status));
