@@ -1,0 +1,139 @@
+#pragma once
+
+#include "oaerror.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace oa {
+
+// Rounds a position up to the next multiple of 8. Positions outside
+// [0, INT64_MAX - 7] are returned unchanged (a later bounds check rejects them).
+inline qint64 alignUp8(qint64 p)
+{
+    return p >= 0 && p <= std::numeric_limits<qint64>::max() - 7 ? (p + 7) & ~qint64(7) : p;
+}
+
+// A 64-bit file offset as a buffer position; offsets beyond the signed range
+// become -1, which every bounds check rejects.
+inline qint64 toPos(quint64 offset)
+{
+    return offset > quint64(std::numeric_limits<qint64>::max()) ? -1 : qint64(offset);
+}
+
+// offset + size without wrapping: the sum, or the largest value when it would wrap.
+inline quint64 saturatingEnd(quint64 offset, quint64 size)
+{
+    return size > std::numeric_limits<quint64>::max() - offset ? std::numeric_limits<quint64>::max() : offset + size;
+}
+
+// a + b for positions, or -1 when the sum would overflow (every bounds check
+// rejects -1).
+inline qint64 posAdd(qint64 a, qint64 b)
+{
+    qint64 sum;
+    return __builtin_add_overflow(a, b, &sum) ? -1 : sum;
+}
+
+// The cursor through which all parsing reads. It owns every bounds check: no
+// read touches memory outside `bytes`, and a failed check raises OaError with
+// the position. Sequential reads apply the file's byte order (`swap`); the raw
+// 16/32-bit peeks return machine order.
+struct ByteReader {
+    QByteArray bytes; // shared with the database; never modified here
+    qint64 pos = 0;
+    bool swap = false;
+
+    ByteReader() = default;
+    ByteReader(QByteArray data, bool swapBytes, qint64 position = 0)
+        : bytes(std::move(data)), pos(position), swap(swapBytes)
+    {
+    }
+
+    qint64 size() const { return bytes.size(); }
+
+    // Succeeds when n bytes are available at pos; otherwise raises
+    // "read past end of file (need n at pos of size)".
+    void ensure(qint64 n) const;
+
+    // Whether `n` bytes lie inside the buffer at `at` (no exception).
+    bool has(qint64 at, qint64 n) const { return at >= 0 && n >= 0 && n <= size() - at; }
+
+    void alignTo8() { pos = alignUp8(pos); }
+
+    quint16 readU2()
+    {
+        ensure(2);
+        const quint16 v = load<quint16>(pos);
+        pos += 2;
+        return v;
+    }
+    quint32 readU4()
+    {
+        ensure(4);
+        const quint32 v = load<quint32>(pos);
+        pos += 4;
+        return v;
+    }
+    // 64-bit values sit at multiples of 8 counted from the buffer start.
+    quint64 readU8()
+    {
+        alignTo8();
+        ensure(8);
+        const quint64 v = load<quint64>(pos);
+        pos += 8;
+        return v;
+    }
+    qint32 readI4() { return qint32(readU4()); }
+    double readF8()
+    {
+        const quint64 bits = readU8();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+
+    // One NUL-terminated UTF-8 text; advances by whole 8-byte units counted
+    // from where the text starts.
+    QString cstring();
+
+    // Machine byte order, `swap` not applied; "peek past end of file" when out of range.
+    quint32 peekRawU4(qint64 at) const;
+    quint16 peekRawU2(qint64 at) const;
+    // The 8 bytes at `at` as a double, `swap` applied.
+    double peekRawF8(qint64 at) const;
+    // File byte order (`swap` applied), without moving pos.
+    quint32 peekU4(qint64 at) const;
+    quint64 peekU8(qint64 at) const;
+    quint8 peekU1(qint64 at) const;
+
+    // Packed integer at `at`: `length` receives the bytes it occupies.
+    qint32 packedInt4(qint64 at, qint64& length) const;
+    // `count` packed points from `at` (absolute first point, then deltas).
+    QList<std::pair<int, int>> packedPointArray(qint64 at, int count, bool orthogonal, bool verticalFirst) const;
+
+private:
+    template <typename T>
+    T load(qint64 at) const
+    {
+        T v;
+        std::memcpy(&v, bytes.constData() + at, sizeof v);
+        return swap ? qbswap(v) : v;
+    }
+    template <typename T>
+    T loadRaw(qint64 at) const
+    {
+        T v;
+        std::memcpy(&v, bytes.constData() + at, sizeof v);
+        return v;
+    }
+    void ensurePeek(qint64 at, qint64 n) const;
+};
+
+} // namespace oa

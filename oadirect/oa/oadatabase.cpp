@@ -1,0 +1,389 @@
+#include "oadatabase.h"
+
+#include "oadatabaseprivate.h"
+#include "oadesigndecoder.h"
+#include "oashapedecoder.h"
+#include "oatabledecoder.h"
+
+#include <QFile>
+
+#include <new>
+
+namespace oa {
+
+namespace {
+
+constexpr quint32 kShapeGroup = quint32(TableKind::Shape) | quint32(TableKind::LayerHeader)
+    | quint32(TableKind::LppHeader);
+constexpr quint32 kDesignGroup = quint32(TableKind::Inst);
+constexpr quint32 kTableGroup = quint32(TableKind::Prop) | quint32(TableKind::Module) | quint32(TableKind::Block)
+    | quint32(TableKind::Occurrence) | quint32(TableKind::Net) | quint32(TableKind::Term)
+    | quint32(TableKind::InstTerm) | quint32(TableKind::TechLayer) | quint32(TableKind::TechPurpose)
+    | quint32(TableKind::Boundary);
+
+bool isSingleKindOf(TableKind kind, quint32 group)
+{
+    const quint32 v = quint32(kind);
+    return v != 0 && (v & (v - 1)) == 0 && (v & group) != 0;
+}
+
+} // namespace
+
+QString tableKindName(TableKind kind)
+{
+    switch (kind) {
+    case TableKind::Header: return QStringLiteral("Header");
+    case TableKind::Toc: return QStringLiteral("Toc");
+    case TableKind::ObjectTableMap: return QStringLiteral("ObjectTableMap");
+    case TableKind::ObjectTableBlocks: return QStringLiteral("ObjectTableBlocks");
+    case TableKind::Strings: return QStringLiteral("Strings");
+    case TableKind::LppHeader: return QStringLiteral("LppHeader");
+    case TableKind::LayerHeader: return QStringLiteral("LayerHeader");
+    case TableKind::Prop: return QStringLiteral("Prop");
+    case TableKind::Module: return QStringLiteral("Module");
+    case TableKind::Block: return QStringLiteral("Block");
+    case TableKind::Occurrence: return QStringLiteral("Occurrence");
+    case TableKind::Net: return QStringLiteral("Net");
+    case TableKind::Term: return QStringLiteral("Term");
+    case TableKind::InstTerm: return QStringLiteral("InstTerm");
+    case TableKind::Inst: return QStringLiteral("Inst");
+    case TableKind::Shape: return QStringLiteral("Shape");
+    case TableKind::TechLayer: return QStringLiteral("TechLayer");
+    case TableKind::TechPurpose: return QStringLiteral("TechPurpose");
+    case TableKind::UndecodedTables: return QStringLiteral("UndecodedTables");
+    case TableKind::Boundary: return QStringLiteral("Boundary");
+    }
+    return QStringLiteral("Unknown");
+}
+
+int oaDumpAbiVersion()
+{
+    return 2;
+}
+
+// ---- loading ---------------------------------------------------------------
+
+bool OaDatabasePrivate::loadData(const QByteArray& data, const QString& filePath)
+{
+    // Every load starts from a clean state, so nothing of an earlier file
+    // (tables, decoded lists, pcell answers) survives into this one.
+    *this = OaDatabasePrivate();
+    path = filePath;
+    fileData = data;
+    reader = ByteReader(fileData, false);
+
+    try {
+        parseHeader();
+        parseToc();
+    } catch (const OaError& e) {
+        error = e.message();
+        return false;
+    }
+    valid = true;
+
+    // Later steps never fail the load: each keeps what it read before an error.
+    try {
+        parseMetadata();
+    } catch (const OaError&) {
+    }
+    if (compressed)
+        inflateCompressedBody();
+    try {
+        parseStringTable();
+    } catch (const OaError& e) {
+        stringTableError = e.message();
+    }
+    try {
+        parseDataTblMap();
+    } catch (const OaError&) {
+    }
+    try {
+        parseObjectTables();
+    } catch (const OaError&) {
+    }
+    decodeCiranovaPcell();
+    decodeSkillPcell();
+    return true;
+}
+
+const TocEntry* OaDatabasePrivate::find(quint64 dataId) const
+{
+    for (const TocEntry& e : toc)
+        if (e.dataId == dataId)
+            return &e;
+    return nullptr;
+}
+
+bool OaDatabasePrivate::readU4Section(quint64 dataId, quint32& out)
+{
+    const TocEntry* e = find(dataId);
+    if (!e || e->empty)
+        return false;
+    reader.pos = toPos(e->offset);
+    out = reader.readU4();
+    return true;
+}
+
+bool OaDatabasePrivate::readU8Section(quint64 dataId, quint64& out)
+{
+    const TocEntry* e = find(dataId);
+    if (!e || e->empty)
+        return false;
+    reader.pos = toPos(e->offset);
+    out = reader.readU8(); // aligns to 8 first
+    return true;
+}
+
+QList<FileTocEntry> OaDatabasePrivate::fileToc() const
+{
+    QList<FileTocEntry> out;
+    out.reserve(toc.size());
+    for (const TocEntry& e : toc)
+        out.append({e.dataId, e.offset, e.size, e.empty});
+    return out;
+}
+
+void OaDatabasePrivate::decodeCiranovaPcell()
+{
+    if (ciranovaTried)
+        return;
+    ciranovaTried = true;
+    tryDecodeCiranovaPcell(*this, &ciranovaPcell);
+}
+
+void OaDatabasePrivate::decodeSkillPcell()
+{
+    if (skillTried)
+        return;
+    skillTried = true;
+    tryDecodeSkillPcell(*this, &skillPcell);
+}
+
+// ---- lazy decoding ---------------------------------------------------------
+// A decoder that raises OaError leaves the group undecoded and its lists as
+// they were; the error goes to the caller.
+
+void OaDatabasePrivate::decodeShapes()
+{
+    if (shapesDecoded || !canDecode())
+        return;
+    OaShapeDecoder decoder;
+    decoder.decode(fileData, byteSwapOnRead, objectTableTypes, fileToc(), strings);
+    shapes = std::move(decoder.shapes);
+    lppHeaders = std::move(decoder.lppHeaders);
+    layerHeaders = std::move(decoder.layerHeaders);
+    shapesDecoded = true;
+}
+
+void OaDatabasePrivate::decodeDesign()
+{
+    if (designDecoded || !canDecode())
+        return;
+    OaDesignDecoder decoder;
+    decoder.decode(fileData, byteSwapOnRead, objectTableTypes, fileToc(), strings);
+    instances = std::move(decoder.instances);
+    vias = std::move(decoder.vias);
+    designDecoded = true;
+}
+
+void OaDatabasePrivate::decodeTables()
+{
+    if (tablesDecoded || !canDecode())
+        return;
+    OaTableDecoder decoder;
+    decoder.decode(fileData, byteSwapOnRead, databaseId, objectTableTypes, fileToc(), strings);
+    tables = std::move(decoder.lists);
+    tablesDecoded = true;
+}
+
+// ---- facade ----------------------------------------------------------------
+
+OaDatabase::OaDatabase()
+    : d(std::make_unique<OaDatabasePrivate>())
+{
+}
+
+OaDatabase::~OaDatabase() = default;
+
+bool OaDatabase::load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *d = OaDatabasePrivate();
+        d->path = path;
+        d->error = QStringLiteral("cannot open: %1").arg(file.errorString());
+        return false;
+    }
+    QByteArray data;
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        *d = OaDatabasePrivate();
+        d->path = path;
+        d->error = QStringLiteral("out of memory reading %1").arg(path);
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        *d = OaDatabasePrivate();
+        d->path = path;
+        d->error = QStringLiteral("cannot read: %1").arg(file.errorString());
+        return false;
+    }
+    return loadData(data, path);
+}
+
+bool OaDatabase::loadData(const QByteArray& data, const QString& path)
+{
+    try {
+        return d->loadData(data, path);
+    } catch (const std::bad_alloc&) {
+        *d = OaDatabasePrivate();
+        d->path = path;
+        d->error = QStringLiteral("out of memory while loading the database");
+        return false;
+    }
+}
+
+bool OaDatabase::valid() const { return d->valid; }
+const QString& OaDatabase::error() const { return d->error; }
+QString OaDatabase::path() const { return d->path; }
+quint16 OaDatabase::databaseId() const { return d->databaseId; }
+quint16 OaDatabase::schemaRevision() const { return d->schemaRevision; }
+bool OaDatabase::byteSwapOnRead() const { return d->byteSwapOnRead; }
+qint64 OaDatabase::fileSize() const { return d->fileData.size(); }
+const QList<TocEntry>& OaDatabase::toc() const { return d->toc; }
+bool OaDatabase::hasDataTableMap() const { return d->hasDataTableMap; }
+const QList<ObjTable>& OaDatabase::objectTables() const { return d->objectTables; }
+const QHash<quint64, quint32>& OaDatabase::objectTableTypes() const { return d->objectTableTypes; }
+bool OaDatabase::stringsParsed() const { return d->stringsParsed; }
+const QString& OaDatabase::stringTableError() const { return d->stringTableError; }
+const StringList& OaDatabase::strings() const { return d->strings; }
+const OaDatabasePrivate& OaDatabase::state() const { return *d; }
+
+void OaDatabase::decode(TableKind kind)
+{
+    decode(TableKinds(kind));
+}
+
+void OaDatabase::decode(TableKinds kinds)
+{
+    const quint32 v = quint32(kinds.toInt());
+    if (v & kShapeGroup)
+        d->decodeShapes();
+    if (v & kDesignGroup)
+        d->decodeDesign();
+    if (v & kTableGroup)
+        d->decodeTables();
+}
+
+bool OaDatabase::isDecoded(TableKind kind) const
+{
+    if (isSingleKindOf(kind, kShapeGroup))
+        return d->shapesDecoded;
+    if (isSingleKindOf(kind, kDesignGroup))
+        return d->designDecoded;
+    if (isSingleKindOf(kind, kTableGroup))
+        return d->tablesDecoded;
+    return true;
+}
+
+const QList<LppHeaderRecord>& OaDatabase::lppHeaders() const { d->decodeShapes(); return d->lppHeaders; }
+const QList<LayerHeaderRecord>& OaDatabase::layerHeaders() const { d->decodeShapes(); return d->layerHeaders; }
+const QList<ShapeRecord>& OaDatabase::shapes() const { d->decodeShapes(); return d->shapes; }
+const QList<InstRecord>& OaDatabase::instances() const { d->decodeDesign(); return d->instances; }
+const QList<ViaRecord>& OaDatabase::vias() const { d->decodeDesign(); return d->vias; }
+const QList<PropRecord>& OaDatabase::props() const { d->decodeTables(); return d->tables.props; }
+const QList<ModuleRecord>& OaDatabase::modules() const { d->decodeTables(); return d->tables.modules; }
+const QList<BlockRecord>& OaDatabase::blocks() const { d->decodeTables(); return d->tables.blocks; }
+const QList<OccurrenceRecord>& OaDatabase::occurrences() const { d->decodeTables(); return d->tables.occurrences; }
+const QList<NetRecord>& OaDatabase::nets() const { d->decodeTables(); return d->tables.nets; }
+const QList<TermRecord>& OaDatabase::terms() const { d->decodeTables(); return d->tables.terms; }
+const QList<InstTermRecord>& OaDatabase::instTerms() const { d->decodeTables(); return d->tables.instTerms; }
+const QList<ParamRecord>& OaDatabase::params() const { d->decodeTables(); return d->tables.params; }
+const QList<PinRecord>& OaDatabase::pins() const { d->decodeTables(); return d->tables.pins; }
+const QList<BoundaryRecord>& OaDatabase::boundaries() const { d->decodeTables(); return d->tables.boundaries; }
+const QList<TechNameRecord>& OaDatabase::techLayers() const { d->decodeTables(); return d->tables.techLayers; }
+const QList<TechNameRecord>& OaDatabase::techPurposes() const { d->decodeTables(); return d->tables.techPurposes; }
+const QList<TechPhysicalLayerRecord>& OaDatabase::techPhysicalLayers() const
+{
+    d->decodeTables();
+    return d->tables.techPhysicalLayers;
+}
+const QList<TechViewUnitsRecord>& OaDatabase::techViewUnits() const { d->decodeTables(); return d->tables.techViewUnits; }
+const QList<TechStdViaDefRecord>& OaDatabase::techStdViaDefs() const
+{
+    d->decodeTables();
+    return d->tables.techStdViaDefs;
+}
+const QList<TechConstraintRecord>& OaDatabase::techConstraints() const
+{
+    d->decodeTables();
+    return d->tables.techConstraints;
+}
+const QList<TechValueRecord>& OaDatabase::techValues() const { d->decodeTables(); return d->tables.techValues; }
+const QList<AppDefRecord>& OaDatabase::appDefs() const { d->decodeTables(); return d->tables.appDefs; }
+
+bool OaDatabase::techDbuForViewType(const QString& viewType, unsigned int* dbu, unsigned char* userUnit) const
+{
+    if (!dbu || !userUnit)
+        return false;
+    d->decodeTables();
+    const QString wanted = viewType.trimmed();
+    for (const TechViewUnitsRecord& units : d->tables.techViewUnits) {
+        if (units.dbu != 0 && units.viewType.compare(wanted, Qt::CaseInsensitive) == 0) {
+            *dbu = units.dbu;
+            *userUnit = units.userUnit;
+            return true;
+        }
+    }
+    return false;
+}
+
+const TechStdViaDefRecord* OaDatabase::findStdViaDef(const QString& name) const
+{
+    d->decodeTables();
+    const QString wanted = name.trimmed();
+    for (const TechStdViaDefRecord& def : d->tables.techStdViaDefs)
+        if (def.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return &def;
+    return nullptr;
+}
+
+QString OaDatabase::pcellEvaluatorName() const
+{
+    d->decodeCiranovaPcell();
+    if (d->ciranovaPcell.valid && !d->ciranovaPcell.evaluator.isEmpty())
+        return d->ciranovaPcell.evaluator;
+    d->decodeSkillPcell();
+    if (d->skillPcell.valid && !d->skillPcell.evaluator.isEmpty())
+        return d->skillPcell.evaluator;
+    return QString();
+}
+
+QString OaDatabase::pcellPythonClass() const
+{
+    d->decodeCiranovaPcell();
+    return d->ciranovaPcell.valid ? d->ciranovaPcell.pythonClass : QString();
+}
+
+BoundaryRecord OaDatabase::prBoundary() const
+{
+    d->decodeTables();
+    const QList<BoundaryRecord>& all = d->tables.boundaries;
+    auto hasOutline = [](const BoundaryRecord& b) { return b.bboxValid || b.hasPoints; };
+    for (const BoundaryRecord& b : all)
+        if (isPrBoundary(b) && hasOutline(b))
+            return b;
+    for (const BoundaryRecord& b : all)
+        if (hasOutline(b))
+            return b;
+    return BoundaryRecord();
+}
+
+bool OaDatabase::hasPrBoundary() const
+{
+    const BoundaryRecord b = prBoundary();
+    return b.bboxValid || b.hasPoints;
+}
+
+} // namespace oa

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "bytereader.h"
+#include "oadatabase.h"
+#include "oapcell.h"
+#include "oatablelists.h"
+
+#include <optional>
+
+namespace oa {
+
+// DataModelRev metadata: data-model revision and a build text.
+struct DataModelRevInfo {
+    quint16 revision = 0;
+    QString build;
+};
+
+// SoftwareBuildInfo metadata: who wrote the file.
+struct SoftwareBuildInfo {
+    quint16 appModelRev = 0;
+    quint16 kitModelRev = 0;
+    quint16 apiMinor = 0;
+    quint16 kitRel = 0;
+    QString appVersion;
+    QString kitVersion;
+    QString platform;
+};
+
+// The whole state of one database. Value-initialised on construction and
+// again at the start of every load.
+struct OaDatabasePrivate {
+    ByteReader reader;
+    QByteArray fileData; // the file, or the inflated image after inflation
+    QString path;
+    QString error;
+    bool valid = false;
+    bool byteSwapOnRead = false;
+    quint16 databaseId = 0;
+    quint16 schemaRevision = 0;
+    quint64 tocStart = 0;
+    quint32 tocCapacity = 0;
+    quint32 tocCount = 0;
+    QList<TocEntry> toc;
+
+    // Header-body metadata; each absent unless its section was read whole.
+    std::optional<quint32> zFlags;
+    std::optional<DataModelRevInfo> dataModelRev;
+    std::optional<SoftwareBuildInfo> softwareBuildInfo;
+    std::optional<quint32> flags;
+    std::optional<quint32> timeStamp;
+    std::optional<quint64> createTime;
+    std::optional<quint64> lastSavedTime;
+    std::optional<quint32> segmentedSchemaRev;
+
+    bool compressed = false;
+    bool bodyInflated = false;
+    bool wholeDatabaseCompressed = false;
+    bool perMemberCompressed = false;
+
+    bool hasDataTableMap = false;
+    QHash<quint64, quint32> objectTableTypes; // TOC data ID -> object-table type
+    QList<ObjTable> objectTables;
+
+    QList<ShapeRecord> shapes;
+    QList<InstRecord> instances;
+    QList<ViaRecord> vias;
+    QList<LppHeaderRecord> lppHeaders;
+    QList<LayerHeaderRecord> layerHeaders;
+    TableLists tables;
+
+    bool shapesDecoded = false;
+    bool designDecoded = false;
+    bool tablesDecoded = false;
+
+    bool stringsParsed = false;
+    QString stringTableError;
+    quint64 stringTableBytes = 0;
+    StringList strings;
+
+    CiranovaPcellInfo ciranovaPcell;
+    bool ciranovaTried = false;
+    SkillPcellInfo skillPcell;
+    bool skillTried = false;
+
+    // Loading, in order (each step in its own source file).
+    bool loadData(const QByteArray& data, const QString& path);
+    void parseHeader();
+    void parseToc();
+    void parseMetadata();
+    bool inflateCompressedBody();
+    void parseStringTable();
+    void parseDataTblMap();
+    void parseDataTblMapCompressedDesign();
+    void parseObjectTables();
+    void decodeCiranovaPcell();
+    void decodeSkillPcell();
+
+    // TOC lookups.
+    const TocEntry* find(quint64 dataId) const;
+    bool readU4Section(quint64 dataId, quint32& out);
+    bool readU8Section(quint64 dataId, quint64& out);
+    QList<FileTocEntry> fileToc() const;
+
+    // Lazy decoding of the three groups; each runs its decoder at most once.
+    void decodeShapes();
+    void decodeDesign();
+    void decodeTables();
+    bool canDecode() const { return hasDataTableMap && stringsParsed; }
+};
+
+} // namespace oa

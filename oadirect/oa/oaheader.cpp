@@ -1,0 +1,169 @@
+// File header, table of contents and header-body metadata.
+
+#include "oadatabaseprivate.h"
+
+namespace oa {
+
+namespace {
+
+constexpr quint32 kMagic = 0x01234567u;
+constexpr quint32 kMagicSwapped = 0x67452301u;
+constexpr quint32 kMaxTocEntries = 4000000;
+
+bool isMetadataId(quint64 id)
+{
+    switch (id) {
+    case DataId::Flags:
+    case DataId::TimeStamp:
+    case DataId::LastSavedTime:
+    case DataId::CreateTime:
+    case DataId::DataModelRev:
+    case DataId::SoftwareBuildInfo:
+    case DataId::ZFlags:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void OaDatabasePrivate::parseHeader()
+{
+    if (fileData.size() < 8)
+        throw OaError(QStringLiteral("file too small to be an OA database (%1 bytes)").arg(fileData.size()));
+    const quint32 magic = reader.peekRawU4(0);
+    if (magic == kMagic)
+        byteSwapOnRead = false;
+    else if (magic == kMagicSwapped)
+        byteSwapOnRead = true;
+    else
+        throw OaError(QStringLiteral("bad magic 0x%1 (not an OpenAccess database)").arg(magic, 8, 16, QLatin1Char('0')));
+    reader.swap = byteSwapOnRead;
+    reader.pos = 4;
+    databaseId = reader.readU2();
+    schemaRevision = reader.readU2();
+}
+
+void OaDatabasePrivate::parseToc()
+{
+    reader.pos = 8;
+    tocStart = reader.readU8();
+    tocCapacity = reader.readU4();
+    toc.clear();
+    // A database always lists its sections; a zeroed table of contents is what
+    // an interrupted save leaves behind, and loading it would show an empty
+    // design as if nothing were wrong.
+    if (tocCapacity == 0)
+        throw OaError(QStringLiteral("empty table of contents (interrupted or incomplete save)"));
+    const quint32 n = reader.readU4();
+    if (n > tocCapacity || n > kMaxTocEntries)
+        throw OaError(QStringLiteral("implausible TOC entry count (%1)").arg(n));
+    if (n == 0)
+        throw OaError(QStringLiteral("empty table of contents (interrupted or incomplete save)"));
+    tocCount = n;
+
+    // Reserve only what the bytes left can hold: a large count in a small file
+    // fails on its first missing value instead of allocating up front.
+    const qsizetype room = qsizetype(qMin<qint64>(n, (reader.size() - reader.pos) / 24 + 1));
+    QList<quint64> ids, offsets, sizes;
+    ids.reserve(room);
+    offsets.reserve(room);
+    sizes.reserve(room);
+    for (quint32 i = 0; i < n; ++i)
+        ids.append(reader.readU8());
+    for (quint32 i = 0; i < n; ++i)
+        offsets.append(reader.readU8());
+    for (quint32 i = 0; i < n; ++i)
+        sizes.append(reader.readU8());
+
+    toc.reserve(n);
+    for (quint32 i = 0; i < n; ++i) {
+        TocEntry e;
+        e.dataId = ids[i];
+        e.offset = offsets[i];
+        e.size = sizes[i];
+        e.empty = e.offset == kAbsentOffset || e.size == 0;
+        toc.append(e);
+    }
+
+    const TocEntry* header = find(DataId::Header);
+    if (!header || header->empty)
+        return;
+    const quint64 h = header->offset;
+    const quint64 s = header->size;
+
+    quint32 z = 0;
+    for (const TocEntry& e : toc) {
+        if (e.dataId == DataId::ZFlags && e.offset != kAbsentOffset) {
+            reader.pos = toPos(saturatingEnd(h, e.offset));
+            z = reader.readU4();
+            break;
+        }
+    }
+    wholeDatabaseCompressed = z != 0 && (z & 0xFF) == 1;
+    perMemberCompressed = z != 0 && (z & 0xFF) == 0;
+
+    for (TocEntry& e : toc) {
+        if (e.empty || e.dataId == DataId::Header)
+            continue;
+        if (isMetadataId(e.dataId)) {
+            e.offset += h;
+            e.inHeaderBody = true;
+        } else if (wholeDatabaseCompressed) {
+            // The inflated body starts at the end of the header section; two
+            // tables still count from the header's start.
+            if (e.dataId == DataId::DataTblMapDM4FixedTbls || e.dataId == DataId::HeaderRelativeTable)
+                e.offset += h;
+            else
+                e.offset += h + s;
+        } else if (e.offset < s) {
+            e.offset += h;
+            e.inHeaderBody = true;
+        }
+    }
+}
+
+void OaDatabasePrivate::parseMetadata()
+{
+    if (toc.isEmpty())
+        return;
+    quint32 u4 = 0;
+    quint64 u8 = 0;
+
+    if (readU4Section(DataId::ZFlags, u4)) {
+        zFlags = u4;
+        compressed = u4 != 0;
+    }
+    if (const TocEntry* e = find(DataId::DataModelRev); e && !e->empty) {
+        reader.pos = toPos(e->offset);
+        DataModelRevInfo info;
+        info.revision = reader.readU2();
+        info.build = reader.cstring();
+        dataModelRev = info;
+    }
+    if (const TocEntry* e = find(DataId::SoftwareBuildInfo); e && !e->empty) {
+        reader.pos = toPos(e->offset);
+        SoftwareBuildInfo info;
+        info.appModelRev = reader.readU2();
+        info.kitModelRev = reader.readU2();
+        info.apiMinor = reader.readU2();
+        info.kitRel = reader.readU2();
+        info.appVersion = reader.cstring();
+        info.kitVersion = reader.cstring();
+        info.platform = reader.cstring();
+        softwareBuildInfo = info;
+    }
+    if (readU4Section(DataId::Flags, u4))
+        flags = u4;
+    if (readU4Section(DataId::TimeStamp, u4))
+        timeStamp = u4;
+    if (readU8Section(DataId::CreateTime, u8))
+        createTime = u8;
+    if (readU8Section(DataId::LastSavedTime, u8))
+        lastSavedTime = u8;
+    if (readU4Section(DataId::SegmentedSchemaRev, u4))
+        segmentedSchemaRev = u4;
+}
+
+} // namespace oa

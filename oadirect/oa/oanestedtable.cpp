@@ -1,0 +1,256 @@
+#include "oanestedtable.h"
+
+#include <cstdlib>
+
+namespace oa {
+
+namespace {
+
+constexpr quint32 kMaxMembers = 100000;
+constexpr quint32 kMaxNumUsed = 2000000;
+constexpr qint64 kMaxIndexEntries = 2000000;
+constexpr qint32 kMaxVarMemCoordinate = 99999999;
+
+// Header positions searched, relative to the column start.
+constexpr int kIndexOffsets[] = {0, 4, 8, 12, 16, 20, 24, 28, 32};
+constexpr int kUInt16Offsets[] = {8, 4, 0, 12, 16, 20, 24, 28, 32};
+
+} // namespace
+
+OaNestedTableReader::OaNestedTableReader(const QByteArray& data, bool swap)
+    : m_reader(data, swap)
+{
+}
+
+bool OaNestedTableReader::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const
+{
+    out = NestedToc();
+    const qint64 t = tableStart;
+    if (t < 0 || t > tableEnd - 4 || !m_reader.has(t, 4))
+        return false;
+    const qint64 n0 = alignUp8(t + qint64(m_reader.peekRawU4(t)));
+    if (n0 < t || n0 > tableEnd - 16)
+        return false;
+    try {
+        const quint32 capacity = m_reader.peekU4(n0 + 8);
+        if (capacity < 1 || capacity > kMaxMembers)
+            return false;
+        const quint32 n = m_reader.peekU4(n0 + 12);
+        if (n < 1 || n > capacity)
+            return false;
+        // The three arrays need only lie within the buffer, not the table.
+        if (!m_reader.has(n0 + 16, 24 * qint64(n)))
+            return false;
+        NestedToc toc;
+        toc.memberIds.reserve(n);
+        const qint64 ids = n0 + 16;
+        const qint64 offsets = ids + 8 * qint64(n);
+        const qint64 sizes = offsets + 8 * qint64(n);
+        for (quint32 i = 0; i < n; ++i) {
+            const quint64 id = m_reader.peekU8(ids + 8 * qint64(i));
+            toc.memberIds.append(id);
+            toc.columnOffsets.insert(id, qint64(m_reader.peekU8(offsets + 8 * qint64(i)) + 4));
+            toc.columnSizes.insert(id, m_reader.peekU8(sizes + 8 * qint64(i)));
+        }
+        toc.memberCount = n;
+        out = std::move(toc);
+        return true;
+    } catch (const OaError&) {
+        return false;
+    }
+}
+
+qint64 OaNestedTableReader::tocColumnOffset(const NestedToc& toc, quint64 member)
+{
+    return toc.columnOffsets.value(member, -1);
+}
+
+quint64 OaNestedTableReader::tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize)
+{
+    const auto it = toc.columnOffsets.constFind(member);
+    if (it == toc.columnOffsets.cend())
+        return defaultSize;
+    const qint64 e = *it;
+    bool found = false;
+    qint64 nearest = 0;
+    for (qint64 g : toc.columnOffsets)
+        if (g > e && (!found || g < nearest)) {
+            nearest = g;
+            found = true;
+        }
+    return found ? quint64(nearest - e) : defaultSize;
+}
+
+qint64 OaNestedTableReader::columnStart(qint64 tableStart, const NestedToc& toc, quint64 member) const
+{
+    const auto it = toc.columnOffsets.constFind(member);
+    if (it == toc.columnOffsets.cend())
+        return -1;
+    const qint64 start = posAdd(tableStart, *it);
+    return start >= 0 && start <= m_reader.size() ? start : -1;
+}
+
+quint32 OaNestedTableReader::readTableNumUsed(qint64 tableStart, const NestedToc& toc) const
+{
+    for (quint64 member : {Member::NumUsed, Member::NumUsedAlt}) {
+        const qint64 at = columnStart(tableStart, toc, member);
+        if (at >= 0 && m_reader.has(at, 4)) {
+            const quint32 v = qFromLittleEndian(m_reader.peekRawU4(at));
+            if (v >= 1 && v <= kMaxNumUsed)
+                return v;
+        }
+    }
+    return toc.memberCount;
+}
+
+bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* offsets, bool asReferences,
+    QList<quint32>& out) const
+{
+    const char* data = m_reader.bytes.constData();
+    for (int i = 0; i < 9; ++i) {
+        const qint64 h = start + offsets[i];
+        if (h > end - 8 || !m_reader.has(h, 8))
+            continue;
+        const quint32 marker = qFromLittleEndian<quint32>(data + h);
+        const quint32 w = qFromLittleEndian<quint32>(data + h + 4);
+        if (marker < 0xC0000000u || w < 1 || w > 8)
+            continue;
+        const qint64 width = w == 3 ? 4 : w;
+        const qint64 k = (end - (h + 8)) / width;
+        if (k < 1 || k > kMaxIndexEntries)
+            continue;
+        // Reading all k entries fails exactly when the last one lies past the buffer.
+        if (!m_reader.has(h + 8, k * width))
+            continue;
+        QList<quint32> list;
+        list.reserve(k);
+        const char* p = data + h + 8;
+        for (qint64 j = 0; j < k; ++j, p += width) {
+            quint32 v = 0;
+            switch (w) {
+            case 1: v = quint8(*p); break;
+            case 2: v = qFromLittleEndian<quint16>(p); break;
+            case 4:
+            case 8: v = qFromLittleEndian<quint32>(p); break;
+            default: v = 0; break; // widths 3, 5, 6, 7 carry no usable value
+            }
+            list.append(asReferences ? v - 1 : v);
+        }
+        out = std::move(list);
+        return true;
+    }
+    return false;
+}
+
+bool OaNestedTableReader::readOaIndexTbl(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    out.clear();
+    if (start < 0 || start > m_reader.size() || end < start + 9)
+        return false;
+    return readIndexTable(start, end, kIndexOffsets, true, out);
+}
+
+bool OaNestedTableReader::readOaUInt16Tbl(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    out.clear();
+    if (start < 0 || start > m_reader.size() || end < start + 16)
+        return false;
+    return readIndexTable(start, end, kUInt16Offsets, false, out);
+}
+
+bool OaNestedTableReader::readStoredColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
+    quint64 member, QList<quint32>& out) const
+{
+    out.clear();
+    const qint64 start = columnStart(tableStart, toc, member);
+    return start >= 0 && readOaUInt16Tbl(start, tableEnd, out);
+}
+
+bool OaNestedTableReader::readStringRefColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
+    quint64 member, QList<quint32>& out) const
+{
+    out.clear();
+    const qint64 start = columnStart(tableStart, toc, member);
+    return start >= 0 && (readOaUInt16Tbl(start, tableEnd, out) || readOaIndexTbl(start, tableEnd, out));
+}
+
+bool OaNestedTableReader::readVarMemPoint(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
+    quint64 member, quint32 row, ObjPoint& out) const
+{
+    const qint64 column = columnStart(tableStart, toc, member);
+    if (column < 0)
+        return false;
+    const qint64 s = column + 8 * qint64(row);
+    for (qint64 header : {12, 8, 4}) {
+        const qint64 p = s + header;
+        if (p > tableEnd - 8 || !m_reader.has(p, 8))
+            continue;
+        const qint32 x = qint32(m_reader.peekU4(p));
+        const qint32 y = qint32(m_reader.peekU4(p + 4));
+        if (std::abs(qint64(x)) <= kMaxVarMemCoordinate && std::abs(qint64(y)) <= kMaxVarMemCoordinate) {
+            out = {x, y};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OaNestedTableReader::readVarMemBox(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 member,
+    quint32 row, ObjBox& out) const
+{
+    const qint64 column = columnStart(tableStart, toc, member);
+    if (column < 0)
+        return false;
+    const qint64 p = column + 16 * qint64(row) + 4;
+    if (p > tableEnd - 16 || !m_reader.has(p, 16))
+        return false;
+    out = {qint32(m_reader.peekU4(p)), qint32(m_reader.peekU4(p + 4)), qint32(m_reader.peekU4(p + 8)),
+        qint32(m_reader.peekU4(p + 12))};
+    return true;
+}
+
+bool OaNestedTableReader::readFlagsData(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint32 row,
+    quint16& out) const
+{
+    out = 0;
+    const qint64 p = columnStart(tableStart, toc, Member::FlagsData);
+    if (p < 0 || p > tableEnd - 8 || !m_reader.has(p, 12))
+        return false;
+    const quint32 f = qFromLittleEndian(m_reader.peekRawU4(p + 4));
+    const quint32 g = qFromLittleEndian(m_reader.peekRawU4(p + 8));
+    if (f < 1 || f > 64 || (g != 1 && g != 2))
+        return false;
+    const qint64 q = p + 8 + 4 * qint64(f) + qint64(row) * g;
+    if (q > tableEnd - qint64(g) || !m_reader.has(q, g))
+        return false;
+    out = g == 1 ? m_reader.peekU1(q) : qFromLittleEndian(m_reader.peekRawU2(q));
+    return true;
+}
+
+bool OaNestedTableReader::locatePoolValueCol(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
+    quint64 poolMember, quint64 subMember, qint64& start, qint64& end) const
+{
+    const qint64 s = columnStart(tableStart, toc, poolMember);
+    if (s < 0)
+        return false;
+    auto boundedEnd = [](qint64 from, const QHash<quint64, quint64>& sizes, quint64 member, qint64 limit) {
+        const auto it = sizes.constFind(member);
+        if (it == sizes.cend() || *it > quint64(limit - from))
+            return limit;
+        return from + qint64(*it);
+    };
+    if (tableEnd < s)
+        return false;
+    const qint64 poolEnd = boundedEnd(s, toc.columnSizes, poolMember, tableEnd);
+    NestedToc pool;
+    if (!parseNestedToc(s, poolEnd, pool))
+        return false;
+    const qint64 sub = columnStart(s, pool, subMember);
+    if (sub < 0)
+        return false;
+    start = sub;
+    end = sub > poolEnd ? poolEnd : boundedEnd(sub, pool.columnSizes, subMember, poolEnd);
+    return end >= start + 8;
+}
+
+} // namespace oa

@@ -1,0 +1,86 @@
+#pragma once
+
+// Object tables are small column stores: a nested table of contents, found
+// through the table's leading length word, names each member column by a
+// 64-bit member ID. These readers locate and decode such columns. They never
+// modify the data and never throw: failure is a false result, an empty list,
+// -1 or a default value.
+
+#include "bytereader.h"
+#include "oageometry.h"
+
+#include <QHash>
+#include <QList>
+
+namespace oa {
+
+// The parsed nested table of contents of one object table.
+struct NestedToc {
+    QList<quint64> memberIds;             // in file order
+    QHash<quint64, qint64> columnOffsets; // member -> column start relative to the table start (stored + 4)
+    QHash<quint64, quint64> columnSizes;  // member -> stored column size
+    quint32 memberCount = 0;
+
+    NestedToc() = default;
+    NestedToc(const NestedToc&) = default;
+    NestedToc& operator=(const NestedToc&) = default;
+    NestedToc(NestedToc&& other) noexcept { *this = std::move(other); }
+    NestedToc& operator=(NestedToc&& other) noexcept
+    {
+        memberIds = std::exchange(other.memberIds, {});
+        columnOffsets = std::exchange(other.columnOffsets, {});
+        columnSizes = std::exchange(other.columnSizes, {});
+        memberCount = std::exchange(other.memberCount, 0);
+        return *this;
+    }
+};
+
+// Common member IDs.
+namespace Member {
+constexpr quint64 NumUsedAlt = 2;
+constexpr quint64 NumUsed = 3;
+constexpr quint64 FlagsData = 259;
+constexpr quint64 RowIndex = 260;
+} // namespace Member
+
+// The column-reader family over one data buffer (the file, or its inflated image).
+class OaNestedTableReader {
+public:
+    OaNestedTableReader() = default;
+    OaNestedTableReader(const QByteArray& data, bool swap);
+
+    const ByteReader& byteReader() const { return m_reader; }
+
+    bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
+    static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
+    static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
+    quint32 readTableNumUsed(qint64 tableStart, const NestedToc& toc) const;
+
+    // Index tables: one integer per row after a marker and width code found
+    // within 32 bytes of the column start. As references (stored - 1; 0 means
+    // none = 0xFFFFFFFF) or as stored.
+    bool readOaIndexTbl(qint64 columnStart, qint64 columnEnd, QList<quint32>& out) const;
+    bool readOaUInt16Tbl(qint64 columnStart, qint64 columnEnd, QList<quint32>& out) const;
+    bool readStoredColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 member,
+        QList<quint32>& out) const;
+    bool readStringRefColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 member,
+        QList<quint32>& out) const;
+
+    bool readVarMemPoint(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 member, quint32 row,
+        ObjPoint& out) const;
+    bool readVarMemBox(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 member, quint32 row,
+        ObjBox& out) const;
+    bool readFlagsData(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint32 row, quint16& out) const;
+    bool locatePoolValueCol(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 poolMember,
+        quint64 subMember, qint64& start, qint64& end) const;
+
+private:
+    // Absolute start of a member's column, or -1 when absent or outside the buffer.
+    qint64 columnStart(qint64 tableStart, const NestedToc& toc, quint64 member) const;
+    bool readIndexTable(qint64 columnStart, qint64 columnEnd, const int* offsets, bool asReferences,
+        QList<quint32>& out) const;
+
+    ByteReader m_reader;
+};
+
+} // namespace oa

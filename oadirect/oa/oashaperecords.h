@@ -1,0 +1,59 @@
+#pragma once
+
+// Records of the shape group: what the shape decoder fills.
+
+#include "oageometry.h"
+
+#include <QList>
+#include <QString>
+
+namespace oa {
+
+// One decoded shape.
+struct ShapeRecord {
+    qint32 index = -1; // row in the shape table, 0-based (shape properties refer to it)
+    quint8 subType = 0;
+    ObjBox bbox;
+    QList<ObjPoint> points;
+    quint32 layer = 0;
+    quint32 purpose = 0;
+    bool hasLpp = false;
+    bool reservedPurpose = false; // purpose is a reserved code (then 0; the dump shows -1)
+    quint8 ownerKind = 0;         // 0 none, 1 net, 2 route, 3 pin
+    qint32 net = -1;              // 1-based net reference when ownerKind is 1
+    qint32 pin = -1;              // 1-based pin reference when ownerKind is 3
+    qint32 route = -1;            // 1-based route reference when ownerKind is 2
+    QString text;
+    ObjPoint origin;
+    qint32 height = 0;
+    quint8 alignment = 0;
+    bool hasAlignment = false;
+    quint8 orientation = 0;
+    quint32 width = 0;
+    bool hasWidth = false;
+    quint8 pathStyle = 0;
+    quint8 beginExt = 0;
+    quint8 endExt = 0;
+    QString font;
+    bool overbar = false;
+    bool visible = true;
+    bool drafting = true;
+};
+
+// One row of the layer-purpose-pair header table.
+struct LppHeaderRecord {
+    quint32 row = 0; // 1-based
+    quint32 layer = 0;
+    quint32 purpose = 0;
+    quint32 layerHeader = 0xFFFFFFFFu; // as stored, all ones when none
+    bool reservedPurpose = false;
+};
+
+// One row of the layer header table.
+struct LayerHeaderRecord {
+    quint32 row = 0; // 0-based
+    quint32 layer = 0;
+    quint32 mask = 0;
+};
+
+} // namespace oa

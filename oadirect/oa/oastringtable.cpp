@@ -1,0 +1,98 @@
+// The string table: names stored once and referred to by byte offset.
+
+#include "oadatabaseprivate.h"
+
+#include <cstring>
+
+namespace oa {
+
+namespace {
+
+constexpr quint64 kStringBlockBytes = 131072; // the block index has 5 bytes per started block
+constexpr quint64 kMaxCapacity = 13107200000000ull;
+
+// Splits string data into (offset, text) pairs: each text ends at a zero byte;
+// runs of zeros give nothing; a last text without terminator is taken whole.
+StringList splitStrings(const char* data, qint64 length)
+{
+    StringList out;
+    qint64 key = 0;
+    while (key < length) {
+        const void* zero = std::memchr(data + key, 0, size_t(length - key));
+        const qint64 end = zero ? static_cast<const char*>(zero) - data : length;
+        if (end > key)
+            out.append({quint64(key), QString::fromUtf8(data + key, end - key)});
+        key = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+void OaDatabasePrivate::parseStringTable()
+{
+    const TocEntry* entry = find(DataId::StringTbl);
+    if (!entry || entry->empty) {
+        entry = find(DataId::PreDM5StringTbl);
+        if (!entry || entry->empty)
+            return;
+    }
+    if (compressed && !bodyInflated) {
+        stringTableError = QStringLiteral("database is compressed (zFlags=0x%1); body inflation failed or was skipped")
+                               .arg(zFlags.value_or(0), 0, 16);
+        return;
+    }
+
+    const quint64 end = saturatingEnd(entry->offset, entry->size);
+    const quint64 fileBytes = quint64(fileData.size());
+
+    // One reading of the table header with counts of `width` bytes; false when
+    // the counts do not describe a table that fits.
+    auto attempt = [&](int width) {
+        strings.clear();
+        reader.pos = toPos(entry->offset);
+        auto readCount = [&]() { return width == 4 ? quint64(reader.readU4()) : reader.readU8(); };
+        const quint64 capacity = readCount();
+        if (capacity == 0) {
+            stringTableBytes = 0;
+            return true;
+        }
+        const quint64 used = readCount();
+        readCount(); // a third count, not interpreted
+        if (used > capacity || capacity > kMaxCapacity || capacity > fileBytes)
+            return false;
+        const quint64 blocks = (capacity + kStringBlockBytes - 1) / kStringBlockBytes;
+        qint64 p = reader.pos + qint64(5 * blocks);
+        p = (p + 3) & ~qint64(3);
+        if (quint64(p) + used > end || quint64(p) + used > fileBytes)
+            return false;
+        stringTableBytes = used;
+        strings = splitStrings(fileData.constData() + p, qint64(used));
+        return true;
+    };
+
+    if (attempt(4)) {
+        // A table with 64-bit counts also passes the 32-bit reading (a capacity
+        // below 2^32 reads as capacity and 0 used, or as 0 in the opposite
+        // byte order), but yields no strings. Take the 64-bit reading when it
+        // finds strings the 32-bit one did not.
+        if (strings.isEmpty()) {
+            const quint64 bytes32 = stringTableBytes;
+            if (!attempt(8) || strings.isEmpty()) {
+                strings.clear();
+                stringTableBytes = bytes32;
+            }
+        }
+        stringsParsed = true;
+        return;
+    }
+    if (attempt(8)) {
+        stringsParsed = true;
+        return;
+    }
+    throw OaError(QStringLiteral("string table layout does not match (offset %1, size %2)")
+                      .arg(entry->offset)
+                      .arg(entry->size));
+}
+
+} // namespace oa

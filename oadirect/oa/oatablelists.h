@@ -1,0 +1,51 @@
+#pragma once
+
+#include "oatablerecords.h"
+#include "oatechrecords.h"
+
+#include <QHash>
+#include <QList>
+
+namespace oa {
+
+// Every list the table decoder produces; the database takes the whole set over.
+struct TableLists {
+    QList<PropRecord> props;
+    QList<ParamRecord> params;
+    QList<ModuleRecord> modules;
+    QList<BlockRecord> blocks;
+    QList<OccurrenceRecord> occurrences;
+    QList<NetRecord> nets;
+    QList<TermRecord> terms;
+    QList<InstTermRecord> instTerms;
+    QList<PinRecord> pins;
+    QList<GroupRecord> groups;
+    QList<GroupMemRecord> groupMems;
+    QList<GroupDefRecord> groupDefs;
+    QList<ConnectDefRecord> connectDefs;
+    QList<BoundaryRecord> boundaries;
+    QList<VectorInstDefRecord> vectorInstDefs;
+    QList<GlobalMemRecord> globalMems;
+    QList<BlockageRecord> blockages;
+    QList<GuideRecord> guides;
+    QList<FeatureRecord> features;
+    QList<FeaturePolicyRecord> featurePolicies;
+    QList<FigGroupRecord> figGroups;
+    QList<FigGroupMemRecord> figGroupMems;
+    QHash<quint32, QList<TechNameRecord>> techNamesByType; // by technology data type
+    QList<TechValueRecord> techValues;
+    QList<TechConstraintRecord> techConstraints;
+    QList<TechFeatureRecord> techFeatures;
+    QList<TechFeaturePolicyRecord> techFeaturePolicies;
+    QList<TechViaSpecRecord> techViaSpecs;
+    QList<TechMemLinkRecord> techMemLinks;
+    QList<TechNameRecord> techLayers;
+    QList<TechNameRecord> techPurposes;
+    QList<TechPhysicalLayerRecord> techPhysicalLayers;
+    QList<TechViewUnitsRecord> techViewUnits;
+    QList<TechStdViaDefRecord> techStdViaDefs;
+    QList<AppDefRecord> appDefs;
+    QList<AppObjectTableRecord> appObjectTables;
+};
+
+} // namespace oa

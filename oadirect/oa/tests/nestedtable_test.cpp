@@ -1,0 +1,194 @@
+#include "oanestedtable.h"
+#include "testimages.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace oatest;
+using oa::NestedToc;
+using oa::OaNestedTableReader;
+
+namespace {
+
+// A raw object table at offset 0 of its own buffer: leading word 8, nested TOC
+// at 8, columns after it (positions as stored).
+QByteArray tableBytes(const OaImageBuilder& b, const QList<OaImageBuilder::Column>& columns)
+{
+    OaImageBuilder copy = b;
+    copy.addObjectTable(0x100, 12, columns);
+    const QByteArray image = copy.build();
+    // The table is the last section of the image.
+    const qint64 n = columns.size();
+    const qint64 size = 24 + 24 * n + [&] {
+        qint64 s = 0;
+        for (const auto& c : columns)
+            s += (c.bytes.size() + 7) & ~7;
+        return s;
+    }();
+    return image.right(size);
+}
+
+TEST(NestedTable, ParsesMembersAndColumnStarts)
+{
+    for (bool opposite : {false, true}) {
+        OaImageBuilder b(opposite);
+        const QByteArray t = tableBytes(b, {b.countColumn(3, 5), {260, indexColumn({1, 2, 0})}, {3, b.u4(6)}});
+        const OaNestedTableReader reader(t, opposite);
+        NestedToc toc;
+        ASSERT_TRUE(reader.parseNestedToc(0, t.size(), toc));
+        EXPECT_EQ(toc.memberIds, (QList<quint64>{3, 260, 3}));
+        EXPECT_EQ(toc.memberCount, 3u);
+        // The later entry of a repeated member wins; starts are stored + 4.
+        EXPECT_EQ(OaNestedTableReader::tocColumnOffset(toc, 3), 128 + 4);
+        EXPECT_EQ(OaNestedTableReader::tocColumnOffset(toc, 99), -1);
+        EXPECT_EQ(OaNestedTableReader::tocColumnSize(toc, 260, 7), 24u);
+        EXPECT_EQ(OaNestedTableReader::tocColumnSize(toc, 3, 7), 7u); // last column: the default
+
+        QList<quint32> refs;
+        ASSERT_TRUE(reader.readStringRefColumn(0, t.size(), toc, 260, refs));
+        ASSERT_GE(refs.size(), 3);
+        EXPECT_EQ(refs.mid(0, 3), (QList<quint32>{1, 2, 0}));
+        ASSERT_TRUE(reader.readOaIndexTbl(OaNestedTableReader::tocColumnOffset(toc, 260), t.size(), refs));
+        EXPECT_EQ(refs.mid(0, 3), (QList<quint32>{0, 1, 0xFFFFFFFFu}));
+        NestedToc moved = std::move(toc);
+        EXPECT_TRUE(toc.memberIds.isEmpty());
+        EXPECT_EQ(toc.memberCount, 0u);
+        EXPECT_EQ(moved.memberCount, 3u);
+    }
+}
+
+TEST(NestedTable, RejectsBadTablesOfContents)
+{
+    OaImageBuilder b;
+    const QByteArray good = tableBytes(b, {b.countColumn(3, 5)});
+    struct Case {
+        const char* name;
+        qint64 at;
+        quint32 value;
+    };
+    const Case cases[] = {
+        {"capacity 0", 16, 0},
+        {"capacity 100,001", 16, 100001},
+        {"member count 0", 20, 0},
+        {"member count above capacity", 20, 2},
+        {"leading word too far", 0, 100},
+    };
+    const OaNestedTableReader goodReader(good, false);
+    NestedToc toc;
+    ASSERT_TRUE(goodReader.parseNestedToc(0, good.size(), toc));
+    for (const Case& c : cases) {
+        QByteArray t = good;
+        qToLittleEndian<quint32>(c.value, t.data() + c.at);
+        const OaNestedTableReader reader(t, false);
+        EXPECT_FALSE(reader.parseNestedToc(0, t.size(), toc)) << c.name;
+        EXPECT_TRUE(toc.memberIds.isEmpty()) << c.name;
+    }
+    // Member arrays may run past the table end as long as they stay in the buffer.
+    EXPECT_TRUE(goodReader.parseNestedToc(0, 24, toc));
+    EXPECT_FALSE(goodReader.parseNestedToc(0, 23, toc));
+}
+
+TEST(NestedTable, IndexTableSearch)
+{
+    // Header 8 bytes into a column: both readers find it.
+    QByteArray column = QByteArray(8, '\0') + OaImageBuilder::le4(0xC0000001u) + OaImageBuilder::le4(2)
+        + QByteArray::fromHex("05000600");
+    const OaNestedTableReader reader(column, false);
+    QList<quint32> out;
+    ASSERT_TRUE(reader.readOaUInt16Tbl(0, column.size(), out));
+    EXPECT_EQ(out, (QList<quint32>{5, 6}));
+    ASSERT_TRUE(reader.readOaIndexTbl(0, column.size(), out));
+    EXPECT_EQ(out, (QList<quint32>{4, 5}));
+
+    // Header at byte 0 of a 12-byte column: only readOaIndexTbl accepts it.
+    const QByteArray shortColumn = OaImageBuilder::le4(0xC0000000u) + OaImageBuilder::le4(4) + OaImageBuilder::le4(1);
+    const OaNestedTableReader shortReader(shortColumn, false);
+    EXPECT_TRUE(shortReader.readOaIndexTbl(0, 12, out));
+    EXPECT_EQ(out, (QList<quint32>{0}));
+    EXPECT_FALSE(shortReader.readOaUInt16Tbl(0, 12, out));
+    EXPECT_TRUE(out.isEmpty());
+
+    struct Case {
+        quint32 width;
+        QByteArray entries;
+        QList<quint32> asStored;
+    };
+    const Case widths[] = {
+        {1, QByteArray::fromHex("0102"), {1, 2}},
+        {8, QByteArray::fromHex("0300000001000000"), {3}},
+        {3, QByteArray::fromHex("0300000004000000"), {0, 0}},
+        {5, QByteArray::fromHex("01020304050607080910"), {0, 0}},
+    };
+    for (const Case& c : widths) {
+        const QByteArray bytes = OaImageBuilder::le4(0xC0000000u) + OaImageBuilder::le4(c.width) + c.entries;
+        const OaNestedTableReader r(bytes, false);
+        ASSERT_TRUE(r.readOaIndexTbl(0, bytes.size(), out)) << c.width;
+        QList<quint32> asReferences;
+        for (quint32 v : c.asStored)
+            asReferences.append(v - 1);
+        EXPECT_EQ(out, asReferences) << c.width;
+    }
+
+    // A width-1 table spanning more than 2,000,000 entries is not one.
+    const QByteArray huge = OaImageBuilder::le4(0xC0000000u) + OaImageBuilder::le4(1) + QByteArray(2000001, '\0');
+    const OaNestedTableReader hugeReader(huge, false);
+    EXPECT_FALSE(hugeReader.readOaIndexTbl(0, huge.size(), out));
+}
+
+TEST(NestedTable, NumUsedFallsBack)
+{
+    OaImageBuilder b;
+    struct Case {
+        const char* name;
+        quint32 member3;
+        quint32 member2;
+        quint32 expected;
+    };
+    const Case cases[] = {
+        {"member 3", 7, 9, 7},
+        {"member 3 zero", 0, 9, 9},
+        {"member 3 too large", 2000001, 9, 9},
+        {"neither", 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        // Columns are read 4 bytes past their stored offset.
+        const QByteArray t = tableBytes(b, {{3, OaImageBuilder::le4(0) + OaImageBuilder::le4(c.member3)},
+                                              {2, OaImageBuilder::le4(0) + OaImageBuilder::le4(c.member2)}});
+        const OaNestedTableReader reader(t, false);
+        NestedToc toc;
+        ASSERT_TRUE(reader.parseNestedToc(0, t.size(), toc));
+        EXPECT_EQ(reader.readTableNumUsed(0, toc), c.expected) << c.name;
+    }
+}
+
+TEST(NestedTable, VarMemAndFlagsColumns)
+{
+    OaImageBuilder b;
+    // Point rows are tried behind headers of 12, 8 and 4 bytes: here the
+    // 12-byte reading meets a coordinate of 100,000,000 and the 8-byte one fits.
+    const QByteArray points = QByteArray(12, '\0') + b.u4(5) + b.u4(quint32(-6)) + b.u4(100000000) + b.u4(0);
+    const QByteArray boxes = QByteArray(8, '\0') + b.u4(1) + b.u4(2) + b.u4(3) + b.u4(4);
+    const QByteArray flags = QByteArray(4, '\0') + OaImageBuilder::le4(0) + OaImageBuilder::le4(1)
+        + OaImageBuilder::le4(2) + QByteArray::fromHex("3412cdab");
+    const QByteArray t = tableBytes(b, {{768, points}, {772, boxes}, {259, flags}});
+    const OaNestedTableReader reader(t, false);
+    NestedToc toc;
+    ASSERT_TRUE(reader.parseNestedToc(0, t.size(), toc));
+
+    oa::ObjPoint p;
+    ASSERT_TRUE(reader.readVarMemPoint(0, t.size(), toc, 768, 0, p));
+    EXPECT_EQ(p, (oa::ObjPoint{5, -6}));
+    oa::ObjBox box;
+    ASSERT_TRUE(reader.readVarMemBox(0, t.size(), toc, 772, 0, box));
+    EXPECT_EQ(box, (oa::ObjBox{1, 2, 3, 4}));
+    EXPECT_FALSE(reader.readVarMemBox(0, t.size(), toc, 772, 1000, box));
+
+    quint16 value = 9;
+    ASSERT_TRUE(reader.readFlagsData(0, t.size(), toc, 1, value));
+    EXPECT_EQ(value, 0xabcdu);
+    EXPECT_FALSE(reader.readFlagsData(0, t.size(), toc, 1000, value));
+    EXPECT_EQ(value, 0u);
+}
+
+} // namespace

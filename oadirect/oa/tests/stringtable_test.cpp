@@ -1,0 +1,106 @@
+#include "oadatabase.h"
+#include "oadatabaseprivate.h"
+#include "testimages.h"
+
+#include <gtest/gtest.h>
+
+using namespace oatest;
+
+namespace {
+
+using Strings = oa::StringList;
+
+oa::OaDatabase* loaded(oa::OaDatabase& db, const OaImageBuilder& b)
+{
+    EXPECT_TRUE(db.loadData(b.build()));
+    return &db;
+}
+
+TEST(StringTable, SplitsTextsByOffset)
+{
+    for (bool opposite : {false, true}) {
+        OaImageBuilder b(opposite);
+        b.addStrings({QStringLiteral("bus_0"), QStringLiteral("bus_1")});
+        oa::OaDatabase db;
+        loaded(db, b);
+        EXPECT_TRUE(db.stringsParsed());
+        EXPECT_EQ(db.strings(), (Strings{{0, "bus_0"}, {6, "bus_1"}}));
+        EXPECT_EQ(db.state().stringTableBytes, 12u);
+        EXPECT_EQ(oa::lookupString(db.strings(), 6), "bus_1");
+        EXPECT_EQ(oa::lookupString(db.strings(), 5), "");
+    }
+}
+
+TEST(StringTable, RunsOfZerosGiveNoEntries)
+{
+    OaImageBuilder b;
+    // A = 16, B = 13: "ab", two zeros, "cd", zero, "ef" without terminator at the end.
+    QByteArray data("ab\0\0cd\0ef", 9);
+    b.addSection(43, b.u4(16) + b.u4(quint32(data.size())) + b.u4(0) + QByteArray(5, '\0') + QByteArray(3, '\0') + data);
+    oa::OaDatabase db;
+    loaded(db, b);
+    EXPECT_EQ(db.strings(), (Strings{{0, "ab"}, {4, "cd"}, {7, "ef"}}));
+}
+
+TEST(StringTable, LayoutChoice)
+{
+    const QByteArray text("abc\0", 4);
+    for (bool opposite : {false, true}) {
+        OaImageBuilder b(opposite);
+        // 64-bit counts: capacity 16, 4 used. The 32-bit reading fits too but
+        // finds no strings, so the 64-bit reading is taken.
+        const QByteArray wide = b.u8(16) + b.u8(4) + b.u8(0) + QByteArray(5, '\0') + QByteArray(3, '\0') + text;
+        const struct {
+            const char* name;
+            QByteArray section;
+            bool parsed;
+            Strings strings;
+            QString error;
+        } cases[] = {
+            {"empty table", b.u4(0) + b.u4(0) + b.u4(0), true, {}, ""},
+            {"64-bit layout", wide, true, {{0, "abc"}}, ""},
+            {"used above capacity in both", b.u4(2) + b.u4(16) + b.u4(0) + QByteArray(16, '\0'), false, {},
+                "string table layout does not match"},
+        };
+        for (const auto& c : cases) {
+            OaImageBuilder image(opposite);
+            image.addSection(43, c.section);
+            oa::OaDatabase db;
+            ASSERT_TRUE(db.loadData(image.build())) << c.name;
+            EXPECT_EQ(db.stringsParsed(), c.parsed) << c.name << opposite;
+            EXPECT_EQ(db.strings(), c.strings) << c.name << opposite;
+            EXPECT_EQ(db.stringTableError().left(c.error.size()), c.error) << c.name;
+        }
+    }
+}
+
+TEST(StringTable, ChoosesTheUsableSection)
+{
+    // Empty entry 43 and a usable entry 10: the table of entry 10 is parsed.
+    OaImageBuilder b;
+    b.addAbsentEntry(43);
+    b.addStrings({QStringLiteral("old")}, 10);
+    oa::OaDatabase db;
+    loaded(db, b);
+    EXPECT_EQ(db.strings(), (Strings{{0, "old"}}));
+
+    // Neither: nothing parsed and no error text.
+    OaImageBuilder none;
+    none.addAbsentEntry(43);
+    oa::OaDatabase empty;
+    loaded(empty, none);
+    EXPECT_FALSE(empty.stringsParsed());
+    EXPECT_TRUE(empty.stringTableError().isEmpty());
+}
+
+TEST(StringTable, TableRunningPastItsSectionFails)
+{
+    OaImageBuilder b;
+    b.addSection(43, b.u4(64) + b.u4(64) + b.u4(0) + QByteArray(8, 'x'));
+    oa::OaDatabase db;
+    loaded(db, b);
+    EXPECT_FALSE(db.stringsParsed());
+    EXPECT_TRUE(db.stringTableError().startsWith("string table layout does not match (offset "));
+}
+
+} // namespace
