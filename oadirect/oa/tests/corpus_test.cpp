@@ -1,0 +1,95 @@
+// Every database of the real corpus loads: header, TOC, metadata, strings and
+// typed object tables; pcell queries answer. Prints a summary.
+
+#include "corpusfiles.h"
+#include "oadatabase.h"
+#include "oadatabaseprivate.h"
+#include "shareddata.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace oatest;
+
+namespace {
+
+bool hasStringTable(const oa::OaDatabase& db)
+{
+    for (quint64 id : {oa::DataId::StringTbl, oa::DataId::PreDM5StringTbl}) {
+        const oa::TocEntry* e = db.state().find(id);
+        if (e && !e->empty)
+            return true;
+    }
+    return false;
+}
+
+// Why a loaded database does not meet the bar, or an empty text.
+QString problemOf(const oa::OaDatabase& db)
+{
+    if (hasStringTable(db) && !db.stringsParsed())
+        return QStringLiteral("strings not parsed: ") + db.stringTableError();
+    if (!hasStringTable(db) && !db.stringTableError().isEmpty())
+        return QStringLiteral("string table error without a string table: ") + db.stringTableError();
+    bool anyDataTable = false;
+    for (const oa::TocEntry& e : db.toc())
+        anyDataTable = anyDataTable || (!e.empty && !e.inHeaderBody && (e.dataId & 0xFF00));
+    if (anyDataTable && !db.hasDataTableMap())
+        return QStringLiteral("object tables without a data-table map");
+    for (const oa::ObjTable& t : db.objectTables()) {
+        if (!t.hasMemberToc)
+            return QStringLiteral("object table without member TOC");
+        if (oa::dataTypeNameForDb(db.databaseId(), t.type).startsWith(QLatin1String("type#")))
+            return QStringLiteral("object table of unnamed type");
+    }
+    // Application objects (bit 63) are typed by their own definitions, not the map.
+    for (const oa::TocEntry& e : db.toc())
+        if (!e.empty && !e.inHeaderBody && (e.dataId & 0xFF00) && !(e.dataId >> 63)
+            && !db.objectTableTypes().contains(e.dataId))
+            return QStringLiteral("data table missing from the map");
+    return QString();
+}
+
+TEST(Corpus, EveryDatabaseLoads)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QList<CorpusFile> files = corpusDatabases(corpus);
+    ASSERT_GT(files.size(), 800) << "corpus looks incomplete";
+
+    QMap<QString, int> byKind;
+    QMap<QString, int> failures; // message -> count
+    qint64 bytes = 0;
+    int pcells = 0;
+    QStringList unexpected;
+    for (const CorpusFile& f : files) {
+        ++byKind[f.kind];
+        bytes += f.size;
+        oa::OaDatabase db;
+        const bool loaded = db.load(f.path);
+        const bool interruptedSave = f.path.endsWith(QLatin1String(".tmp.a"));
+        const QString problem = loaded ? problemOf(db) : db.error();
+        if (!problem.isEmpty())
+            ++failures[problem];
+        if (interruptedSave) {
+            if (loaded || db.error() != QLatin1String("empty table of contents (interrupted or incomplete save)"))
+                unexpected << f.path + QStringLiteral(": interrupted save not refused: ") + db.error();
+            continue;
+        }
+        if (!problem.isEmpty())
+            unexpected << f.path + QStringLiteral(": ") + problem;
+        if (!db.pcellEvaluatorName().isEmpty() || !db.pcellPythonClass().isEmpty())
+            ++pcells;
+    }
+
+    std::cout << "corpus: " << files.size() << " databases, " << bytes / 1024 << " KiB;";
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
+        std::cout << ' ' << it.key().toStdString() << '=' << it.value();
+    std::cout << "; pcells " << pcells << "\n";
+    for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+        std::cout << "  " << it.value() << " x " << it.key().toStdString() << "\n";
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
