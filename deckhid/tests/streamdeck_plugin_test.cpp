@@ -400,6 +400,14 @@ TEST_F(StreamDeckPlugin, DeviceThatDoesNotOpenEndsTheThread)
     EXPECT_NE(out.find("unable to open hid device '/dev/hidraw9'\n"), std::string::npos) << out;
     EXPECT_TRUE(record().reports.empty());
     EXPECT_EQ(record().readCalls, 0);
+
+    // Once the device opens again, a new init drives it.
+    fake().setOpenFails(false);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(plugin->init(false));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(startedUp());
+    plugin->close();
 }
 
 TEST_F(StreamDeckPlugin, FailedPageWriteStillSendsTheRestOnce)

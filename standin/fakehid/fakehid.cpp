@@ -16,21 +16,14 @@ namespace fakehid {
 
 namespace {
 
-wchar_t* copyText(const std::optional<std::wstring>& text)
+// A string of the list as hidapi hands it out: a copy, or null for none.
+template <typename Char>
+Char* copyText(const std::optional<std::basic_string<Char>>& text)
 {
     if (!text)
         return nullptr;
-    wchar_t* copy = new wchar_t[text->size() + 1];
-    std::wmemcpy(copy, text->c_str(), text->size() + 1);
-    return copy;
-}
-
-char* copyText(const std::optional<std::string>& text)
-{
-    if (!text)
-        return nullptr;
-    char* copy = new char[text->size() + 1];
-    std::memcpy(copy, text->c_str(), text->size() + 1);
+    Char* copy = new Char[text->size() + 1];
+    std::char_traits<Char>::copy(copy, text->c_str(), text->size() + 1);
     return copy;
 }
 
