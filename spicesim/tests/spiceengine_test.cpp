@@ -271,6 +271,31 @@ TEST(SpiceEngine, XspiceCapacitoricStartsAtItsInitialVoltage)
     EXPECT_NEAR(out.last(), std::exp(-3.0), 0.005);
 }
 
+TEST(SpiceEngine, XspiceRealNodesWorkWithoutCodeModelLine)
+{
+    SPICE_TEST_IN_OWN_PROCESS();
+    LoadedSpice loaded;
+    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
+    ngspicePlugIn& spice = *loaded.spice;
+    // digital -> real node -> gain of 2 -> real node -> voltage.
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, "real nodes\n"
+                                              "va a 0 pulse(0 5 0 1n 1n 1u 2u)\n"
+                                              "aadc [a] [d] adc\n"
+                                              ".model adc adc_bridge(in_low=1 in_high=2)\n"
+                                              "areal d NULL r1 toreal\n"
+                                              ".model toreal d_to_real(zero=0 one=1)\n"
+                                              "again r1 r2 twice\n"
+                                              ".model twice real_gain(gain=2)\n"
+                                              "av r2 y tov\n"
+                                              ".model tov real_to_v\n"
+                                              "rload y 0 1k\n"
+                                              ".tran 10n 5u\n"
+                                              ".end\n"));
+    const QList<double> y = realValues(spice, QStringLiteral("y"));
+    ASSERT_FALSE(y.isEmpty());
+    EXPECT_NEAR(*std::max_element(y.begin(), y.end()), 2.0, 1e-6);
+}
+
 TEST(SpiceEngine, TooShortTimeoutHaltsEngine)
 {
     SPICE_TEST_IN_OWN_PROCESS();
