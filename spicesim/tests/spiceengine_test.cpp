@@ -1,6 +1,6 @@
 // The plug-in on the real engine, loaded as Korvane loads it. Every test that
 // starts the engine runs in its own process.
-#include "ownprocess.h"
+#include "statusrecord.h"
 #include "spicefixture.h"
 
 #include <ngspice/sharedspice.h>
@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace spicetest;
 
@@ -47,17 +49,6 @@ const struct {
     {"table2d", true}, {"table3d", true},
     {"mlin", false}, {"tline", false}, {"cpline", false}, {"cpmlin", false}, {"msopen", false},
 };
-
-struct StatusCall {
-    QString status;
-    double percent;
-    Qt::HANDLE thread;
-};
-
-void recordStatus(const QString& status, double percent, void* user)
-{
-    static_cast<QList<StatusCall>*>(user)->append({status, percent, QThread::currentThreadId()});
-}
 
 double lastTime(ngspicePlugIn& spice)
 {
@@ -112,10 +103,7 @@ TEST(SpiceEngine, AnswersBeforeStart)
 
 TEST(SpiceEngine, StartsOnceWithEveryCodeModelOfThisEngine)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     EXPECT_EQ(qgetenv("SPICE_LIB_DIR"), QByteArray(SPICESIM_RESOURCE_DIR "/ngspice/share/ngspice"));
     EXPECT_EQ(qgetenv("SPICE_EXEC_DIR"), QByteArray(SPICESIM_RESOURCE_DIR));
     const QString banner = QStringLiteral("stdout ******\nstdout ** ngspice-%1 shared library\n")
@@ -146,10 +134,7 @@ TEST(SpiceEngine, StartsOnceWithEveryCodeModelOfThisEngine)
 
 TEST(SpiceEngine, RcTransientFollowsStepResponse)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     // Carriage returns and blank lines, as a netlist edited elsewhere has them.
     QStringList lines;
     for (const QString& line : netlistLines(kRcTransient))
@@ -188,10 +173,7 @@ TEST(SpiceEngine, RcTransientFollowsStepResponse)
 
 TEST(SpiceEngine, AcSweepGivesComplexVectorsOfEqualLength)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcAcSweep));
     EXPECT_EQ(spice.currentPlot(), QStringLiteral("ac1"));
     ngspiceVector frequency, out;
@@ -213,95 +195,91 @@ TEST(SpiceEngine, AcSweepGivesComplexVectorsOfEqualLength)
     }
 }
 
-TEST(SpiceEngine, PolySourceWorksWithoutCodeModelLine)
+// Devices that need a code model, in netlists that name no code-model file.
+struct DeviceCase {
+    const char* name;
+    const char* netlist;
+    const char* vector;
+    std::function<void(const QList<double>&)> check;
+};
+
+class SpiceDevices : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(SpiceDevices, WorkWithoutCodeModelLine)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
-    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, "poly source\n"
-                                              "v1 in 0 dc 0\n"
-                                              "e1 out 0 poly(1) in 0 1 2\n"
-                                              "r1 out 0 1k\n"
-                                              ".dc v1 0 2 1\n"
-                                              ".end\n"));
-    EXPECT_EQ(realValues(spice, QStringLiteral("out")), (QList<double>{1.0, 3.0, 5.0}));
+    START_SPICE_IN_OWN_PROCESS(spice);
+    const DeviceCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, c.netlist));
+    const QList<double> values = realValues(spice, QLatin1String(c.vector));
+    ASSERT_FALSE(values.isEmpty());
+    c.check(values);
 }
 
-TEST(SpiceEngine, XspiceDigitalAndWorksWithoutCodeModelLine)
-{
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
-    // y = a AND b, through analog/digital bridges; b is high, a toggles.
-    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, "digital and\n"
-                                              "va a 0 pulse(0 5 0 1n 1n 1u 2u)\n"
-                                              "vb b 0 dc 5\n"
-                                              "aadc [a b] [da db] adc\n"
-                                              ".model adc adc_bridge(in_low=1 in_high=2)\n"
-                                              "aand [da db] dy and2\n"
-                                              ".model and2 d_and\n"
-                                              "adac [dy] [y] dac\n"
-                                              ".model dac dac_bridge(out_low=0 out_high=3.3)\n"
-                                              "rload y 0 1k\n"
-                                              ".tran 10n 5u\n"
-                                              ".end\n"));
-    const QList<double> y = realValues(spice, QStringLiteral("y"));
-    ASSERT_FALSE(y.isEmpty());
-    EXPECT_NEAR(*std::max_element(y.begin(), y.end()), 3.3, 1e-6);
-    EXPECT_NEAR(*std::min_element(y.begin(), y.end()), 0.0, 1e-6);
-}
-
-TEST(SpiceEngine, XspiceCapacitoricStartsAtItsInitialVoltage)
-{
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
-    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, "capacitor with initial condition\n"
-                                              "a1 out 0 cap1\n"
-                                              ".model cap1 capacitoric(c=1u ic=1)\n"
-                                              "r1 out 0 1k\n"
-                                              ".tran 10u 3m\n"
-                                              ".end\n"));
-    const QList<double> out = realValues(spice, QStringLiteral("out"));
-    ASSERT_FALSE(out.isEmpty());
-    EXPECT_NEAR(out.first(), 1.0, 1e-9);
-    EXPECT_NEAR(out.last(), std::exp(-3.0), 0.005);
-}
-
-TEST(SpiceEngine, XspiceRealNodesWorkWithoutCodeModelLine)
-{
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+const DeviceCase kDeviceCases[] = {
+    {"PolySource",
+     "poly source\n"
+     "v1 in 0 dc 0\n"
+     "e1 out 0 poly(1) in 0 1 2\n"
+     "r1 out 0 1k\n"
+     ".dc v1 0 2 1\n"
+     ".end\n",
+     "out", [](const QList<double>& out) { EXPECT_EQ(out, (QList<double>{1.0, 3.0, 5.0})); }},
+    // y = a AND b through analog/digital bridges; b is high, a toggles.
+    {"DigitalAnd",
+     "digital and\n"
+     "va a 0 pulse(0 5 0 1n 1n 1u 2u)\n"
+     "vb b 0 dc 5\n"
+     "aadc [a b] [da db] adc\n"
+     ".model adc adc_bridge(in_low=1 in_high=2)\n"
+     "aand [da db] dy and2\n"
+     ".model and2 d_and\n"
+     "adac [dy] [y] dac\n"
+     ".model dac dac_bridge(out_low=0 out_high=3.3)\n"
+     "rload y 0 1k\n"
+     ".tran 10n 5u\n"
+     ".end\n",
+     "y",
+     [](const QList<double>& y) {
+         EXPECT_NEAR(*std::max_element(y.begin(), y.end()), 3.3, 1e-6);
+         EXPECT_NEAR(*std::min_element(y.begin(), y.end()), 0.0, 1e-6);
+     }},
+    // Discharges from its initial voltage through 1 kOhm: tau = 1 ms.
+    {"Capacitoric",
+     "capacitor with initial condition\n"
+     "a1 out 0 cap1\n"
+     ".model cap1 capacitoric(c=1u ic=1)\n"
+     "r1 out 0 1k\n"
+     ".tran 10u 3m\n"
+     ".end\n",
+     "out",
+     [](const QList<double>& out) {
+         EXPECT_NEAR(out.first(), 1.0, 1e-9);
+         EXPECT_NEAR(out.last(), std::exp(-3.0), 0.005);
+     }},
     // digital -> real node -> gain of 2 -> real node -> voltage.
-    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, "real nodes\n"
-                                              "va a 0 pulse(0 5 0 1n 1n 1u 2u)\n"
-                                              "aadc [a] [d] adc\n"
-                                              ".model adc adc_bridge(in_low=1 in_high=2)\n"
-                                              "areal d NULL r1 toreal\n"
-                                              ".model toreal d_to_real(zero=0 one=1)\n"
-                                              "again r1 r2 twice\n"
-                                              ".model twice real_gain(gain=2)\n"
-                                              "av r2 y tov\n"
-                                              ".model tov real_to_v\n"
-                                              "rload y 0 1k\n"
-                                              ".tran 10n 5u\n"
-                                              ".end\n"));
-    const QList<double> y = realValues(spice, QStringLiteral("y"));
-    ASSERT_FALSE(y.isEmpty());
-    EXPECT_NEAR(*std::max_element(y.begin(), y.end()), 2.0, 1e-6);
-}
+    {"RealNodes",
+     "real nodes\n"
+     "va a 0 pulse(0 5 0 1n 1n 1u 2u)\n"
+     "aadc [a] [d] adc\n"
+     ".model adc adc_bridge(in_low=1 in_high=2)\n"
+     "areal d NULL r1 toreal\n"
+     ".model toreal d_to_real(zero=0 one=1)\n"
+     "again r1 r2 twice\n"
+     ".model twice real_gain(gain=2)\n"
+     "av r2 y tov\n"
+     ".model tov real_to_v\n"
+     "rload y 0 1k\n"
+     ".tran 10n 5u\n"
+     ".end\n",
+     "y", [](const QList<double>& y) { EXPECT_NEAR(*std::max_element(y.begin(), y.end()), 2.0, 1e-6); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, SpiceDevices, ::testing::ValuesIn(kDeviceCases),
+                         [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 
 TEST(SpiceEngine, TooShortTimeoutHaltsEngine)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     for (int timeoutMs : {0, 150}) {
         QString error;
         ASSERT_TRUE(spice.loadCircuit(netlistLines(kLongTransient), &error)) << error.toStdString();
@@ -318,10 +296,7 @@ TEST(SpiceEngine, TooShortTimeoutHaltsEngine)
 
 TEST(SpiceEngine, StopFromTimerEndsRun)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     QString error;
     ASSERT_TRUE(spice.loadCircuit(netlistLines(kLongTransient), &error)) << error.toStdString();
     bool stopped = false;
@@ -336,10 +311,7 @@ TEST(SpiceEngine, StopFromTimerEndsRun)
 
 TEST(SpiceEngine, StatusReachesKorvaneThreadOnlyOnChange)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     QList<StatusCall> calls;
     spice.setStatusCallback(&recordStatus, &calls);
     ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kSecondTransient));
@@ -359,10 +331,7 @@ TEST(SpiceEngine, StatusReachesKorvaneThreadOnlyOnChange)
 
 TEST(SpiceEngine, RefusesRunAndLoadFromInsideRun)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     QString error;
     ASSERT_TRUE(spice.loadCircuit(netlistLines(kLongTransient), &error)) << error.toStdString();
     QString innerRunError, innerLoadError;
@@ -385,10 +354,7 @@ TEST(SpiceEngine, RefusesRunAndLoadFromInsideRun)
 
 TEST(SpiceEngine, BrokenNetlistsAreReported)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     // Error texts are this engine's own. It accepts each of these netlists
     // (ngSpice_Circ returns 0) and only prints what is wrong.
     const struct {
@@ -414,10 +380,7 @@ TEST(SpiceEngine, BrokenNetlistsAreReported)
 
 TEST(SpiceEngine, FatalLineStaysUntilClearLog)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     const QString fatal = QStringLiteral("Error: unknown subckt: x1 a b nosuch");
     QString error;
     EXPECT_FALSE(spice.loadCircuit(netlistLines("bad\nr1 a 0 1k\nx1 a b nosuch\n.end"), &error));
@@ -435,10 +398,7 @@ TEST(SpiceEngine, FatalLineStaysUntilClearLog)
 
 TEST(SpiceEngine, ReadsPlotsByNameAndReportsUnknownOnes)
 {
-    SPICE_TEST_IN_OWN_PROCESS();
-    LoadedSpice loaded;
-    ASSERT_NO_FATAL_FAILURE(loadSpice(loaded));
-    ngspicePlugIn& spice = *loaded.spice;
+    START_SPICE_IN_OWN_PROCESS(spice);
     ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcTransient));
     // Plot names compare without regard to case.
     EXPECT_EQ(spice.vectors(QStringLiteral("TRAN1")), spice.vectors(QStringLiteral("tran1")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ownprocess.h"
 #include "pluginhandle.h"
 
 #include <ngspicePlugIn.h>
@@ -40,3 +41,11 @@ extern const char kLongTransient[];
 extern const char kSecondTransient[];
 
 } // namespace spicetest
+
+// Runs the current test in its own process with the engine started, and
+// declares `spice` as the plug-in's interface.
+#define START_SPICE_IN_OWN_PROCESS(spice)                                   \
+    SPICE_TEST_IN_OWN_PROCESS();                                            \
+    spicetest::LoadedSpice loadedSpice;                                     \
+    ASSERT_NO_FATAL_FAILURE(spicetest::loadSpice(loadedSpice));             \
+    ngspicePlugIn& spice = *loadedSpice.spice

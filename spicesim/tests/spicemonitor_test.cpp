@@ -1,3 +1,4 @@
+#include "statusrecord.h"
 #include "ngspicelibrary.h"
 #include "spicemonitor.h"
 
@@ -13,17 +14,6 @@ using spice::SpiceMonitor;
 
 namespace {
 
-struct StatusCall {
-    QString status;
-    double percent;
-    Qt::HANDLE thread;
-};
-
-void recordStatus(const QString& status, double percent, void* user)
-{
-    static_cast<std::vector<StatusCall>*>(user)->push_back({status, percent, QThread::currentThreadId()});
-}
-
 // Records what the engine's callbacks forward.
 struct RecordingEvents : spice::EngineEvents {
     QStringList calls;
@@ -38,7 +28,7 @@ struct RecordingEvents : spice::EngineEvents {
 TEST(SpiceMonitor, CallsStatusCallbackOnlyOnChange)
 {
     SpiceMonitor monitor;
-    std::vector<StatusCall> calls;
+    QList<StatusCall> calls;
     monitor.setStatusCallback(&recordStatus, &calls);
     monitor.beginRun();
     const char* texts[] = {nullptr, "tran: 10%", "tran: 10%", "stdout tran: 10%", "tran: 20.5%", "--ready--", "--ready--"};
@@ -47,7 +37,7 @@ TEST(SpiceMonitor, CallsStatusCallbackOnlyOnChange)
             monitor.engineStatus(QString::fromUtf8(text));
         monitor.fireStatusIfChanged();
     }
-    ASSERT_EQ(calls.size(), 4u);
+    ASSERT_EQ(calls.size(), 4);
     EXPECT_EQ(calls[0].status, QString());
     EXPECT_EQ(calls[0].percent, -1.0);
     EXPECT_EQ(calls[1].status, QStringLiteral("tran"));
@@ -64,15 +54,15 @@ TEST(SpiceMonitor, CallsStatusCallbackOnlyOnChange)
 TEST(SpiceMonitor, NewCallbackGetsCurrentStatusAgain)
 {
     SpiceMonitor monitor;
-    std::vector<StatusCall> first, second;
+    QList<StatusCall> first, second;
     monitor.setStatusCallback(&recordStatus, &first);
     monitor.noteStat(QStringLiteral("ac: 50%"));
     monitor.fireStatusIfChanged();
     monitor.setStatusCallback(&recordStatus, &second);
     monitor.fireStatusIfChanged();
     monitor.fireStatusIfChanged();
-    EXPECT_EQ(first.size(), 1u);
-    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 1);
     EXPECT_EQ(second[0].status, QStringLiteral("ac"));
 }
 
@@ -81,25 +71,25 @@ TEST(SpiceMonitor, NoCallbackRecordsNothingAsSent)
     SpiceMonitor monitor;
     monitor.noteStat(QStringLiteral("tran: 5%"));
     monitor.fireStatusIfChanged(); // nothing to call, nothing recorded
-    std::vector<StatusCall> calls;
+    QList<StatusCall> calls;
     monitor.setStatusCallback(&recordStatus, &calls);
     monitor.fireStatusIfChanged();
     monitor.setStatusCallback(nullptr, nullptr);
     monitor.noteStat(QStringLiteral("tran: 6%"));
     monitor.fireStatusIfChanged();
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].percent, 5.0);
 }
 
 TEST(SpiceMonitor, NanPercentIsAlwaysSent)
 {
     SpiceMonitor monitor;
-    std::vector<StatusCall> calls;
+    QList<StatusCall> calls;
     monitor.setStatusCallback(&recordStatus, &calls);
     monitor.noteStat(QStringLiteral("tran: nan%"));
     monitor.fireStatusIfChanged();
     monitor.fireStatusIfChanged();
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 2);
     EXPECT_TRUE(std::isnan(calls[1].percent));
 }
 
@@ -135,7 +125,7 @@ TEST(SpiceMonitor, ClearLogKeepsBackgroundState)
 TEST(SpiceMonitor, ResetForgetsCallbackAndLogButNotEngineThread)
 {
     SpiceMonitor monitor;
-    std::vector<StatusCall> calls;
+    QList<StatusCall> calls;
     monitor.setStatusCallback(&recordStatus, &calls);
     monitor.engineOutput(QStringLiteral("stdout banner"));
     monitor.engineBackground(true);

@@ -1,3 +1,4 @@
+#include "statusrecord.h"
 #include "fakeengine.h"
 #include "spiceconstants.h"
 #include "spicesimulator.h"
@@ -52,17 +53,6 @@ void endlessRun(FakeEngine& engine)
         while (!e.halted)
             QThread::msleep(5);
     });
-}
-
-struct StatusCall {
-    QString status;
-    double percent;
-    Qt::HANDLE thread;
-};
-
-void recordStatus(const QString& status, double percent, void* user)
-{
-    static_cast<QList<StatusCall>*>(user)->append({status, percent, QThread::currentThreadId()});
 }
 
 } // namespace
