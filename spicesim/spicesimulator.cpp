@@ -247,8 +247,8 @@ bool SpiceSimulator::vectorData(const QString& name, ngspiceVector* out)
     out->isComplex = info->v_compdata != nullptr;
     out->isScale = info->v_type == 1 || info->v_type == 2;
     const qsizetype length = qMax(info->v_length, 0);
-    out->realValues.fill(0.0, length);
-    out->imagValues.fill(0.0, out->isComplex ? length : 0);
+    out->realValues = QList<double>(length, 0.0);
+    out->imagValues = QList<double>(out->isComplex ? length : 0, 0.0);
     if (out->isComplex) {
         for (qsizetype i = 0; i < length; ++i) {
             out->realValues[i] = info->v_compdata[i].cx_real;
