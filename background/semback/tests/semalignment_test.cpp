@@ -278,8 +278,9 @@ TEST_F(SemAlignment, MovesTheStageToTheViewOnlyWithAUsableMapAndView)
         alignment->stageToView();
         alignment->getView(v.scale, v.x, v.y, 800, 600);
         EXPECT_FALSE(alignment->moveStagePending) << v.what;
-        if (!v.refusal.isEmpty())
+        if (!v.refusal.isEmpty()) {
             EXPECT_EQ(panel.statusDisplay->text(), v.refusal) << v.what;
+        }
     }
     ASSERT_TRUE(receivedCount("StgMoveTo", 1));
     ASSERT_TRUE(receivedCount("SetViewField", 1));

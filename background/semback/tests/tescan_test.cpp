@@ -301,8 +301,9 @@ TEST_F(TescanClient, MalformedInputIsRefusedCleanly)
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(settled) << c.what;
         EXPECT_EQ(client->state, c.dropped ? tescan::NotConnected : tescan::Connected) << c.what;
-        if (!c.status.isEmpty())
+        if (!c.status.isEmpty()) {
             EXPECT_TRUE(statuses.contains(c.status)) << c.what << ": " << statuses.join(" | ").toStdString();
+        }
         EXPECT_EQ(client->liveImage.pixel(0, 0), c.corner) << c.what;
         EXPECT_NE(printed.find(c.printed), std::string::npos) << c.what << ": " << printed;
         EXPECT_EQ(printed.find_first_of("\x01\x07\x1b"), std::string::npos) << c.what << ": raw bytes printed";
