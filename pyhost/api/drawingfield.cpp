@@ -1,0 +1,11 @@
+// Class drawingField: the drawing field of a layout window.
+// Module set-up creates it with __bool__; its members, bound with the frame of
+// binding.h, go here.
+#include "binding.h"
+#include "registration.h"
+
+namespace pyscript {
+
+void registerdrawingField(py::module_&) {}
+
+} // namespace pyscript

@@ -1,0 +1,11 @@
+// Class netList: a netlist.
+// Module set-up creates it with __bool__; its members, bound with the frame of
+// binding.h, go here.
+#include "binding.h"
+#include "registration.h"
+
+namespace pyscript {
+
+void registernetList(py::module_&) {}
+
+} // namespace pyscript

@@ -1,0 +1,11 @@
+// Class netListDevice: a device of a netlist.
+// Module set-up creates it with __bool__; its members, bound with the frame of
+// binding.h, go here.
+#include "binding.h"
+#include "registration.h"
+
+namespace pyscript {
+
+void registernetListDevice(py::module_&) {}
+
+} // namespace pyscript

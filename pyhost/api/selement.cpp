@@ -1,0 +1,11 @@
+// Class sElement: an element of a schematic sheet or symbol.
+// Module set-up creates it with __bool__; its members, bound with the frame of
+// binding.h, go here.
+#include "binding.h"
+#include "registration.h"
+
+namespace pyscript {
+
+void registersElement(py::module_&) {}
+
+} // namespace pyscript
