@@ -1,0 +1,48 @@
+#pragma once
+
+// In-process tests of the scripting core: one interpreter per test process
+// (started on first use, with module Tessark), a recording script-API table
+// per test, and helpers that run Python text in a fresh namespace.
+
+#include "recordingtable.h"
+
+#include <pybind11/eval.h>
+#include <pybind11/pybind11.h>
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace pytest {
+
+namespace py = pybind11;
+
+// Starts the interpreter of this process once; Tessark is importable.
+void startPython();
+
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs statements in this test's namespace (Tessark imported as T); returns
+    // "" or the name of the Python exception they raised.
+    QString exec(const QString& code);
+    // Evaluates an expression in this test's namespace.
+    py::object eval(const QString& expression);
+    // The calls recorded since the last clearCalls(), one text each.
+    QStringList calls() const;
+    void clearCalls() { table->clearCalls(); }
+    // Drops every name of the namespace and collects, so owned objects are freed.
+    void dropAll();
+    // A fresh table and namespace, after checking that the old table saw no
+    // wrong frees (objects of the fresh table are numbered from 1 again).
+    void renew();
+
+    std::unique_ptr<pyapi::RecordingTable> table;
+    std::unique_ptr<py::gil_scoped_acquire> gil;
+    py::object ns; // a dict once the test runs
+};
+
+} // namespace pytest
