@@ -4,6 +4,7 @@
 // (started on first use, with module Tessark), a recording script-API table
 // per test, and helpers that run Python text in a fresh namespace.
 
+#include "qtprinters.h"
 #include "recordingtable.h"
 
 #include <pybind11/eval.h>
