@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>

@@ -212,7 +212,8 @@ TEST_F(SembackPlugin, ShowsTheLiveScanPlacedOnTheViewAndKeepsItsSettings)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.framesSent() == 1 && recorder->count(QStringLiteral("centerImage")) == 1; },
                                 10000))
         << status().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->count(QStringLiteral("imageUpdate")) >= 64; }, 5000));
+    // The last block holds the bottom-right pixel; no pattern value is the unscanned grey.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plugin->getImage().pixel(511, 511) != 0xff646464u; }, 5000));
 
     const QImage image = plugin->getImage();
     ASSERT_EQ(image.size(), QSize(512, 512));
@@ -294,6 +295,18 @@ TEST_F(SembackPlugin, IgnoresCallsItCannotServe)
     plugin->getPos(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     plugin->close();
     EXPECT_EQ(recorder->count(QStringLiteral("imageUpdate")), 1);
+}
+
+TEST(SembackDemo, KvhostSeesTheIdentityOfBothPlugins)
+{
+    const kvtest::ProcessResult run = kvtest::runKvhost({QStringLiteral("info"), QStringLiteral("semback"), QStringLiteral("bgsample")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const char* line : {"identifier: org.kvplugins.Korvane.backgroundPlugIn/1.0\ninterface: backgroundPlugIn\nversion: 1.0\n",
+                             "class: backgroundSEM\n", "root object: backgroundSEM, does not answer its identifier\n",
+                             "identifier: org.kvplugins.Korvane.backgroundPlugIn/1.1\ninterface: backgroundPlugIn\nversion: 1.1\n",
+                             "class: backgroundPlugInExample\n",
+                             "root object: backgroundPlugInExample, answers its identifier\n"})
+        EXPECT_TRUE(run.out.contains(QLatin1String(line))) << line << run.out.toStdString();
 }
 
 TEST(SembackDemo, WritesTheImageAndThePanel)
