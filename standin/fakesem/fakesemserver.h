@@ -40,8 +40,8 @@ struct Script {
     // The stage (mm, degrees) and view field (mm); moves and SetViewField change them.
     double stageX = 10, stageY = 20, stageZ = 25, stageRotation = 0, stageTilt = 0;
     double viewField = 0.5;
-    // Scan data: pixels per block, and the sizes of the pieces the stream is
-    // written in (cycled; empty: as it comes), each piece in its own event turn.
+    // Scan data: pixels per block, and the sizes of the chunks the stream is
+    // written in (cycled; empty: as it comes), each chunk in its own event turn.
     int blockPixels = 4096;
     QList<int> chunkSizes;
     Pattern pattern = chipPattern;
