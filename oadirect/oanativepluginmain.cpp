@@ -1,5 +1,9 @@
 #include "oanativepluginmain.h"
 
+#include "oadatabase.h"
+#include "oalibfs.h"
+
+#include <QFileInfo>
 #include <QPoint>
 #include <QPolygon>
 #include <QRect>
@@ -45,11 +49,25 @@ void oaNativePlugInMain::notImplemented(const char* operation) const
         std::printf("oadirect: %s not implemented\n", operation);
 }
 
+namespace {
+
+// The reader interface this plug-in is built for.
+constexpr unsigned readerAbiVersion = 2;
+
+} // namespace
+
 void oaNativePlugInMain::init(bool on)
 {
     debug = on;
     libraries.setDebug(on);
-    if (debug)
+    cellReader.setDebug(on);
+    const unsigned reported = unsigned(oa::oaDumpAbiVersion());
+    if (reported != readerAbiVersion)
+        std::fprintf(stderr,
+                     "oadirect: oaDumpLib ABI mismatch (plugin=%u, lib=%u). Rebuild from project root: cd oaDumpLib && make "
+                     "&& cd ../plugins/oadirect && make\n",
+                     readerAbiVersion, reported);
+    else if (debug)
         std::printf("oadirect native plugin init (no OA SDK)\n");
 }
 
@@ -163,15 +181,31 @@ Tcl_Obj* oaNativePlugInMain::getInst(QString, QString, QString, QString)
     return nullptr; // no OpenAccess object to hand out
 }
 
+QString oaNativePlugInMain::importLayer(QString lib, int layerCount, bool mapOnly)
+{
+    return boundary("importLayer", QString(), [&] {
+        libraries.ensureLibDefs();
+        // A technology file stands for the library that holds it.
+        const QString libDir = lib.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ? QFileInfo(lib).absolutePath()
+                                                                                      : libraries.resolveLibPath(lib, QString());
+        if (libDir.isEmpty() || !OaLibFs::existLib(libDir))
+            return tr("OpenAccess library not found");
+        cellReader.setLayerMax(layerMax, datatypeMax);
+        return cellReader.importLayer(libDir, layerCount, mapOnly);
+    });
+}
+
 void oaNativePlugInMain::needLayermap(bool need)
 {
     needLayerMap = need;
+    cellReader.setNeedLayerMap(need);
 }
 
 void oaNativePlugInMain::setLayerMax(int layers, int datatypes)
 {
     layerMax = layers;
     datatypeMax = datatypes;
+    cellReader.setLayerMax(layers, datatypes);
 }
 
 void oaNativePlugInMain::setGlobalNodes(QString pattern)
@@ -217,11 +251,6 @@ void oaNativePlugInMain::writeCdfData(QString, QString, QString)
     notImplemented("writeCdfData");
 }
 
-QString oaNativePlugInMain::importLayer(QString, int, bool)
-{
-    notImplemented("importLayer");
-    return {};
-}
 
 void oaNativePlugInMain::openLayout(QString, QString, QString, QString)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oaPlugInCore.h"
+#include "oacellreader.h"
 #include "oalibraries.h"
 
 #include <QObject>
@@ -119,6 +120,7 @@ private:
     void boundary(const char* operation, Body&& body) noexcept;
 
     OaLibraries libraries;
+    OaCellReader cellReader{this};
     bool debug = false;
     bool cellExists = false;
     bool needLayerMap = true;

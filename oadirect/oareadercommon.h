@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oadatabase.h"
+
 #include <QPoint>
 #include <QPolygon>
 #include <QString>
@@ -38,6 +40,11 @@ double userUnitMeters(unsigned char userUnit);
 QString oaMaterialName(unsigned char code);
 QString oaPrefRoutingDirName(unsigned char code);
 
+// The table kinds each reader decodes: designs, technology files, data.dm.
+oa::TableKinds layoutDecodeKinds();
+oa::TableKinds techDecodeKinds();
+oa::TableKinds dmDecodeKinds();
+
 // --- Text placement and path outlines ----------------------------------------
 
 // OpenAccess alignment (0-8, 3 x column + row) to Korvane's presentation code
@@ -58,7 +65,11 @@ QString toParameterHash(const QStringList& names, const QStringList& values);
 // library, "~" parameter hash when there are parameters.
 QString toParametricCellName(const QString& cell, const QString& view, const QString& lib, const QString& topLib,
                              const QStringList& names, const QStringList& values);
+// The evaluator a view's design names for its pcell (empty for none).
+QString pcellEvaluatorName(const QString& libPath, const QString& cell, const QString& view);
 bool isExternalPcellEvaluator(const QString& name);
+// Loads a design and decodes the layout kinds; false with the reason in `error`.
+bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error);
 QString paramTypeName(unsigned char code);
 QString paramValueForPlugin(unsigned char code, const QString& value);
 

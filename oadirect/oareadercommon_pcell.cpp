@@ -2,6 +2,7 @@
 // variant names both OpenAccess plug-ins give evaluated cells.
 #include "oareadercommon.h"
 
+#include "oalibfs.h"
 #include "oareadercommon_p.h"
 
 #include <QCryptographicHash>
@@ -27,6 +28,36 @@ QString toParametricCellName(const QString& cell, const QString& view, const QSt
     if (!names.isEmpty())
         name += QLatin1Char('~') + toParameterHash(names, values);
     return name;
+}
+
+QString pcellEvaluatorName(const QString& libPath, const QString& cell, const QString& view)
+{
+    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    if (file.isEmpty())
+        return {};
+    oa::OaDatabase database;
+    if (!database.load(file))
+        return {};
+    try {
+        return database.pcellEvaluatorName();
+    } catch (const oa::OaError&) {
+        return {}; // a design we cannot look into is read as a plain layout
+    }
+}
+
+bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error)
+{
+    if (!database.load(file)) {
+        error = database.error();
+        return false;
+    }
+    try {
+        database.decode(layoutDecodeKinds());
+    } catch (const oa::OaError& e) {
+        error = e.message();
+        return false;
+    }
+    return true;
 }
 
 bool isExternalPcellEvaluator(const QString& name)

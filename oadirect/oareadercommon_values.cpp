@@ -168,4 +168,21 @@ QString oaPrefRoutingDirName(unsigned char code)
     return QString::fromLatin1(code < std::size(names) ? names[code] : names[1]);
 }
 
+oa::TableKinds layoutDecodeKinds()
+{
+    using K = oa::TableKind;
+    return K::LppHeader | K::LayerHeader | K::Prop | K::Module | K::Block | K::Net | K::Term | K::InstTerm | K::Inst
+           | K::Shape | K::Boundary;
+}
+
+oa::TableKinds techDecodeKinds()
+{
+    return oa::TableKind::TechLayer | oa::TableKind::TechPurpose;
+}
+
+oa::TableKinds dmDecodeKinds()
+{
+    return oa::TableKind::Prop;
+}
+
 } // namespace OaReaderCommon

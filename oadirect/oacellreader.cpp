@@ -1,0 +1,96 @@
+#include "oacellreader.h"
+
+#include "oadatabase.h"
+#include "oalibfs.h"
+#include "oanativepluginmain.h"
+#include "oareadercommon.h"
+
+#include <QMap>
+
+#include <cstdio>
+
+OaCellReader::OaCellReader(oaNativePlugInMain* owner)
+    : owner(owner)
+{
+}
+
+QString OaCellReader::importLayer(const QString& libDir, int layerCount, bool mapOnly)
+{
+    const QString techDb = OaLibFs::techDbPath(libDir);
+    if (techDb.isEmpty())
+        return QObject::tr("No tech.db in library");
+    oa::OaDatabase db;
+    if (!db.load(techDb))
+        return db.error();
+    try {
+        db.decode(OaReaderCommon::techDecodeKinds());
+        sendTechnology(db.techLayers(), db.techPhysicalLayers(), layerCount, mapOnly);
+    } catch (const oa::OaError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+void OaCellReader::sendTechnology(const QList<oa::TechNameRecord>& names,
+                                  const QList<oa::TechPhysicalLayerRecord>& physical, int layerCount, bool mapOnly)
+{
+    if (mapOnly) {
+        emit owner->clearLayerMap();
+    } else {
+        bool switchedOff = false;
+        for (const oa::TechNameRecord& row : names) {
+            if (row.number < 0 || row.number >= layerCount)
+                continue;
+            if (!switchedOff) {
+                for (int i = 0; i < layerCount; ++i)
+                    emit owner->disableLayer(i);
+                switchedOff = true;
+            }
+            emit owner->enableLayer(row.number);
+            emit owner->setLayerName(row.number, row.name);
+        }
+    }
+    // Map entries carry the technology's numbers as stored, in range or not.
+    for (const oa::TechNameRecord& row : names)
+        emit owner->setLayerMap(row.number, row.name);
+    sendLayerStack(physical);
+}
+
+void OaCellReader::sendLayerStack(const QList<oa::TechPhysicalLayerRecord>& physical)
+{
+    // Mask order is the stack order; a later layer with the same mask wins.
+    QMap<qint32, quint32> layerByMask;
+    for (const oa::TechPhysicalLayerRecord& layer : physical)
+        if (layer.mask >= 0)
+            layerByMask.insert(layer.mask, layer.layerNumber);
+
+    int index = 0;
+    int lastConductorWidth = 100;
+    bool stackCleared = false;
+    for (auto entry = layerByMask.cbegin(); entry != layerByMask.cend(); ++entry) {
+        const auto layer = std::find_if(physical.cbegin(), physical.cend(),
+                                        [&](const oa::TechPhysicalLayerRecord& l) { return l.layerNumber == entry.value(); });
+        if (layer == physical.cend() || layer->name.isEmpty() || layer->name.startsWith(QLatin1String("LOCKED")))
+            continue;
+        const QString material = OaReaderCommon::oaMaterialName(layer->material);
+        const QString direction = OaReaderCommon::oaPrefRoutingDirName(layer->prefRoutingDir);
+        if (debug)
+            std::printf("oadirect tech layer %d mask %d %s mat=%s dir=%s w=%d s=%d\n", int(layer->layerNumber), entry.key(),
+                        layer->name.toUtf8().constData(), material.toUtf8().constData(), direction.toUtf8().constData(),
+                        layer->minWidth, layer->minSpacing);
+        if (!stackCleared) {
+            emit owner->removeTechnologyLayer();
+            stackCleared = true;
+        }
+        const int number = int(layer->layerNumber);
+        const int width = layer->minWidth > 0 ? layer->minWidth : 100;
+        const int space = layer->minSpacing > 0 ? layer->minSpacing : 100;
+        const bool routing = direction == QLatin1String("horizontal") || direction == QLatin1String("vertical");
+        if ((material == QLatin1String("metal") || material == QLatin1String("poly")) && routing) {
+            emit owner->technologyLayerConductor(number, layer->name, index++, width, space);
+            lastConductorWidth = width;
+        } else if (material == QLatin1String("cut")) {
+            emit owner->technologyLayerVia(number, layer->name, index++, width, space, lastConductorWidth);
+        }
+    }
+}

@@ -1,0 +1,145 @@
+// The layer import of the layout reader, driven on the root object itself
+// with its signals recorded.
+#include "oacellreader.h"
+#include "oanativepluginmain.h"
+
+#include "oadatabase.h"
+#include "signalrecorder.h"
+#include "testdirs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+std::string transcript(const kvhost::SignalRecorder& recorder)
+{
+    return recorder.transcript().join(QLatin1Char('\n')).toStdString();
+}
+
+oa::TechNameRecord nameRow(qint32 number, const char* name)
+{
+    oa::TechNameRecord row;
+    row.number = number;
+    row.name = QString::fromLatin1(name);
+    return row;
+}
+
+enum Material { Poly = 7, Cut = 8, Metal = 9 };
+enum Direction { Horizontal = 2, Vertical = 3, LeftDiag = 4 };
+
+oa::TechPhysicalLayerRecord physicalLayer(quint32 number, const char* name, qint32 mask, quint8 material, quint8 direction,
+                                          qint32 width, qint32 spacing)
+{
+    oa::TechPhysicalLayerRecord layer;
+    layer.layerNumber = number;
+    layer.name = QString::fromLatin1(name);
+    layer.mask = mask;
+    layer.material = material;
+    layer.prefRoutingDir = direction;
+    layer.minWidth = width;
+    layer.minSpacing = spacing;
+    return layer;
+}
+
+struct ReaderFixture {
+    oaNativePlugInMain plugin;
+    OaCellReader reader{&plugin};
+    kvhost::SignalRecorder recorder;
+    ReaderFixture() { recorder.attach(&plugin); }
+};
+
+} // namespace
+
+TEST(OaCellReader, SwitchesNamesAndMapsLayers)
+{
+    const QList<oa::TechNameRecord> names = {nameRow(1, "M1"), nameRow(5, "X"), nameRow(2, "M2")};
+    const struct {
+        const char* what;
+        int layerCount;
+        bool mapOnly;
+        const char* expected;
+    } cases[] = {
+        {"map only clears the map first", 3, true,
+         "clearLayerMap()\nsetLayerMap(1, \"M1\")\nsetLayerMap(5, \"X\")\nsetLayerMap(2, \"M2\")"},
+        {"layers in range are switched on and named, the rest only mapped", 3, false,
+         "disableLayer(0)\ndisableLayer(1)\ndisableLayer(2)\nenableLayer(1)\nsetLayerName(1, \"M1\")\nenableLayer(2)\n"
+         "setLayerName(2, \"M2\")\nsetLayerMap(1, \"M1\")\nsetLayerMap(5, \"X\")\nsetLayerMap(2, \"M2\")"},
+        {"no Korvane layers: nothing switched, all mapped", 0, false,
+         "setLayerMap(1, \"M1\")\nsetLayerMap(5, \"X\")\nsetLayerMap(2, \"M2\")"},
+    };
+    for (const auto& c : cases) {
+        ReaderFixture f;
+        f.reader.sendTechnology(names, {}, c.layerCount, c.mapOnly);
+        EXPECT_EQ(transcript(f.recorder), c.expected) << c.what;
+    }
+    ReaderFixture none;
+    none.reader.sendTechnology({}, {}, 3, false);
+    EXPECT_EQ(transcript(none.recorder), "") << "a technology without layer names leaves Korvane's map alone";
+}
+
+TEST(OaCellReader, SendsTheLayerStackInMaskOrder)
+{
+    const struct {
+        const char* what;
+        QList<oa::TechPhysicalLayerRecord> physical;
+        const char* expected;
+    } cases[] = {
+        {"conductors and cuts, width 0 as 100, cut below every conductor",
+         {physicalLayer(12, "metal1", 2, Metal, Vertical, 60, 70), physicalLayer(10, "poly", 0, Poly, Horizontal, 0, 50),
+          physicalLayer(11, "cont", 1, Cut, 0, 20, -1), physicalLayer(15, "via1", 5, Cut, 0, 30, 40)},
+         "removeTechnologyLayer()\ntechnologyLayerConductor(10, \"poly\", 0, 100, 50)\n"
+         "technologyLayerVia(11, \"cont\", 1, 20, 100, 100)\ntechnologyLayerConductor(12, \"metal1\", 2, 60, 70)\n"
+         "technologyLayerVia(15, \"via1\", 3, 30, 40, 60)"},
+        {"locked, unnamed, unmasked, diagonal and other layers send nothing",
+         {physicalLayer(13, "LOCKEDm", 0, Metal, Horizontal, 1, 1), physicalLayer(14, "", 1, Metal, Horizontal, 1, 1),
+          physicalLayer(16, "m2", -1, Metal, Horizontal, 1, 1), physicalLayer(17, "m3", 2, Metal, LeftDiag, 1, 1),
+          physicalLayer(18, "nwell", 3, 1, Horizontal, 1, 1), physicalLayer(19, "m4", 4, Metal, Horizontal, 5, 6)},
+         "removeTechnologyLayer()\ntechnologyLayerConductor(19, \"m4\", 0, 5, 6)"},
+        {"the later of two layers with one mask wins",
+         {physicalLayer(20, "a", 0, Metal, Horizontal, 1, 1), physicalLayer(21, "b", 0, Metal, Horizontal, 2, 2)},
+         "removeTechnologyLayer()\ntechnologyLayerConductor(21, \"b\", 0, 2, 2)"},
+        {"only locked layers: the stack is left alone", {physicalLayer(13, "LOCKED", 0, Metal, Horizontal, 1, 1)}, ""},
+    };
+    for (const auto& c : cases) {
+        ReaderFixture f;
+        f.reader.sendTechnology({}, c.physical, 0, false);
+        EXPECT_EQ(transcript(f.recorder), c.expected) << c.what;
+    }
+}
+
+TEST(OaCellReader, PrintsTheStackWhenDebugging)
+{
+    ReaderFixture f;
+    f.reader.setDebug(true);
+    testing::internal::CaptureStdout();
+    f.reader.sendTechnology({}, {physicalLayer(10, "poly", 0, Poly, Horizontal, 0, 50)}, 0, false);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "oadirect tech layer 10 mask 0 poly mat=poly dir=horizontal w=0 s=50\n");
+}
+
+TEST(OaCellReader, ImportLayerReportsWhatItCannotRead)
+{
+    ScopedHome scope;
+    const QString lib = scope.path(QStringLiteral("libs/mylib"));
+    const QString broken = scope.path(QStringLiteral("libs/broken"));
+    makeLibrary(lib, {QStringLiteral("other.db")});
+    makeLibrary(broken);
+    writeTextFile(broken + QStringLiteral("/tech.db"), QStringLiteral("not a database"));
+    writeTextFile(scope.home() + QStringLiteral("/lib.defs"), QStringLiteral("DEFINE mylib %1\nDEFINE broken %2\n").arg(lib, broken));
+
+    ReaderFixture f;
+    oaPlugInCore* core = &f.plugin;
+    EXPECT_EQ(core->importLayer(QStringLiteral("nolib"), 10, false).toStdString(), "OpenAccess library not found");
+    EXPECT_EQ(core->importLayer(scope.path(QStringLiteral("libs")), 10, false).toStdString(), "OpenAccess library not found");
+    EXPECT_EQ(core->importLayer(QStringLiteral("mylib"), 10, false).toStdString(), "No tech.db in library");
+    EXPECT_EQ(core->importLayer(lib + QStringLiteral("/other.db"), 10, false).toStdString(), "No tech.db in library")
+        << "a .db file stands for its library's own tech.db";
+    const QString error = core->importLayer(QStringLiteral("broken"), 10, false);
+    EXPECT_FALSE(error.isEmpty());
+    oa::OaDatabase db;
+    ASSERT_FALSE(db.load(broken + QStringLiteral("/tech.db")));
+    EXPECT_EQ(error.toStdString(), db.error().toStdString()) << "the reader's own message";
+    EXPECT_EQ(transcript(f.recorder), "") << "nothing is sent on an error";
+}
