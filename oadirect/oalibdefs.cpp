@@ -111,7 +111,8 @@ bool OaLibDefs::parseFile(const QString& file, QList<Entry>* entries, QMap<QStri
                           QSet<QString>* visited) const
 {
     const QString identity = file.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).canonicalFilePath());
-    if (identity.isEmpty())
+    // Only regular files: a device such as /dev/zero would never end.
+    if (identity.isEmpty() || !QFileInfo(identity).isFile())
         return false;
     if (visited->contains(identity))
         return true; // read once per load; this also ends include cycles

@@ -85,6 +85,11 @@ TEST(KvhostOa, KeepsDefinitionsInTheHomeItIsGiven)
     EXPECT_EQ(notLib.exitCode, 1);
     EXPECT_TRUE(notLib.err.contains(QLatin1String("not an OpenAccess library"))) << text(notLib.err);
 
+    const kvtest::ProcessResult noTech = oa({QStringLiteral("--home"), home, QStringLiteral("layers"), QStringLiteral("mylib"), QStringLiteral("8")});
+    EXPECT_EQ(noTech.exitCode, 1);
+    EXPECT_TRUE(noTech.err.contains(QLatin1String("No tech.db in library"))) << text(noTech.err);
+    EXPECT_EQ(oa({QStringLiteral("--home"), home, QStringLiteral("layers"), QStringLiteral("mylib"), QStringLiteral("many")}).exitCode, 1);
+
     EXPECT_EQ(oa({QStringLiteral("--home"), home, QStringLiteral("rmview"), QStringLiteral("mylib"), QStringLiteral("inv"), QStringLiteral("schematic")}).exitCode, 0);
     EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("/inv/schematic")));
     EXPECT_EQ(oa({QStringLiteral("--home"), home, QStringLiteral("rmcell"), QStringLiteral("mylib"), QStringLiteral("..")}).exitCode, 0);

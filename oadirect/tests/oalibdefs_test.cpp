@@ -59,6 +59,7 @@ TEST(OaLibDefs, ParsesAndExpandsDefinitions)
          {}, "a=/inc b=/top"},
         {"missing include and softinclude are skipped",
          {{"p/lib.defs", "INCLUDE nothere.defs\nSOFTINCLUDE alsonot.defs\nDEFINE a /a\n"}}, {}, "a=/a"},
+        {"devices and directories are not read", {{"p/lib.defs", "INCLUDE /dev/zero\nINCLUDE /\nDEFINE a /a\n"}}, {}, "a=/a"},
         {"a file including itself is read once", {{"p/lib.defs", "DEFINE a /a\nINCLUDE lib.defs\n"}}, {}, "a=/a"},
         {"two files including each other",
          {{"p/lib.defs", "INCLUDE other.defs\nDEFINE a /a\n"}, {"p/other.defs", "DEFINE b /b\nINCLUDE lib.defs\n"}}, {},
