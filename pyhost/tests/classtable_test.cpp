@@ -12,7 +12,7 @@
 
 using namespace pyscript;
 
-TEST(ClassTable, BlocksFollowTheHeaderWithoutGapOrOverlapInAsciiOrder)
+TEST(ScriptApiLayout, BlocksFollowTheHeaderWithoutGapOrOverlapInAsciiOrder)
 {
     int next = kFirstBlockSlot;
     for (int n = 0; n < kHandleClassCount; ++n) {
@@ -31,7 +31,7 @@ TEST(ClassTable, BlocksFollowTheHeaderWithoutGapOrOverlapInAsciiOrder)
     EXPECT_EQ(next, kApiSlotCount);
 }
 
-TEST(ClassTable, CreationOrderNamesEveryClassOnceWithBasesFirst)
+TEST(ScriptApiLayout, CreationOrderNamesEveryClassOnceWithBasesFirst)
 {
     std::set<std::string> names(std::begin(kCreationOrder), std::end(kCreationOrder));
     EXPECT_EQ(names.size(), size_t(kModuleClassCount));

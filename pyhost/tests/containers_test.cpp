@@ -15,7 +15,7 @@ struct CallCase {
     const char* error;     // the Python exception, or ""
 };
 
-class Containers : public ScriptTest {
+class ScriptContainers : public ScriptTest {
 protected:
     void check(const std::vector<CallCase>& cases)
     {
@@ -36,7 +36,7 @@ const char* const kPoints = "pa = T.pointArray(); pa2 = T.pointArray(); a = T.po
 
 } // namespace
 
-TEST_F(Containers, NumberListsPassValuesUnchangedAndRefuseWhatDoesNotConvert)
+TEST_F(ScriptContainers, NumberListsPassValuesUnchangedAndRefuseWhatDoesNotConvert)
 {
     check({
         {"doubleList()", "", "dl = T.doubleList()", {"slot 343 ()"}, ""},
@@ -60,7 +60,7 @@ TEST_F(Containers, NumberListsPassValuesUnchangedAndRefuseWhatDoesNotConvert)
     });
 }
 
-TEST_F(Containers, StringListPassesTextsAndOtherListsAndRefusesWhatDoesNotConvert)
+TEST_F(ScriptContainers, StringListPassesTextsAndOtherListsAndRefusesWhatDoesNotConvert)
 {
     check({
         {"stringList()", "", "sl = T.stringList()", {"slot 1594 ()"}, ""},
@@ -90,7 +90,7 @@ TEST_F(Containers, StringListPassesTextsAndOtherListsAndRefusesWhatDoesNotConver
     });
 }
 
-TEST_F(Containers, PointArrayPassesPointsDefaultsAndUnsignedIndex)
+TEST_F(ScriptContainers, PointArrayPassesPointsDefaultsAndUnsignedIndex)
 {
     check({
         {"pointArray()", "", "pa = T.pointArray()", {"slot 1082 ()"}, ""},
@@ -122,7 +122,7 @@ TEST_F(Containers, PointArrayPassesPointsDefaultsAndUnsignedIndex)
     });
 }
 
-TEST_F(Containers, StransPassesAnglesAndTexts)
+TEST_F(ScriptContainers, StransPassesAnglesAndTexts)
 {
     check({
         {"strans()", "", "t = T.strans()", {"slot 1582 ()"}, ""},
@@ -135,7 +135,7 @@ TEST_F(Containers, StransPassesAnglesAndTexts)
     });
 }
 
-TEST_F(Containers, ResultsComeBackAsKorvaneGaveThem)
+TEST_F(ScriptContainers, ResultsComeBackAsKorvaneGaveThem)
 {
     table->setResult(354, -1);
     table->setResult(1606, -1);

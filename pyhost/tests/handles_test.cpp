@@ -35,11 +35,11 @@ std::array<const void*, pyapi::kSlotCount> copyOf(const pyapi::RecordingTable& t
     return copy;
 }
 
-class Handles : public ScriptTest {};
+class ScriptHandles : public ScriptTest {};
 
 } // namespace
 
-TEST_F(Handles, DroppingAnOwnedObjectFreesItOnceThroughItsClassDeleter)
+TEST_F(ScriptHandles, DroppingAnOwnedObjectFreesItOnceThroughItsClassDeleter)
 {
     for (const char* cls : {"doubleList", "intList", "stringList", "pointArray", "strans"}) {
         SCOPED_TRACE(cls);
@@ -56,7 +56,7 @@ TEST_F(Handles, DroppingAnOwnedObjectFreesItOnceThroughItsClassDeleter)
     }
 }
 
-TEST_F(Handles, ANullFromTheCreateSlotMakesAFalseObjectThatFreesNothing)
+TEST_F(ScriptHandles, ANullFromTheCreateSlotMakesAFalseObjectThatFreesNothing)
 {
     table->setResult(1594, static_cast<const void*>(nullptr));
     ASSERT_EQ(exec(QStringLiteral("sl = T.stringList()")), QString());
@@ -68,7 +68,7 @@ TEST_F(Handles, ANullFromTheCreateSlotMakesAFalseObjectThatFreesNothing)
     EXPECT_EQ(calls().last(), QStringLiteral("slot 1598 (ptr null)")) << "a null object still reaches Korvane";
 }
 
-TEST_F(Handles, AnEmptyListIsTrueAndAnEmptyDeleterSlotFreesNothing)
+TEST_F(ScriptHandles, AnEmptyListIsTrueAndAnEmptyDeleterSlotFreesNothing)
 {
     table->setSlot(1595, nullptr);
     ASSERT_EQ(exec(QStringLiteral("sl = T.stringList()")), QString());
@@ -79,7 +79,7 @@ TEST_F(Handles, AnEmptyListIsTrueAndAnEmptyDeleterSlotFreesNothing)
     EXPECT_EQ(table->objects().unfreed().size(), 1);
 }
 
-TEST_F(Handles, OwnedResultsUseTheResultClassDeleterAndBorrowedOnesFreeNothing)
+TEST_F(ScriptHandles, OwnedResultsUseTheResultClassDeleterAndBorrowedOnesFreeNothing)
 {
     void* list = table->objects().make(QStringLiteral("stringList"), true, QStringLiteral("made"));
     void* kept = table->objects().make(QStringLiteral("stringList"), false, QStringLiteral("kept"));
@@ -95,7 +95,7 @@ TEST_F(Handles, OwnedResultsUseTheResultClassDeleterAndBorrowedOnesFreeNothing)
     EXPECT_EQ(calls(), QStringList{QStringLiteral("slot 1595 (ptr made)")});
 }
 
-TEST_F(Handles, GeneratorResultsOwnTheirArrayOrAreNone)
+TEST_F(ScriptHandles, GeneratorResultsOwnTheirArrayOrAreNone)
 {
     ASSERT_EQ(exec(QStringLiteral("pa = T.pointArray(); s = pa.BSpline(); c = T.pointArray.circle(T.point(), 1, 1.0)")),
               QString());
@@ -110,7 +110,7 @@ TEST_F(Handles, GeneratorResultsOwnTheirArrayOrAreNone)
     EXPECT_EQ(table->objects().unfreed(), QStringList());
 }
 
-TEST_F(Handles, EveryCallReadsTheTableInForceButADeleterIsTheOneReadAtCreation)
+TEST_F(ScriptHandles, EveryCallReadsTheTableInForceButADeleterIsTheOneReadAtCreation)
 {
     ASSERT_EQ(exec(QStringLiteral("sl = T.stringList()")), QString());
     auto replaced = copyOf(*table);
@@ -125,7 +125,7 @@ TEST_F(Handles, EveryCallReadsTheTableInForceButADeleterIsTheOneReadAtCreation)
     pyscript::setApi(table->table());
 }
 
-TEST_F(Handles, WithoutATableOrASlotAMemberRaisesRuntimeError)
+TEST_F(ScriptHandles, WithoutATableOrASlotAMemberRaisesRuntimeError)
 {
     ASSERT_EQ(exec(QStringLiteral("sl = T.stringList()")), QString());
     pyscript::setApi(nullptr);
@@ -138,7 +138,7 @@ TEST_F(Handles, WithoutATableOrASlotAMemberRaisesRuntimeError)
     EXPECT_EQ(eval(QStringLiteral("message")).cast<std::string>(), "Korvane's script API has no function in slot 1606");
 }
 
-TEST_F(Handles, TwoObjectsForOneKorvaneObjectAreDistinct)
+TEST_F(ScriptHandles, TwoObjectsForOneKorvaneObjectAreDistinct)
 {
     void* kept = table->objects().make(QStringLiteral("strans"), false);
     ns["a"] = pyscript::wrapHandle(42, kept, false);

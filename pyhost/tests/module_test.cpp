@@ -10,17 +10,17 @@ using pytest::ScriptTest;
 namespace py = pybind11;
 
 namespace {
-class Module : public ScriptTest {};
+class TessarkModule : public ScriptTest {};
 }
 
-TEST_F(Module, HoldsExactlyTheFiftyFiveClassesInCreationOrder)
+TEST_F(TessarkModule, HoldsExactlyTheFiftyFiveClassesInCreationOrder)
 {
     const auto names = eval(QStringLiteral("[n for n in vars(T) if not n.startswith('_')]")).cast<std::vector<std::string>>();
     EXPECT_EQ(names, std::vector<std::string>(std::begin(pyscript::kCreationOrder), std::end(pyscript::kCreationOrder)));
     EXPECT_TRUE(eval(QStringLiteral("all(isinstance(getattr(T, n), type) for n in dir(T) if not n.startswith('_'))")).cast<bool>());
 }
 
-TEST_F(Module, ImportingAgainRegistersNothingAgain)
+TEST_F(TessarkModule, ImportingAgainRegistersNothingAgain)
 {
     const size_t forms = pyscript::surface().size();
     ASSERT_EQ(exec(QStringLiteral("import Tessark\nimport Tessark as again\nfrom Tessark import point\n"
@@ -29,7 +29,7 @@ TEST_F(Module, ImportingAgainRegistersNothingAgain)
     EXPECT_EQ(pyscript::surface().size(), forms);
 }
 
-TEST_F(Module, EveryHandleClassStartsWithBoolAndOnlyCreatableClassesHaveConstructors)
+TEST_F(TessarkModule, EveryHandleClassStartsWithBoolAndOnlyCreatableClassesHaveConstructors)
 {
     for (const pyscript::HandleClassInfo& info : pyscript::kHandleClasses) {
         SCOPED_TRACE(info.name);

@@ -13,7 +13,7 @@
 
 namespace {
 
-class Plugin : public ::testing::Test {
+class PyhostPlugin : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-TEST_F(Plugin, AnswersItsIdentifiersAndItsClassName)
+TEST_F(PyhostPlugin, AnswersItsIdentifiersAndItsClassName)
 {
     EXPECT_EQ(handle.iid(), QLatin1String(scriptPlugIn2_iid));
     EXPECT_EQ(handle.className(), QStringLiteral("pyScript"));
@@ -57,7 +57,7 @@ TEST_F(Plugin, AnswersItsIdentifiersAndItsClassName)
     EXPECT_EQ(root->qt_metacast("somethingElse"), nullptr);
 }
 
-TEST_F(Plugin, RunsWithoutOutParametersAndUsesTheTableInForce)
+TEST_F(PyhostPlugin, RunsWithoutOutParametersAndUsesTheTableInForce)
 {
     pyapi::RecordingTable table;
     script->setApi(reinterpret_cast<const void*>(0x1)); // replaced before use
@@ -72,7 +72,7 @@ TEST_F(Plugin, RunsWithoutOutParametersAndUsesTheTableInForce)
     script->setApi(nullptr);
 }
 
-TEST_F(Plugin, ChecksSyntaxAndReportsTheFirstErrorOfTheSourceItself)
+TEST_F(PyhostPlugin, ChecksSyntaxAndReportsTheFirstErrorOfTheSourceItself)
 {
     struct Case {
         const char* name;
@@ -99,7 +99,7 @@ TEST_F(Plugin, ChecksSyntaxAndReportsTheFirstErrorOfTheSourceItself)
     EXPECT_TRUE(checker->checkSyntax(QStringLiteral("x = = 1"), QString(), nullptr, nullptr, nullptr));
 }
 
-TEST_F(Plugin, ReportsAFailedCheckAsFalse)
+TEST_F(PyhostPlugin, ReportsAFailedCheckAsFalse)
 {
     int line = -1, column = -1;
     QString message = QStringLiteral("stale");

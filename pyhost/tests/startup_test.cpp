@@ -35,7 +35,7 @@ ChildResult runChild(const QStringList& args)
     return result;
 }
 
-class Startup : public ::testing::Test {
+class InterpreterStartup : public ::testing::Test {
 protected:
     QString write(const QString& name, const QString& text)
     {
@@ -53,7 +53,7 @@ protected:
 
 } // namespace
 
-TEST_F(Startup, TakesPythonFromTheBundleFrameworkAndSetsItsEnvironmentOnce)
+TEST_F(InterpreterStartup, TakesPythonFromTheBundleFrameworkAndSetsItsEnvironmentOnce)
 {
     // A framework whose standard library is Debian's own, so that Python starts from it.
     const QString app = dir.filePath(QStringLiteral("app"));
@@ -72,7 +72,7 @@ TEST_F(Startup, TakesPythonFromTheBundleFrameworkAndSetsItsEnvironmentOnce)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
 }
 
-TEST_F(Startup, StartsFromPythonsOwnPlaceWithoutAFramework)
+TEST_F(InterpreterStartup, StartsFromPythonsOwnPlaceWithoutAFramework)
 {
     const QString script = write(QStringLiteral("report.py"), report);
     const ChildResult result = runChild({QStringLiteral("start"), dir.path(), script});
@@ -81,7 +81,7 @@ TEST_F(Startup, StartsFromPythonsOwnPlaceWithoutAFramework)
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
 }
 
-TEST_F(Startup, RefusesToLoadWhereAnInterpreterAlreadyRuns)
+TEST_F(InterpreterStartup, RefusesToLoadWhereAnInterpreterAlreadyRuns)
 {
     const ChildResult result = runChild({QStringLiteral("load-after-python")});
     EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();

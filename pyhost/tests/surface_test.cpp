@@ -8,7 +8,7 @@
 
 namespace py = pybind11;
 
-TEST(Surface, MatchesTheMemberTables)
+TEST(TessarkSurface, MatchesTheMemberTables)
 {
     pytest::startPython();
     py::gil_scoped_acquire gil;

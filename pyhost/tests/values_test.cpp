@@ -14,7 +14,7 @@ struct ExprCase {
     const char* expected; // repr() of the result, or "!" + the exception's name
 };
 
-class Values : public ScriptTest {
+class ValueClasses : public ScriptTest {
 protected:
     void check(const std::vector<ExprCase>& cases)
     {
@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-TEST_F(Values, PointsAndRectangles)
+TEST_F(ValueClasses, PointsAndRectangles)
 {
     check({
         {"T.point(3, -4)", "(3,-4)"},
@@ -62,7 +62,7 @@ TEST_F(Values, PointsAndRectangles)
     });
 }
 
-TEST_F(Values, ColoursAndNumberBoxes)
+TEST_F(ValueClasses, ColoursAndNumberBoxes)
 {
     check({
         {"(lambda c: (c.red(), c.green(), c.blue()))(T.QColor(1, 2, 3))", "(1, 2, 3)"},
@@ -76,7 +76,7 @@ TEST_F(Values, ColoursAndNumberBoxes)
     });
 }
 
-TEST_F(Values, PointDistancesCallHeaderSlotsWithThePointsByValue)
+TEST_F(ValueClasses, PointDistancesCallHeaderSlotsWithThePointsByValue)
 {
     table->setResult(14, -3);
     EXPECT_EQ(eval(QStringLiteral("T.point(3, 4).length()")).cast<double>(), 10.5);
@@ -91,7 +91,7 @@ TEST_F(Values, PointDistancesCallHeaderSlotsWithThePointsByValue)
                                     QStringLiteral("slot 13 (QPoint (1,2), QPoint (1,2), QPoint (1,2))")}));
 }
 
-TEST_F(Values, TextConvertersKeepEveryCharacterAndRefuseWhatIsNotText)
+TEST_F(ValueClasses, TextConvertersKeepEveryCharacterAndRefuseWhatIsNotText)
 {
     ns["echo"] = py::cpp_function([](const QString& text) { return text; });
     ns["echoList"] = py::cpp_function([](const QStringList& list) { return list; });
