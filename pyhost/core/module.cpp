@@ -31,6 +31,8 @@ void declareHandleClass(py::module_& m)
 template <int N>
 py::object wrapHandleOf(void* object, bool owned)
 {
+    if (owned && handleClass(N).deleter == kNoSlot)
+        throw std::invalid_argument(std::string(handleClass(N).name) + " objects cannot be owned: the class has no deleter");
     const Deleter deleter = owned ? deleterIn(handleClass(N).deleter) : nullptr;
     return py::cast(H<N>(object, owned, deleter));
 }

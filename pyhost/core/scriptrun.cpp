@@ -93,18 +93,27 @@ void executeCode(const QString& text, const QString& scriptPath, const py::dict&
     Py_DECREF(result);
 }
 
-int intAttribute(py::handle object, const char* name)
+// A Python int (a bool included) that fits 32 bits; false for anything else.
+bool toInt32(py::handle value, int* number)
 {
-    const py::object value = py::getattr(object, name, py::none());
     if (!PyLong_Check(value.ptr()))
-        return 0;
+        return false;
     int overflow = 0;
-    const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    const long long wide = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
     if (PyErr_Occurred()) {
         PyErr_Clear();
-        return 0;
+        return false;
     }
-    return overflow || number < INT_MIN || number > INT_MAX ? 0 : int(number);
+    if (overflow || wide < INT_MIN || wide > INT_MAX)
+        return false;
+    *number = int(wide);
+    return true;
+}
+
+int intAttribute(py::handle object, const char* name)
+{
+    int number = 0;
+    return toInt32(py::getattr(object, name, py::none()), &number) ? number : 0;
 }
 
 } // namespace
@@ -161,15 +170,8 @@ int exitCodeOf(py::handle systemExit)
                                                                 : py::reinterpret_borrow<py::object>(systemExit);
         if (code.is_none())
             return 0;
-        if (!PyLong_Check(code.ptr()))
-            return 1;
-        int overflow = 0;
-        const long long number = PyLong_AsLongLongAndOverflow(code.ptr(), &overflow);
-        if (PyErr_Occurred()) {
-            PyErr_Clear();
-            return 1;
-        }
-        return overflow || number < INT_MIN || number > INT_MAX ? 1 : int(number);
+        int number = 1;
+        return toInt32(code, &number) ? number : 1;
     } catch (const py::error_already_set&) {
         return 1;
     }
