@@ -51,7 +51,7 @@ UniqueFd openConsoleLog(const std::string& path, std::string* why)
 struct ConsoleRecorder::State {
     int master = -1;
     UniqueFd log;
-    std::shared_ptr<ReadSource> source;
+    std::shared_ptr<DescriptorSource> source;
 
     void drain()
     {

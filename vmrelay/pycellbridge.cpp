@@ -3,7 +3,6 @@
 #include "relayconstants.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <new>
 
 namespace vmrelay {
+
+using Clock = std::chrono::steady_clock;
 
 std::shared_ptr<PyCellBridge> PyCellBridge::initWithTcp(VmPlatform& platform, TcpConnectionPtr tcp,
                                                         GuestConnectionPtr vsock,
@@ -34,11 +35,18 @@ PyCellBridge::PyCellBridge(VmPlatform& platform, TcpConnectionPtr tcp, GuestConn
 
 PyCellBridge::~PyCellBridge()
 {
-    if (readSource_)
-        readSource_->cancel();
+    for (const auto& source : {readSource_, writeSource_}) {
+        if (source)
+            source->cancel();
+    }
 }
 
 void PyCellBridge::start()
+{
+    q_->async([self = shared_from_this()] { self->startOnQueue(); });
+}
+
+void PyCellBridge::startOnQueue()
 {
     std::weak_ptr<PyCellBridge> weak = weak_from_this();
     tcp_->setQueue(q_);
@@ -48,8 +56,8 @@ void PyCellBridge::start()
             self->closeBoth();
     });
     tcp_->start();
-    pumpTcpToVsock();
     pumpVsockToTcp();
+    pumpTcpToVsock();
 }
 
 void PyCellBridge::pumpTcpToVsock()
@@ -67,18 +75,34 @@ void PyCellBridge::onTcpReceived(const Content& content, bool isComplete, const 
     if (closed_)
         return;
     if (error) {
-        closeBoth();
+        closeBoth(); // what came with the error is dropped
         return;
     }
-    for (const Content::Region& region : content.regions()) {
-        if (!writeAllToVsock(region.data, region.size)) {
-            closeBoth();
-            return;
-        }
+    pending_ = content;
+    pendingRegion_ = 0;
+    pendingOffset_ = 0;
+    clientFinished_ = isComplete;
+    lastWriteProgress_ = Clock::now();
+    continueWriting();
+}
+
+void PyCellBridge::continueWriting()
+{
+    switch (writeAllToVsock()) {
+    case WriteResult::Failed:
+        closeBoth();
+        return;
+    case WriteResult::WouldBlock:
+        writeSource_->resume();
+        watchForStall();
+        return;
+    case WriteResult::Done:
+        break;
     }
-    if (isComplete) {
+    pending_ = Content();
+    if (clientFinished_) {
         // The client has finished sending: the guest reads end of input and
-        // may still answer on the other direction.
+        // may still answer on the other direction. No further receive.
         if (fd_ >= 0)
             ::shutdown(fd_, SHUT_WR);
         return;
@@ -86,40 +110,56 @@ void PyCellBridge::onTcpReceived(const Content& content, bool isComplete, const 
     pumpTcpToVsock();
 }
 
-bool PyCellBridge::writeAllToVsock(const char* bytes, std::size_t length)
+PyCellBridge::WriteResult PyCellBridge::writeAllToVsock()
 {
-    while (length > 0) {
+    const std::vector<Content::Region>& regions = pending_.regions();
+    while (pendingRegion_ < regions.size()) {
         if (closed_)
-            return false;
-        const ssize_t written = ::write(fd_, bytes, length);
+            return WriteResult::Failed;
+        const Content::Region& region = regions[pendingRegion_];
+        if (pendingOffset_ == region.size) {
+            ++pendingRegion_;
+            pendingOffset_ = 0;
+            continue;
+        }
+        const ssize_t written = ::write(fd_, region.data + pendingOffset_, region.size - pendingOffset_);
         if (written > 0) {
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
+            pendingOffset_ += static_cast<std::size_t>(written);
+            lastWriteProgress_ = Clock::now();
             continue;
         }
         if (written == 0)
-            return false;
+            return WriteResult::Failed;
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        if (!waitUntilGuestWritable())
-            return false;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return WriteResult::WouldBlock;
+        return WriteResult::Failed;
     }
-    return true;
+    return WriteResult::Done;
 }
 
-// Waits in poll rather than spinning; a guest that takes nothing for the whole
-// wait ends the bridge.
-bool PyCellBridge::waitUntilGuestWritable()
+// A guest that takes nothing of a pending write for the whole wait ends the bridge.
+void PyCellBridge::watchForStall()
 {
-    struct pollfd watch = {fd_, POLLOUT, 0};
-    const int ready = ::poll(&watch, 1, kGuestWriteWaitMs);
-    if (ready < 0 && errno == EINTR)
-        return true; // the caller tries the write again
-    if (ready <= 0)
-        return false;
-    return (watch.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+    if (stallCheckScheduled_)
+        return;
+    const auto wait = std::chrono::milliseconds(kGuestWriteWaitMs);
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastWriteProgress_);
+    stallCheckScheduled_ = true;
+    std::weak_ptr<PyCellBridge> weak = weak_from_this();
+    q_->asyncAfter(std::max(wait - idle, std::chrono::milliseconds(1)), [weak, wait] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->stallCheckScheduled_ = false;
+        if (self->closed_ || self->pendingRegion_ >= self->pending_.regions().size())
+            return; // nothing waiting any more
+        if (Clock::now() - self->lastWriteProgress_ >= wait)
+            self->closeBoth();
+        else
+            self->watchForStall();
+    });
 }
 
 void PyCellBridge::pumpVsockToTcp()
@@ -130,8 +170,16 @@ void PyCellBridge::pumpVsockToTcp()
     if (flags >= 0)
         ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
     readBuffer_.resize(kGuestReadSize);
-    readSource_ = platform_.createReadSource(fd_, q_);
     std::weak_ptr<PyCellBridge> weak = weak_from_this();
+    writeSource_ = platform_.createWriteSource(fd_, q_);
+    writeSource_->setEventHandler([weak] {
+        auto self = weak.lock();
+        if (!self || self->closed_)
+            return;
+        self->writeSource_->suspend();
+        self->continueWriting();
+    });
+    readSource_ = platform_.createReadSource(fd_, q_);
     readSource_->setEventHandler([weak] {
         if (auto self = weak.lock())
             self->onGuestReadable();
@@ -210,9 +258,11 @@ void PyCellBridge::closeBoth()
 {
     if (closed_.exchange(true))
         return;
-    if (readSource_) {
-        readSource_->cancel();
-        readSource_.reset();
+    for (auto* source : {&readSource_, &writeSource_}) {
+        if (*source) {
+            (*source)->cancel();
+            source->reset();
+        }
     }
     tcp_->cancel();
     vsock_->close();

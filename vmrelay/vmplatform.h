@@ -2,7 +2,7 @@
 
 // What the relay needs from the platform: a virtual machine with a console, a
 // root disk, shared folders and a guest socket device; loopback TCP listening;
-// serial work queues, descriptor read sources and semaphores. On macOS the
+// serial work queues, descriptor sources and semaphores. On macOS the
 // Virtualization, Network and dispatch frameworks provide them (macos/); other
 // platforms link an implementation of their own. Everything the relay decides
 // (options, files, command line, stop rules, the bridge) is built on this.
@@ -27,6 +27,7 @@ class WorkQueue {
 public:
     virtual ~WorkQueue() = default;
     virtual void async(Task task) = 0;
+    virtual void asyncAfter(std::chrono::milliseconds delay, Task task) = 0;
     // Runs `task` on the queue and waits for it; never call it from the queue itself.
     virtual void sync(const Task& task) = 0;
 };
@@ -41,11 +42,12 @@ public:
     virtual bool waitFor(std::chrono::milliseconds limit) = 0;
 };
 
-// Watches a descriptor for readability and runs its event handler on a queue
-// while data (or end of file) is waiting. It starts suspended.
-class ReadSource {
+// Watches a descriptor and runs its event handler on a queue while it is
+// ready: readable (data or end of file waiting) or writable, as created. It
+// starts suspended.
+class DescriptorSource {
 public:
-    virtual ~ReadSource() = default;
+    virtual ~DescriptorSource() = default;
     virtual void setEventHandler(Task handler) = 0;
     virtual void resume() = 0;
     virtual void suspend() = 0;
@@ -162,7 +164,8 @@ public:
     // Serves the main queue on the calling (main) thread for at most `slice`.
     virtual void runMainLoop(std::chrono::milliseconds slice) = 0;
     virtual std::shared_ptr<Semaphore> createSemaphore() = 0;
-    virtual std::shared_ptr<ReadSource> createReadSource(int fd, WorkQueuePtr queue) = 0;
+    virtual std::shared_ptr<DescriptorSource> createReadSource(int fd, WorkQueuePtr queue) = 0;
+    virtual std::shared_ptr<DescriptorSource> createWriteSource(int fd, WorkQueuePtr queue) = 0;
 
     // A listener on host:port with local address reuse; null when the platform
     // cannot create one.

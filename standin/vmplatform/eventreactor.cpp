@@ -31,7 +31,7 @@ std::uint64_t EventReactor::add(int fd, Callback callback)
     std::lock_guard<std::mutex> lock(mutex_);
     const std::uint64_t watch = nextWatch_++;
     struct epoll_event event = {};
-    event.events = 0;
+    event.events = EPOLLONESHOT; // quiet until armed, hang-ups included
     event.data.u64 = watch;
     if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0)
         return 0;

@@ -1,7 +1,7 @@
 // The Linux stand-in for the platform side of vmrelay: queues on threads,
 // readiness through one epoll reactor, TCP on non-blocking sockets, and a
 // "virtual machine" that runs the guest test program.
-#include "fdreadsource.h"
+#include "fdsource.h"
 #include "socketlistener.h"
 #include "standinmachine.h"
 #include "workqueues.h"
@@ -21,9 +21,13 @@ public:
     vmrelay::WorkQueuePtr mainQueue() override { return mainQueue_; }
     void runMainLoop(std::chrono::milliseconds slice) override { mainQueue_->runFor(slice); }
     std::shared_ptr<vmrelay::Semaphore> createSemaphore() override { return std::make_shared<CountingSemaphore>(); }
-    std::shared_ptr<vmrelay::ReadSource> createReadSource(int fd, vmrelay::WorkQueuePtr queue) override
+    std::shared_ptr<vmrelay::DescriptorSource> createReadSource(int fd, vmrelay::WorkQueuePtr queue) override
     {
-        return FdReadSource::create(fd, std::move(queue));
+        return FdSource::create(fd, FdSource::Readiness::Readable, std::move(queue));
+    }
+    std::shared_ptr<vmrelay::DescriptorSource> createWriteSource(int fd, vmrelay::WorkQueuePtr queue) override
+    {
+        return FdSource::create(fd, FdSource::Readiness::Writable, std::move(queue));
     }
     std::shared_ptr<vmrelay::TcpListener> createListener(const std::string& host, std::uint16_t port,
                                                          vmrelay::VmError* error) override

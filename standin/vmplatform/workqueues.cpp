@@ -19,11 +19,71 @@ void runAndWait(vmrelay::WorkQueue& queue, const vmrelay::Task& task)
     done.get_future().wait();
 }
 
+// Runs one task; what it captured goes before the caller looks for the next.
+void runOnce(vmrelay::Task task)
+{
+    task();
+}
+
 } // namespace
 
-ThreadQueue::ThreadQueue(const std::string& label) : state_(std::make_shared<State>())
+void TaskList::post(vmrelay::Task task)
 {
-    thread_ = std::thread(&ThreadQueue::run, state_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ready_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void TaskList::postAfter(std::chrono::milliseconds delay, vmrelay::Task task)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        timed_.emplace(Clock::now() + delay, std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void TaskList::close()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+    }
+    wake_.notify_one();
+}
+
+vmrelay::Task TaskList::next(Clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        const auto now = Clock::now();
+        while (!timed_.empty() && timed_.begin()->first <= now) {
+            ready_.push_back(std::move(timed_.begin()->second));
+            timed_.erase(timed_.begin());
+        }
+        if (!ready_.empty()) {
+            vmrelay::Task task = std::move(ready_.front());
+            ready_.pop_front();
+            return task;
+        }
+        if (closed_ || now >= deadline)
+            return {};
+        const auto wakeAt = timed_.empty() ? deadline : std::min(deadline, timed_.begin()->first);
+        if (wakeAt == Clock::time_point::max())
+            wake_.wait(lock); // a wait until "forever" would overflow the clock
+        else
+            wake_.wait_until(lock, wakeAt);
+    }
+}
+
+ThreadQueue::ThreadQueue(const std::string& label)
+{
+    thread_ = std::thread([tasks = tasks_] {
+        while (vmrelay::Task task = tasks->next(TaskList::Clock::time_point::max()))
+            runOnce(std::move(task));
+    });
     // Thread names hold 15 characters: keep the end of the label.
     const std::string name = label.size() > 15 ? label.substr(label.size() - 15) : label;
     pthread_setname_np(thread_.native_handle(), name.c_str());
@@ -31,54 +91,16 @@ ThreadQueue::ThreadQueue(const std::string& label) : state_(std::make_shared<Sta
 
 ThreadQueue::~ThreadQueue()
 {
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->closing = true;
-    }
-    state_->wake.notify_one();
+    tasks_->close();
     if (thread_.get_id() == std::this_thread::get_id())
         thread_.detach();
     else
         thread_.join();
 }
 
-void ThreadQueue::async(vmrelay::Task task)
-{
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->tasks.push_back(std::move(task));
-    }
-    state_->wake.notify_one();
-}
-
 void ThreadQueue::sync(const vmrelay::Task& task)
 {
     runAndWait(*this, task);
-}
-
-void ThreadQueue::run(const std::shared_ptr<State>& state)
-{
-    std::unique_lock<std::mutex> lock(state->mutex);
-    for (;;) {
-        state->wake.wait(lock, [&] { return !state->tasks.empty() || state->closing; });
-        if (state->tasks.empty())
-            return; // closing, and nothing left
-        vmrelay::Task task = std::move(state->tasks.front());
-        state->tasks.pop_front();
-        lock.unlock();
-        task();
-        task = nullptr; // what it captured goes now, outside the lock
-        lock.lock();
-    }
-}
-
-void MainQueue::async(vmrelay::Task task)
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    wake_.notify_one();
 }
 
 void MainQueue::sync(const vmrelay::Task& task)
@@ -88,18 +110,9 @@ void MainQueue::sync(const vmrelay::Task& task)
 
 void MainQueue::runFor(std::chrono::milliseconds slice)
 {
-    const auto deadline = std::chrono::steady_clock::now() + slice;
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        if (!wake_.wait_until(lock, deadline, [this] { return !tasks_.empty(); }))
-            return;
-        vmrelay::Task task = std::move(tasks_.front());
-        tasks_.pop_front();
-        lock.unlock();
-        task();
-        task = nullptr;
-        lock.lock();
-    }
+    const auto deadline = TaskList::Clock::now() + slice;
+    while (vmrelay::Task task = tasks_.next(deadline))
+        runOnce(std::move(task));
 }
 
 void CountingSemaphore::signal()

@@ -168,6 +168,7 @@ protected:
         vsock_ = std::make_shared<PairGuestConnection>(pair[0]);
         bridge_ = PyCellBridge::initWithTcp(*platform_, tcp_, vsock_, [this](PyCellBridge*) { ++closedNotices_; });
         bridge_->start();
+        ASSERT_TRUE(waitUntil([&] { return tcp_->started(); }));
     }
     void TearDown() override
     {
@@ -280,12 +281,9 @@ TEST_F(PyCellBridgeTest, EachFailureClosesBothSidesOnce)
              tcp_->releaseHeldSends(reset);
          }},
         {"client connection cancelled", [&] { tcp_->cancel(); }},
-        {"closeBoth called twice",
-         [&] {
-             bridge_->closeBoth();
-             bridge_->closeBoth();
-         }},
     };
+    // Each row also ends in the state change that the bridge's own cancel
+    // causes, which calls closeBoth a second time: it must do nothing.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using relaytest::GuestFolders;
@@ -185,6 +186,24 @@ TEST_F(RelayTraffic, LargeTransferArrivesWholeAndInOrder)
     ASSERT_TRUE(client.sendAll(payload));
     client.finishSending();
     const LoopbackClient::Received echoed = client.receiveAll();
+    EXPECT_TRUE(echoed.endOfStream) << "error " << echoed.error;
+    EXPECT_EQ(echoed.bytes.size(), payload.size());
+    EXPECT_TRUE(echoed.bytes == payload);
+}
+
+TEST_F(RelayTraffic, GuestAnswerKeepsFlowingWhileTheClientStillSends)
+{
+    // Far more than the socket buffers on the way hold: a relay that stopped
+    // reading the guest while a write to it waits would stall both ways.
+    startWith(QStringLiteral("mode=echo\n"));
+    LoopbackClient client(relay_.port());
+    const std::string payload = relaytest::patternBytes(48u << 20, 11);
+    LoopbackClient::Received echoed;
+    std::thread reader([&] { echoed = client.receiveAll(); });
+    const bool sent = client.sendAll(payload);
+    client.finishSending();
+    reader.join();
+    EXPECT_TRUE(sent);
     EXPECT_TRUE(echoed.endOfStream) << "error " << echoed.error;
     EXPECT_EQ(echoed.bytes.size(), payload.size());
     EXPECT_TRUE(echoed.bytes == payload);

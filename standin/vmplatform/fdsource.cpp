@@ -1,17 +1,21 @@
-#include "fdreadsource.h"
+#include "fdsource.h"
 
 #include "eventreactor.h"
 
+#include <fcntl.h>
 #include <sys/epoll.h>
+#include <unistd.h>
 
 namespace vmstandin {
 
-std::shared_ptr<FdReadSource> FdReadSource::create(int fd, vmrelay::WorkQueuePtr queue)
+std::shared_ptr<FdSource> FdSource::create(int fd, Readiness readiness, vmrelay::WorkQueuePtr queue)
 {
-    std::shared_ptr<FdReadSource> source(new FdReadSource(fd, std::move(queue)));
-    std::weak_ptr<FdReadSource> weak = source;
+    const std::uint32_t events = readiness == Readiness::Readable ? EPOLLIN | EPOLLRDHUP : EPOLLOUT;
+    std::shared_ptr<FdSource> source(new FdSource(events, std::move(queue)));
+    source->watched_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::weak_ptr<FdSource> weak = source;
     vmrelay::WorkQueuePtr target = source->queue_;
-    source->watch_ = EventReactor::instance().add(fd, [weak, target] {
+    source->watch_ = EventReactor::instance().add(source->watched_, [weak, target] {
         target->async([weak] {
             if (auto self = weak.lock())
                 self->deliver();
@@ -20,44 +24,50 @@ std::shared_ptr<FdReadSource> FdReadSource::create(int fd, vmrelay::WorkQueuePtr
     return source;
 }
 
-FdReadSource::FdReadSource(int fd, vmrelay::WorkQueuePtr queue) : fd_(fd), queue_(std::move(queue)) {}
+FdSource::FdSource(std::uint32_t events, vmrelay::WorkQueuePtr queue)
+    : events_(events), queue_(std::move(queue))
+{
+}
 
-FdReadSource::~FdReadSource()
+FdSource::~FdSource()
 {
     cancel();
 }
 
-void FdReadSource::setEventHandler(vmrelay::Task handler)
+void FdSource::setEventHandler(vmrelay::Task handler)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     handler_ = std::move(handler);
 }
 
-void FdReadSource::resume()
+void FdSource::resume()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (cancelled_ || resumed_)
         return;
     resumed_ = true;
-    EventReactor::instance().arm(watch_, EPOLLIN | EPOLLRDHUP);
+    EventReactor::instance().arm(watch_, events_);
 }
 
-void FdReadSource::suspend()
+void FdSource::suspend()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     resumed_ = false;
 }
 
-void FdReadSource::cancel()
+void FdSource::cancel()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (cancelled_)
         return;
     cancelled_ = true;
     EventReactor::instance().remove(watch_);
+    if (watched_ >= 0)
+        ::close(watched_);
+    watched_ = -1;
 }
 
-void FdReadSource::deliver()
+void FdSource::deliver()
 {
     vmrelay::Task handler;
     {
@@ -70,7 +80,7 @@ void FdReadSource::deliver()
         handler();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!cancelled_ && resumed_)
-        EventReactor::instance().arm(watch_, EPOLLIN | EPOLLRDHUP);
+        EventReactor::instance().arm(watch_, events_);
 }
 
 } // namespace vmstandin

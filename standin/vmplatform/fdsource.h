@@ -1,0 +1,41 @@
+#pragma once
+
+#include "vmplatform.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace vmstandin {
+
+// Readiness of a descriptor, reported on a queue: while resumed, the handler
+// runs each time the descriptor is ready (readable: data or end of file
+// waiting; writable: room to write), level-triggered like the platform's
+// sources. Each source watches its own duplicate of the descriptor, so a
+// reading and a writing source can watch one socket.
+class FdSource : public vmrelay::DescriptorSource, public std::enable_shared_from_this<FdSource> {
+public:
+    enum class Readiness { Readable, Writable };
+    static std::shared_ptr<FdSource> create(int fd, Readiness readiness, vmrelay::WorkQueuePtr queue);
+    ~FdSource() override;
+
+    void setEventHandler(vmrelay::Task handler) override;
+    void resume() override;
+    void suspend() override;
+    void cancel() override;
+
+private:
+    FdSource(std::uint32_t events, vmrelay::WorkQueuePtr queue);
+    void deliver();
+
+    const std::uint32_t events_;
+    int watched_ = -1; // our duplicate of the descriptor
+    const vmrelay::WorkQueuePtr queue_;
+    std::mutex mutex_;
+    vmrelay::Task handler_;
+    std::uint64_t watch_ = 0;
+    bool resumed_ = false;
+    bool cancelled_ = false;
+};
+
+} // namespace vmstandin
