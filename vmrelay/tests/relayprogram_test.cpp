@@ -13,7 +13,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -325,11 +324,11 @@ TEST_F(RelayTraffic, TerminationSignalStopsTheMachineAndEndsWithZero)
 
 TEST_F(RelayTraffic, ParentThatHasGoneEndsTheRelay)
 {
-    const pid_t parent = ::fork();
-    if (parent == 0)
-        ::_exit(0);
-    ASSERT_GT(parent, 0);
-    ASSERT_EQ(::waitpid(parent, nullptr, 0), parent); // reaped: no such process any more
+    QProcess shortLived;
+    shortLived.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")});
+    ASSERT_TRUE(shortLived.waitForStarted());
+    const qint64 parent = shortLived.processId();
+    ASSERT_TRUE(shortLived.waitForFinished()); // reaped: no such process any more
 
     startWith(QStringLiteral("mode=echo\n"), {QStringLiteral("--parent-pid"), QString::number(parent)});
     EXPECT_EQ(relay_.waitForExit(), 0);
