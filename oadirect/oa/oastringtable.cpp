@@ -13,15 +13,32 @@ constexpr quint64 kMaxCapacity = 13107200000000ull;
 
 // Splits string data into (offset, text) pairs: each text ends at a zero byte;
 // runs of zeros give nothing; a last text without terminator is taken whole.
+bool isAscii(const char* text, qint64 length)
+{
+    for (qint64 i = 0; i < length; ++i)
+        if (quint8(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 StringList splitStrings(const char* data, qint64 length)
 {
+    // One pass to count the texts, so the list is allocated once; names are
+    // mostly ASCII, which converts without UTF-8 decoding or a spare buffer.
+    qsizetype count = 0;
+    for (qint64 i = 0; i < length; ++i)
+        count += data[i] != 0 && (i + 1 == length || data[i + 1] == 0);
     StringList out;
+    out.reserve(count);
     qint64 key = 0;
     while (key < length) {
         const void* zero = std::memchr(data + key, 0, size_t(length - key));
         const qint64 end = zero ? static_cast<const char*>(zero) - data : length;
-        if (end > key)
-            out.append({quint64(key), QString::fromUtf8(data + key, end - key)});
+        if (end > key) {
+            const char* text = data + key;
+            const qint64 size = end - key;
+            out.append({quint64(key), isAscii(text, size) ? QString::fromLatin1(text, size) : QString::fromUtf8(text, size)});
+        }
         key = end + 1;
     }
     return out;

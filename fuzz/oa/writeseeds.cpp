@@ -1,0 +1,28 @@
+// Writes the built sample images (both byte orders, uncompressed and both
+// compression schemes) into a folder, as seeds beside the real files.
+
+#include "testimages.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: oacodec_fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    int n = 0;
+    for (bool opposite : {false, true})
+        for (auto scheme : {oatest::Compression::None, oatest::Compression::WholeDatabase, oatest::Compression::PerMember}) {
+            QFile file(dir.filePath(QStringLiteral("sample-%1.oa").arg(n++)));
+            if (!file.open(QIODevice::WriteOnly) || file.write(oatest::sampleDesign(opposite).build(scheme, 64)) < 0) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+                return 1;
+            }
+        }
+    return 0;
+}

@@ -1,0 +1,65 @@
+// The oadump program as a user runs it.
+
+#include "goldentext.h"
+#include "shareddata.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct OadumpRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+OadumpRun oadump(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(OADUMP_BIN), args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(Oadump, PrintsTheContainerBlocksOfACorpusLayout)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QString path = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
+    const OadumpRun run = oadump({QStringLiteral("--toc"), QStringLiteral("--tables"), path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QString text = run.out;
+    text.replace(QRegularExpression(QStringLiteral("^Path   : .*$"), QRegularExpression::MultilineOption),
+        QStringLiteral("Path   : <path>"));
+    text.truncate(text.indexOf(QStringLiteral("Object table blocks")));
+    EXPECT_TRUE(kvtest::matchesGolden(text, QStringLiteral("oadirect/oa/tests/golden/nor2-layout-container.txt")));
+}
+
+TEST(Oadump, FailsWithTheLoadError)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.oa"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(16, '\0'));
+    file.close();
+
+    const OadumpRun bad = oadump({path});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, QStringLiteral("oadump: %1: bad magic 0x00000000 (not an OpenAccess database)\n").arg(path));
+    EXPECT_TRUE(bad.out.isEmpty());
+
+    const OadumpRun missing = oadump({dir.filePath(QStringLiteral("none.oa"))});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral(": cannot open: "))) << missing.err.toStdString();
+
+    const OadumpRun usage = oadump({});
+    EXPECT_EQ(usage.exitCode, 2);
+}
+
+} // namespace
