@@ -205,30 +205,28 @@ OaDatabase::OaDatabase()
 
 OaDatabase::~OaDatabase() = default;
 
+// Ends a load before parsing: a clean state holding only the path and the reason.
+static bool failLoad(OaDatabasePrivate& d, const QString& path, const QString& error)
+{
+    d = OaDatabasePrivate();
+    d.path = path;
+    d.error = error;
+    return false;
+}
+
 bool OaDatabase::load(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *d = OaDatabasePrivate();
-        d->path = path;
-        d->error = QStringLiteral("cannot open: %1").arg(file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return failLoad(*d, path, QStringLiteral("cannot open: %1").arg(file.errorString()));
     QByteArray data;
     try {
         data = file.readAll();
     } catch (const std::bad_alloc&) {
-        *d = OaDatabasePrivate();
-        d->path = path;
-        d->error = QStringLiteral("out of memory reading %1").arg(path);
-        return false;
+        return failLoad(*d, path, QStringLiteral("out of memory reading the file"));
     }
-    if (file.error() != QFileDevice::NoError) {
-        *d = OaDatabasePrivate();
-        d->path = path;
-        d->error = QStringLiteral("cannot read: %1").arg(file.errorString());
-        return false;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return failLoad(*d, path, QStringLiteral("cannot read: %1").arg(file.errorString()));
     return loadData(data, path);
 }
 
@@ -237,10 +235,7 @@ bool OaDatabase::loadData(const QByteArray& data, const QString& path)
     try {
         return d->loadData(data, path);
     } catch (const std::bad_alloc&) {
-        *d = OaDatabasePrivate();
-        d->path = path;
-        d->error = QStringLiteral("out of memory while loading the database");
-        return false;
+        return failLoad(*d, path, QStringLiteral("out of memory while loading the database"));
     }
 }
 

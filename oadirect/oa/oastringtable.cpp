@@ -15,32 +15,49 @@ constexpr quint64 kMaxCapacity = 13107200000000ull;
 // runs of zeros give nothing; a last text without terminator is taken whole.
 bool isAscii(const char* text, qint64 length)
 {
-    for (qint64 i = 0; i < length; ++i)
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, text + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < length; ++i)
         if (quint8(text[i]) >= 0x80)
             return false;
     return true;
 }
 
-StringList splitStrings(const char* data, qint64 length)
+// Calls `text(key, end)` for every non-empty run of bytes before a zero byte
+// (or before the end of the data).
+template <typename Text>
+void forEachText(const char* data, qint64 length, Text text)
 {
-    // One pass to count the texts, so the list is allocated once; names are
-    // mostly ASCII, which converts without UTF-8 decoding or a spare buffer.
-    qsizetype count = 0;
-    for (qint64 i = 0; i < length; ++i)
-        count += data[i] != 0 && (i + 1 == length || data[i + 1] == 0);
-    StringList out;
-    out.reserve(count);
     qint64 key = 0;
     while (key < length) {
         const void* zero = std::memchr(data + key, 0, size_t(length - key));
         const qint64 end = zero ? static_cast<const char*>(zero) - data : length;
-        if (end > key) {
-            const char* text = data + key;
-            const qint64 size = end - key;
-            out.append({quint64(key), isAscii(text, size) ? QString::fromLatin1(text, size) : QString::fromUtf8(text, size)});
-        }
+        if (end > key)
+            text(key, end);
         key = end + 1;
     }
+}
+
+StringList splitStrings(const char* data, qint64 length)
+{
+    // Counted first so the list is allocated once; names are mostly ASCII,
+    // which converts without UTF-8 decoding or a spare buffer.
+    qsizetype count = 0;
+    forEachText(data, length, [&](qint64, qint64) { ++count; });
+    const bool allAscii = isAscii(data, length);
+    StringList out;
+    out.reserve(count);
+    forEachText(data, length, [&](qint64 key, qint64 end) {
+        const char* text = data + key;
+        const qint64 size = end - key;
+        out.append({quint64(key),
+            allAscii || isAscii(text, size) ? QString::fromLatin1(text, size) : QString::fromUtf8(text, size)});
+    });
     return out;
 }
 
