@@ -1,5 +1,6 @@
 #include "goldentext.h"
 #include "oadatabase.h"
+#include "oadatabaseprivate.h"
 #include "oadumpsections.h"
 #include "shareddata.h"
 #include "testimages.h"
@@ -95,6 +96,24 @@ TEST(Dump, SectionDumps)
     sorted.sortStrings = true;
     const QString strings = db.dumpSection(oa::TableKind::Strings, sorted);
     EXPECT_TRUE(strings.contains(QStringLiteral("  @9  GND!\n  @4  VDD!\n  @0  inv\n  @14  layout\n")));
+}
+
+TEST(Dump, SharedSectionLines)
+{
+    oa::OaDatabasePrivate db;
+    ASSERT_TRUE(db.loadData(sampleDesign().build(), QStringLiteral("layout.oa")));
+    db.tables.techNamesByType.insert(15, {{1, 0, QStringLiteral("via1")}, {2, 7, QStringLiteral("via2")}});
+    QString text;
+    QTextStream out(&text);
+    const oa::DumpOptions options;
+    oa::DumpContext ctx{db, out, options};
+    ctx.emptyTableLine(QStringLiteral("Net"), 12);
+    ctx.emptyTableLine(QStringLiteral("Pin"), 28); // no such table: nothing
+    ctx.techNameList(15);
+    ctx.techNameList(16); // no names: nothing
+    out.flush();
+    EXPECT_EQ(text, QStringLiteral("Net : dataID 0x101, 2 rows, 1 columns\n") + QString(64, '-')
+            + QStringLiteral("\nViaDef : 2\n  1 \"via1\"\n  7 \"via2\"\n"));
 }
 
 TEST(Dump, CorpusLayoutContainerBlocks)
