@@ -85,7 +85,7 @@ TEST(Loading, MagicDecidesTheByteOrder)
         EXPECT_EQ(db.databaseId(), 1);
         EXPECT_EQ(db.schemaRevision(), 100);
     }
-    // The spec's byte examples: 67 45 23 01 ... 63 00 is native, DB type 0, revision 99.
+    // The bytes 67 45 23 01 00 00 63 00: native order, DB type 0, revision 99.
     oa::OaDatabase db;
     db.loadData(QByteArray::fromHex("67452301000063000000000000000000") + QByteArray(16, '\0'));
     EXPECT_EQ(db.schemaRevision(), 99);
