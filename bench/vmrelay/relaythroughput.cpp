@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,49 +18,45 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Echoes what arrives, in the same 64 KiB steps as the stand-in guest.
+void echoUntilEnd(int connection)
+{
+    std::vector<char> buffer(65536);
+    for (;;) {
+        const ssize_t got = ::read(connection, buffer.data(), buffer.size());
+        if (got <= 0)
+            break;
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t put = ::send(connection, buffer.data() + sent, got - sent, MSG_NOSIGNAL);
+            if (put <= 0)
+                return;
+            sent += put;
+        }
+    }
+    ::shutdown(connection, SHUT_WR);
+}
+
 // The baseline: a loopback echo server, one thread per connection.
 class LoopbackEchoServer {
 public:
     LoopbackEchoServer()
     {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 256);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        std::thread([fd = fd_] {
+        std::thread([fd = listener_.fd()] {
             for (;;) {
                 const int connection = ::accept(fd, nullptr, nullptr);
                 if (connection < 0)
                     return;
                 std::thread([connection] {
-                    std::vector<char> buffer(65536);
-                    for (;;) {
-                        const ssize_t got = ::read(connection, buffer.data(), buffer.size());
-                        if (got <= 0)
-                            break;
-                        for (ssize_t sent = 0; sent < got;) {
-                            const ssize_t put = ::send(connection, buffer.data() + sent, got - sent, MSG_NOSIGNAL);
-                            if (put <= 0)
-                                return;
-                            sent += put;
-                        }
-                    }
-                    ::shutdown(connection, SHUT_WR);
+                    echoUntilEnd(connection);
                     ::close(connection);
                 }).detach();
             }
         }).detach();
     }
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return listener_.port(); }
 
 private:
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
+    relaytest::LoopbackListener listener_{256};
 };
 
 // Sends `bytes` on one connection while a second thread takes the echo.

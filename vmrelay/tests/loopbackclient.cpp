@@ -92,6 +92,25 @@ std::string LoopbackClient::receiveExactly(std::size_t length)
     return bytes;
 }
 
+LoopbackListener::LoopbackListener(int backlog)
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::listen(fd_, backlog);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+}
+
+LoopbackListener::~LoopbackListener()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
 std::string patternBytes(std::size_t length, unsigned seed)
 {
     std::string bytes(length, '\0');

@@ -34,6 +34,21 @@ private:
     int fd_ = -1;
 };
 
+// A listening socket on 127.0.0.1 at a port the system picks, closed when it goes.
+class LoopbackListener {
+public:
+    explicit LoopbackListener(int backlog = 1);
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    int fd() const { return fd_; }
+    std::uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 // Deterministic bytes that differ between seeds, to catch reordering and mix-ups.
 std::string patternBytes(std::size_t length, unsigned seed);
 

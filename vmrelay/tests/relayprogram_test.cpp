@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,29 +28,6 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "Usage: vmrelay --image-dir DIR --synopsys-dir DIR --scripts-dir DIR [--cache-dir DIR] [--port 5055]\n");
-
-// A loopback port held open by someone else.
-class OccupiedPort {
-public:
-    OccupiedPort()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 1);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~OccupiedPort() { ::close(fd_); }
-    std::uint16_t port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-};
 
 QString consoleText(RelayProcess& relay)
 {
@@ -112,7 +87,7 @@ TEST(RelayProgram, EndsWithTheExitCodeOfEachStartUpFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GuestFolders folders(c.rootDisk, c.imageFiles);
-        OccupiedPort occupied;
+        relaytest::LoopbackListener occupied; // the port is someone else's
         RelayProcess relay;
         relay.start(c.arguments(folders, occupied.port()));
         EXPECT_EQ(relay.waitForExit(), c.exitCode) << qPrintable(relay.errorText());
