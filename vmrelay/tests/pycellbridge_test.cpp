@@ -58,14 +58,23 @@ public:
         queue_->async([handler] { handler(ConnectionState::Cancelled); });
     }
 
+    // Waits for the bridge to ask for the client's next bytes; gives the most
+    // it asked for (0 when it never asked).
+    std::size_t awaitReceive()
+    {
+        const bool asked = waitUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return pendingReceive_ != nullptr;
+        });
+        std::lock_guard<std::mutex> lock(mutex_);
+        return asked ? requests_.back().second : 0;
+    }
+
     // The client sends `bytes` (and, with isComplete, then finishes sending).
     bool deliver(std::string bytes, bool isComplete, std::optional<VmError> error = std::nullopt)
     {
         ReceiveCompletion completion;
-        if (!waitUntil([&] {
-                std::lock_guard<std::mutex> lock(mutex_);
-                return pendingReceive_ != nullptr;
-            }))
+        if (awaitReceive() == 0)
             return false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -190,9 +199,8 @@ TEST_F(PyCellBridgeTest, ClientBytesReachTheGuestInOrderThroughBoundedReceives)
     std::size_t offset = 0;
     std::thread client([&] {
         while (offset < payload.size()) {
-            const auto requests = tcp_->requests();
-            const std::size_t piece = std::min(payload.size() - offset, requests.back().second);
-            if (!tcp_->deliver(payload.substr(offset, piece), false))
+            const std::size_t piece = std::min(payload.size() - offset, tcp_->awaitReceive());
+            if (piece == 0 || !tcp_->deliver(payload.substr(offset, piece), false))
                 return;
             offset += piece;
         }

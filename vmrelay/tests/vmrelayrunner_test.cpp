@@ -11,7 +11,10 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 using namespace vmrelay;
 using relaytest::GuestFolders;
@@ -69,11 +72,14 @@ TEST_F(RunnerTest, ConnectionBeforeTheMachineStartsIsCancelled)
     ASSERT_TRUE(configure(folders));
     VmError error;
     ASSERT_TRUE(runner_->listenHostPort(0, &error)) << error.description;
-    LoopbackClient early(runner_->listener()->port(), std::chrono::seconds(5));
+    LoopbackClient early(runner_->listener()->port());
     ASSERT_TRUE(early.connected());
-    platform_->runMainLoop(std::chrono::milliseconds(100));
-    const LoopbackClient::Received received = early.receiveAll();
-    EXPECT_TRUE(received.endOfStream || received.error == ECONNRESET) << "error " << received.error;
+    // The relay's side ends it: end of stream (or a reset) without a byte.
+    EXPECT_TRUE(runUntil([&] {
+        char byte;
+        const ssize_t got = ::recv(early.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno == ECONNRESET);
+    }));
     EXPECT_TRUE(runner_->bridges().empty());
     runner_->stop();
 }
