@@ -7,7 +7,6 @@
 // Fixed values of the relay: what it hands the guest and how it paces the bridge.
 namespace vmrelay {
 
-inline constexpr const char* kQueueLabelPrefix = "org.kvplugins";
 inline constexpr const char* kMachineQueueLabel = "org.kvplugins.vmrelay.vm";
 inline constexpr const char* kBridgeQueueLabel = "org.kvplugins.vmrelay.bridge";
 inline constexpr const char* kConsoleQueueLabel = "org.kvplugins.vmrelay.console";
