@@ -1,0 +1,154 @@
+// The compact shape tables of layouts made only of unconnected boxes and
+// ellipses: on one layer-purpose pair (patched stored header tables) or on two
+// to four pairs (built header tables).
+
+#include "oawritenested.h"
+#include "oawriteshapes.h"
+#include "oawritetemplates.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace oa {
+
+namespace {
+
+constexpr quint8 kBoxType = 8;
+constexpr quint8 kEllipseType = 3;
+
+ObjBox unite(const ObjBox& a, const ObjBox& b)
+{
+    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
+// The low bytes of `values`, four to a word, the first in the low byte.
+quint32 packBytes(const QList<quint32>& values, qsizetype from, qsizetype count)
+{
+    quint32 word = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        word |= (values[from + i] & 0xFF) << (8 * i);
+    return word;
+}
+
+// The shape table of boxes and ellipses: pair indexes packed four to a word
+// (the last group ahead of the boxes), the boxes, the type column.
+QByteArray buildBoxShapeTable(const QList<ObjBox>& boxes, const QByteArray& kinds, const QList<quint32>& pairIndexes)
+{
+    const qsizetype n = boxes.size();
+    const qsizetype lastGroup = (n - 1) % 4 + 1;
+    PendingCol indexes{0x302, [&pairIndexes, n, lastGroup](ByteWriter& w) {
+                           w.u32(0);
+                           w.u32(kListMarker);
+                           w.u32(1);
+                           for (qsizetype g = 0; g + lastGroup < n; g += 4)
+                               w.u32(packBytes(pairIndexes, g, 4));
+                       }};
+    PendingCol coords{0x304, [&](ByteWriter& w) {
+                          w.u32(packBytes(pairIndexes, n - lastGroup, lastGroup));
+                          w.u32(kListMarker);
+                          for (const ObjBox& b : boxes)
+                              w.box(b);
+                      },
+        0x100, 4};
+    PendingCol types{0x103, [&kinds, n](ByteWriter& w) {
+                         const qint64 half = (n + 1) / 2;
+                         w.u32(quint32(n + 4));
+                         w.u32(quint32(4 * half + 12));
+                         w.u32(1);
+                         w.u32(2);
+                         const qint64 entries = 2 * half + 6 - ((n + 1) & 4 ? 2 : 0);
+                         for (qint64 i = 0; i < entries; ++i)
+                             w.u16(i < n ? quint8(i < kinds.size() ? kinds[i] : kBoxType) : 0);
+                         w.bytes(writetemplates::kShapeCol0x103TailTemplate);
+                     }};
+    return writeNestedObjTable(quint32(n),
+        {fixedCol(0x104, writetemplates::kShapeCol0x104Template), fixedCol(0x300, writetemplates::kShapeCol0x300Template),
+            indexes, coords, types, fixedCol(0x305, writetemplates::kShapeCol0x305Template)},
+        34);
+}
+
+} // namespace
+
+bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>& boxes, QByteArray& kinds,
+    quint32& layer, quint32& purpose)
+{
+    if (shapes.isEmpty())
+        return false;
+    layer = quint32(shapes.first().layer);
+    purpose = quint32(shapes.first().purpose);
+    boxes.clear();
+    kinds.clear();
+    for (const WriteShapeRecord& s : shapes) {
+        if (quint32(s.layer) != layer || quint32(s.purpose) != purpose || s.netIndex >= 0 || s.pinIndex >= 0)
+            return false;
+        if (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse)
+            return false;
+        boxes.append(s.bbox);
+        kinds.append(char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType));
+    }
+    return true;
+}
+
+ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes, const QByteArray& kinds)
+{
+    ObjBox all = boxes.first();
+    for (const ObjBox& b : boxes)
+        all = unite(all, b);
+    const quint32 count = quint32(boxes.size()) + 1;
+    const int width = widthCodeOf(count);
+
+    ByteWriter lpp(writetemplates::kLppHeaderTblTemplate);
+    lpp.patch32(536, layer + 1);
+    lpp.patch32(548, purpose ? purpose + 21 : 0);
+    lpp.patch32(556, quint32(width));
+    // The count at its width; a 4-byte count keeps all its bits.
+    lpp.patch32(560, width == 2 ? (count & 0xFFFF) : count);
+    lpp.patch32(580, quint32(all.x1));
+    lpp.patch32(584, quint32(all.y1));
+    lpp.patch32(588, quint32(all.x2));
+    lpp.patch32(592, quint32(all.y2));
+
+    ByteWriter layers(writetemplates::kLayerHeaderTblTemplate);
+    layers.patch32(752, layer + 1);
+
+    return {lpp.take(), layers.take(), buildBoxShapeTable(boxes, kinds, QList<quint32>(boxes.size(), 1))};
+}
+
+bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& out)
+{
+    if (shapes.isEmpty())
+        return false;
+    QList<MultiLppRow> rows;
+    QHash<quint64, qsizetype> rowOf;
+    QList<ObjBox> boxes;
+    QByteArray kinds;
+    QList<quint32> pairIndexes;
+    for (const WriteShapeRecord& s : shapes) {
+        if (s.netIndex >= 0 || s.pinIndex >= 0)
+            return false;
+        if (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse)
+            return false;
+        const quint64 key = (quint64(quint32(s.layer)) << 32) | quint32(s.purpose);
+        auto it = rowOf.constFind(key);
+        if (it == rowOf.cend()) {
+            it = rowOf.insert(key, rows.size());
+            rows.append({s.layer, s.purpose, s.bbox, 0});
+        } else {
+            rows[*it].bbox = unite(rows[*it].bbox, s.bbox);
+        }
+        ++rows[*it].count;
+        boxes.append(s.bbox);
+        kinds.append(char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType));
+        pairIndexes.append(quint32(*it + 1));
+    }
+    if (rows.size() < 2 || rows.size() > 4)
+        return false;
+    const quint32 g = quint32(rows.size());
+    out = {buildPackedLppHeaderTable(rows, g, 0, ShortIndexFallback::IndexArray),
+        buildPackedLayerHeaderTable(rows, g, 0, ShortIndexFallback::IndexArray),
+        buildBoxShapeTable(boxes, kinds, pairIndexes)};
+    return true;
+}
+
+} // namespace oa

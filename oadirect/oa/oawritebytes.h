@@ -1,0 +1,91 @@
+#pragma once
+
+// The writer's byte buffer and the column encodings most object tables share.
+// Every byte the writer produces passes through ByteWriter.
+
+#include "oageometry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtEndian>
+
+#include <utility>
+
+namespace oa {
+
+// A growable little-endian byte buffer; its length is the write position.
+class ByteWriter {
+public:
+    ByteWriter() = default;
+    explicit ByteWriter(QByteArray initial)
+        : m_bytes(std::move(initial))
+    {
+    }
+
+    qint64 size() const { return m_bytes.size(); }
+    const QByteArray& bytes() const { return m_bytes; }
+    QByteArray take() { return std::exchange(m_bytes, {}); }
+    void reserve(qint64 n) { m_bytes.reserve(n); }
+
+    void u8(quint8 v) { m_bytes.append(char(v)); }
+    void u16(quint16 v) { put(v); }
+    void u32(quint32 v) { put(v); }
+    void u64(quint64 v) { put(v); }
+    void i32(qint32 v) { put(quint32(v)); }
+    void f64(double v);
+    // The low `width` bytes (1, 2 or 4) of v.
+    void uN(quint32 v, int width);
+    void bytes(const QByteArray& b) { m_bytes.append(b); }
+    void box(const ObjBox& b);
+    void point(const ObjPoint& p);
+
+    // n zero bytes; nothing for n <= 0.
+    void zeros(qint64 n);
+    // Zero bytes up to the next multiple of `a` (a power of two) of the length.
+    void align(int a);
+
+    // The packed form of one signed 32-bit value: a head byte (bits 5-7 the low
+    // three bits of the magnitude, bit 4 the sign, bits 1-3 the number of
+    // further bytes, bit 0 "magnitude divided by 100"), then magnitude >> 3.
+    void packedInt(qint32 v);
+    // Packed points: the first absolute, then deltas; in the orthogonal form one
+    // delta per point, alternating axes from `firstStepVertical`. Returns the
+    // number of bytes appended (0 for an empty list).
+    qint64 packedPointArray(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical);
+
+    void patch32(qint64 offset, quint32 v) { qToLittleEndian(v, m_bytes.data() + offset); }
+    void patch64(qint64 offset, quint64 v) { qToLittleEndian(v, m_bytes.data() + offset); }
+
+private:
+    template <typename T>
+    void put(T v)
+    {
+        const T le = qToLittleEndian(v);
+        m_bytes.append(reinterpret_cast<const char*>(&le), sizeof le);
+    }
+
+    QByteArray m_bytes;
+};
+
+// The array marker that opens most value lists.
+constexpr quint32 kListMarker = 0xC8000000u;
+
+// Bytes per value for a list whose largest value is `maxValue` (unsigned):
+// 1 up to 0xFF, 2 up to 0xFFFF, else 4.
+int widthCodeOf(quint32 maxValue);
+// The same for a list (an empty list has width 1).
+int widthCode(const QList<quint32>& values);
+
+// The index array: marker, width, the values at that width, padding to 4.
+void writeIndexArray(ByteWriter& w, const QList<quint32>& values);
+// Stored references are 1-based: each value plus one (0xFFFFFFFF becomes 0).
+QList<quint32> bias1QVec(const QList<quint32>& values);
+// The 16-bit flags table: words 0, 1, 2, the values, padding to 4.
+void writeFlagsDataTbl(ByteWriter& w, const QList<quint16>& values);
+
+// The allocated-rows rule of the larger tables: the smallest power of two that
+// is at least 8 and at least `rows` up to 512 rows, `rows` rounded up to a
+// multiple of 1024 above that.
+quint32 allocatedRowsFor(quint32 rows);
+
+} // namespace oa

@@ -1,0 +1,36 @@
+// The arc and donut sub-tables. Unlike the other sub-tables they are appended
+// to their column as they are, at the column's own alignment.
+
+#include "oawritenested.h"
+#include "oawritesubtables.h"
+
+namespace oa {
+
+void writeVarMemTblDoubles(ByteWriter& w, const QList<double>& values)
+{
+    w.zeros(12);
+    for (double v : values)
+        w.f64(v);
+}
+
+QByteArray buildArcSubTable(const QList<double>& startAngles, const QList<double>& stopAngles, quint32 position)
+{
+    PendingCol start{0x301, [&startAngles](ByteWriter& w) { writeVarMemTblDoubles(w, startAngles); }};
+    PendingCol stop{0x302, [&stopAngles](ByteWriter& w) { writeVarMemTblDoubles(w, stopAngles); }};
+    return writeNestedObjTable(quint32(startAngles.size()), {start, stop}, 0, 0, position);
+}
+
+QByteArray buildDonutSubTable(const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,
+    const QList<quint32>& outerRadii, quint32 position)
+{
+    PendingCol centre{0x300, [&centres](ByteWriter& w) {
+                          w.zeros(12);
+                          for (const ObjPoint& p : centres)
+                              w.point(p);
+                      }};
+    PendingCol hole{0x301, [&holeRadii](ByteWriter& w) { writeIndexArray(w, holeRadii); }};
+    PendingCol outer{0x302, [&outerRadii](ByteWriter& w) { writeIndexArray(w, outerRadii); }};
+    return writeNestedObjTable(quint32(centres.size()), {centre, hole, outer}, 0, 0, position);
+}
+
+} // namespace oa

@@ -1,0 +1,182 @@
+#include "oawritedesign.h"
+
+#include "oatoc.h"
+#include "oawriteimage.h"
+#include "oawriteshapes.h"
+#include "oawritestrings.h"
+#include "oawritetemplates.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace oa {
+
+namespace {
+
+constexpr quint32 kEndMarker = 0x01234567u;
+constexpr qint64 kBlockBoxAt = 388;
+
+// The design's bounding box, grown by every contribution.
+class DesignBox {
+public:
+    void add(qint32 x1, qint32 y1, qint32 x2, qint32 y2)
+    {
+        if (!m_box) {
+            m_box = ObjBox{x1, y1, x2, y2};
+            return;
+        }
+        m_box->x1 = std::min(m_box->x1, x1);
+        m_box->y1 = std::min(m_box->y1, y1);
+        m_box->x2 = std::max(m_box->x2, x2);
+        m_box->y2 = std::max(m_box->y2, y2);
+    }
+    void add(const ObjBox& b) { add(b.x1, b.y1, b.x2, b.y2); }
+    void add(const ObjPoint& p) { add(p.x, p.y, p.x, p.y); }
+    const std::optional<ObjBox>& box() const { return m_box; }
+
+private:
+    std::optional<ObjBox> m_box;
+};
+
+quint16 schemaRevision(bool compress)
+{
+    return compress ? DesignImage::kCompressedSchemaRevision : DesignImage::kSchemaRevision;
+}
+
+void placeShapeTables(DesignImage& image, const ShapeTables& tables)
+{
+    image.placeAligned(269, tables.lppHeader);
+    image.placeAligned(270, tables.layerHeader);
+    image.placeAligned(271, tables.shapes);
+}
+
+// Block table (with the design box when there is one), module table, end marker.
+void placeClosingSections(DesignImage& image, const std::optional<ObjBox>& box)
+{
+    ByteWriter block(writetemplates::kBlockTblTemplate);
+    if (box) {
+        block.patch32(kBlockBoxAt, quint32(box->x1));
+        block.patch32(kBlockBoxAt + 4, quint32(box->y1));
+        block.patch32(kBlockBoxAt + 8, quint32(box->x2));
+        block.patch32(kBlockBoxAt + 12, quint32(box->y2));
+    }
+    image.placeAligned(306, block.take());
+    image.placeAligned(307, writetemplates::kModuleTblTemplate);
+    ByteWriter marker;
+    marker.u32(kEndMarker);
+    image.place(DataId::EODMarker, marker.take());
+}
+
+void placeStringTable(DesignImage& image, const QList<QString>& strings, QList<quint64>& refs)
+{
+    const qint64 at = image.size();
+    refs = writeStringTable(image.writer(), strings);
+    image.record(DataId::PreDM5StringTbl, at);
+}
+
+bool isText(const WriteShapeRecord& s)
+{
+    return s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText;
+}
+
+// The design box of the shapes: point shapes by their points, every other
+// kind by its box as stored.
+std::optional<ObjBox> shapesBox(const QList<WriteShapeRecord>& shapes)
+{
+    DesignBox box;
+    for (const WriteShapeRecord& s : shapes) {
+        if (s.kind > WriteShapeKind::Donut)
+            continue;
+        if (s.kind == WriteShapeKind::Path || s.kind == WriteShapeKind::Polygon || s.kind == WriteShapeKind::Line) {
+            for (const ObjPoint& p : s.points)
+                box.add(p);
+        } else {
+            box.add(s.bbox);
+        }
+    }
+    return box.box();
+}
+
+ShapeTables chooseShapeTables(const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
+{
+    ShapeTables tables;
+    if (tryMultiLppBoxFastPath(shapes, tables))
+        return tables;
+    return buildGeneralShapeTables(shapes, textRefs);
+}
+
+bool saveImage(const QString& path, const QByteArray& image, bool compress, QString& error)
+{
+    if (compress) {
+        error = QStringLiteral("whole-database compression is not available");
+        return false;
+    }
+    return saveDesignImage(path, image, error);
+}
+
+} // namespace
+
+QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 purpose, const QList<ObjBox>& boxes,
+    const QByteArray& kinds, qint64 saveTime, bool compress)
+{
+    DesignContents contents;
+    contents.shapes = !boxes.isEmpty();
+    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime);
+    QList<quint64> refs;
+    placeStringTable(image, {cellName}, refs);
+    image.place(DataId::NameTbl, writetemplates::kNameTblTemplate);
+    image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
+    DesignBox box;
+    if (!boxes.isEmpty()) {
+        placeShapeTables(image, buildShapeTables(layer, purpose, boxes, kinds));
+        for (const ObjBox& b : boxes)
+            box.add(b);
+    }
+    placeClosingSections(image, box.box());
+    return image.finish();
+}
+
+QByteArray buildGeneralDesignImage(
+    const QString& cellName, const QList<WriteShapeRecord>& shapes, qint64 saveTime, bool compress)
+{
+    DesignContents contents;
+    contents.shapes = !shapes.isEmpty();
+    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime);
+    image.writer().align(8);
+
+    QList<QString> strings{cellName};
+    for (const WriteShapeRecord& s : shapes) {
+        if (isText(s))
+            strings.append(s.text);
+    }
+    QList<quint64> refs;
+    placeStringTable(image, strings, refs);
+    const QList<quint64> textRefs = refs.mid(1);
+
+    image.place(DataId::NameTbl, writetemplates::kNameTblTemplate);
+    image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
+    if (!shapes.isEmpty())
+        placeShapeTables(image, chooseShapeTables(shapes, textRefs));
+    placeClosingSections(image, shapesBox(shapes));
+    return image.finish();
+}
+
+bool writeDesignFile(const QString& path, const QString& cellName, quint32 layer, quint32 purpose,
+    const QList<ObjBox>& boxes, QString& error, bool compress, const QByteArray& kinds, qint64 saveTime)
+{
+    return saveImage(path, buildBoxDesignImage(cellName, layer, purpose, boxes, kinds, saveTime, compress), compress,
+        error);
+}
+
+bool writeDesignFileGeneral(const QString& path, const QString& cellName, const QList<WriteShapeRecord>& shapes,
+    const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, QString& error, bool compress,
+    qint64 saveTime)
+{
+    if (!instances.isEmpty() || !connectivity.isEmpty()) {
+        error = QStringLiteral("instances, nets, terminals, pins, PR boundaries and properties cannot be written yet");
+        return false;
+    }
+    return saveImage(path, buildGeneralDesignImage(cellName, shapes, saveTime, compress), compress, error);
+}
+
+} // namespace oa

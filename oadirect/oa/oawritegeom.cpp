@@ -1,0 +1,104 @@
+// Point lists: the point-array member table and the geometry sub-table.
+
+#include "oawritenested.h"
+#include "oawriteshapecolumns.h"
+#include "oawritesubtables.h"
+
+namespace oa {
+
+QByteArray listImage(const QList<quint32>& values)
+{
+    ByteWriter w;
+    w.u32(kListMarker);
+    if (values.size() == 1) {
+        w.u32(values.first());
+        return w.take();
+    }
+    const int width = widthCode(values);
+    w.u32(quint32(width));
+    for (quint32 v : values)
+        w.uN(v, width);
+    w.align(4);
+    return w.take();
+}
+
+QByteArray carryWord(const QByteArray& image)
+{
+    return image.size() < 4 ? QByteArray(4, '\0') : image.right(4);
+}
+
+QByteArray withoutCarry(const QByteArray& image)
+{
+    return image.left(qMax<qsizetype>(0, image.size() - 4));
+}
+
+PointListForm pointListForm(const QList<ObjPoint>& points)
+{
+    qsizetype first = 1;
+    while (first < points.size() && points[first] == points[0])
+        ++first;
+    if (first >= points.size())
+        return {true, false};
+    const ObjPoint& a = points[first - 1];
+    const ObjPoint& b = points[first];
+    if (a.x != b.x && a.y != b.y)
+        return {false, false};
+    const bool vertical = a.x == b.x;
+    // The orthogonal form moves one axis per point, alternating, repeated
+    // points included: every step must keep the coordinate of the other axis.
+    bool axisVertical = vertical;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const bool keepsOther =
+            axisVertical ? points[i].x == points[i - 1].x : points[i].y == points[i - 1].y;
+        if (!keepsOther)
+            return {false, vertical};
+        axisVertical = !axisVertical;
+    }
+    return {true, vertical};
+}
+
+void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& lists, quint32 prefix)
+{
+    ByteWriter data;
+    QList<quint32> offsets;
+    QList<quint32> descriptors;
+    offsets.reserve(lists.size());
+    descriptors.reserve(lists.size());
+    for (const QList<ObjPoint>& list : lists) {
+        const PointListForm form = pointListForm(list);
+        offsets.append(quint32(data.size() + 1));
+        data.packedPointArray(list, form.orthogonal, form.firstStepVertical);
+        descriptors.append(quint32(1 + (form.orthogonal ? 1 : 0) + (form.firstStepVertical ? 2 : 0) + 4 * list.size()));
+    }
+
+    w.u32(prefix);
+    w.u32(kListMarker);
+    for (const QList<quint32>* column : {&offsets, &descriptors}) {
+        const int width = widthCode(*column);
+        w.u32(quint32(width));
+        for (quint32 v : *column)
+            w.uN(v, width);
+        w.align(4);
+    }
+    quint64 capacity = 64;
+    while (capacity < quint64(data.size()))
+        capacity *= 2;
+    w.u32(quint32(capacity));
+    w.u32(quint32(data.size()));
+    w.u32(0);
+    const qint64 pages = qint64(capacity / 131072) + 1;
+    w.zeros(5 * pages); // a word and a byte per page
+    w.align(4);
+    w.bytes(data.bytes());
+}
+
+QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position)
+{
+    PendingCol points;
+    points.memberId = 0x300;
+    points.write = [&lists](ByteWriter& w) { writePointArrayMemTblPrefixed(w, lists, 0xFFFFFFFFu); };
+    // wrapShapeSubTable puts the table on a multiple of 8, its alignment base.
+    return wrapShapeSubTable(position, writeNestedObjTable(quint32(lists.size()), {points}, 6));
+}
+
+} // namespace oa

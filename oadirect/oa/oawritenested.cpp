@@ -1,0 +1,94 @@
+#include "oawritenested.h"
+
+namespace oa {
+
+namespace {
+
+struct Entry {
+    quint64 id;
+    quint64 offset;
+    quint64 size;
+};
+
+quint32 entryCount(const QList<PendingCol>& columns)
+{
+    quint32 n = 4;
+    for (const PendingCol& c : columns)
+        n += !c.subMemberIds.isEmpty() ? 1 + quint32(c.subMemberIds.size()) : c.tailMemberId ? 2 : 1;
+    return n;
+}
+
+} // namespace
+
+PendingCol fixedCol(quint64 memberId, QByteArray bytes)
+{
+    return {memberId, [bytes = std::move(bytes)](ByteWriter& w) { w.bytes(bytes); }};
+}
+
+QByteArray writeNestedObjTable(quint32 rowCount, const QList<PendingCol>& columns, quint32 tocCapacity,
+    quint32 allocatedRows, quint32 alignmentBase, bool offsetBias)
+{
+    ByteWriter w;
+    w.u32(4);
+    w.zeros((8 - (alignmentBase + 4) % 8) % 8);
+    const qint64 dataOffsetAt = w.size();
+    w.u64(0);
+
+    const quint32 n = entryCount(columns);
+    const quint32 capacity = tocCapacity ? tocCapacity : n;
+    w.u32(capacity);
+    w.u32(n);
+    const qint64 idsAt = w.size();
+    w.zeros(qint64(n) * 24);
+    if (capacity > n)
+        w.zeros(24 * qint64(capacity - n) - 4);
+    w.patch64(dataOffsetAt, quint64(w.size()));
+
+    quint64 allocated = allocatedRows;
+    if (!allocated) {
+        allocated = 8;
+        while (allocated < rowCount)
+            allocated *= 2;
+    }
+
+    QList<Entry> entries;
+    entries.reserve(n);
+    const quint32 counts[4] = {0, quint32(allocated), rowCount, 0};
+    for (quint64 i = 0; i < 4; ++i) {
+        entries.append({i + 1, quint64(w.size()), 4});
+        w.u32(counts[i]);
+    }
+
+    for (const PendingCol& c : columns) {
+        const quint64 start = quint64(w.size());
+        c.write(w);
+        w.align(4);
+        const quint64 length = quint64(w.size()) - start;
+        if (!c.subMemberIds.isEmpty()) {
+            quint64 subTotal = 0;
+            for (quint64 s : c.subMemberSizes)
+                subTotal += s;
+            quint64 at = start + length - subTotal;
+            entries.append({c.memberId, start, length - subTotal});
+            for (qsizetype i = 0; i < c.subMemberIds.size(); ++i) {
+                entries.append({c.subMemberIds[i], at, c.subMemberSizes[i]});
+                at += c.subMemberSizes[i];
+            }
+        } else if (c.tailMemberId) {
+            entries.append({c.memberId, start, length - c.tailMemberSize});
+            entries.append({c.tailMemberId, start + length - c.tailMemberSize, c.tailMemberSize});
+        } else {
+            entries.append({c.memberId, start, length});
+        }
+    }
+
+    const quint64 bias = offsetBias ? 4 : 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        w.patch64(idsAt + 8 * i, entries[i].id);
+        w.patch64(idsAt + 8 * (n + i), entries[i].offset - bias);
+        w.patch64(idsAt + 8 * (2 * n + i), entries[i].size);
+    }
+    return w.take();
+}
+
+} // namespace oa

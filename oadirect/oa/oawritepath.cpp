@@ -1,0 +1,128 @@
+// The path sub-table: widths, extensions, styles and centre lines, in the carry
+// layout; and the outline box of a path.
+
+#include "oawritenested.h"
+#include "oawriteshapecolumns.h"
+#include "oawritesubtables.h"
+
+#include <algorithm>
+
+namespace oa {
+
+namespace {
+
+// Stored lengths are biased by one; a negative input counts as 0.
+quint32 storedLength(qint32 v)
+{
+    return quint32(std::max(v, 0)) + 1;
+}
+
+QByteArray sdkIndexMemTbl(const QList<quint32>& values)
+{
+    ByteWriter w;
+    writeSdkIndexMemTbl(w, values);
+    return w.take();
+}
+
+QByteArray styleImage(const QByteArray& styles)
+{
+    ByteWriter w;
+    w.u32(kListMarker);
+    w.bytes(styles);
+    w.align(4);
+    return w.take();
+}
+
+QByteArray u32Bytes(quint32 v)
+{
+    ByteWriter w;
+    w.u32(v);
+    return w.take();
+}
+
+} // namespace
+
+void writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, const QByteArray& carry)
+{
+    w.bytes(carry);
+    if (values.isEmpty())
+        return;
+    if (values.size() == 1) {
+        w.u32(kListMarker);
+        w.u32(values.first());
+        return;
+    }
+    w.bytes(withoutCarry(listImage(values)));
+}
+
+QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)
+{
+    QList<quint32> widths, begins, ends;
+    QByteArray styles;
+    QList<QList<ObjPoint>> centreLines;
+    for (const PathRow& r : rows) {
+        widths.append(storedLength(r.width));
+        begins.append(storedLength(r.beginExt));
+        ends.append(storedLength(r.endExt));
+        styles.append(char(r.style < 4 ? r.style : 0));
+        centreLines.append(r.points);
+    }
+
+    QByteArray widthCol, beginCol, endCol, styleCol;
+    quint32 prefix;
+    if (rows.size() == 1) {
+        ByteWriter w;
+        w.u32(0xFFFFFFFFu);
+        w.u32(kListMarker);
+        w.u32(quint32(widthCodeOf(widths[0])));
+        widthCol = w.take();
+        ByteWriter b;
+        writeSdkPathExtIndexMemTbl(b, begins, u32Bytes(widths[0]));
+        beginCol = b.take();
+        ByteWriter e;
+        writeSdkPathExtIndexMemTbl(e, ends, u32Bytes(begins[0]));
+        endCol = e.take();
+        styleCol = u32Bytes(ends[0]) + u32Bytes(kListMarker);
+        prefix = quint8(styles[0]);
+    } else {
+        const QByteArray widthImage = sdkIndexMemTbl(widths);
+        widthCol = withoutCarry(widthImage);
+        ByteWriter b;
+        writeSdkPathExtIndexMemTbl(b, begins, carryWord(widthImage));
+        beginCol = b.take();
+        ByteWriter e;
+        writeSdkPathExtIndexMemTbl(e, ends, carryWord(listImage(begins)));
+        endCol = e.take();
+        const QByteArray styles4 = styleImage(styles);
+        styleCol = carryWord(listImage(ends)) + withoutCarry(styles4);
+        prefix = qFromLittleEndian<quint32>(carryWord(styles4).constData());
+    }
+
+    PendingCol points;
+    points.memberId = 0x304;
+    points.write = [&centreLines, prefix](ByteWriter& w) { writePointArrayMemTblPrefixed(w, centreLines, prefix); };
+    const quint32 n = quint32(rows.size());
+    const QByteArray table = writeNestedObjTable(n,
+        {fixedCol(0x300, widthCol), fixedCol(0x301, beginCol), fixedCol(0x302, endCol), fixedCol(0x303, styleCol),
+            points},
+        10, allocatedRowsFor(n));
+    return wrapShapeSubTable(position, table);
+}
+
+ObjBox pathOutlineBbox(const QList<ObjPoint>& points, qint32 width, quint8 style, qint32 beginExt, qint32 endExt)
+{
+    qint64 x1 = points.first().x, y1 = points.first().y, x2 = x1, y2 = y1;
+    for (const ObjPoint& p : points) {
+        x1 = std::min<qint64>(x1, p.x);
+        y1 = std::min<qint64>(y1, p.y);
+        x2 = std::max<qint64>(x2, p.x);
+        y2 = std::max<qint64>(y2, p.y);
+    }
+    const qint64 half = width > 0 ? width / 2 : 0;
+    const qint64 grow = (style & 0xFD) == 1 ? std::max<qint64>(half, std::max(beginExt, endExt)) : half;
+    // An outline beyond the coordinate range is clamped to it.
+    auto clamp = [](qint64 v) { return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX)); };
+    return {clamp(x1 - grow), clamp(y1 - grow), clamp(x2 + grow), clamp(y2 + grow)};
+}
+
+} // namespace oa

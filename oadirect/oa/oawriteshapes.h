@@ -1,0 +1,62 @@
+#pragma once
+
+// The three shape tables of a design file (TOC ids 269, 270, 271): the
+// layer-purpose header table, the layer header table and the shape table.
+
+#include "oageometry.h"
+#include "oawriterecords.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace oa {
+
+struct ShapeTables {
+    QByteArray lppHeader;   // 269
+    QByteArray layerHeader; // 270
+    QByteArray shapes;      // 271
+};
+using GeneralShapeTables = ShapeTables;
+
+// One layer-purpose pair with the union of its shapes' extents.
+struct MultiLppRow {
+    qint32 layer = 0;
+    qint32 purpose = 0;
+    ObjBox bbox;
+    qint32 count = 0;
+};
+
+// The single-pair box and ellipse encoding: true when every shape is an
+// unconnected box or ellipse on the first shape's layer and purpose; fills
+// the boxes, their type bytes (8 box, 3 ellipse), the layer and the purpose.
+bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>& boxes, QByteArray& kinds,
+    quint32& layer, quint32& purpose);
+ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes, const QByteArray& kinds);
+
+// The compact encoding of unconnected boxes and ellipses on two to four
+// pairs. False (and `out` untouched) when the shapes do not qualify.
+bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& out);
+
+// Any mix of shapes. `textStringRefs` holds the string-table offset of every
+// text and evaluated text, in shape order.
+GeneralShapeTables buildGeneralShapeTables(
+    const QList<WriteShapeRecord>& shapes, const QList<quint64>& textStringRefs);
+
+// The header tables of the general shapes, from their pair rows; one to four
+// pairs take the packed form, more the spill form.
+QByteArray buildGeneralLppHeaderTable(const QList<MultiLppRow>& rows, bool connected);
+QByteArray buildGeneralLayerHeaderTable(const QList<MultiLppRow>& rows, bool connected);
+
+// The packed header tables (one to four pairs). The flag arrays are written
+// for `flagCount` rows with `flagOverride` as their first word (0: none). A
+// short index list that does not fit in one word is written by the fallback.
+enum class ShortIndexFallback { SdkIndexMemTbl, IndexArray };
+QByteArray buildPackedLppHeaderTable(
+    const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride, ShortIndexFallback fallback);
+QByteArray buildPackedLayerHeaderTable(
+    const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride, ShortIndexFallback fallback);
+
+// The type code a shape kind is stored with.
+quint8 shapeTypeCode(quint8 kind);
+
+} // namespace oa

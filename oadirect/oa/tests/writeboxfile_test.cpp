@@ -1,0 +1,255 @@
+// The box and ellipse design file and the stored templates it is made of.
+
+#include "oadatabase.h"
+#include "oawritedesign.h"
+#include "oawriteshapes.h"
+#include "oawritetemplates.h"
+#include "writetestutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace writetest;
+namespace tpl = oa::writetemplates;
+
+namespace {
+
+constexpr qint64 kClock = 1762420002;
+
+struct Toc {
+    QList<quint64> ids, offsets, sizes;
+    quint32 capacity = 0;
+    QByteArray section(const QByteArray& image, quint64 id) const
+    {
+        const qsizetype i = ids.indexOf(id);
+        return i < 0 ? QByteArray() : image.mid(qsizetype(offsets[i]), qsizetype(sizes[i]));
+    }
+};
+
+Toc readToc(const QByteArray& image)
+{
+    Toc t;
+    t.capacity = u32At(image, 16);
+    const quint32 n = u32At(image, 20);
+    for (quint32 i = 0; i < n; ++i) {
+        t.ids.append(u64At(image, 24 + 8 * i));
+        t.offsets.append(u64At(image, 24 + 8 * (n + i)));
+        t.sizes.append(u64At(image, 24 + 8 * (2 * n + i)));
+    }
+    return t;
+}
+
+oa::ShapeTables oneBoxTables(quint32 purpose = 1)
+{
+    return oa::buildShapeTables(3, purpose, {{0, 0, 1000, 2000}}, QByteArray(1, 8));
+}
+
+TEST(WriteTemplates, NameTableIsTheStoredImage)
+{
+    EXPECT_EQ(spaced(tpl::kNameTblTemplate), spaced(hex("04000000 00000000 d4000000 00000000 08000000 07000000"
+                                                        "01000000 00000000 02000000 00000000 03000000 00000000"
+                                                        "04000000 00000000 00010000 00000000 01010000 00000000"
+                                                        "02010000 00000000 d4000000 00000000 d8000000 00000000"
+                                                        "dc000000 00000000 e0000000 00000000 e4000000 00000000"
+                                                        "ec000000 00000000 f8000000 00000000 04000000 00000000"
+                                                        "04000000 00000000 04000000 00000000 04000000 00000000"
+                                                        "08000000 00000000 0c000000 00000000 04000000 00000000"
+                                                        "00000000 00000000 00000000 00000000 00000000 00000000"
+                                                        "08000000 01000000 00000000 ffffffff 000000c8 01000000"
+                                                        "000000c8 01000000 02000000 00000000")));
+}
+
+TEST(WriteTemplates, StoredTablesHaveTheirLayout)
+{
+    const struct {
+        const char* name;
+        const QByteArray& bytes;
+        int size;
+        quint64 dataOffset;
+        quint32 capacity;
+        qsizetype members;
+    } cases[] = {
+        {"occurrence", tpl::kOccurrenceTblTemplate, 996, 572, 23, 20},
+        {"block", tpl::kBlockTblTemplate, 680, 332, 13, 10},
+        {"module", tpl::kModuleTblTemplate, 941, 548, 22, 17},
+        {"lpp header", tpl::kLppHeaderTblTemplate, 848, 500, 20, 12},
+        {"layer header", tpl::kLayerHeaderTblTemplate, 1208, 716, 29, 19},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.bytes.size(), c.size) << c.name;
+        const NestedTable t = parseNestedTable(c.bytes);
+        EXPECT_EQ(t.dataOffset, c.dataOffset) << c.name;
+        EXPECT_EQ(t.capacity, c.capacity) << c.name;
+        EXPECT_EQ(t.members.size(), c.members) << c.name;
+        EXPECT_EQ(t.ids().mid(0, 6), (QList<quint64>{1, 2, 3, 4, 0x104, 0x300})) << c.name;
+        EXPECT_EQ(t.members.first().offset, c.dataOffset) << c.name;
+    }
+    // The block table's empty design box.
+    EXPECT_EQ(tpl::kBlockTblTemplate.mid(388, 16), words({0x7FFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x80000000u}));
+    EXPECT_EQ(tpl::kShapeCol0x103TailTemplate.size(), 292);
+    EXPECT_EQ(tpl::kLppHeaderTblTemplate.mid(tpl::kLppHeaderFlagsSliceAt, 8), words({16, 9}));
+    EXPECT_EQ(tpl::kLayerHeaderTblTemplate.mid(tpl::kLayerHeaderFlagsSliceAt, 8), words({16, 11}));
+    EXPECT_EQ(oa::general::kSdkTextFlags1.size(), 108);
+    EXPECT_EQ(oa::general::kSdkTextFlagsToc.size(), 88);
+}
+
+TEST(WriteBoxFile, OneBoxPatchesTheStoredHeaders)
+{
+    const oa::ShapeTables t = oneBoxTables();
+    // The stored header tables describe exactly this design.
+    EXPECT_EQ(spaced(t.lppHeader), spaced(tpl::kLppHeaderTblTemplate));
+    EXPECT_EQ(spaced(t.layerHeader), spaced(tpl::kLayerHeaderTblTemplate));
+    EXPECT_EQ(u32At(t.lppHeader, 536), 4u);
+    EXPECT_EQ(u32At(t.lppHeader, 548), 22u);
+    EXPECT_EQ(u32At(t.lppHeader, 560), 2u);
+    EXPECT_EQ(t.lppHeader.mid(580, 16), words({0, 0, 1000, 2000}));
+    EXPECT_EQ(u32At(t.layerHeader, 752), 4u);
+    EXPECT_EQ(u32At(oneBoxTables(0).lppHeader, 548), 0u);
+
+    const NestedTable shapes = parseNestedTable(t.shapes);
+    EXPECT_EQ(shapes.capacity, 34u);
+    EXPECT_EQ(shapes.ids(), (QList<quint64>{1, 2, 3, 4, 260, 768, 770, 772, 256, 259, 773}));
+    EXPECT_EQ(shapes.member(260), tpl::kShapeCol0x104Template);
+    EXPECT_EQ(shapes.member(768), tpl::kShapeCol0x300Template);
+    EXPECT_EQ(shapes.member(770), words({0, 0xC8000000u, 1}));
+    EXPECT_EQ(shapes.member(772), words({1, 0xC8000000u, 0, 0, 1000}));
+    EXPECT_EQ(shapes.member(256), words({2000}));
+    EXPECT_EQ(shapes.member(259).left(32), words({5, 16, 1, 2}) + hex("0800 0000 0000 0000 0000 0000 0000 0000"));
+    EXPECT_EQ(shapes.member(259).mid(32), tpl::kShapeCol0x103TailTemplate);
+    EXPECT_EQ(shapes.member(773), tpl::kShapeCol0x305Template);
+}
+
+TEST(WriteBoxFile, ShapeTableByBoxCount)
+{
+    const struct {
+        int boxes;
+        QByteArray pairWords; // after 0, marker, 1
+        quint32 lastGroup;
+        QByteArray typeHead;
+    } cases[] = {
+        {3, {}, 0x00010101u, words({7, 20, 1, 2}) + hex("0800 0800 0300 0000 0000 0000 0000 0000")},
+        {4, {}, 0x01010101u, words({8, 20, 1, 2})},
+        {5, words({0x01010101u}), 0x00000001u, words({9, 24, 1, 2})},
+        {9, words({0x01010101u, 0x01010101u}), 0x00000001u, words({13, 32, 1, 2})},
+    };
+    for (const auto& c : cases) {
+        QList<oa::ObjBox> boxes;
+        QByteArray kinds;
+        for (int i = 0; i < c.boxes; ++i) {
+            boxes.append({i, i, i + 10, i + 20});
+            kinds.append(char(i == 2 ? 3 : 8));
+        }
+        const NestedTable shapes = parseNestedTable(oa::buildShapeTables(1, 0, boxes, kinds).shapes);
+        EXPECT_EQ(shapes.member(770), words({0, 0xC8000000u, 1}) + c.pairWords) << c.boxes;
+        EXPECT_EQ(u32At(shapes.member(772), 0), c.lastGroup) << c.boxes;
+        EXPECT_EQ(shapes.member(772).size(), 8 + 16 * c.boxes - 4) << c.boxes;
+        const QByteArray types = shapes.member(259);
+        EXPECT_EQ(types.left(c.typeHead.size()), c.typeHead) << c.boxes;
+        EXPECT_EQ(types.size() - 16 - 292, 2 * (c.boxes <= 4 ? 8 : c.boxes <= 6 ? 10 : 16)) << c.boxes;
+    }
+}
+
+TEST(WriteBoxFile, LargeShapeCountsKeepTheirWidth)
+{
+    const struct {
+        int boxes;
+        quint32 width;
+        quint32 count;
+    } cases[] = {{254, 1, 255}, {255, 2, 256}, {65534, 2, 65535}, {65535, 4, 65536}, {70000, 4, 70001}};
+    for (const auto& c : cases) {
+        const oa::ShapeTables t = oa::buildShapeTables(2, 5, QList<oa::ObjBox>(c.boxes, {0, 0, 1, 1}), {});
+        EXPECT_EQ(u32At(t.lppHeader, 556), c.width) << c.boxes;
+        EXPECT_EQ(u32At(t.lppHeader, 560), c.count) << c.boxes;
+    }
+}
+
+TEST(WriteBoxFile, EmptyDesign)
+{
+    const QByteArray image = oa::buildBoxDesignImage("empty", 0, 0, {}, {}, kClock, false);
+    const Toc toc = readToc(image);
+    EXPECT_EQ(u32At(image, 0), 0x01234567u);
+    EXPECT_EQ(u32At(image, 4), 99u << 16);
+    EXPECT_EQ(toc.capacity, 129u);
+    EXPECT_EQ(toc.ids, (QList<quint64>{1, 42, 28, 29, 4, 5, 25, 6, 37, 7, 31, 318, 10, 11, 268, 306, 307, 40}));
+    EXPECT_EQ(toc.offsets[0], 3124u);
+    EXPECT_EQ(toc.sizes[0], 1416u);
+    EXPECT_EQ(toc.offsets[8], ~0ull);
+    EXPECT_EQ(toc.sizes[8], 0u);
+    EXPECT_EQ(toc.offsets[12], 4540u); // the string table follows the header body directly
+    EXPECT_EQ(toc.section(image, 11), tpl::kNameTblTemplate);
+    EXPECT_EQ(toc.section(image, 268), tpl::kOccurrenceTblTemplate);
+    EXPECT_EQ(toc.section(image, 306), tpl::kBlockTblTemplate);
+    EXPECT_EQ(toc.section(image, 307), tpl::kModuleTblTemplate);
+    EXPECT_EQ(toc.section(image, 40), words({0x01234567u}));
+    EXPECT_EQ(quint64(image.size()), toc.offsets.last() + 4);
+    for (qsizetype i = 13; i + 1 < toc.ids.size(); ++i)
+        EXPECT_EQ(toc.offsets[i + 1], (toc.offsets[i] + toc.sizes[i] + 7) / 8 * 8) << toc.ids[i];
+
+    EXPECT_EQ(u32At(oa::buildBoxDesignImage("empty", 0, 0, {}, {}, kClock, true), 4), 100u << 16);
+}
+
+TEST(WriteBoxFile, BoxesGiveShapeTablesAndTheDesignBox)
+{
+    const QList<oa::ObjBox> boxes{{0, 0, 1000, 2000}, {-50, 10, 20, 3000}};
+    const QByteArray image = oa::buildBoxDesignImage("top", 3, 1, boxes, QByteArray("\x08\x03", 2), kClock, false);
+    const Toc toc = readToc(image);
+    EXPECT_EQ(toc.ids.size(), 21);
+    EXPECT_EQ(toc.ids.mid(14, 4), (QList<quint64>{268, 269, 270, 271}));
+    const oa::ShapeTables t = oa::buildShapeTables(3, 1, boxes, QByteArray("\x08\x03", 2));
+    EXPECT_EQ(toc.section(image, 269), t.lppHeader);
+    EXPECT_EQ(toc.section(image, 270), t.layerHeader);
+    EXPECT_EQ(toc.section(image, 271), t.shapes);
+    EXPECT_EQ(toc.section(image, 306).mid(388, 16), words({quint32(-50), 0, 1000, 3000}));
+
+    // Our reader takes the file: its cell name and its tables.
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image)) << db.error().toStdString();
+    ASSERT_EQ(db.strings().size(), 1);
+    EXPECT_EQ(db.strings().first().second, "top");
+    EXPECT_EQ(db.objectTableTypes().value(269), 24u);
+    EXPECT_EQ(db.objectTableTypes().value(270), 25u);
+    EXPECT_EQ(db.objectTableTypes().value(271), 26u);
+}
+
+TEST(WriteBoxFile, FastPathAcceptance)
+{
+    auto shape = [](quint8 kind, qint32 layer, qint32 purpose) {
+        oa::WriteShapeRecord s;
+        s.kind = kind;
+        s.layer = layer;
+        s.purpose = purpose;
+        s.bbox = {0, 0, 10, 10};
+        return s;
+    };
+    oa::WriteShapeRecord netted = shape(oa::WriteShapeKind::Box, 1, 0);
+    netted.netIndex = 0;
+    oa::WriteShapeRecord pinned = shape(oa::WriteShapeKind::Box, 1, 0);
+    pinned.pinIndex = 0;
+    const struct {
+        const char* name;
+        QList<oa::WriteShapeRecord> shapes;
+        bool accepted;
+        QByteArray kinds;
+    } cases[] = {
+        {"no shapes", {}, false, {}},
+        {"box and ellipse", {shape(0, 1, 0), shape(5, 1, 0)}, true, QByteArray("\x08\x03", 2)},
+        {"second layer", {shape(0, 1, 0), shape(0, 2, 0)}, false, {}},
+        {"second purpose", {shape(0, 1, 0), shape(0, 1, 1)}, false, {}},
+        {"a text", {shape(0, 1, 0), shape(3, 1, 0)}, false, {}},
+        {"a net", {shape(0, 1, 0), netted}, false, {}},
+        {"a pin", {pinned}, false, {}},
+    };
+    for (const auto& c : cases) {
+        QList<oa::ObjBox> boxes;
+        QByteArray kinds;
+        quint32 layer = 99, purpose = 99;
+        EXPECT_EQ(oa::tryBoxEllipseFastPath(c.shapes, boxes, kinds, layer, purpose), c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(kinds, c.kinds) << c.name;
+            EXPECT_EQ(boxes.size(), c.shapes.size()) << c.name;
+            EXPECT_EQ(layer, 1u) << c.name;
+            EXPECT_EQ(purpose, 0u) << c.name;
+        }
+    }
+}
+
+} // namespace

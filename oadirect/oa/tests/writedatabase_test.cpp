@@ -1,0 +1,248 @@
+// The writer's entry points: input checks, the choice of file form, safe and
+// reproducible writing.
+
+#include "oadatabase.h"
+#include "oawritedatabase.h"
+#include "writetestutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace writetest;
+using oa::WriteShapeRecord;
+namespace Kind = oa::WriteShapeKind;
+
+namespace {
+
+constexpr qint64 kClock = 1762420002;
+
+WriteShapeRecord shape(quint8 kind, QList<oa::ObjPoint> points = {})
+{
+    WriteShapeRecord s;
+    s.kind = kind;
+    s.layer = 1;
+    s.bbox = {0, 0, 100, 100};
+    s.points = std::move(points);
+    if (kind == Kind::Text)
+        s.text = "T";
+    return s;
+}
+
+oa::WriteInstRecord instance(QString lib, QString cell, QString view)
+{
+    oa::WriteInstRecord i;
+    i.library = std::move(lib);
+    i.cell = std::move(cell);
+    i.view = std::move(view);
+    return i;
+}
+
+oa::OaWriteDatabase writer()
+{
+    oa::OaWriteDatabase w;
+    w.clock = [] { return kClock; };
+    return w;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<quint64> tocIds(const QByteArray& image)
+{
+    QList<quint64> ids;
+    for (quint32 i = 0; i < u32At(image, 20); ++i)
+        ids.append(u64At(image, 24 + 8 * i));
+    return ids;
+}
+
+TEST(WriteDatabase, InputChecks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.oa");
+    oa::WriteConnectivity badBoundary;
+    badBoundary.boundaries = {{{0, 0}, {10, 0}}};
+    const QList<oa::ObjPoint> two{{0, 0}, {10, 0}};
+    const struct {
+        const char* name;
+        QList<WriteShapeRecord> shapes;
+        QList<oa::WriteInstRecord> instances;
+        oa::WriteConnectivity connectivity;
+        QString error;
+    } cases[] = {
+        {"polygon of one point", {shape(Kind::Polygon, {{0, 0}})}, {}, {}, "path/polygon shape needs >= 2 points"},
+        {"path without points", {shape(Kind::Path)}, {}, {}, "path/polygon shape needs >= 2 points"},
+        {"instance without view", {}, {instance("lib", "cell", "")}, {}, "instance needs a lib/cell/view master reference"},
+        {"instance without library", {}, {instance("", "cell", "layout")}, {},
+            "instance needs a lib/cell/view master reference"},
+        {"boundary of two points", {}, {}, badBoundary, "PR boundary polygon needs >= 3 points"},
+        {"shapes are checked first", {shape(Kind::Polygon, {{0, 0}})}, {instance("", "", "")}, badBoundary,
+            "path/polygon shape needs >= 2 points"},
+    };
+    for (const auto& c : cases) {
+        oa::OaWriteDatabase w = writer();
+        EXPECT_FALSE(w.saveLayoutDesignWithShapes(path, "top", c.shapes, c.instances, c.connectivity)) << c.name;
+        EXPECT_EQ(w.error(), c.error) << c.name;
+        EXPECT_FALSE(QFile::exists(path)) << c.name;
+    }
+    // The four-argument form does not look at boundaries; a line of one point passes.
+    oa::OaWriteDatabase w = writer();
+    EXPECT_TRUE(w.saveLayoutDesignWithShapes(path, "top", {shape(Kind::Line, {{5, 5}}), shape(Kind::Path, two)}, {}))
+        << w.error().toStdString();
+    EXPECT_TRUE(w.error().isEmpty());
+}
+
+TEST(WriteDatabase, ChoosesTheFileForm)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lib/top/layout/layout.oa"); // directories are created
+    const struct {
+        const char* name;
+        QList<WriteShapeRecord> shapes;
+        qsizetype tocEntries;
+        bool boxFile; // the string table directly after the header body
+    } cases[] = {
+        {"boxes on one pair", {shape(Kind::Box), shape(Kind::Ellipse)}, 21, true},
+        {"a box and a text", {shape(Kind::Box), shape(Kind::Text)}, 21, false},
+        {"no shapes", {}, 18, false},
+    };
+    for (const auto& c : cases) {
+        oa::OaWriteDatabase w = writer();
+        ASSERT_TRUE(w.saveLayoutDesignWithShapes(path, "top", c.shapes, {}, {})) << w.error().toStdString();
+        const QByteArray image = readAll(path);
+        EXPECT_EQ(tocIds(image).size(), c.tocEntries) << c.name;
+        EXPECT_EQ(u64At(image, 24 + 8 * (c.tocEntries + 12)), c.boxFile ? 4540u : 4544u) << c.name;
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.load(path)) << c.name << db.error().toStdString();
+        EXPECT_EQ(db.strings().first().second, "top") << c.name;
+    }
+    // Instances and connectivity are refused until their tables can be written.
+    oa::WriteConnectivity props;
+    props.props.append(oa::WritePropRecord{});
+    oa::OaWriteDatabase w = writer();
+    EXPECT_FALSE(w.saveLayoutDesignWithShapes(dir.filePath("p.oa"), "data", {}, {}, props));
+    EXPECT_FALSE(w.error().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("p.oa")));
+}
+
+TEST(WriteDatabase, BoxesAndEmptyDesigns)
+{
+    QTemporaryDir dir;
+    oa::OaWriteDatabase w = writer();
+    ASSERT_TRUE(w.saveLayoutDesignWithBoxes(dir.filePath("b.oa"), "top", 3, 1, {{0, 0, 1000, 2000}}));
+    oa::OaWriteDatabase same = writer();
+    QList<WriteShapeRecord> one{shape(Kind::Box)};
+    one[0].layer = 3;
+    one[0].purpose = 1;
+    one[0].bbox = {0, 0, 1000, 2000};
+    ASSERT_TRUE(same.saveLayoutDesignWithShapes(dir.filePath("s.oa"), "top", one));
+    EXPECT_EQ(readAll(dir.filePath("b.oa")), readAll(dir.filePath("s.oa")));
+
+    ASSERT_TRUE(w.saveEmptyLayoutDesign(dir.filePath("e.oa"), "empty"));
+    const QByteArray empty = readAll(dir.filePath("e.oa"));
+    EXPECT_EQ(tocIds(empty).size(), 18);
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.load(dir.filePath("e.oa"))) << db.error().toStdString();
+    EXPECT_FALSE(tocIds(empty).contains(271));
+}
+
+TEST(WriteDatabase, SameRecordsAndClockGiveSameBytes)
+{
+    QTemporaryDir dir;
+    QList<WriteShapeRecord> shapes;
+    for (int i = 0; i < 40; ++i) {
+        WriteShapeRecord s = shape(quint8(i % 10), {{0, 0}, {10 * i, 0}, {10 * i, 5}});
+        s.layer = i % 7;
+        s.purpose = i % 3;
+        s.text = QString::number(i);
+        shapes.append(s);
+    }
+    oa::OaWriteDatabase a = writer();
+    oa::OaWriteDatabase b = writer();
+    ASSERT_TRUE(a.saveLayoutDesignWithShapes(dir.filePath("a.oa"), "top", shapes));
+    ASSERT_TRUE(b.saveLayoutDesignWithShapes(dir.filePath("b.oa"), "top", shapes));
+    EXPECT_EQ(readAll(dir.filePath("a.oa")), readAll(dir.filePath("b.oa")));
+    const QByteArray image = readAll(dir.filePath("a.oa"));
+    EXPECT_EQ(u32At(image, 3124 + 108), quint32(kClock));
+
+    // Without a clock the save time is now.
+    oa::OaWriteDatabase now;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(now.saveEmptyLayoutDesign(dir.filePath("n.oa"), "top"));
+    EXPECT_GE(u64At(readAll(dir.filePath("n.oa")), 3124 + 124), quint64(before));
+}
+
+TEST(WriteDatabase, FailedWritesKeepTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.oa");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+
+    // A directory where the file should be, and a read-only directory.
+    oa::OaWriteDatabase w = writer();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
+    EXPECT_FALSE(w.saveEmptyLayoutDesign(dir.filePath("taken"), "top"));
+    EXPECT_TRUE(w.error().startsWith("cannot open " + dir.filePath("taken") + " for writing: ")) << w.error().toStdString();
+
+    if (geteuid() != 0) { // root writes anywhere
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        EXPECT_FALSE(w.saveEmptyLayoutDesign(path, "top"));
+        EXPECT_TRUE(w.error().startsWith("cannot open " + path + " for writing: ")) << w.error().toStdString();
+        EXPECT_EQ(readAll(path), QByteArray("old contents"));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // A directory that cannot be created.
+    EXPECT_FALSE(w.saveEmptyLayoutDesign("/proc/no/such/dir/layout.oa", "top"));
+    EXPECT_TRUE(w.error().startsWith("cannot open /proc/no/such/dir/layout.oa for writing: "));
+
+    // A full disk, made with a file-size limit.
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved4k = w.saveEmptyLayoutDesign(path, "top");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved4k);
+    EXPECT_TRUE(w.error().startsWith("short write to " + path + ": ")) << w.error().toStdString();
+    EXPECT_EQ(readAll(path), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"layout.oa"});
+
+    // Compression is not available: nothing is written.
+    w.compress = true;
+    EXPECT_FALSE(w.saveEmptyLayoutDesign(dir.filePath("z.oa"), "top"));
+    EXPECT_FALSE(w.error().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("z.oa")));
+
+    // A later success clears the error and replaces the file.
+    w.compress = false;
+    EXPECT_TRUE(w.saveEmptyLayoutDesign(path, "top"));
+    EXPECT_TRUE(w.error().isEmpty());
+    EXPECT_EQ(u32At(readAll(path), 0), 0x01234567u);
+}
+
+TEST(WriteDatabase, ConnectivityMovesOut)
+{
+    oa::WriteConnectivity c;
+    c.nets.append(oa::WriteNetRecord{"a"});
+    c.props.append(oa::WritePropRecord{});
+    oa::WriteConnectivity moved(std::move(c));
+    EXPECT_EQ(moved.nets.size(), 1);
+    EXPECT_TRUE(c.isEmpty()); // NOLINT(bugprone-use-after-move): moving leaves it empty
+}
+
+} // namespace

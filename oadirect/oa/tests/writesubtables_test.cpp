@@ -1,0 +1,347 @@
+// Shape column encodings and the sub-tables nested in the shape table: point
+// lists, paths, texts, arcs and donuts.
+
+#include "oawriteshapecolumns.h"
+#include "oawritesubtables.h"
+#include "oawritetemplates.h"
+#include "writetestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace writetest;
+
+namespace {
+
+template <typename Write>
+QByteArray bytesOf(Write write)
+{
+    oa::ByteWriter w;
+    write(w);
+    return w.take();
+}
+
+TEST(WriteShapeColumns, Encodings)
+{
+    const QByteArray table = hex("AABBCCDD");
+    const struct {
+        const char* name;
+        QByteArray actual;
+        const char* expected;
+    } cases[] = {
+        {"sdk index, one value", bytesOf([](auto& w) { oa::writeSdkIndexMemTbl(w, {300}); }),
+            "FFFFFFFF 000000C8 2C010000"},
+        {"sdk index, two values", bytesOf([](auto& w) { oa::writeSdkIndexMemTbl(w, {1, 300}); }),
+            "FFFFFFFF 000000C8 02000000 01002C01"},
+        {"sdk index, three bytes padded", bytesOf([](auto& w) { oa::writeSdkIndexMemTbl(w, {1, 2, 3}); }),
+            "FFFFFFFF 000000C8 01000000 01020300"},
+        {"spill index with leading zero", bytesOf([](auto& w) { oa::writeSpillIndexCol(w, {1, 2, 3}, true); }),
+            "00000000 000000C8 01000000 010203"},
+        {"spill index, no padding", bytesOf([](auto& w) { oa::writeSpillIndexCol(w, {5}, false); }),
+            "000000C8 01000000 05"},
+        {"packed index", bytesOf([](auto& w) { EXPECT_TRUE(oa::writeLppPackedIndexCol(w, {2, 3}, 1)); }),
+            "02030000 000000C8 01000000"},
+        {"packed index, 2-byte values", bytesOf([](auto& w) { EXPECT_TRUE(oa::writeLppPackedIndexCol(w, {300, 2}, 4)); }),
+            "2C010200 000000C8 04000000"},
+        {"packed index, too wide", bytesOf([](auto& w) { EXPECT_FALSE(oa::writeLppPackedIndexCol(w, {300, 301, 302}, 1)); }),
+            ""},
+        {"packed index, five values", bytesOf([](auto& w) { EXPECT_FALSE(oa::writeLppPackedIndexCol(w, {1, 2, 3, 4, 5}, 1)); }),
+            ""},
+        {"packed index, empty", bytesOf([](auto& w) { EXPECT_FALSE(oa::writeLppPackedIndexCol(w, {}, 1)); }), ""},
+        {"sentinel boxes with flag bytes", bytesOf([](auto& w) { oa::writeSentinelBboxCol(w, 2, 0, true); }),
+            "01010000 000000C8 FFFFFF7F FFFFFF7F 00000080 00000080 FFFFFF7F FFFFFF7F 00000080"},
+        {"sentinel boxes with a value", bytesOf([](auto& w) { oa::writeSentinelBboxCol(w, 1, 7, false); }),
+            "07000000 000000C8 FFFFFF7F FFFFFF7F 00000080"},
+        {"wrap at 0", oa::wrapShapeSubTable(8, table), "AABBCCDD"},
+        {"wrap at 4", oa::wrapShapeSubTable(4, table), "00000000 AABBCCDD"},
+        {"wrap at 1", oa::wrapShapeSubTable(1, table), "000000 00000000 AABBCCDD"},
+        {"wrap at 6", oa::wrapShapeSubTable(6, table), "000000000000 00000000 AABBCCDD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spaced(c.actual), spaced(hex(c.expected))) << c.name;
+}
+
+TEST(WriteShapeColumns, HeaderFlagArrays)
+{
+    const QByteArray tpl = oa::writetemplates::kLppHeaderTblTemplate;
+    const struct {
+        quint32 count;
+        quint32 override;
+        QByteArray head;
+        int zeros;
+    } cases[] = {
+        {1, 0, words({4, 16, 1, 2}), 12},
+        {2, 0, words({5, 20, 1, 2}), 16},
+        {3, 0, words({6, 20, 1, 2}), 20},
+        {4, 0, words({7, 24, 1, 2}), 24},
+        {2, 14, words({14, 20, 1, 2}), 16},
+        {9, 0, words({12, 32, 1, 2}), 32},
+    };
+    for (const auto& c : cases) {
+        const QByteArray b =
+            bytesOf([&](auto& w) { oa::writeHeaderFlagArrays(w, c.count, tpl, 624, 220, c.override); });
+        EXPECT_EQ(b.left(16), c.head) << c.count;
+        EXPECT_EQ(b.mid(16, c.zeros), QByteArray(c.zeros, '\0')) << c.count;
+        EXPECT_EQ(b.mid(16 + c.zeros), tpl.mid(624, 220)) << c.count;
+    }
+    // A negative length copies up to the template's first zero byte.
+    const QByteArray upToZero =
+        bytesOf([](auto& w) { oa::writeHeaderFlagArrays(w, 1, QByteArray("ab\0cd", 5), 0, -1, 0); });
+    EXPECT_EQ(upToZero.mid(28), QByteArray("ab"));
+}
+
+TEST(WriteGeometry, PointListForms)
+{
+    const struct {
+        const char* name;
+        QList<oa::ObjPoint> points;
+        quint32 descriptor;
+    } cases[] = {
+        {"rectangle, horizontal first", {{0, 0}, {10, 0}, {10, 20}, {0, 20}}, 18},
+        {"vertical first", {{0, 0}, {0, 10}, {10, 10}}, 16},
+        {"diagonal", {{0, 0}, {10, 10}, {20, 10}}, 13},
+        {"vertical, then diagonal", {{0, 0}, {0, 10}, {5, 15}}, 15},
+        {"single point", {{3, 4}}, 6},
+        {"all points equal", {{3, 4}, {3, 4}}, 10},
+        {"two horizontal steps", {{0, 0}, {10, 0}, {20, 0}}, 13},
+        // The orthogonal form turns at every point, repeats included: a
+        // repeated point that breaks the alternation needs the general form.
+        {"repeat breaks the turn", {{0, 0}, {10, 0}, {10, 0}, {10, 20}}, 17},
+        {"repeat on the turn", {{0, 0}, {10, 0}, {10, 0}, {20, 0}}, 18},
+    };
+    for (const auto& c : cases) {
+        const QByteArray member =
+            bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {c.points}, 0xFFFFFFFFu); });
+        EXPECT_EQ(u32At(member, 20), c.descriptor) << c.name;
+    }
+}
+
+TEST(WriteGeometry, TriangleMember)
+{
+    const QByteArray member = bytesOf(
+        [](auto& w) { oa::writePointArrayMemTblPrefixed(w, {{{0, 0}, {200, 0}, {100, 300}}}, 0xFFFFFFFFu); });
+    EXPECT_EQ(spaced(member), spaced(hex("FFFFFFFF 000000C8 01000000 01000000 01000000 0D000000 40000000"
+                                         "06000000 00000000 00000000 00000000 010141013161")));
+    const QByteArray sub = oa::buildGeomSubTable({{{0, 0}, {200, 0}, {100, 300}}}, 0);
+    const NestedTable t = parseNestedTable(sub);
+    EXPECT_EQ(t.capacity, 6u);
+    EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x300}));
+    EXPECT_EQ(t.member(0x300), member + QByteArray(2, '\0'));
+    EXPECT_EQ(t.rows(), 1u);
+    EXPECT_EQ(oa::buildGeomSubTable({{{0, 0}, {200, 0}, {100, 300}}}, 4), QByteArray(4, '\0') + sub);
+}
+
+TEST(WriteGeometry, DataBlockHeader)
+{
+    // Encodings of 7 and 9 bytes: offsets 1 and 8, 16 bytes used.
+    const QList<oa::ObjPoint> seven{{0, 0}, {1, 1}, {2, 9}}; // 01 01 | 20 20 | 20 02 01
+    const QList<oa::ObjPoint> nine{{0, 0}, {8, 8}, {9, 17}}; // 01 01 | 02 01 02 01 | 20 02 01
+    QByteArray member = bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {seven, nine}, 5); });
+    EXPECT_EQ(u32At(member, 0), 5u);
+    EXPECT_EQ(u32At(member, 12), 0x0801u);
+    EXPECT_EQ(u32At(member, 20), 0x0D0Du);
+    EXPECT_EQ(member.mid(24, 12), words({64, 16, 0}));
+    EXPECT_EQ(member.size(), 24 + 12 + 8 + 16);
+
+    const struct {
+        int points;
+        quint32 capacity;
+        int pages;
+    } cases[] = {{33, 128, 1}, {65536, 131072, 2}}; // 66 and 131072 bytes
+    for (const auto& c : cases) {
+        QList<oa::ObjPoint> list;
+        for (int i = 0; i < c.points; ++i)
+            list.append({i % 2, i % 2}); // 2 bytes per point: 2 x N in all
+        member = bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {list}, 0); });
+        EXPECT_EQ(u32At(member, 24), c.capacity) << c.points;
+        EXPECT_EQ(u32At(member, 28), quint32(2 * c.points)) << c.points;
+        const qint64 dataAt = (36 + 5 * c.pages + 3) / 4 * 4;
+        EXPECT_EQ(member.size(), dataAt + 2 * c.points) << c.points;
+    }
+}
+
+TEST(WritePath, OneAndTwoPaths)
+{
+    NestedTable t = parseNestedTable(oa::buildPathSubTable({{{{0, 0}, {100, 0}}, 10, 2, 0, 0}}, 0));
+    EXPECT_EQ(t.capacity, 10u);
+    EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x300, 0x301, 0x302, 0x303, 0x304}));
+    EXPECT_EQ(spaced(t.member(0x300)), spaced(hex("FFFFFFFF 000000C8 01000000")));
+    EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("0B000000 000000C8 01000000")));
+    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("01000000 000000C8 01000000")));
+    EXPECT_EQ(spaced(t.member(0x303)), spaced(hex("01000000 000000C8")));
+    EXPECT_EQ(t.member(0x304).left(8), hex("02000000 000000C8"));
+
+    t = parseNestedTable(oa::buildPathSubTable(
+        {{{{0, 0}, {1, 0}}, 200, 2, 0, 0}, {{{0, 0}, {0, 1}}, 150, 1, 0, 0}}, 0));
+    EXPECT_EQ(spaced(t.member(0x300)), spaced(hex("FFFFFFFF 000000C8 01000000")));
+    EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("C9970000 000000C8 01000000")));
+    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("01010000 000000C8 01000000")));
+    EXPECT_EQ(spaced(t.member(0x303)), spaced(hex("01010000 000000C8")));
+    EXPECT_EQ(t.member(0x304).left(4), hex("02010000"));
+}
+
+TEST(WritePath, CarryLayoutOfLongerLists)
+{
+    QList<oa::PathRow> seven;
+    for (qint32 width : {0, 2, 10, 100, 1000, 10000, 50000})
+        seven.append({{{0, 0}, {5, 0}}, width, 0, 0, 0});
+    NestedTable t = parseNestedTable(oa::buildPathSubTable(seven, 0));
+    EXPECT_EQ(t.member(0x300).size(), 24);
+    EXPECT_EQ(t.member(0x301).size(), 16);
+    EXPECT_EQ(t.member(0x302).size(), 16);
+    EXPECT_EQ(t.member(0x303).size(), 12);
+    EXPECT_EQ(u32At(t.member(0x300), 8), 2u);
+    EXPECT_EQ(t.member(0x301).left(4), hex("51C30000"));
+
+    QList<oa::PathRow> many(533, {{{0, 0}, {5, 0}}, 10, 0, 0, 0});
+    t = parseNestedTable(oa::buildPathSubTable(many, 0));
+    for (quint64 id : {0x300, 0x301, 0x302})
+        EXPECT_EQ(t.member(id).size(), 544) << id;
+    EXPECT_EQ(t.member(0x303).size(), 540);
+
+    const std::pair<int, quint32> rows[] = {{600, 1024}, {300, 512}, {5, 8}};
+    for (const auto& [n, allocated] : rows) {
+        const QList<oa::PathRow> paths(n, {{{0, 0}, {5, 0}}, 10, 0, 0, 0});
+        EXPECT_EQ(parseNestedTable(oa::buildPathSubTable(paths, 0)).allocatedRows(), allocated) << n;
+    }
+}
+
+TEST(WritePath, ExtensionMembers)
+{
+    const QByteArray carry = hex("AABBCCDD");
+    auto ext = [&](QList<quint32> values) {
+        return bytesOf([&](auto& w) { oa::writeSdkPathExtIndexMemTbl(w, values, carry); });
+    };
+    const struct {
+        const char* name;
+        QList<quint32> values;
+        int kept; // values written after carry, marker and width
+        int width;
+    } cases[] = {
+        {"nine 1-byte values keep eight", QList<quint32>(9, 7), 8, 1},
+        {"seven 2-byte values keep six", QList<quint32>(7, 700), 6, 2},
+        {"two 4-byte values keep one", QList<quint32>(2, 70000), 1, 4},
+        {"three 1-byte values keep none", QList<quint32>(3, 7), 0, 1},
+    };
+    for (const auto& c : cases) {
+        const QByteArray b = ext(c.values);
+        EXPECT_EQ(b.left(4), carry) << c.name;
+        EXPECT_EQ(u32At(b, 4), 0xC8000000u) << c.name;
+        EXPECT_EQ(u32At(b, 8), quint32(c.width)) << c.name;
+        EXPECT_EQ(b.size(), 12 + c.kept * c.width) << c.name;
+    }
+    EXPECT_EQ(ext({9}), carry + words({0xC8000000u, 9}));
+    EXPECT_EQ(ext({}), carry);
+    // A style of 7 is stored as 0.
+    const NestedTable t = parseNestedTable(oa::buildPathSubTable({{{{0, 0}, {5, 0}}, 1, 7, 0, 0}}, 0));
+    EXPECT_EQ(u32At(t.member(0x304), 0), 0u);
+}
+
+TEST(WritePath, OutlineBox)
+{
+    const QList<oa::ObjPoint> line{{0, 0}, {100, 0}};
+    const struct {
+        qint32 width;
+        quint8 style;
+        qint32 begin, end;
+        oa::ObjBox box;
+    } cases[] = {
+        {10, 1, 3, 20, {-20, -20, 120, 20}},
+        {10, 0, 3, 20, {-5, -5, 105, 5}},
+        {11, 0, 0, 0, {-5, -5, 105, 5}},
+        {-4, 0, 0, 0, {0, 0, 100, 0}},
+        {40, 3, 3, 5, {-20, -20, 120, 20}},
+        {10, 2, 30, 30, {-5, -5, 105, 5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oa::pathOutlineBbox(line, c.width, c.style, c.begin, c.end), c.box) << c.width << ' ' << int(c.style);
+    // An outline beyond the coordinate range is clamped to it.
+    const oa::ObjBox edge = oa::pathOutlineBbox({{INT32_MAX, 0}, {INT32_MAX, 10}}, 100, 0, 0, 0);
+    EXPECT_EQ(edge.x2, INT32_MAX);
+}
+
+TEST(WriteText, OneText)
+{
+    const NestedTable t =
+        parseNestedTable(oa::buildTextSubTable({{{100, -200}, 10, 0, 0, 3, 6}}, {4}, 0));
+    EXPECT_EQ(t.capacity, 12u);
+    EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x300}));
+    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("FFFFFFFF 000000C8 01000000")));
+    EXPECT_EQ(t.member(0x303).left(4), words({5}));
+    EXPECT_EQ(spaced(t.member(0x304)), spaced(hex("0B000000 000000C8 64000000")));
+    EXPECT_EQ(t.member(0x305).left(4), words({quint32(-200)}));
+    EXPECT_EQ(t.member(0x300), oa::general::kSdkTextFlags1);
+
+    const NestedTable wide = parseNestedTable(oa::buildTextSubTable({{{0, 0}, 10, 0, 0, 3, 6}}, {299}, 0));
+    EXPECT_EQ(u32At(wide.member(0x302), 8), 2u);
+}
+
+TEST(WriteText, TwoToFourTexts)
+{
+    const QList<oa::TextRow> rows{{{1, 2}, 10, 4, 1, 3, 6}, {{3, 4}, 20, 5, 0, 5, 2}, {{5, 6}, 30, 6, 3, 0, 1}};
+    const NestedTable t = parseNestedTable(oa::buildTextSubTable(rows, {0, 4, 8}, 0));
+    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("FFFFFFFF 000000C8 01000000 01050900")));
+    EXPECT_EQ(spaced(t.member(0x303)), spaced(hex("0B000000 000000C8 01000000 0B151F00")));
+    EXPECT_EQ(t.member(0x304), words({0, 0xC8000000u, 0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(spaced(t.member(0x305)), spaced(hex("00000000 000000C8 04050600")));
+    EXPECT_EQ(spaced(t.member(0x306)), spaced(hex("00000000 000000C8 01000300")));
+    EXPECT_EQ(spaced(t.member(0x307)), spaced(hex("00000000 000000C8 03050000")));
+    // Flags: a stored 2 reads 6.
+    EXPECT_EQ(spaced(t.member(0x300).left(24)), spaced(hex("18000000 01000000 01000000 06060100 0000000000000000")));
+    EXPECT_EQ(t.member(0x300).mid(24), oa::general::kSdkTextFlagsToc);
+
+    const NestedTable two = parseNestedTable(oa::buildTextSubTable({rows[0], rows[0]}, {0, 0}, 0));
+    EXPECT_EQ(spaced(two.member(0x300)), spaced(hex("18000000 01000000 01000000 06060000 0000000000000000")
+                                               + oa::general::kSdkTextFlagsToc));
+    EXPECT_EQ(two.allocatedRows(), 8u);
+}
+
+TEST(WriteText, MoreThanFourTexts)
+{
+    QList<oa::TextRow> six;
+    for (int i = 0; i < 6; ++i)
+        six.append({{10 * i, -i}, 100 + i, quint8(i), quint8(i % 8), 3, 6});
+    NestedTable t = parseNestedTable(oa::buildTextSubTable(six, {0, 1, 2, 3, 4, 5}, 0));
+    EXPECT_EQ(spaced(t.member(0x303).mid(4)), spaced(hex("000000C8 01000000 65666768")));
+    EXPECT_EQ(t.member(0x304).left(4), hex("696A0000"));
+    EXPECT_EQ(t.member(0x305).mid(8), hex("00010203"));
+    EXPECT_EQ(t.member(0x306).left(4), hex("04050000"));
+    EXPECT_EQ(t.member(0x305).left(4), words({quint32(-5)}));
+    EXPECT_EQ(t.allocatedRows(), 8u);
+
+    QList<oa::TextRow> nine;
+    for (int i = 0; i < 9; ++i)
+        nine.append({{0, 0}, 10, quint8(i), 0, 3, 6});
+    t = parseNestedTable(oa::buildTextSubTable(nine, QList<quint64>(9, 0), 0));
+    EXPECT_EQ(t.member(0x305).size(), 16);
+    EXPECT_EQ(t.member(0x305).mid(8), hex("0001020304050607"));
+    EXPECT_EQ(t.member(0x306).left(4), hex("08000000"));
+    EXPECT_EQ(t.allocatedRows(), 16u);
+}
+
+TEST(WriteCurves, ArcAndDonutMembers)
+{
+    NestedTable t = parseNestedTable(oa::buildArcSubTable({0.0}, {M_PI / 2}, 0));
+    EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x301, 0x302}));
+    EXPECT_EQ(t.member(0x301), QByteArray(20, '\0'));
+    EXPECT_EQ(spaced(t.member(0x302)), spaced(QByteArray(12, '\0') + hex("182D4454FB21F93F")));
+    t = parseNestedTable(oa::buildArcSubTable({-1.0}, {1.0}, 0));
+    EXPECT_EQ(t.member(0x301).mid(12), hex("000000000000F0BF"));
+    QList<double> nine(9, 0.5);
+    EXPECT_EQ(parseNestedTable(oa::buildArcSubTable(nine, nine, 0)).allocatedRows(), 16u);
+    // A position of 4 is the table's own alignment base: no padding in front.
+    const QByteArray at4 = oa::buildArcSubTable({0.0}, {1.0}, 4);
+    EXPECT_EQ(u32At(at4, 0), 4u);
+    EXPECT_EQ(parseNestedTable(at4, 4).dataOffsetAt, 4);
+
+    t = parseNestedTable(oa::buildDonutSubTable({{10, -10}}, {0}, {50}, 0));
+    EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x300, 0x301, 0x302}));
+    EXPECT_EQ(spaced(t.member(0x300)), spaced(QByteArray(12, '\0') + hex("0A000000 F6FFFFFF")));
+    EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("000000C8 01000000 00000000")));
+    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("000000C8 01000000 32000000")));
+    t = parseNestedTable(oa::buildDonutSubTable({{0, 0}}, {0}, {70000}, 0));
+    EXPECT_EQ(u32At(t.member(0x302), 4), 4u);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "writetestutil.h"
+
+#include <QtEndian>
+
+namespace writetest {
+
+QByteArray hex(const char* text)
+{
+    QByteArray digits(text);
+    digits.replace(' ', "").replace(',', "").replace('\n', "");
+    return QByteArray::fromHex(digits);
+}
+
+QByteArray words(std::initializer_list<quint32> values)
+{
+    QByteArray b;
+    for (quint32 v : values) {
+        char le[4];
+        qToLittleEndian(v, le);
+        b.append(le, 4);
+    }
+    return b;
+}
+
+quint32 u32At(const QByteArray& b, qint64 at)
+{
+    return at >= 0 && at + 4 <= b.size() ? qFromLittleEndian<quint32>(b.constData() + at) : 0xDEADBEEFu;
+}
+
+quint64 u64At(const QByteArray& b, qint64 at)
+{
+    return at >= 0 && at + 8 <= b.size() ? qFromLittleEndian<quint64>(b.constData() + at) : ~0ull;
+}
+
+qint32 i32At(const QByteArray& b, qint64 at)
+{
+    return qint32(u32At(b, at));
+}
+
+std::string spaced(const QByteArray& b)
+{
+    return b.toHex(' ').toStdString();
+}
+
+QByteArray NestedTable::member(quint64 id) const
+{
+    for (const NestedMember& m : members) {
+        if (m.id == id)
+            return bytes.mid(qsizetype(m.offset + bias), qsizetype(m.size));
+    }
+    return {};
+}
+
+QByteArray NestedTable::from(quint64 id, qsizetype length) const
+{
+    for (const NestedMember& m : members) {
+        if (m.id == id)
+            return bytes.mid(qsizetype(m.offset + bias), length);
+    }
+    return {};
+}
+
+bool NestedTable::has(quint64 id) const
+{
+    for (const NestedMember& m : members) {
+        if (m.id == id)
+            return true;
+    }
+    return false;
+}
+
+QList<quint64> NestedTable::ids() const
+{
+    QList<quint64> out;
+    for (const NestedMember& m : members)
+        out.append(m.id);
+    return out;
+}
+
+NestedTable parseNestedTable(const QByteArray& table, quint32 alignmentBase, bool offsetBias)
+{
+    NestedTable t;
+    t.bytes = table;
+    t.bias = offsetBias ? 4 : 0;
+    t.dataOffsetAt = 4 + (8 - (alignmentBase + 4) % 8) % 8;
+    t.dataOffset = u64At(table, t.dataOffsetAt);
+    t.capacity = u32At(table, t.dataOffsetAt + 8);
+    const quint32 n = u32At(table, t.dataOffsetAt + 12);
+    const qint64 ids = t.dataOffsetAt + 16;
+    for (quint32 i = 0; i < n && i < 10000; ++i)
+        t.members.append({u64At(table, ids + 8 * i), u64At(table, ids + 8 * (n + i)),
+            u64At(table, ids + 8 * (2 * n + i))});
+    return t;
+}
+
+} // namespace writetest

@@ -1,0 +1,52 @@
+#pragma once
+
+// Helpers of the writer tests: hex literals, little-endian words, and a plain
+// reading of the nested object tables the writer lays out.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace writetest {
+
+// "FF FF 00 C8" -> bytes (spaces and commas ignored).
+QByteArray hex(const char* text);
+// Little-endian u32 words -> bytes.
+QByteArray words(std::initializer_list<quint32> values);
+quint32 u32At(const QByteArray& b, qint64 at);
+quint64 u64At(const QByteArray& b, qint64 at);
+qint32 i32At(const QByteArray& b, qint64 at);
+// Bytes as lower-case hex pairs separated by spaces, for readable failures.
+std::string spaced(const QByteArray& b);
+
+struct NestedMember {
+    quint64 id = 0;
+    quint64 offset = 0; // as stored
+    quint64 size = 0;
+};
+
+// A nested object table as laid out by writeNestedObjTable.
+struct NestedTable {
+    QByteArray bytes;
+    qint64 dataOffsetAt = 0;
+    quint64 dataOffset = 0;
+    quint32 capacity = 0;
+    QList<NestedMember> members;
+    quint64 bias = 0; // 4 when the offsets are stored biased
+
+    // The member's bytes (empty when absent).
+    QByteArray member(quint64 id) const;
+    bool has(quint64 id) const;
+    // `length` bytes of the table from the member's first byte on (across
+    // member boundaries).
+    QByteArray from(quint64 id, qsizetype length) const;
+    QList<quint64> ids() const;
+    // Count member 2 (allocated rows) and 3 (rows).
+    quint32 allocatedRows() const { return u32At(member(2), 0); }
+    quint32 rows() const { return u32At(member(3), 0); }
+};
+
+NestedTable parseNestedTable(const QByteArray& table, quint32 alignmentBase = 0, bool offsetBias = false);
+
+} // namespace writetest
