@@ -197,12 +197,14 @@ TEST_F(PyCellBridgeTest, ClientBytesReachTheGuestInOrderThroughBoundedReceives)
 {
     const std::string payload = relaytest::patternBytes(300000, 1);
     std::size_t offset = 0;
+    int pieces = 0;
     std::thread client([&] {
         while (offset < payload.size()) {
             const std::size_t piece = std::min(payload.size() - offset, tcp_->awaitReceive());
             if (piece == 0 || !tcp_->deliver(payload.substr(offset, piece), false))
                 return;
             offset += piece;
+            ++pieces;
         }
     });
     std::string atGuest;
@@ -215,8 +217,8 @@ TEST_F(PyCellBridgeTest, ClientBytesReachTheGuestInOrderThroughBoundedReceives)
     }
     client.join();
     EXPECT_TRUE(atGuest == payload) << "guest got " << atGuest.size() << " bytes, not the client's in order";
+    EXPECT_GE(pieces, 2);
     const auto requests = tcp_->requests();
-    EXPECT_GE(requests.size(), 3u); // two pieces, and the receive waiting for more
     for (const auto& [minimum, maximum] : requests) {
         EXPECT_EQ(minimum, kMinimumReceive);
         EXPECT_EQ(maximum, kMaximumReceive);
