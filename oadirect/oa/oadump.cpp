@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QIODevice>
 
+#include <new>
+#include <utility>
+
 namespace oa {
 
 namespace {
@@ -43,7 +46,8 @@ void DumpContext::techNameList(quint32 type)
     separator();
     out << techDataTypeName(type) << " : " << QString::number(it->size()) << '\n';
     for (const TechNameRecord& name : *it)
-        out << QStringLiteral("  %1 \"%2\"\n").arg(name.number != 0 ? QString::number(name.number) : QString::number(name.index), name.name);
+        out << QStringLiteral("  %1 \"%2\"\n").arg(name.number != 0 ? QString::number(name.number) : QString::number(name.index),
+                   escapedText(name.name));
 }
 
 QString fmtBytes(unsigned long long bytes)
@@ -67,49 +71,170 @@ QString fmtTime(unsigned long long seconds)
     return QStringLiteral("%1 UTC  (raw %2)").arg(date, QString::number(seconds));
 }
 
+void DumpContext::errorLine(const QString& what, const QString& message)
+{
+    out << "ERROR  : " << what << ": " << escapedText(message) << '\n';
+}
+
+template <typename Decode>
+void DumpContext::decodeOnce(bool& failed, const char* what, Decode decode)
+{
+    if (failed)
+        return;
+    try {
+        decode();
+    } catch (const std::exception& e) {
+        failed = true;
+        errorLine(QString::fromLatin1(what), exceptionText(e));
+    }
+}
+
+void DumpContext::decodeShapes()
+{
+    decodeOnce(m_shapesFailed, "decoding shapes", [this] { db.decodeShapes(); });
+}
+
+void DumpContext::decodeDesign()
+{
+    decodeOnce(m_designFailed, "decoding instances and vias", [this] { db.decodeDesign(); });
+}
+
+void DumpContext::decodeTables()
+{
+    decodeOnce(m_tablesFailed, "decoding tables", [this] { db.decodeTables(); });
+}
+
+QString exceptionText(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("out of memory");
+    return QString::fromUtf8(e.what());
+}
+
+QString escapedText(const QString& text)
+{
+    // Stray surrogates are high without a low one after it, or low without a
+    // high one before it; undecodable bytes are such low ones.
+    auto needsEscape = [&](qsizetype i) {
+        const QChar c = text[i];
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            return false;
+        if (c.category() == QChar::Other_Control)
+            return true;
+        if (c.isHighSurrogate())
+            return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+        if (c.isLowSurrogate())
+            return i == 0 || !text[i - 1].isHighSurrogate();
+        return false;
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !needsEscape(first))
+        ++first;
+    if (first == text.size())
+        return text;
+
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\')) {
+            out += QStringLiteral("\\\\");
+        } else if (!needsEscape(i)) {
+            out += c;
+        } else if (c == QLatin1Char('\n')) {
+            out += QStringLiteral("\\n");
+        } else if (c == QLatin1Char('\r')) {
+            out += QStringLiteral("\\r");
+        } else if (c == QLatin1Char('\t')) {
+            out += QStringLiteral("\\t");
+        } else if (c.unicode() < 0x80) {
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else if (undecodableByte(c) >= 0) {
+            out += QStringLiteral("\\x%1").arg(undecodableByte(c), 2, 16, QLatin1Char('0'));
+        } else {
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+void writeBody(DumpContext& ctx)
+{
+    OaDatabasePrivate& db = ctx.db;
+    QTextStream& out = ctx.out;
+    const DumpOptions& options = ctx.options;
+    dumpFileLines(ctx);
+    if (!db.valid) {
+        out << "ERROR  : " << escapedText(db.error) << "\n\n";
+        return;
+    }
+    ctx.section(QStringLiteral("Header"), [&] { dumpHeaderBlock(ctx, true); });
+    if (options.includeToc)
+        ctx.section(QStringLiteral("Table of contents"), [&] { dumpTocListing(ctx); });
+    if (options.includeTables && db.hasDataTableMap)
+        ctx.section(QStringLiteral("Object tables"), [&] { dumpObjectTableListing(ctx); });
+    if (options.includeTables && db.hasDataTableMap && !db.objectTables.isEmpty()) {
+        ctx.separator();
+        out << "Object table blocks\n";
+        if (db.stringsParsed) {
+            ctx.decodeShapes();
+            ctx.decodeTables();
+        }
+        const std::pair<const char*, void (*)(DumpContext&)> families[] = {
+            {"layer headers", dumpLayerHeaderSections},
+            {"properties and parameters", dumpPropAndParamSections},
+            {"hierarchy", dumpHierarchySections},
+            {"connectivity", dumpConnectivitySections},
+            {"groups", dumpGroupSections},
+            {"boundaries", dumpBoundarySections},
+            {"vector instance definitions and global members", dumpVectorAndGlobalSections},
+            {"blockages, features and figure groups", dumpBlockageAndFeatureSections},
+        };
+        for (const auto& [what, write] : families)
+            ctx.section(QString::fromLatin1(what), [&] { write(ctx); });
+        if (db.databaseId == DbType::Tech)
+            ctx.section(QStringLiteral("technology data"), [&] { dumpTechSections(ctx); });
+        ctx.section(QStringLiteral("unlisted tables"), [&] { dumpUnlistedTables(ctx); });
+    }
+    ctx.decodeShapes();
+    ctx.decodeDesign();
+    ctx.decodeTables();
+    ctx.section(QStringLiteral("instances"), [&] { dumpInstanceSection(ctx); });
+    ctx.section(QStringLiteral("shapes"), [&] { dumpShapeSection(ctx); });
+    if (db.databaseId == DbType::Design)
+        ctx.section(QStringLiteral("managed files"), [&] { dumpManagedFilesBlock(ctx); });
+    if (options.includeStrings)
+        ctx.section(QStringLiteral("String table"), [&] { dumpStringTableBlock(ctx); });
+    out << '\n';
+}
+
+// The last resort of the entry points: whatever escaped a section (memory
+// running out while writing an error line) ends the dump with one more try
+// at saying why.
+template <typename Write>
+void writeContained(DumpContext& ctx, Write write)
+{
+    try {
+        write();
+    } catch (const std::exception& e) {
+        try {
+            ctx.errorLine(QStringLiteral("dump"), exceptionText(e));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+} // namespace
+
 void dumpAll(OaDatabasePrivate& db, QTextStream& out, const DumpOptions& options)
 {
     DumpContext ctx{db, out, options};
-    out << kBanner;
-    dumpFileLines(ctx);
-    if (!db.valid) {
-        out << "ERROR  : " << db.error << "\n\n";
-        return;
-    }
-    dumpHeaderBlock(ctx, true);
-    if (options.includeToc)
-        dumpTocListing(ctx);
-    if (options.includeTables && db.hasDataTableMap)
-        dumpObjectTableListing(ctx);
-    if (options.includeTables && db.hasDataTableMap && !db.objectTables.isEmpty()) {
-        if (db.stringsParsed) {
-            db.decodeShapes();
-            db.decodeTables();
-        }
-        ctx.separator();
-        out << "Object table blocks\n";
-        dumpLayerHeaderSections(ctx);
-        dumpPropAndParamSections(ctx);
-        dumpHierarchySections(ctx);
-        dumpConnectivitySections(ctx);
-        dumpGroupSections(ctx);
-        dumpBoundarySections(ctx);
-        dumpVectorAndGlobalSections(ctx);
-        dumpBlockageAndFeatureSections(ctx);
-        if (db.databaseId == DbType::Tech)
-            dumpTechSections(ctx);
-        dumpUnlistedTables(ctx);
-    }
-    db.decodeShapes();
-    db.decodeDesign();
-    db.decodeTables();
-    dumpInstanceSection(ctx);
-    dumpShapeSection(ctx);
-    if (db.databaseId == DbType::Design)
-        dumpManagedFilesBlock(ctx);
-    if (options.includeStrings)
-        dumpStringTableBlock(ctx);
-    out << '\n';
+    writeContained(ctx, [&] {
+        out << kBanner;
+        writeBody(ctx);
+    });
 }
 
 void OaDatabaseDumper::dump(const OaDatabase& database, QTextStream& out, const DumpOptions& options)
@@ -123,14 +248,16 @@ void OaDatabaseDumper::dumpSection(const OaDatabase& database, QTextStream& out,
     OaDatabasePrivate& db = *database.d;
     if (kind == TableKind::Header) {
         DumpContext ctx{db, out, options};
-        out << kBanner;
-        dumpFileLines(ctx);
-        if (db.valid) {
-            dumpHeaderBlock(ctx, false);
-            out << '\n';
-        } else {
-            out << "ERROR  : " << db.error << "\n\n";
-        }
+        writeContained(ctx, [&] {
+            out << kBanner;
+            dumpFileLines(ctx);
+            if (db.valid) {
+                dumpHeaderBlock(ctx, false);
+                out << '\n';
+            } else {
+                out << "ERROR  : " << escapedText(db.error) << "\n\n";
+            }
+        });
         return;
     }
     DumpOptions adjusted = options;

@@ -39,8 +39,8 @@ void dumpFileLines(DumpContext& ctx)
 {
     const QFileInfo info(ctx.db.path);
     const qint64 size = ctx.db.fileData.size();
-    ctx.out << "File   : " << info.fileName() << '\n';
-    ctx.out << "Path   : " << info.absoluteFilePath() << '\n';
+    ctx.out << "File   : " << escapedText(info.fileName()) << '\n';
+    ctx.out << "Path   : " << escapedText(info.absoluteFilePath()) << '\n';
     ctx.out << "Size   : " << fmtBytes(quint64(size)) << "  (" << QString::number(size) << " bytes)\n";
 }
 
@@ -61,20 +61,20 @@ void dumpHeaderBlock(DumpContext& ctx, bool withMetadata)
     if (db.dataModelRev) {
         out << "  DataModelRev: " << QString::number(db.dataModelRev->revision);
         if (!db.dataModelRev->build.isEmpty())
-            out << QStringLiteral("  (build \"%1\")").arg(db.dataModelRev->build);
+            out << QStringLiteral("  (build \"%1\")").arg(escapedText(db.dataModelRev->build));
         out << '\n';
     }
     if (db.softwareBuildInfo) {
         const SoftwareBuildInfo& info = *db.softwareBuildInfo;
-        out << "  Written by : app \"" << info.appVersion << '"';
+        out << "  Written by : app \"" << escapedText(info.appVersion) << '"';
         if (!info.platform.isEmpty())
-            out << " on " << info.platform;
+            out << " on " << escapedText(info.platform);
         out << '\n';
         out << "               appModelRev=" << QString::number(info.appModelRev)
             << " kitModelRev=" << QString::number(info.kitModelRev) << " apiMinor=" << QString::number(info.apiMinor)
             << " kitRel=" << QString::number(info.kitRel) << '\n';
         if (!info.kitVersion.isEmpty())
-            out << "               kit \"" << info.kitVersion << "\"\n";
+            out << "               kit \"" << escapedText(info.kitVersion) << "\"\n";
     }
     if (db.segmentedSchemaRev)
         out << "  SegSchemaRev: " << QString::number(*db.segmentedSchemaRev) << '\n';

@@ -15,18 +15,20 @@ void dumpStringTableBlock(DumpContext& ctx)
     if (!db.stringsParsed) {
         out << "String table : not decoded";
         if (!db.stringTableError.isEmpty())
-            out << "  (" << db.stringTableError << ')';
+            out << "  (" << escapedText(db.stringTableError) << ')';
         out << '\n';
         return;
     }
     out << "String table : " << QString::number(db.strings.size()) << " strings, " << fmtBytes(db.stringTableBytes)
         << " used\n";
     StringList listed = db.strings;
+    // Stable, so equal texts keep their offset order and the listing is the
+    // same on every run.
     if (ctx.options.sortStrings)
-        std::sort(listed.begin(), listed.end(),
+        std::stable_sort(listed.begin(), listed.end(),
             [](const std::pair<quint64, QString>& a, const std::pair<quint64, QString>& b) { return a.second < b.second; });
     for (const auto& entry : listed)
-        out << "  @" << QString::number(entry.first) << "  " << entry.second << '\n';
+        out << "  @" << QString::number(entry.first) << "  " << escapedText(entry.second) << '\n';
 }
 
 } // namespace oa

@@ -1,5 +1,7 @@
 #include "oastrings.h"
 
+#include <QByteArrayView>
+
 #include <algorithm>
 
 namespace oa {
@@ -15,6 +17,69 @@ QString lookupString(const StringList& strings, quint64 key)
 {
     const qsizetype i = lowerBoundString(strings, key);
     return i < strings.size() && strings[i].first == key ? strings[i].second : QString();
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at `p` (strict: no overlong forms, no
+// surrogates, nothing above U+10FFFF) with its code point; 0 when invalid.
+int utf8Sequence(const unsigned char* p, qsizetype left, char32_t& code)
+{
+    const unsigned char b = p[0];
+    int n;
+    char32_t min;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+        min = 0x80;
+        code = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        min = 0x800;
+        code = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        min = 0x10000;
+        code = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < n)
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+QString decodeStoredText(const char* bytes, qsizetype length)
+{
+    if (QByteArrayView(bytes, length).isValidUtf8())
+        return QString::fromUtf8(bytes, length);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    QString out;
+    out.reserve(length);
+    for (qsizetype i = 0; i < length;) {
+        if (p[i] < 0x80) {
+            out.append(QChar(p[i++]));
+            continue;
+        }
+        char32_t code = 0;
+        const int n = utf8Sequence(p + i, length - i, code);
+        if (n == 0) {
+            out.append(QChar(char16_t(0xDC00 + p[i++])));
+            continue;
+        }
+        const char32_t one[] = {code};
+        out.append(QString::fromUcs4(one, 1));
+        i += n;
+    }
+    return out;
 }
 
 } // namespace oa

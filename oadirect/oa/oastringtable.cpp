@@ -56,7 +56,7 @@ StringList splitStrings(const char* data, qint64 length)
         const char* text = data + key;
         const qint64 size = end - key;
         out.append({quint64(key),
-            allAscii || isAscii(text, size) ? QString::fromLatin1(text, size) : QString::fromUtf8(text, size)});
+            allAscii || isAscii(text, size) ? QString::fromLatin1(text, size) : decodeStoredText(text, size)});
     });
     return out;
 }

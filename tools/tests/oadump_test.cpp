@@ -60,6 +60,29 @@ TEST(Oadump, FailsWithTheLoadError)
 
     const OadumpRun usage = oadump({});
     EXPECT_EQ(usage.exitCode, 2);
+    const OadumpRun badSection = oadump({QStringLiteral("--section"), QStringLiteral("Nets"), path});
+    EXPECT_EQ(badSection.exitCode, 2);
+    EXPECT_TRUE(badSection.err.startsWith(QStringLiteral("oadump: unknown section \"Nets\" (one of Header, Toc,")))
+        << badSection.err.toStdString();
+}
+
+TEST(Oadump, AllAndSectionOptions)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QString path = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
+    const OadumpRun all = oadump({QStringLiteral("--all"), path});
+    const OadumpRun each = oadump({QStringLiteral("--toc"), QStringLiteral("--tables"), QStringLiteral("--strings"), path});
+    ASSERT_EQ(all.exitCode, 0);
+    EXPECT_EQ(all.out, each.out);
+    EXPECT_TRUE(all.out.contains(QStringLiteral("\nString table : ")));
+    EXPECT_TRUE(all.out.contains(QStringLiteral("\nmanaged files:\nmaskLayout (")));
+
+    const OadumpRun header = oadump({QStringLiteral("--section"), QStringLiteral("header"), path});
+    ASSERT_EQ(header.exitCode, 0);
+    EXPECT_TRUE(header.out.endsWith(QStringLiteral("  Byte order : same-endian (native)\n\n"))) << header.out.toStdString();
+    const OadumpRun strings = oadump({QStringLiteral("--section"), QStringLiteral("Strings"), path});
+    EXPECT_TRUE(strings.out.contains(QStringLiteral("\nString table : ")));
+    EXPECT_FALSE(strings.out.contains(QStringLiteral("Table of contents")));
 }
 
 } // namespace

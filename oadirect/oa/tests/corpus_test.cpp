@@ -1,10 +1,15 @@
 // Every database of the real corpus loads: header, TOC, metadata, strings and
-// typed object tables; pcell queries answer. Prints a summary.
+// typed object tables; pcell queries answer; the full dump completes. Prints a
+// summary.
 
 #include "corpusfiles.h"
+#include "oacellviewcontext.h"
 #include "oadatabase.h"
 #include "oadatabaseprivate.h"
 #include "shareddata.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QMap>
 
@@ -89,6 +94,59 @@ TEST(Corpus, EveryDatabaseLoads)
     std::cout << "; pcells " << pcells << "\n";
     for (auto it = failures.cbegin(); it != failures.cend(); ++it)
         std::cout << "  " << it.value() << " x " << it.key().toStdString() << "\n";
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
+}
+
+// What is wrong with a full dump, or an empty text.
+QString dumpProblemOf(const QString& text)
+{
+    if (!text.endsWith(QLatin1String("\n\n")))
+        return QStringLiteral("dump does not end with an empty line");
+    const qsizetype error = text.indexOf(QLatin1String("\nERROR  : "));
+    if (error >= 0)
+        return QStringLiteral("error line: ") + text.mid(error + 1, text.indexOf(QLatin1Char('\n'), error + 1) - error - 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c != QLatin1Char('\n') && (c.isSurrogate() || c.category() == QChar::Other_Control))
+            return QStringLiteral("raw control character or undecodable byte U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return QString();
+}
+
+TEST(Corpus, EveryDatabaseDumps)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    oa::DumpOptions options;
+    options.includeToc = true;
+    options.includeTables = true;
+    options.includeStrings = true;
+    int dumped = 0, inLibraries = 0;
+    qint64 textBytes = 0;
+    QStringList unexpected;
+    for (const CorpusFile& f : corpusDatabases(corpus)) {
+        oa::OaDatabase db;
+        if (!db.load(f.path))
+            continue;
+        const QString text = db.dumpText(options);
+        ++dumped;
+        textBytes += text.size();
+        QString problem = dumpProblemOf(text);
+        // A design inside a library tree lists the files of its view.
+        const bool inLibrary = db.databaseId() == oa::DbType::Design && oa::detectCellViewContext(f.path).valid;
+        if (inLibrary) {
+            ++inLibraries;
+            if (!text.contains(QLatin1String("\nmanaged files:\n")))
+                problem = QStringLiteral("no managed files block");
+        }
+        if (!problem.isEmpty())
+            unexpected << f.path + QStringLiteral(": ") + problem;
+    }
+    std::cout << "dumped " << dumped << " databases (" << inLibraries << " designs in library trees), "
+              << textBytes / 1024 << " KiB of text\n";
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
 }
 

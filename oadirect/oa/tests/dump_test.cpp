@@ -6,7 +6,11 @@
 #include "testimages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,96 @@ TEST(Dump, SharedSectionLines)
     out.flush();
     EXPECT_EQ(text, QStringLiteral("Net : dataID 0x101, 2 rows, 1 columns\n") + QString(64, '-')
             + QStringLiteral("\nViaDef : 2\n  1 \"via1\"\n  7 \"via2\"\n"));
+}
+
+TEST(Dump, EscapedText)
+{
+    const struct {
+        const char* name;
+        QString text;
+        const char* printed;
+    } cases[] = {
+        {"plain name unchanged", "net<3>", "net<3>"},
+        {"backslash alone unchanged", "\\bus[0] 50\\u", "\\bus[0] 50\\u"},
+        {"quote unchanged", "a\"b", "a\"b"},
+        {"non-ASCII unchanged", QString::fromUtf8("r\xc3\xa9sistance \xf0\x9f\x98\x80"),
+            "r\xc3\xa9sistance \xf0\x9f\x98\x80"},
+        {"line end", "a\nb", "a\\nb"},
+        {"carriage return and tab", "a\r\tb", "a\\r\\tb"},
+        {"other controls", QString("a") + QChar(0) + QChar(0x1b) + QChar(0x7f), "a\\x00\\x1b\\x7f"},
+        {"C1 control", QString("a") + QChar(0x85), "a\\u0085"},
+        {"undecodable bytes", QString(QChar(0xDCFF)) + QChar(0xDC80) + "x", "\\xff\\x80x"},
+        {"stray high surrogate", QString("a") + QChar(0xD800), "a\\ud800"},
+        {"backslash doubled once escaping", "\\x41\n", "\\\\x41\\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oa::escapedText(c.text), QString::fromUtf8(c.printed)) << c.name;
+}
+
+TEST(Dump, StringTableIsEscapedAndSortedStably)
+{
+    OaImageBuilder b;
+    b.addStringBytes({"B", "a\nb", "\xff\xfeZ", "A", "B"});
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(b.build(), QStringLiteral("x.oa")));
+    oa::DumpOptions options;
+    options.sortStrings = true;
+    const QString text = db.dumpSection(oa::TableKind::Strings, options);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("String table : 5 strings, 14 B used\n"
+                                             "  @10  A\n  @0  B\n  @12  B\n  @2  a\\nb\n  @6  \\xff\\xfeZ\n\n")))
+        << text.toStdString();
+}
+
+TEST(Dump, FailureInsideASectionBecomesAnErrorLine)
+{
+    oa::OaDatabasePrivate db;
+    ASSERT_TRUE(db.loadData(sampleDesign().build(), QStringLiteral("layout.oa")));
+    QString text;
+    QTextStream out(&text);
+    const oa::DumpOptions options;
+    oa::DumpContext ctx(db, out, options);
+    ctx.section(QStringLiteral("Net"), [&] {
+        out << "net 1\n";
+        throw oa::OaError(QStringLiteral("bad row\nin table 0x101"));
+    });
+    ctx.section(QStringLiteral("Pin"), [] { throw std::bad_alloc(); });
+    ctx.section(QStringLiteral("Term"), [&] { out << "term 1\n"; });
+    out.flush();
+    EXPECT_EQ(text,
+        "net 1\nERROR  : Net: bad row\\nin table 0x101\nERROR  : Pin: out of memory\nterm 1\n");
+}
+
+// A library tree with one view: the design, master.tag, a lock file and a
+// backup beside it, and the .oalib marker two levels up.
+QString writeLibrary(const QString& root, const QByteArray& image)
+{
+    const QString view = QDir(root).filePath(QStringLiteral("lib/inv/layout"));
+    QDir().mkpath(view);
+    for (const char* name : {"../../.oalib", "master.tag", "layout.oa.cdslck", "layout.oa-", "notes.txt"}) {
+        QFile file(QDir(view).filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFile file(QDir(view).filePath(QStringLiteral("layout.oa")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    return file.fileName();
+}
+
+TEST(Dump, ManagedFilesGolden)
+{
+    QTemporaryDir root;
+    const QString path = writeLibrary(root.path(), sampleDesign().build());
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.load(path));
+    const QString text = db.dumpText({}).replace(root.path(), QStringLiteral("<dir>"));
+    EXPECT_TRUE(kvtest::matchesGolden(text, QStringLiteral("oadirect/oa/tests/golden/managed-files.txt")));
+
+    // Only designs have the block.
+    OaImageBuilder tech = sampleDesign();
+    tech.dbType = oa::DbType::Tech;
+    const QString techPath = writeLibrary(root.path(), tech.build());
+    ASSERT_TRUE(db.load(techPath));
+    EXPECT_FALSE(db.dumpText({}).contains(QStringLiteral("managed files:")));
 }
 
 TEST(Dump, CorpusLayoutContainerBlocks)

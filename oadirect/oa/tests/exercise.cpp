@@ -9,6 +9,13 @@ QString exerciseDatabase(const QByteArray& image)
     oa::OaDatabase db;
     if (!db.loadData(image, QStringLiteral("fuzz.oa")))
         return db.error().isEmpty() ? QStringLiteral("<load failed without a message>") : db.error();
+    // The dump first, on a database nothing has decoded yet: it starts every
+    // decode itself and must contain their failures (it never throws).
+    oa::DumpOptions options;
+    options.includeToc = true;
+    options.includeTables = true;
+    options.includeStrings = true;
+    db.dumpText(options);
     db.pcellEvaluatorName();
     db.pcellPythonClass();
     try {
@@ -18,11 +25,6 @@ QString exerciseDatabase(const QByteArray& image)
         db.techDbuForViewType(QStringLiteral("maskLayout"), &dbu, &unit);
         db.findStdViaDef(QStringLiteral("M1_M2"));
         db.hasPrBoundary();
-        oa::DumpOptions options;
-        options.includeToc = true;
-        options.includeTables = true;
-        options.includeStrings = true;
-        db.dumpText(options);
     } catch (const oa::OaError&) {
         // Decoders may reject a damaged table; the caller catches that.
     }

@@ -5,11 +5,11 @@
 
 namespace oatest {
 
-// Loads an image and, when it loads, asks for everything a caller can: every
-// decode group, the technology and pcell queries and a full dump. Format
-// errors that may leave decoding are caught. Returns the load error, or an
-// empty text when the image loaded. Shared by the robustness test and the
-// fuzz target.
+// Loads an image and, when it loads, asks for everything a caller can: a full
+// dump, every decode group, the technology and pcell queries. Format errors
+// that may leave decoding are caught; the dump must not let any out. Returns
+// the load error, or an empty text when the image loaded. Shared by the
+// robustness test and the fuzz target.
 QString exerciseDatabase(const QByteArray& image);
 
 } // namespace oatest

@@ -80,9 +80,17 @@ void OaImageBuilder::addAbsentEntry(quint64 dataId)
 
 void OaImageBuilder::addStrings(const QStringList& texts, quint64 dataId)
 {
+    QList<QByteArray> bytes;
+    for (const QString& t : texts)
+        bytes.append(t.toUtf8());
+    addStringBytes(bytes, dataId);
+}
+
+void OaImageBuilder::addStringBytes(const QList<QByteArray>& texts, quint64 dataId)
+{
     QByteArray data;
-    for (const QString& t : texts) {
-        data.append(t.toUtf8());
+    for (const QByteArray& t : texts) {
+        data.append(t);
         data.append('\0');
     }
     const quint32 used = quint32(data.size());

@@ -44,6 +44,8 @@ public:
     void addAbsentEntry(quint64 dataId);
     // The string table (data ID 43) in the 32-bit layout.
     void addStrings(const QStringList& texts, quint64 dataId = 43);
+    // The same with texts as raw bytes (for bytes that are no valid UTF-8).
+    void addStringBytes(const QList<QByteArray>& texts, quint64 dataId = 43);
     // An object table and its data-table map entry. The section starts with the
     // leading length word, then the nested TOC, then the columns.
     void addObjectTable(quint64 dataId, quint32 type, const QList<Column>& columns);

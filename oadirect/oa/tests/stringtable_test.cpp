@@ -104,3 +104,37 @@ TEST(StringTable, TableRunningPastItsSectionFails)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringTable, UndecodableBytesAreKept)
+{
+    // Valid UTF-8 decodes as usual; each byte outside a valid sequence becomes
+    // the marker U+DC00 + byte, so nothing is lost to U+FFFD.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"ascii", "net1", "net1"},
+        {"valid two-byte", "\xc3\xa9t\xc3\xa9", QString::fromUtf8("\xc3\xa9t\xc3\xa9")},
+        {"valid four-byte", "a\xf0\x9f\x98\x80", QString::fromUtf8("a\xf0\x9f\x98\x80")},
+        {"stray bytes", "\xff\xfe" "ab", QString(QChar(0xDCFF)) + QChar(0xDCFE) + "ab"},
+        {"truncated sequence", "x\xe2\x82", QString("x") + QChar(0xDCE2) + QChar(0xDC82)},
+        {"overlong slash", "\xc0\xaf", QString(QChar(0xDCC0)) + QChar(0xDCAF)},
+        {"encoded surrogate", "\xed\xa0\x80", QString(QChar(0xDCED)) + QChar(0xDCA0) + QChar(0xDC80)},
+        {"above U+10FFFF", "\xf4\x90\x80\x80",
+            QString(QChar(0xDCF4)) + QChar(0xDC90) + QChar(0xDC80) + QChar(0xDC80)},
+        {"valid after a stray byte", "\x80\xc3\xa9", QString(QChar(0xDC80)) + QChar(0xE9)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(oa::decodeStoredText(c.bytes.constData(), c.bytes.size()), c.text) << c.name;
+        OaImageBuilder b;
+        b.addStringBytes({c.bytes, "tail"});
+        oa::OaDatabase db;
+        loaded(db, b);
+        EXPECT_EQ(db.strings(), (Strings{{0, c.text}, {quint64(c.bytes.size()) + 1, "tail"}})) << c.name;
+    }
+}
+
+} // namespace
