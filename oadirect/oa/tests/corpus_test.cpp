@@ -111,7 +111,8 @@ QString dumpProblemOf(const QString& text)
             ++i;
             continue;
         }
-        if (c != QLatin1Char('\n') && (c.isSurrogate() || c.category() == QChar::Other_Control))
+        // Line ends end lines; tabs stay in stored SKILL source.
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\t') && (c.isSurrogate() || c.category() == QChar::Other_Control))
             return QStringLiteral("raw control character or undecodable byte U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
     }
     return QString();
