@@ -2,45 +2,17 @@
 // (a checksum), measured in the same run: every corpus database, the largest
 // layouts repeatedly, and built images of growing size to show linear cost.
 
+#include "benchsupport.h"
 #include "oadatabase.h"
 #include "testimages.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <functional>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(const std::function<void()>& f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-quint64 checksum(const QByteArray& bytes)
-{
-    quint64 sum = 0;
-    const char* p = bytes.constData();
-    const qsizetype words = bytes.size() / 8;
-    for (qsizetype i = 0; i < words; ++i) {
-        quint64 w;
-        std::memcpy(&w, p + 8 * i, 8);
-        sum = (sum << 1 | sum >> 63) ^ w;
-    }
-    for (qsizetype i = words * 8; i < bytes.size(); ++i)
-        sum += quint8(p[i]);
-    return sum;
-}
+using oabench::checksum;
+using oabench::seconds;
 
 struct Figures {
     double plainMBs;
@@ -75,32 +47,14 @@ void report(const char* what, const Figures& f)
         f.plainMBs / f.loadMBs);
 }
 
-QString corpusDir()
-{
-    const QByteArray shared = qgetenv("KV_SHARED_DIR");
-    const QString base = shared.isEmpty() ? QStringLiteral(KV_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(shared);
-    return QDir(base).filePath(QStringLiteral("oa-corpus"));
-}
-
 } // namespace
 
 int main()
 {
     quint64 sink = 0;
-    const QString corpus = corpusDir();
-    QList<std::pair<QString, QByteArray>> files;
-    QDirIterator it(corpus, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        if (bytes.startsWith(QByteArray::fromHex("67452301")))
-            files.append({file.fileName(), bytes});
-    }
-
+    const QList<std::pair<QString, QByteArray>> files = oabench::corpusDatabases();
     if (files.isEmpty()) {
-        std::printf("corpus not found at %s: corpus figures skipped\n", qPrintable(corpus));
+        std::printf("corpus not found at %s: corpus figures skipped\n", qPrintable(oabench::corpusDir()));
     } else {
         QList<QByteArray> all;
         qint64 total = 0;
@@ -111,8 +65,6 @@ int main()
         std::printf("corpus: %lld databases, %.1f MB\n", qlonglong(files.size()), double(total) / 1e6);
         report("every corpus database (x5)", measure(all, 5, sink));
 
-        std::sort(files.begin(), files.end(),
-            [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
         int shown = 0;
         for (const auto& f : files) {
             if (!f.first.endsWith(QLatin1String("layout.oa")) || shown == 3)

@@ -1,0 +1,60 @@
+#include "benchsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace oabench {
+
+double seconds(const std::function<void()>& f)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+quint64 checksum(const QByteArray& bytes)
+{
+    quint64 sum = 0;
+    const char* p = bytes.constData();
+    const qsizetype words = bytes.size() / 8;
+    for (qsizetype i = 0; i < words; ++i) {
+        quint64 w;
+        std::memcpy(&w, p + 8 * i, 8);
+        sum = (sum << 1 | sum >> 63) ^ w;
+    }
+    for (qsizetype i = words * 8; i < bytes.size(); ++i)
+        sum += quint8(p[i]);
+    return sum;
+}
+
+QString corpusDir()
+{
+    const QByteArray shared = qgetenv("KV_SHARED_DIR");
+    const QString base = shared.isEmpty() ? QStringLiteral(KV_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(shared);
+    return QDir(base).filePath(QStringLiteral("oa-corpus"));
+}
+
+QList<std::pair<QString, QByteArray>> corpusDatabases()
+{
+    QList<std::pair<QString, QByteArray>> files;
+    QDirIterator it(corpusDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (bytes.startsWith(QByteArray::fromHex("67452301")))
+            files.append({file.fileName(), bytes});
+    }
+    std::stable_sort(files.begin(), files.end(),
+        [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    return files;
+}
+
+} // namespace oabench

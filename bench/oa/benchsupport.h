@@ -1,0 +1,28 @@
+#pragma once
+
+// What the codec benchmarks share: timing, the plain pass they compare with,
+// and the corpus databases.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace oabench {
+
+// Wall time of one call, in seconds.
+double seconds(const std::function<void()>& f);
+
+// The plain pass: one read of every byte (a rotating xor checksum).
+quint64 checksum(const QByteArray& bytes);
+
+// The corpus folder (KV_SHARED_DIR, else ../shared beside the checkout).
+QString corpusDir();
+
+// Every database file of the corpus with its bytes, largest first; empty when
+// the corpus is absent.
+QList<std::pair<QString, QByteArray>> corpusDatabases();
+
+} // namespace oabench
