@@ -1,0 +1,443 @@
+#pragma once
+
+// Stand-in for the OpenAccess kit: texts, names, geometry, parameters,
+// objects, properties, collections and the kit's exception. Only what the
+// linked plug-in calls is declared here, under the names it calls.
+//
+// Classes whose state the stand-in keeps privately expose an opaque Impl:
+// code that includes only these headers cannot reach it, so a plug-in that
+// builds here uses nothing the kit does not offer.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Texts
+
+class oaString {
+public:
+    oaString() = default;
+    oaString(const char* text);
+    oaString(const char* data, unsigned length);
+
+    operator const char*() const { return m_text.c_str(); }
+    unsigned getLength() const { return unsigned(m_text.size()); }
+    bool isEmpty() const { return m_text.empty(); }
+    bool operator==(const oaString& other) const { return m_text == other.m_text; }
+    bool operator!=(const oaString& other) const { return m_text != other.m_text; }
+
+private:
+    std::string m_text;
+};
+
+class oaByteArray {
+public:
+    oaByteArray() = default;
+    oaByteArray(const unsigned char* data, unsigned count);
+
+    unsigned getNumElements() const { return unsigned(m_bytes.size()); }
+    const unsigned char* getElements() const { return m_bytes.data(); }
+    unsigned char operator[](unsigned i) const { return m_bytes.at(i); }
+
+private:
+    std::vector<unsigned char> m_bytes;
+};
+
+// The kit's exception: every failing kit call throws one, with a message.
+class oaException {
+public:
+    explicit oaException(const oaString& message) : m_msg(message) {}
+    virtual ~oaException() = default;
+    const oaString& getMsg() const { return m_msg; }
+
+private:
+    oaString m_msg;
+};
+
+// ---------------------------------------------------------------------------
+// Name spaces and names. The stand-in has one name space, the native one,
+// in which a name is its text.
+
+class oaNameSpace {
+public:
+    virtual ~oaNameSpace() = default;
+};
+
+class oaNativeNS : public oaNameSpace {};
+
+class oaScalarName {
+public:
+    oaScalarName() = default;
+    oaScalarName(const oaNameSpace& ns, const char* text);
+
+    void get(const oaNameSpace& ns, oaString& out) const;
+    void get(oaString& out) const;
+    bool isEmpty() const { return m_text.empty(); }
+    bool operator==(const oaScalarName& other) const { return m_text == other.m_text; }
+    bool operator!=(const oaScalarName& other) const { return m_text != other.m_text; }
+
+private:
+    std::string m_text;
+};
+
+class oaSimpleName {
+public:
+    oaSimpleName() = default;
+    oaSimpleName(const oaNameSpace& ns, const char* text);
+
+    void get(const oaNameSpace& ns, oaString& out) const;
+    bool operator==(const oaSimpleName& other) const { return m_text == other.m_text; }
+
+private:
+    std::string m_text;
+};
+
+class oaVectorName {
+public:
+    oaVectorName(const oaNameSpace& ns, const char* base, unsigned start, unsigned stop, unsigned step = 1);
+
+    void get(const oaNameSpace& ns, oaString& out) const;
+    unsigned getStart() const { return m_start; }
+    unsigned getStop() const { return m_stop; }
+    unsigned getStep() const { return m_step; }
+
+private:
+    std::string m_base;
+    unsigned m_start, m_stop, m_step;
+};
+
+class oaVectorBitName {
+public:
+    oaVectorBitName(const oaNameSpace& ns, const char* base, unsigned index);
+
+    void get(const oaNameSpace& ns, oaString& out) const;
+    unsigned getIndex() const { return m_index; }
+
+private:
+    std::string m_base;
+    unsigned m_index;
+};
+
+// A bundle: members, each repeated a number of times. Its text is the members
+// joined by ",", a repeated one written "n*member".
+class oaBundleName {
+public:
+    oaBundleName() = default;
+
+    void append(const oaScalarName& name, unsigned repeat = 1);
+    void append(const oaVectorName& name, unsigned repeat = 1);
+    void append(const oaVectorBitName& name, unsigned repeat = 1);
+    unsigned getNumMembers() const { return unsigned(m_members.size()); }
+    void get(const oaNameSpace& ns, oaString& out) const;
+
+private:
+    void appendText(const oaString& text, unsigned repeat);
+    std::vector<std::string> m_members;
+};
+
+// Any name; the stand-in keeps its text.
+class oaName {
+public:
+    oaName() = default;
+    oaName(const oaScalarName& name);
+    oaName(const oaVectorBitName& name);
+    oaName(const oaVectorName& name);
+    oaName(const oaBundleName& name);
+
+    void get(oaString& out) const;
+    void get(const oaNameSpace& ns, oaString& out) const;
+
+private:
+    std::string m_text;
+};
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+class oaPoint {
+public:
+    oaPoint() = default;
+    oaPoint(int x, int y) : m_x(x), m_y(y) {}
+    int x() const { return m_x; }
+    int y() const { return m_y; }
+    int& x() { return m_x; }
+    int& y() { return m_y; }
+    bool operator==(const oaPoint& o) const { return m_x == o.m_x && m_y == o.m_y; }
+
+private:
+    int m_x = 0, m_y = 0;
+};
+
+// Points with an allocated size and a separate element count.
+class oaPointArray {
+public:
+    oaPointArray() = default;
+    explicit oaPointArray(unsigned size) : m_points(size) {}
+
+    unsigned getSize() const { return unsigned(m_points.size()); }
+    unsigned getNumElements() const { return m_count; }
+    void setNumElements(unsigned count);
+    void append(const oaPoint& point);
+    const oaPoint& operator[](unsigned i) const { return m_points.at(i); }
+    oaPoint& operator[](unsigned i) { return m_points.at(i); }
+
+private:
+    std::vector<oaPoint> m_points;
+    unsigned m_count = 0;
+};
+
+class oaVector {
+public:
+    oaVector() = default;
+    oaVector(int x, int y) : m_x(x), m_y(y) {}
+    int x() const { return m_x; }
+    int y() const { return m_y; }
+
+private:
+    int m_x = 0, m_y = 0;
+};
+
+enum oaOrientEnum { oacR0 = 0, oacR90 = 1, oacR180 = 2, oacR270 = 3, oacMY = 4, oacMYR90 = 5, oacMX = 6, oacMXR90 = 7 };
+
+class oaOrient {
+public:
+    oaOrient(oaOrientEnum value = oacR0) : m_value(value) {}
+    operator oaOrientEnum() const { return m_value; }
+
+private:
+    oaOrientEnum m_value;
+};
+
+enum oaTextAlignEnum {
+    oacUpperLeftTextAlign = 0,
+    oacCenterLeftTextAlign = 1,
+    oacLowerLeftTextAlign = 2,
+    oacUpperCenterTextAlign = 3,
+    oacCenterCenterTextAlign = 4,
+    oacLowerCenterTextAlign = 5,
+    oacUpperRightTextAlign = 6,
+    oacCenterRightTextAlign = 7,
+    oacLowerRightTextAlign = 8
+};
+
+class oaTextAlign {
+public:
+    oaTextAlign(oaTextAlignEnum value = oacUpperLeftTextAlign) : m_value(value) {}
+    operator oaTextAlignEnum() const { return m_value; }
+
+private:
+    oaTextAlignEnum m_value;
+};
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+enum oaParamTypeEnum {
+    oacIntParamType = 0,
+    oacFloatParamType = 1,
+    oacStringParamType = 2,
+    oacAppParamType = 3,
+    oacDoubleParamType = 4,
+    oacBooleanParamType = 5,
+    oacTimeParamType = 6
+};
+
+class oaParam {
+public:
+    oaParam() = default;
+    oaParam(const oaString& name, int value);
+    oaParam(const oaString& name, float value);
+    oaParam(const oaString& name, double value);
+    oaParam(const oaString& name, const oaString& value);
+    oaParam(const oaString& name, const oaString& appType, const oaByteArray& value);
+
+    void getName(oaString& out) const { out = m_name; }
+    void setName(const oaString& name) { m_name = name; }
+    oaParamTypeEnum getType() const { return m_type; }
+
+    int getIntVal() const { return m_int; }
+    float getFloatVal() const { return m_float; }
+    double getDoubleVal() const { return m_double; }
+    void getStringVal(oaString& out) const { out = m_string; }
+    bool getBooleanVal() const { return m_bool; }
+    void getAppType(oaString& out) const { out = m_appType; }
+    void getAppVal(oaByteArray& out) const { out = m_app; }
+    unsigned getTimeVal() const { return m_time; }
+
+    // Each setter also makes the parameter of its type.
+    void setIntVal(int value);
+    void setFloatVal(float value);
+    void setDoubleVal(double value);
+    void setStringVal(const oaString& value);
+    void setBooleanVal(bool value);
+    void setAppVal(const oaString& appType, const oaByteArray& value);
+    void setTimeVal(unsigned value);
+
+private:
+    oaString m_name;
+    oaParamTypeEnum m_type = oacIntParamType;
+    int m_int = 0;
+    float m_float = 0;
+    double m_double = 0;
+    oaString m_string, m_appType;
+    oaByteArray m_app;
+    bool m_bool = false;
+    unsigned m_time = 0;
+};
+
+class oaParamArray {
+public:
+    oaParamArray() = default;
+    unsigned getNumElements() const { return unsigned(m_params.size()); }
+    void append(const oaParam& param) { m_params.push_back(param); }
+    const oaParam& operator[](unsigned i) const { return m_params.at(i); }
+    oaParam& operator[](unsigned i) { return m_params.at(i); }
+
+private:
+    std::vector<oaParam> m_params;
+};
+
+// ---------------------------------------------------------------------------
+// Object types, objects and collections
+
+// Type codes that callers compare with; the other objects of the stand-in
+// carry codes of its own choosing.
+enum oaTypeEnum {
+    oacLibDefType = 250,
+    oacLibDefListRefType = 251,
+    // The stand-in's own codes.
+    oacLibDefListType = 1001,
+    oacLibType,
+    oacCellType,
+    oacViewType,
+    oacCellViewType,
+    oacCellDMDataType,
+    oacDesignType,
+    oacBlockType,
+    oacScalarInstType,
+    oacTechType,
+    oacLayerType,
+    oacPhysicalLayerType,
+    oacStringPropType,
+    oacIntPropType,
+    oacAppPropType,
+};
+
+class oaType {
+public:
+    oaType(oaTypeEnum value) : m_value(value) {}
+    operator oaTypeEnum() const { return m_value; }
+    oaString getName() const;
+
+private:
+    oaTypeEnum m_value;
+};
+
+class oaProp;
+
+// A snapshot of objects, walked with oaIter. Destroying the object just
+// returned by the iterator is safe.
+template <class T>
+class oaCollection {
+public:
+    oaCollection() = default;
+    explicit oaCollection(std::vector<T*> items) : m_items(std::move(items)) {}
+    unsigned getCount() const { return unsigned(m_items.size()); }
+    bool isEmpty() const { return m_items.empty(); }
+    const std::vector<T*>& items() const { return m_items; }
+
+private:
+    std::vector<T*> m_items;
+};
+
+template <class T>
+class oaIter {
+public:
+    explicit oaIter(const oaCollection<T>& collection) : m_items(collection.items()) {}
+    T* getNext() { return m_next < m_items.size() ? m_items[m_next++] : nullptr; }
+    void reset() { m_next = 0; }
+
+private:
+    std::vector<T*> m_items;
+    std::size_t m_next = 0;
+};
+
+class oaObject {
+public:
+    explicit oaObject(oaTypeEnum type);
+    virtual ~oaObject();
+    oaObject(const oaObject&) = delete;
+    oaObject& operator=(const oaObject&) = delete;
+
+    oaType getType() const { return m_type; }
+    oaCollection<oaProp> getProps() const;
+
+    // The stand-in's number for this object (live objects only); the Tcl
+    // layer names objects by it.
+    unsigned long long kitId() const { return m_id; }
+
+private:
+    friend class oaProp;
+    oaTypeEnum m_type;
+    unsigned long long m_id;
+    std::vector<std::unique_ptr<oaProp>> m_props;
+};
+
+// ---------------------------------------------------------------------------
+// Properties
+
+class oaProp : public oaObject {
+public:
+    void getName(oaString& out) const { out = m_name; }
+    // The value as text.
+    virtual void getValue(oaString& out) const = 0;
+    oaObject* getOwner() const { return m_owner; }
+    void destroy();
+
+protected:
+    oaProp(oaTypeEnum type, oaObject* owner, const oaString& name);
+    // Hands the new property to its owner, which keeps it.
+    template <class P>
+    static P* attach(std::unique_ptr<P> prop);
+
+private:
+    oaObject* m_owner;
+    oaString m_name;
+};
+
+class oaStringProp : public oaProp {
+public:
+    static oaStringProp* create(oaObject* owner, const oaString& name, const oaString& value);
+    void getValue(oaString& out) const override { out = m_value; }
+
+private:
+    oaStringProp(oaObject* owner, const oaString& name, const oaString& value);
+    oaString m_value;
+};
+
+class oaIntProp : public oaProp {
+public:
+    static oaIntProp* create(oaObject* owner, const oaString& name, int value);
+    void getValue(oaString& out) const override;
+    int getValue() const { return m_value; }
+
+private:
+    oaIntProp(oaObject* owner, const oaString& name, int value);
+    int m_value;
+};
+
+// Application data: a type name and bytes. Its text value is the bytes.
+class oaAppProp : public oaProp {
+public:
+    static oaAppProp* create(oaObject* owner, const oaString& name, const oaString& appType, const oaByteArray& value);
+    void getValue(oaString& out) const override;
+    void getValue(oaByteArray& out) const { out = m_value; }
+    void getAppType(oaString& out) const { out = m_appType; }
+
+private:
+    oaAppProp(oaObject* owner, const oaString& name, const oaString& appType, const oaByteArray& value);
+    oaString m_appType;
+    oaByteArray m_value;
+};

@@ -1,0 +1,373 @@
+// Designs: opened from the cell views of a library, read from their primary
+// file on first use, kept in memory from then on; pcell variants made by the
+// registered evaluators; instances of the top block.
+#include "kitinternal.h"
+
+#include <algorithm>
+
+using oakit::Kit;
+
+namespace {
+
+std::vector<std::string> names(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view)
+{
+    return {oakit::text(lib), oakit::text(cell), oakit::text(view)};
+}
+
+oaCellView* findCellView(oaLib* lib, const oaScalarName& cell, const oaScalarName& view)
+{
+    lib->impl().scan(lib);
+    for (const auto& cv : lib->impl().cellViews) {
+        oaScalarName c, v;
+        cv->getCell()->getName(c);
+        cv->getView()->getName(v);
+        if (c == cell && v == view)
+            return cv.get();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<oaDesign> newDesign(oaLib* lib, oaCellView* cellView)
+{
+    auto d = std::make_unique<oaDesign::Impl>();
+    d->lib = lib;
+    d->cellView = cellView;
+    lib->getName(d->libName);
+    cellView->getCell()->getName(d->cellName);
+    cellView->getView()->getName(d->viewName);
+    d->viewType = cellView->getView()->getViewType();
+    d->file = cellView->impl().file;
+    auto design = std::make_unique<oaDesign>(std::move(d));
+    design->impl().topBlock = std::make_unique<oaBlock>(design.get(), std::make_unique<oaBlock::Impl>());
+    return design;
+}
+
+void markOpen(oaDesign* design, char mode)
+{
+    oaDesign::Impl& d = design->impl();
+    if (d.openCount++ == 0)
+        Kit::instance().openDesigns.push_back(design);
+    if (mode != 'r')
+        d.mode = mode;
+}
+
+// The design of the cell view, read from its file the first time.
+oaDesign* designOf(oaLib* lib, oaCellView* cellView)
+{
+    std::unique_ptr<oaDesign>& held = cellView->impl().design;
+    if (!held) {
+        std::unique_ptr<oaDesign> design = newDesign(lib, cellView);
+        if (!cellView->impl().file.isEmpty())
+            oakit::loadDesignFile(*design, cellView->impl().file);
+        held = std::move(design);
+    }
+    return held.get();
+}
+
+std::string paramKey(const oaParamArray& params)
+{
+    std::string key;
+    for (unsigned i = 0; i < params.getNumElements(); ++i) {
+        const oaParam& p = params[i];
+        oaString name, s, appType;
+        p.getName(name);
+        p.getStringVal(s);
+        p.getAppType(appType);
+        oaByteArray app;
+        p.getAppVal(app);
+        key += oakit::text(name) + '\x1f' + std::to_string(int(p.getType())) + '\x1f' + std::to_string(p.getIntVal()) + '\x1f'
+               + std::to_string(p.getFloatVal()) + '\x1f' + std::to_string(p.getDoubleVal()) + '\x1f' + oakit::text(s)
+               + '\x1f' + std::to_string(p.getBooleanVal()) + '\x1f' + oakit::text(appType) + '\x1f'
+               + std::string(reinterpret_cast<const char*>(app.getElements()), app.getNumElements()) + '\x1f'
+               + std::to_string(p.getTimeVal()) + '\x1e';
+    }
+    return key;
+}
+
+oaDesign* evaluateVariant(oaDesign* master, const oaParamArray& params)
+{
+    oaDesign::Impl& m = master->impl();
+    const std::string key = paramKey(params);
+    for (const auto& variant : m.variants)
+        if (paramKey(variant->impl().params) == key)
+            return variant.get();
+    std::unique_ptr<oaDesign> variant = newDesign(m.lib, m.cellView);
+    variant->impl().superMasterDesign = master;
+    variant->impl().params = params;
+    variant->impl().loaded = true;
+    Kit& kit = Kit::instance();
+    const std::string where = oakit::text(m.libName) + '/' + oakit::text(m.cellName) + '/' + oakit::text(m.viewName);
+    const auto evaluator = kit.evaluators.find(m.evaluator);
+    if (evaluator == kit.evaluators.end()) {
+        oakit::reportPcellError("no pcell evaluator \"" + m.evaluator + "\" for " + where);
+    } else {
+        try {
+            evaluator->second(*master, params, *variant);
+        } catch (const oaException& e) {
+            oakit::reportPcellError("pcell evaluation of " + where + " failed: " + oakit::text(e.getMsg()));
+        }
+    }
+    m.variants.push_back(std::move(variant));
+    return m.variants.back().get();
+}
+
+} // namespace
+
+oaDesign::oaDesign(std::unique_ptr<Impl> impl)
+    : oaObject(oacDesignType)
+    , m_impl(std::move(impl))
+{
+}
+
+oaDesign::~oaDesign()
+{
+    auto& open = Kit::instance().openDesigns;
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    m_impl->variants.clear();
+}
+
+oaDesign* oaDesign::open(const oaScalarName& libName, const oaScalarName& cell, const oaScalarName& view, char mode)
+{
+    std::vector<std::string> args = names(libName, cell, view);
+    args.push_back(std::string(1, mode));
+    Kit::instance().enter("oaDesign::open", args);
+    if (mode != 'r' && mode != 'a' && mode != 'w')
+        oakit::fail(std::string("oaDesign::open: unknown mode ") + mode);
+    oaLib* lib = oakit::requireLib(libName);
+    oaCellView* cellView = findCellView(lib, cell, view);
+    if (!cellView) {
+        if (mode == 'r')
+            return nullptr;
+        oakit::fail("oaDesign::open: cannot create " + args[0] + '/' + args[1] + '/' + args[2] + " without a view type");
+    }
+    oaDesign* design = designOf(lib, cellView);
+    markOpen(design, mode);
+    return design;
+}
+
+oaDesign* oaDesign::open(const oaScalarName& libName, const oaScalarName& cell, const oaScalarName& view,
+                         const oaParamArray& params)
+{
+    std::vector<std::string> args = names(libName, cell, view);
+    args.push_back("params=" + std::to_string(params.getNumElements()));
+    Kit::instance().enter("oaDesign::open", args);
+    oaLib* lib = oakit::requireLib(libName);
+    oaCellView* cellView = findCellView(lib, cell, view);
+    if (!cellView)
+        return nullptr;
+    oaDesign* design = designOf(lib, cellView);
+    if (design->m_impl->superMaster)
+        design = evaluateVariant(design, params);
+    markOpen(design, 'r');
+    return design;
+}
+
+bool oaDesign::exists(const oaScalarName& libName, const oaScalarName& cell, const oaScalarName& view)
+{
+    Kit::instance().enter("oaDesign::exists", names(libName, cell, view));
+    for (const auto& lib : Kit::instance().libs)
+        if (lib->impl().open && lib->impl().name == libName)
+            return findCellView(lib.get(), cell, view) != nullptr;
+    return false;
+}
+
+void oaDesign::close()
+{
+    Kit::instance().enter("oaDesign::close", names(m_impl->libName, m_impl->cellName, m_impl->viewName));
+    if (m_impl->openCount <= 0)
+        oakit::fail("oaDesign::close: the design is not open");
+    if (--m_impl->openCount == 0) {
+        auto& open = Kit::instance().openDesigns;
+        open.erase(std::remove(open.begin(), open.end(), this), open.end());
+        m_impl->mode = 'r';
+    }
+}
+
+void oaDesign::save()
+{
+    Kit::instance().enter("oaDesign::save", names(m_impl->libName, m_impl->cellName, m_impl->viewName));
+    if (m_impl->openCount <= 0 || m_impl->mode == 'r')
+        oakit::fail("oaDesign::save: the design is not open for writing");
+}
+
+char oaDesign::getMode() const
+{
+    return m_impl->mode;
+}
+
+bool oaDesign::isOpen() const
+{
+    return m_impl->openCount > 0;
+}
+
+oaLib* oaDesign::getLib() const
+{
+    return m_impl->lib;
+}
+
+void oaDesign::getLibName(oaScalarName& out) const
+{
+    out = m_impl->libName;
+}
+
+void oaDesign::getCellName(oaScalarName& out) const
+{
+    out = m_impl->cellName;
+}
+
+void oaDesign::getViewName(oaScalarName& out) const
+{
+    out = m_impl->viewName;
+}
+
+void oaDesign::getLibName(const oaNameSpace& ns, oaString& out) const
+{
+    m_impl->libName.get(ns, out);
+}
+
+void oaDesign::getCellName(const oaNameSpace& ns, oaString& out) const
+{
+    m_impl->cellName.get(ns, out);
+}
+
+void oaDesign::getViewName(const oaNameSpace& ns, oaString& out) const
+{
+    m_impl->viewName.get(ns, out);
+}
+
+oaViewType* oaDesign::getViewType() const
+{
+    return m_impl->viewType;
+}
+
+oaBlock* oaDesign::getTopBlock() const
+{
+    return m_impl->topBlock.get();
+}
+
+bool oaDesign::isSuperMaster() const
+{
+    return m_impl->superMaster;
+}
+
+bool oaDesign::isSubMaster() const
+{
+    return m_impl->superMasterDesign != nullptr;
+}
+
+void oaDesign::getPcellEvaluatorName(oaString& out) const
+{
+    const oaDesign* master = m_impl->superMasterDesign ? m_impl->superMasterDesign : this;
+    out = master->m_impl->evaluator.c_str();
+}
+
+void oaDesign::getParams(oaParamArray& out, unsigned) const
+{
+    out = m_impl->params;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks and instances
+
+oaBlock::oaBlock(oaDesign* design, std::unique_ptr<Impl> impl)
+    : oaObject(oacBlockType)
+    , m_design(design)
+    , m_impl(std::move(impl))
+{
+}
+
+oaBlock::~oaBlock() = default;
+
+oaInst::oaInst(oaTypeEnum type, oaBlock* block, const oaSimpleName& name, const oaScalarName& masterLib,
+               const oaScalarName& masterCell, const oaScalarName& masterView, const oaPoint& origin, oaOrient orient)
+    : oaObject(type)
+    , m_block(block)
+    , m_name(name)
+    , m_masterLib(masterLib)
+    , m_masterCell(masterCell)
+    , m_masterView(masterView)
+    , m_origin(origin)
+    , m_orient(orient)
+{
+}
+
+oaScalarInst::oaScalarInst(oaBlock* block, const oaSimpleName& name, const oaScalarName& masterLib,
+                           const oaScalarName& masterCell, const oaScalarName& masterView, const oaPoint& origin,
+                           oaOrient orient)
+    : oaInst(oacScalarInstType, block, name, masterLib, masterCell, masterView, origin, orient)
+{
+}
+
+oaInst* oaInst::find(const oaBlock* block, const oaSimpleName& name)
+{
+    oaString text;
+    name.get(oaNativeNS(), text);
+    Kit::instance().enter("oaInst::find", {oakit::text(text)});
+    if (!block)
+        oakit::fail("oaInst::find: no block");
+    for (const auto& inst : block->impl().insts)
+        if (inst->m_name == name)
+            return inst.get();
+    return nullptr;
+}
+
+oaPcellLink* oaPcellLink::find(const oaString& name)
+{
+    Kit& kit = Kit::instance();
+    kit.enter("oaPcellLink::find", {oakit::text(name)});
+    const auto it = kit.links.find(oakit::text(name));
+    return it == kit.links.end() ? nullptr : it->second.get();
+}
+
+// ---------------------------------------------------------------------------
+// Test control
+
+namespace oakit {
+
+oaDesign* seedDesign(const std::string& libName, const std::string& cell, const std::string& view,
+                     const std::string& viewType)
+{
+    Kit::instance().log("seedDesign", {libName, cell, view, viewType});
+    oaLib* lib = nullptr;
+    for (const auto& l : Kit::instance().libs)
+        if (l->impl().open && text(l->impl().name) == libName)
+            lib = l.get();
+    if (!lib)
+        fail("seedDesign: library " + libName + " is not open");
+    oaViewType* type = oaViewType::find(viewType.c_str());
+    if (!type)
+        fail("seedDesign: unknown view type " + viewType);
+    if (findCellView(lib, scalarName(cell), scalarName(view)))
+        fail("seedDesign: " + libName + '/' + cell + '/' + view + " exists");
+    auto d = std::make_unique<oaCellView::Impl>();
+    d->cell = lib->impl().cell(lib, scalarName(cell), true);
+    d->view = lib->impl().view(scalarName(view), type);
+    lib->impl().cellViews.push_back(std::make_unique<oaCellView>(std::move(d)));
+    oaCellView* cellView = lib->impl().cellViews.back().get();
+    cellView->impl().design = newDesign(lib, cellView);
+    cellView->impl().design->impl().loaded = true;
+    return cellView->impl().design.get();
+}
+
+void makePcell(oaDesign* design, const std::string& evaluator, const oaParamArray& defaults)
+{
+    oaDesign::Impl& d = design->impl();
+    d.superMaster = true;
+    d.evaluator = evaluator;
+    d.params = defaults;
+}
+
+oaScalarInst* addInstance(oaDesign* design, const std::string& name, const std::string& masterLib,
+                          const std::string& masterCell, const std::string& masterView, oaPoint origin, oaOrient orient)
+{
+    oaBlock* block = design->getTopBlock();
+    if (!block)
+        fail("addInstance: the design has no top block");
+    auto inst = std::make_unique<oaScalarInst>(block, oaSimpleName(oaNativeNS(), name.c_str()), scalarName(masterLib),
+                                               scalarName(masterCell), scalarName(masterView), origin, orient);
+    oaScalarInst* raw = inst.get();
+    block->impl().insts.push_back(std::move(inst));
+    return raw;
+}
+
+} // namespace oakit

@@ -1,0 +1,76 @@
+// Design-management data of cells: in memory, read from the cell's data.dm
+// when it has one.
+#include "kitinternal.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using oakit::Kit;
+
+namespace {
+
+QString dataFile(const oaLib* lib, const oaScalarName& cell)
+{
+    return QDir(lib->impl().cellDir(cell)).filePath(QStringLiteral("data.dm"));
+}
+
+} // namespace
+
+void oaDMData::save()
+{
+    Kit::instance().enter("oaDMData::save");
+    if (m_openCount <= 0)
+        oakit::fail("oaDMData::save: the data is not open");
+    m_saved = true;
+}
+
+void oaDMData::close()
+{
+    Kit::instance().enter("oaDMData::close");
+    if (m_openCount <= 0)
+        oakit::fail("oaDMData::close: the data is not open");
+    --m_openCount;
+}
+
+oaCellDMData::oaCellDMData(const oaScalarName& lib, const oaScalarName& cell)
+    : oaDMData(oacCellDMDataType)
+    , m_lib(lib)
+    , m_cell(cell)
+{
+}
+
+bool oaCellDMData::exists(const oaScalarName& libName, const oaScalarName& cell)
+{
+    Kit::instance().enter("oaCellDMData::exists", {oakit::text(libName), oakit::text(cell)});
+    const oaLib* lib = oaLib::find(libName);
+    if (!lib)
+        return false;
+    return lib->impl().dmData.count(oakit::text(cell)) > 0 || QFileInfo(dataFile(lib, cell)).isFile();
+}
+
+oaCellDMData* oaCellDMData::open(const oaScalarName& libName, const oaScalarName& cell, char mode)
+{
+    Kit::instance().enter("oaCellDMData::open", {oakit::text(libName), oakit::text(cell), std::string(1, mode)});
+    if (mode != 'r' && mode != 'a' && mode != 'w')
+        oakit::fail(std::string("oaCellDMData::open: unknown mode ") + mode);
+    if (cell.isEmpty())
+        oakit::fail("oaCellDMData::open: no cell name");
+    oaLib* lib = oakit::requireLib(libName);
+    auto& all = lib->impl().dmData;
+    auto it = all.find(oakit::text(cell));
+    if (it == all.end()) {
+        const QString file = dataFile(lib, cell);
+        if (mode == 'r' && !QFileInfo(file).isFile())
+            oakit::fail("cell " + oakit::text(cell) + " has no DM data");
+        auto data = std::make_unique<oaCellDMData>(libName, cell);
+        if (QFileInfo(file).isFile() && mode != 'w')
+            oakit::loadCellDMDataFile(*data, file);
+        it = all.emplace(oakit::text(cell), std::move(data)).first;
+    } else if (mode == 'w') {
+        const oaCollection<oaProp> props = it->second->getProps();
+        for (oaProp* prop : props.items())
+            prop->destroy();
+    }
+    ++it->second->m_openCount;
+    return it->second.get();
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+// The stand-in's own state behind the kit classes: the Impl of each class and
+// the one Kit object per process. Only the stand-in's sources include this.
+
+#include "oakitcontrol.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace oakit {
+
+std::string text(const oaString& s);
+std::string text(const oaScalarName& name);
+oaScalarName scalarName(const std::string& text);
+[[noreturn]] void fail(const std::string& message);
+
+// Paths and names between the kit's 8-bit texts and Qt.
+QString qtPath(const std::string& path);
+std::string kitPath(const QString& path);
+
+// The kit's state. One per process, never destroyed, so that nothing depends
+// on the order of static destruction.
+class Kit {
+public:
+    static Kit& instance();
+
+    // Every kit call starts here: it is logged, fails when armed to, and
+    // fails before the design database was started.
+    void enter(const char* call, const std::vector<std::string>& args = {});
+    // The same for calls that work before the database is started.
+    void enterAnytime(const char* call, const std::vector<std::string>& args = {});
+    void log(const char* call, const std::vector<std::string>& args);
+
+    void forgetAll();
+    oaObject* liveObject(unsigned long long id) const;
+    unsigned long long registerObject(oaObject* object);
+    void unregisterObject(unsigned long long id);
+
+    bool designInitDone = false;
+    std::vector<std::unique_ptr<oaLibDefList>> lists;
+    oaLibDefList* topList = nullptr;
+    // Every library opened since the last reset; a closed one stays, so that
+    // opening its directory again finds what it held.
+    std::vector<std::unique_ptr<oaLib>> libs;
+    std::map<std::string, PcellEvaluator> evaluators;
+    std::map<std::string, std::unique_ptr<oaPcellLink>> links;
+    std::vector<std::string> observerMessages;
+    std::vector<oaDesign*> openDesigns;
+
+private:
+    Kit();
+    struct Armed {
+        std::string call, message;
+        Failure kind;
+    };
+    void armFromEnvironment();
+
+    bool m_environmentRead = false;
+    std::vector<Armed> m_armed;
+    std::vector<std::string> m_log;
+    std::unordered_map<unsigned long long, oaObject*> m_live;
+    unsigned long long m_nextId = 1;
+
+    friend std::vector<std::string> oakit::callLog();
+    friend void oakit::clearCallLog();
+    friend int oakit::callCount(const std::string&);
+    friend void oakit::failNext(const std::string&, const std::string&, Failure);
+};
+
+// Directory names of cells and views: letters, digits, "_" and "@" stand for
+// themselves, every other character is "#xx" (or "#uxxxx" beyond U+00FF).
+QString toDirName(const QString& name);
+QString fromDirName(const QString& dirName);
+// Removes a directory inside `root` with all it holds, never following a
+// symbolic link out of it.
+void removeInside(const QString& root, const QString& dir);
+
+// What the Tcl layer's pcell observer reports while enabled.
+void reportPcellError(const std::string& message);
+// Packages and directories back to what the kit reports by default.
+void resetInfo();
+
+// Reading files of a library through the native reader.
+void loadDesignFile(oaDesign& design, const QString& file);
+void loadTechFile(oaTech& tech, const QString& file);
+void loadCellDMDataFile(oaCellDMData& data, const QString& file);
+
+oaLib* requireLib(const oaScalarName& name);
+
+} // namespace oakit
+
+struct oaLibDefList::Impl {
+    // One line of the file: a member's statement, or text kept as written.
+    struct Line {
+        std::string text;
+        oaLibDefListMem* member = nullptr;
+    };
+    std::string path;     // as the caller gave it
+    std::string fullPath; // absolute
+    char mode = 'r';
+    std::vector<Line> lines;
+    std::vector<std::unique_ptr<oaLibDefListMem>> members;
+};
+
+struct oaLib::Impl {
+    oaScalarName name;
+    std::string path, fullPath;
+    bool open = true;
+    bool readOnly = false;
+    oaLibAccessLevelEnum access = oacNoLibAccessLevel;
+    std::vector<std::unique_ptr<oaCell>> cells;
+    std::vector<std::unique_ptr<oaView>> views;
+    std::vector<std::unique_ptr<oaCellView>> cellViews;
+    std::map<std::string, std::unique_ptr<oaCellDMData>> dmData; // by cell name
+    std::unique_ptr<oaTech> tech;
+
+    // Brings cells and cell views in line with the directory; cell views
+    // that live only in memory stay.
+    void scan(oaLib* self);
+    oaCell* cell(oaLib* self, const oaScalarName& name, bool create);
+    oaView* view(const oaScalarName& name, oaViewType* type);
+    QString cellDir(const oaScalarName& cell) const;
+    void dropCellView(oaCellView* cellView);
+};
+
+struct oaCellView::Impl {
+    oaCell* cell = nullptr;
+    oaView* view = nullptr;
+    QString dir;  // the view's directory; empty for a design that lives only in memory
+    QString file; // its primary file
+    std::unique_ptr<oaDesign> design;
+};
+
+struct oaDesign::Impl {
+    oaLib* lib = nullptr;
+    oaCellView* cellView = nullptr;
+    oaScalarName libName, cellName, viewName;
+    oaViewType* viewType = nullptr;
+    int openCount = 0;
+    char mode = 'r';
+    QString file;
+    bool loaded = false;
+    std::unique_ptr<oaBlock> topBlock;
+
+    bool superMaster = false;
+    oaDesign* superMasterDesign = nullptr; // set on a variant
+    std::string evaluator;
+    oaParamArray params;
+    std::vector<std::unique_ptr<oaDesign>> variants;
+};
+
+struct oaBlock::Impl {
+    std::vector<std::unique_ptr<oaInst>> insts;
+};
+
+struct oaTech::Impl {
+    oaLib* lib = nullptr;
+    int openCount = 0;
+    char mode = 'r';
+    std::vector<std::unique_ptr<oaLayer>> layers;
+    std::unique_ptr<oaConstraintGroup> foundry;
+};
+
+struct oaConstraintGroup::Impl {
+    std::vector<std::unique_ptr<oaLayerConstraint>> constraints;
+};
