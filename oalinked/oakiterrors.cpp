@@ -1,0 +1,39 @@
+#include "oakiterrors.h"
+
+#include <cstdio>
+
+namespace oaKitErrors {
+
+QString message(const oaException& e)
+{
+    const oaString& msg = e.getMsg();
+    return QString::fromUtf8(static_cast<const char*>(msg), int(msg.getLength()));
+}
+
+QString message(const oaLang::oaLangException& e)
+{
+    const oaString& msg = e.getMsg();
+    return QString::fromUtf8(static_cast<const char*>(msg), int(msg.getLength()));
+}
+
+void print(const QString& text)
+{
+    std::fputs(text.toLatin1().constData(), stdout);
+}
+
+void printLine(const QString& text)
+{
+    print(text + QLatin1Char('\n'));
+}
+
+void printError(const char* label, const QString& text, const char* gap)
+{
+    print(QStringLiteral("ERROR (%1):%2%3 \n").arg(QLatin1String(label), QLatin1String(gap), text));
+}
+
+void printError(const char* label, char c)
+{
+    std::printf("ERROR (%s): %c \n", label, c);
+}
+
+} // namespace oaKitErrors

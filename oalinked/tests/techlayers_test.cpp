@@ -1,0 +1,144 @@
+// A library's technology sent to Korvane: the layer map, and the layers
+// imported as Korvane's layers and technology layers.
+#include "linkedtest.h"
+#include "oapluginmain.h"
+#include "signalrecorder.h"
+
+namespace {
+
+class TechLayers : public LinkedTest {
+protected:
+    TechLayers()
+    {
+        libDir = makeLibrary(QStringLiteral("lib1"));
+        makeLibrary(QStringLiteral("bare"));
+        defineLibraries({QStringLiteral("DEFINE lib1 ") + libDir, QStringLiteral("DEFINE bare bare")});
+        lib = oaLib::find(oaConvert::toOaScalarName(QStringLiteral("lib1")));
+        recorder.attach(&plugin);
+    }
+
+    oaPhysicalLayer* physical(const char* name, unsigned number, oaMaterialEnum material, unsigned mask,
+                              oaPrefRoutingDirEnum dir = oacNotApplicablePrefRoutingDir)
+    {
+        oaPhysicalLayer* layer = oaPhysicalLayer::create(tech, name, number, material, mask);
+        layer->setPrefRoutingDir(dir);
+        return layer;
+    }
+
+    // A stack with every case the import tells apart.
+    void seedStack()
+    {
+        tech = oaTech::create(lib);
+        physical("metal1", 10, oacMetalMaterial, 3, oacHorzPrefRoutingDir);
+        oakit::setLayerConstraint(tech, 10, oacMinWidth, 120);
+        oakit::setLayerConstraint(tech, 10, oacMinSpacing, 140);
+        physical("via1", 11, oacCutMaterial, 4);
+        oakit::setLayerConstraint(tech, 11, oacMinWidth, 50);
+        physical("metal2", 12, oacMetalMaterial, 5, oacVertPrefRoutingDir);
+        physical("poly", 5, oacPolyMaterial, 1, oacHorzPrefRoutingDir);
+        physical("LOCKEDx", 13, oacMetalMaterial, 6, oacHorzPrefRoutingDir);
+        physical("LOCKE", 14, oacMetalMaterial, 7, oacVertPrefRoutingDir);
+        physical("metalN", 15, oacMetalMaterial, 8, oacNonePrefRoutingDir);
+        physical("cont", 6, oacCutMaterial, 0);
+        oakit::addDerivedLayer(tech, "derived", 300);
+        physical("dupA", 20, oacMetalMaterial, 9, oacHorzPrefRoutingDir);
+        physical("dupB", 21, oacMetalMaterial, 9, oacVertPrefRoutingDir);
+    }
+
+    QStringList signalsFrom(int first = 0) const { return recorder.transcript().mid(first); }
+
+    oaPlugInMain plugin;
+    kvhost::SignalRecorder recorder;
+    QString libDir;
+    oaLib* lib = nullptr;
+    oaTech* tech = nullptr;
+};
+
+const QStringList technologyLayers = {
+    QStringLiteral("removeTechnologyLayer()"),
+    QStringLiteral("technologyLayerVia(6, \"cont\", 0, 100, 100, 0)"),
+    QStringLiteral("technologyLayerConductor(5, \"poly\", 1, 100, 100)"),
+    QStringLiteral("technologyLayerConductor(10, \"metal1\", 2, 120, 140)"),
+    QStringLiteral("technologyLayerVia(11, \"via1\", 3, 50, 100, 120)"),
+    QStringLiteral("technologyLayerConductor(12, \"metal2\", 4, 100, 100)"),
+    QStringLiteral("technologyLayerConductor(14, \"LOCKE\", 5, 100, 100)"),
+    QStringLiteral("technologyLayerConductor(21, \"dupB\", 6, 100, 100)"),
+};
+
+} // namespace
+
+TEST_F(TechLayers, ImportSwitchesKorvanesLayersAndSendsTheStackInMaskOrder)
+{
+    seedStack();
+    EXPECT_EQ(plugin.importLayer(QStringLiteral("lib1"), 12, false), QString());
+    QStringList expected;
+    for (int i = 0; i < 12; ++i)
+        expected << QStringLiteral("disableLayer(%1)").arg(i);
+    expected << QStringLiteral("enableLayer(10)") << QStringLiteral("setLayerName(10, \"metal1\")")
+             << QStringLiteral("enableLayer(11)") << QStringLiteral("setLayerName(11, \"via1\")")
+             << QStringLiteral("enableLayer(5)") << QStringLiteral("setLayerName(5, \"poly\")")
+             << QStringLiteral("enableLayer(6)") << QStringLiteral("setLayerName(6, \"cont\")");
+    expected << technologyLayers;
+    EXPECT_EQ(signalsFrom(), expected);
+}
+
+TEST_F(TechLayers, ImportAsLayerMapSendsEveryLayer)
+{
+    seedStack();
+    EXPECT_EQ(plugin.importLayer(QStringLiteral("lib1"), 2, true), QString());
+    const QStringList sent = signalsFrom();
+    ASSERT_EQ(sent.size(), 1 + 11 + technologyLayers.size()) << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sent.first(), QStringLiteral("clearLayerMap()"));
+    EXPECT_EQ(sent[1], QStringLiteral("setLayerMap(10, \"metal1\")"));
+    EXPECT_TRUE(sent.contains(QStringLiteral("setLayerMap(300, \"derived\")")));
+    EXPECT_EQ(sent.mid(12), technologyLayers);
+}
+
+TEST_F(TechLayers, ImportEdgeCases)
+{
+    tech = oaTech::create(lib);
+    oakit::addDerivedLayer(tech, "far", 500);
+    EXPECT_EQ(plugin.importLayer(QStringLiteral("lib1"), 16, false), QString());
+    EXPECT_TRUE(signalsFrom().isEmpty()) << "no layer in range, no physical layer";
+
+    EXPECT_EQ(plugin.importLayer(QStringLiteral("bare"), 16, false), QString()) << "a library without technology";
+    EXPECT_EQ(text(plugin.importLayer(QStringLiteral("nolib"), 16, false)), "OpenAccess library not found");
+    EXPECT_EQ(text(plugin.importLayer(path(QStringLiteral("plain/tech.db")), 16, false)), "Not a valid OpenAccess Library");
+    EXPECT_EQ(plugin.importLayer(libDir + QStringLiteral("/tech.db"), 16, false), QString()) << "a tech.db path names its library";
+    oakit::failNext("oaTech::open", "tech locked");
+    EXPECT_EQ(text(plugin.importLayer(QStringLiteral("lib1"), 16, false)), "tech locked");
+    EXPECT_TRUE(signalsFrom().isEmpty());
+}
+
+TEST_F(TechLayers, TheLayerMapOfALibrary)
+{
+    oaLib* bare = oaLib::find(oaConvert::toOaScalarName(QStringLiteral("bare")));
+    plugin.readLayer(bare);
+    EXPECT_TRUE(signalsFrom().isEmpty()) << "the need-layer-map flag starts cleared";
+    plugin.needLayermap(true);
+    plugin.readLayer(bare);
+    EXPECT_EQ(signalsFrom(), QStringList{QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"bare (%1)\")")
+                                             .arg(path(QStringLiteral("bare/tech.db")))});
+
+    seedStack();
+    const int before = recorder.transcript().size();
+    plugin.readLayer(lib);
+    const QStringList sent = signalsFrom(before);
+    ASSERT_EQ(sent.size(), 12);
+    EXPECT_EQ(sent.first(), QStringLiteral("clearLayerMap()"));
+    EXPECT_EQ(sent[1], QStringLiteral("setLayerMap(10, \"metal1\")"));
+    EXPECT_EQ(oaConvert::toString(plugin.techLibName), QStringLiteral("lib1"));
+}
+
+TEST_F(TechLayers, TheOpenTechnologyFollowsTheCurrentDesign)
+{
+    plugin.openTech('r');
+    EXPECT_EQ(plugin.tech, nullptr) << "without a current design";
+    plugin.design = oakit::seedDesign("lib1", "top", "layout");
+    plugin.openTech('a');
+    ASSERT_NE(plugin.tech, nullptr) << "made when the library has none";
+    EXPECT_EQ(plugin.tech->getMode(), 'a');
+    plugin.openTech('r');
+    EXPECT_EQ(plugin.tech->getMode(), 'r');
+    EXPECT_EQ(oakit::callCount("oaTech::reopen"), 1);
+}
