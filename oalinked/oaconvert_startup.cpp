@@ -60,7 +60,7 @@ void oaConvert::createLibDefs()
     const QString home = qEnvironmentVariable("HOME");
     if (debug)
         print(QStringLiteral("create lib.defs at %1\n").arg(home));
-    const QString path = (home.isEmpty() ? QDir::homePath() : home) + QStringLiteral("/lib.defs");
+    const QString path = QDir(home.isEmpty() ? QDir::homePath() : home).filePath(QStringLiteral("lib.defs"));
     if (home.isEmpty() && debug)
         print(QStringLiteral("environment HOME not set using %1\n").arg(path));
     // The file holds the kit's empty list, nothing of the plug-in's own.

@@ -60,8 +60,6 @@ const char* viewTypeOfFile(const QString& file)
         return "schematic";
     if (name == QLatin1String("symbol.oa"))
         return "schematicSymbol";
-    if (name == QLatin1String("netlist.oa"))
-        return "netlist";
     return "maskLayout";
 }
 

@@ -1,0 +1,97 @@
+// Every library of the real corpus browsed through both OpenAccess plug-ins:
+// the linked one (through the kit stand-in, which reads the files with the
+// native reader) must see what the native one sees.
+#include "oaPlugInCore.h"
+#include "oakitcontrol.h"
+#include "pluginhandle.h"
+#include "signalrecorder.h"
+
+#include "shareddata.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList sorted(QStringList list)
+{
+    list.sort(Qt::CaseInsensitive);
+    return list;
+}
+
+QStringList layerMap(QObject* root, oaPlugInCore* core, const QString& lib)
+{
+    kvhost::SignalRecorder recorder;
+    recorder.attach(root);
+    core->importLayer(lib, 256, true);
+    return recorder.transcript().filter(QStringLiteral("setLayerMap("));
+}
+
+} // namespace
+
+TEST(LinkedCorpus, SeesEveryLibraryAsTheNativePluginDoes)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldCwd = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QDir::setCurrent(home.path());
+    oakit::reset();
+
+    QStringList dirs;
+    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        dirs << QFileInfo(it.next()).absolutePath();
+    dirs.sort();
+    QFile defs(home.filePath(QStringLiteral("lib.defs")));
+    ASSERT_TRUE(defs.open(QIODevice::WriteOnly));
+    for (const QString& dir : dirs)
+        defs.write(QStringLiteral("DEFINE %1 %2\n").arg(QFileInfo(dir).fileName(), dir).toUtf8());
+    defs.close();
+
+    kvhost::PluginHandle linkedHandle, nativeHandle;
+    QString error;
+    ASSERT_TRUE(linkedHandle.load(QStringLiteral("oalinked"), &error)) << error.toStdString();
+    ASSERT_TRUE(nativeHandle.load(QStringLiteral("oadirect"), &error)) << error.toStdString();
+    QPointer<QObject> linkedRoot = linkedHandle.root(), nativeRoot = nativeHandle.root();
+    oaPlugInCore* linked = linkedHandle.as<oaPlugInCore>();
+    oaPlugInCore* native = nativeHandle.as<oaPlugInCore>();
+    linked->init(false);
+    native->init(false);
+
+    const QStringList libs = linked->getLibs();
+    ASSERT_EQ(libs.size(), dirs.size());
+    EXPECT_EQ(sorted(libs), sorted(native->getLibs()));
+    int views = 0;
+    for (const QString& lib : libs) {
+        SCOPED_TRACE(lib.toStdString());
+        EXPECT_EQ(linked->getLibPath(lib), native->getLibPath(lib));
+        EXPECT_TRUE(linked->existLib(linked->getLibPath(lib)));
+        const QStringList cells = linked->getCellNames(lib);
+        ASSERT_EQ(sorted(cells), native->getCellNames(lib));
+        for (const QString& cell : cells) {
+            const QStringList cellViews = linked->getViewNames(lib, cell);
+            ASSERT_EQ(sorted(cellViews), native->getViewNames(lib, cell)) << cell.toStdString();
+            for (const QString& view : cellViews) {
+                EXPECT_EQ(linked->getViewType(lib, cell, view), native->getViewType(lib, cell, view))
+                    << (cell + QLatin1Char('/') + view).toStdString();
+                ++views;
+            }
+        }
+        EXPECT_EQ(sorted(linked->getComponents(lib, QString(), false)), sorted(native->getComponents(lib, QString(), false)));
+        EXPECT_EQ(layerMap(linkedRoot, linked, lib), layerMap(nativeRoot, native, lib));
+    }
+    EXPECT_GT(views, 300);
+
+    delete linkedRoot.data();
+    delete nativeRoot.data();
+    oakit::reset();
+    QDir::setCurrent(oldCwd);
+    qputenv("HOME", oldHome);
+}
