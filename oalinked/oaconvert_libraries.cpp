@@ -85,6 +85,28 @@ QStringList libraryNames(oaLibDefList* list, QList<const oaLibDefList*>& walk)
     return names;
 }
 
+// Names collected from a library under read access, sorted with their case;
+// a library the kit does not know is said so and gives none.
+template <class Collect>
+QStringList namesInLibrary(const QString& lib, Collect&& collect)
+{
+    oaConvert::init();
+    oaLib* library = oaLib::find(oaConvert::toOaScalarName(lib));
+    if (!library) {
+        print(QStringLiteral("lib not found %1\n").arg(lib));
+        return {};
+    }
+    if (oaConvert::debug)
+        print(QStringLiteral("check %1\n").arg(lib));
+    AccessReturn access(library);
+    library->getAccess(oacReadLibAccess, 0);
+    QStringList names;
+    collect(library, names);
+    access.release();
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
 QString dmSystem()
 {
     return qEnvironmentVariableIsSet("DMSystem") ? qEnvironmentVariable("DMSystem") : QStringLiteral("oaDMSystem");
@@ -118,59 +140,35 @@ QStringList oaConvert::getLibraries(oaLibDefList* list)
 QStringList oaConvert::getCells(const QString& lib)
 {
     return guarded("getCells", QStringList(), [&] {
-        init();
-        oaLib* library = oaLib::find(toOaScalarName(lib));
-        if (!library) {
-            print(QStringLiteral("lib not found %1\n").arg(lib));
-            return QStringList();
-        }
-        if (debug)
-            print(QStringLiteral("check %1\n").arg(lib));
-        AccessReturn access(library);
-        library->getAccess(oacReadLibAccess, 0);
-        QStringList names;
-        oaIter<oaCell> cells(library->getCells());
-        while (const oaCell* cell = cells.getNext()) {
-            names << nameOf(cell);
-            if (debug)
-                print(QStringLiteral("cell: %1\n").arg(names.last()));
-        }
-        access.release();
-        names.sort(Qt::CaseSensitive);
-        return names;
+        return namesInLibrary(lib, [](oaLib* library, QStringList& names) {
+            oaIter<oaCell> cells(library->getCells());
+            while (const oaCell* cell = cells.getNext()) {
+                names << nameOf(cell);
+                if (debug)
+                    print(QStringLiteral("cell: %1\n").arg(names.last()));
+            }
+        });
     });
 }
 
 QStringList oaConvert::getViews(const QString& lib, const QString& cellName)
 {
     return guarded("getViews", QStringList(), [&] {
-        init();
-        oaLib* library = oaLib::find(toOaScalarName(lib));
-        if (!library) {
-            print(QStringLiteral("lib not found %1\n").arg(lib));
-            return QStringList();
-        }
-        if (debug)
-            print(QStringLiteral("check %1\n").arg(lib));
-        AccessReturn access(library);
-        library->getAccess(oacReadLibAccess, 0);
-        QStringList names;
-        oaIter<oaCell> cells(library->getCells());
-        while (const oaCell* cell = cells.getNext()) {
-            if (nameOf(cell) != cellName)
-                continue;
-            oaIter<oaCellView> views(cell->getCellViews());
-            while (const oaCellView* cellView = views.getNext()) {
-                oaString view;
-                cellView->getView()->getName(ns, view);
-                names << toString(view);
-                if (debug)
-                    print(QStringLiteral("view: %1\n").arg(names.last()));
+        return namesInLibrary(lib, [&](oaLib* library, QStringList& names) {
+            oaIter<oaCell> cells(library->getCells());
+            while (const oaCell* cell = cells.getNext()) {
+                if (nameOf(cell) != cellName)
+                    continue;
+                oaIter<oaCellView> views(cell->getCellViews());
+                while (const oaCellView* cellView = views.getNext()) {
+                    oaString view;
+                    cellView->getView()->getName(ns, view);
+                    names << toString(view);
+                    if (debug)
+                        print(QStringLiteral("view: %1\n").arg(names.last()));
+                }
             }
-        }
-        access.release();
-        names.sort(Qt::CaseSensitive);
-        return names;
+        });
     });
 }
 

@@ -91,7 +91,7 @@ TEST_F(Libraries, ExistLibWantsTheMarkerAndNeverTheHomeDirectory)
 {
     write(QStringLiteral(".oalib"));
     write(QStringLiteral("old/lib.db"));
-    EXPECT_FALSE(plugin.existLib(dir.path())) << "the home directory";
+    EXPECT_FALSE(plugin.existLib(home.root())) << "the home directory";
     EXPECT_TRUE(plugin.existLib(libDir));
     EXPECT_TRUE(plugin.existLib(QStringLiteral("libs/lib1"))) << "relative to the working directory";
     EXPECT_FALSE(plugin.existLib(path(QStringLiteral("old")))) << "a library without .oalib";

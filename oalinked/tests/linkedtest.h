@@ -2,10 +2,7 @@
 
 #include "oaconvert.h"
 #include "oakitcontrol.h"
-
-#include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
+#include "scratchhome.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +10,23 @@
 #include <string>
 
 // Each test starts from an empty kit, started once per process as the
-// plug-in starts it, in a scratch directory that serves as HOME and working
-// directory. Debugging is off unless a test switches it on.
+// plug-in starts it, in a scratch HOME and working directory. Debugging is
+// off unless a test switches it on.
 class LinkedTest : public ::testing::Test {
 protected:
     LinkedTest();
     ~LinkedTest() override;
 
-    QString path(const QString& relative) const;
-    QString write(const QString& relative, const QByteArray& content = {});
-    // A library directory with .oalib and an empty file for each "cell/view/file".
-    QString makeLibrary(const QString& relative, const QStringList& files = {}, bool readOnly = false);
+    QString path(const QString& relative) const { return home.path(relative); }
+    QString write(const QString& relative, const QByteArray& content = {}) { return home.write(relative, content); }
+    QString makeLibrary(const QString& relative, const QStringList& files = {}, bool readOnly = false)
+    {
+        return home.makeLibrary(relative, files, readOnly);
+    }
     // $HOME/lib.defs with these lines, read by the kit.
     void defineLibraries(const QStringList& lines);
 
-    QTemporaryDir dir;
-
-private:
-    QByteArray m_oldHome;
-    QString m_oldCwd;
+    ScratchHome home;
 };
 
 std::string text(const QString& s);

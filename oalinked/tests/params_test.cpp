@@ -127,6 +127,21 @@ TEST(ParamTexts, MergeKeepsTheMastersParametersAndTypes)
         << "a missing value reads as 0";
 }
 
+TEST_F(Params, ParameterPrintNamesEachTypeItKnows)
+{
+    oaParamArray params;
+    pcell->getParams(params);
+    EXPECT_EQ(printed([&] { oaConvert::printOaParamArray(params); }), "0: a (int) 1\n"
+                                                                     "1: b (double) 2.500000\n"
+                                                                     "2: s (string) \n"
+                                                                     "3: t (string) two words\n"
+                                                                     "4: f (float) 0.123457\n"
+                                                                     "5: app (app) myType : xy\n"
+                                                                     "6: on (bool) true\n"
+                                                                     "7: off (bool) false\n"
+                                                                     "8: when \n");
+}
+
 TEST(ParamTexts, StandardViaList)
 {
     oaViaParam via;

@@ -142,3 +142,15 @@ TEST_F(TechLayers, TheOpenTechnologyFollowsTheCurrentDesign)
     EXPECT_EQ(plugin.tech->getMode(), 'r');
     EXPECT_EQ(oakit::callCount("oaTech::reopen"), 1);
 }
+
+TEST_F(TechLayers, TheTechnologyOfALibraryIsOpenedForReadingOrNamedAsMissing)
+{
+    seedStack();
+    tech->close();
+    oakit::clearCallLog();
+    EXPECT_EQ(printed([] { oaConvert::openTechLib(QStringLiteral("lib1")); }), "");
+    EXPECT_EQ(oakit::callLog(), (std::vector<std::string>{"oaLib::find lib1", "oaLib::getAccess lib1 read 20", "oaTech::open lib1 r"}));
+    EXPECT_EQ(printed([] { oaConvert::openTechLib(QStringLiteral("nolib")); }), "");
+    oakit::failNext("oaTech::open", "broken");
+    EXPECT_EQ(printed([] { oaConvert::openTechLib(QStringLiteral("lib1")); }), "can not open tech lib lib1");
+}

@@ -199,7 +199,7 @@ private:
     int m_x = 0, m_y = 0;
 };
 
-enum oaOrientEnum { oacR0 = 0, oacR90 = 1, oacR180 = 2, oacR270 = 3, oacMY = 4, oacMYR90 = 5, oacMX = 6, oacMXR90 = 7 };
+enum oaOrientEnum : int { oacR0 = 0, oacR90 = 1, oacR180 = 2, oacR270 = 3, oacMY = 4, oacMYR90 = 5, oacMX = 6, oacMXR90 = 7 };
 
 class oaOrient {
 public:
@@ -210,7 +210,7 @@ private:
     oaOrientEnum m_value;
 };
 
-enum oaTextAlignEnum {
+enum oaTextAlignEnum : int {
     oacUpperLeftTextAlign = 0,
     oacCenterLeftTextAlign = 1,
     oacLowerLeftTextAlign = 2,
@@ -234,7 +234,7 @@ private:
 // ---------------------------------------------------------------------------
 // Parameters
 
-enum oaParamTypeEnum {
+enum oaParamTypeEnum : int {
     oacIntParamType = 0,
     oacFloatParamType = 1,
     oacStringParamType = 2,
@@ -304,7 +304,7 @@ private:
 
 // Type codes that callers compare with; the other objects of the stand-in
 // carry codes of its own choosing.
-enum oaTypeEnum {
+enum oaTypeEnum : int {
     oacLibDefType = 250,
     oacLibDefListRefType = 251,
     // The stand-in's own codes.

@@ -9,9 +9,9 @@
 // Starts the design database; every other call of the kit before it throws.
 void oaDesignInit(unsigned apiMajor, unsigned apiMinor);
 
-enum oaLibAccessEnum { oacReadLibAccess = 0, oacWriteLibAccess = 1 };
-enum oaLibAccessLevelEnum { oacNoLibAccessLevel = 0, oacReadLibAccessLevel = 1, oacWriteLibAccessLevel = 2 };
-enum oaLibModeEnum { oacSharedLibMode = 0, oacNonSharedLibMode = 1 };
+enum oaLibAccessEnum : int { oacReadLibAccess = 0, oacWriteLibAccess = 1 };
+enum oaLibAccessLevelEnum : int { oacNoLibAccessLevel = 0, oacReadLibAccessLevel = 1, oacWriteLibAccessLevel = 2 };
+enum oaLibModeEnum : int { oacSharedLibMode = 0, oacNonSharedLibMode = 1 };
 
 class oaLib;
 class oaLibDefList;

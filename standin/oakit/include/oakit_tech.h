@@ -54,7 +54,7 @@ private:
     unsigned m_number;
 };
 
-enum oaMaterialEnum {
+enum oaMaterialEnum : int {
     oacOtherMaterial = 0,
     oacNWellMaterial,
     oacPWellMaterial,
@@ -80,7 +80,7 @@ private:
     oaMaterialEnum m_value;
 };
 
-enum oaPrefRoutingDirEnum {
+enum oaPrefRoutingDirEnum : int {
     oacNotApplicablePrefRoutingDir = 0,
     oacNonePrefRoutingDir,
     oacHorzPrefRoutingDir,
@@ -121,8 +121,8 @@ private:
 // ---------------------------------------------------------------------------
 // Constraints
 
-enum oaConstraintGroupTypeEnum { oacFoundryConstraintGroupType = 3 };
-enum oaLayerConstraintTypeEnum { oacMinSpacing = 8, oacMinWidth = 19 };
+enum oaConstraintGroupTypeEnum : int { oacFoundryConstraintGroupType = 3 };
+enum oaLayerConstraintTypeEnum : int { oacMinSpacing = 8, oacMinWidth = 19 };
 
 class oaValue {
 public:

@@ -17,14 +17,7 @@ std::vector<std::string> names(const oaScalarName& lib, const oaScalarName& cell
 oaCellView* findCellView(oaLib* lib, const oaScalarName& cell, const oaScalarName& view)
 {
     lib->impl().scan(lib);
-    for (const auto& cv : lib->impl().cellViews) {
-        oaScalarName c, v;
-        cv->getCell()->getName(c);
-        cv->getView()->getName(v);
-        if (c == cell && v == view)
-            return cv.get();
-    }
-    return nullptr;
+    return lib->impl().cellView(cell, view);
 }
 
 std::unique_ptr<oaDesign> newDesign(oaLib* lib, oaCellView* cellView)

@@ -125,6 +125,7 @@ struct oaLib::Impl {
     void scan(oaLib* self);
     oaCell* cell(oaLib* self, const oaScalarName& name, bool create);
     oaView* view(const oaScalarName& name, oaViewType* type);
+    oaCellView* cellView(const oaScalarName& cell, const oaScalarName& view) const;
     QString cellDir(const oaScalarName& cell) const;
     void dropCellView(oaCellView* cellView);
 };

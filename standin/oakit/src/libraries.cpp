@@ -171,6 +171,18 @@ oaView* oaLib::Impl::view(const oaScalarName& name, oaViewType* type)
     return views.back().get();
 }
 
+oaCellView* oaLib::Impl::cellView(const oaScalarName& cell, const oaScalarName& view) const
+{
+    for (const auto& cv : cellViews) {
+        oaScalarName c, v;
+        cv->getCell()->getName(c);
+        cv->getView()->getName(v);
+        if (c == cell && v == view)
+            return cv.get();
+    }
+    return nullptr;
+}
+
 QString oaLib::Impl::cellDir(const oaScalarName& cellName) const
 {
     const QString libDir = oakit::qtPath(fullPath);
@@ -435,14 +447,7 @@ oaCellView* oaCellView::find(const oaLib* lib, const oaScalarName& cell, const o
         oakit::fail("oaCellView::find: no library");
     oaLib* l = const_cast<oaLib*>(lib);
     l->impl().scan(l);
-    for (const auto& cv : l->impl().cellViews) {
-        oaScalarName c, v;
-        cv->getCell()->getName(c);
-        cv->getView()->getName(v);
-        if (c == cell && v == view)
-            return cv.get();
-    }
-    return nullptr;
+    return l->impl().cellView(cell, view);
 }
 
 oaCell* oaCellView::getCell() const

@@ -1,32 +1,27 @@
 #pragma once
 
 #include "oakitcontrol.h"
-
-#include <QString>
-#include <QTemporaryDir>
+#include "scratchhome.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 // Each test starts from an empty kit with the design database started, in a
-// scratch directory that also serves as HOME and working directory.
+// scratch HOME and working directory.
 class KitTest : public ::testing::Test {
 protected:
     KitTest();
     ~KitTest() override;
 
-    QString path(const QString& relative) const;
-    // Writes a file (directories made as needed) and returns its path.
-    QString write(const QString& relative, const QByteArray& content = {});
-    // A library directory with .oalib and, for each "cell/view/file", that file.
-    QString makeLibrary(const QString& relative, const QStringList& files = {}, bool readOnly = false);
+    QString path(const QString& relative) const { return home.path(relative); }
+    QString write(const QString& relative, const QByteArray& content = {}) { return home.write(relative, content); }
+    QString makeLibrary(const QString& relative, const QStringList& files = {}, bool readOnly = false)
+    {
+        return home.makeLibrary(relative, files, readOnly);
+    }
 
-    QTemporaryDir dir;
-
-private:
-    QByteArray m_oldHome;
-    QString m_oldCwd;
+    ScratchHome home;
 };
 
 oaScalarName name(const char* text);

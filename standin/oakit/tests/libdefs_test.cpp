@@ -37,10 +37,10 @@ QByteArray readFile(const QString& file)
 
 TEST_F(KitTest, ReadsDefinitionsAndIncludesAndOpensTheLibrariesThatExist)
 {
-    const std::string root = dir.path().toStdString();
+    const std::string root = home.root().toStdString();
     makeLibrary(QStringLiteral("libs/a"));
     makeLibrary(QStringLiteral("libs/b"));
-    qputenv("OAKIT_TEST_ROOT", QFile::encodeName(dir.path()));
+    qputenv("OAKIT_TEST_ROOT", QFile::encodeName(home.root()));
     write(QStringLiteral("sub.defs"), "DEFINE b libs/b\n");
     write(QStringLiteral("lib.defs"), "# libraries\n"
                                       "DEFINE a $OAKIT_TEST_ROOT/libs/a\n"
