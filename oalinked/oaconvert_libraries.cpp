@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
+#include <utility>
 
 using oaKitErrors::guarded;
 using oaKitErrors::print;
@@ -71,11 +71,13 @@ QStringList libraryNames(oaLibDefList* list, QList<const oaLibDefList*>& walk)
             static_cast<oaLibDefListRef*>(member)->getRefListPath(path);
             if (oaConvert::debug)
                 print(QStringLiteral("reference to %1\n").arg(oaConvert::toString(path)));
+            const qsizetype depth = walk.size();
             try {
                 oaLibDefList* referenced = oaLibDefList::find(path);
                 if (referenced && !walk.contains(referenced))
                     names += libraryNames(referenced, walk);
             } catch (...) {
+                walk.resize(depth);
                 if (oaConvert::debug)
                     print(QStringLiteral("fail to open %1\n").arg(oaConvert::toString(path)));
             }
@@ -324,11 +326,15 @@ oaLib* oaConvert::getLib(const oaScalarName& lib, const oaString& path)
     return oaLib::find(lib);
 }
 
-bool oaConvert::checkLib(const oaScalarName& lib, const oaString& path, bool create)
+// A relative path names a directory from the working directory; the kit
+// reads paths in lib.defs from the file's own directory, so the library is
+// opened, created and defined under its absolute path.
+bool oaConvert::checkLib(const oaScalarName& lib, const oaString& givenPath, bool create)
 {
     init();
     if (oaLib::find(lib))
         return true;
+    const oaString path = givenPath.isEmpty() ? givenPath : toOaPath(QDir(toString(givenPath)).absolutePath());
     const oaLib* library = nullptr;
     if (!path.isEmpty() && existLib(toString(path)))
         library = oaLib::open(lib, path, oaString(), oacSharedLibMode);

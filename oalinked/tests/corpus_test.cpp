@@ -86,6 +86,32 @@ TEST(LinkedCorpus, SeesEveryLibraryAsTheNativePluginDoes)
         }
         EXPECT_EQ(sorted(linked->getComponents(lib, QString(), false)), sorted(native->getComponents(lib, QString(), false)));
         EXPECT_EQ(layerMap(linkedRoot, linked, lib), layerMap(nativeRoot, native, lib));
+
+        // Defining, finding and the cell texts work on every real tree.
+        const QString dir = linked->getLibPath(lib);
+        EXPECT_TRUE(linked->checkLib(lib, dir, false));
+        EXPECT_EQ(linked->registerLibrary(dir), QString());
+        if (QFile::exists(dir + QStringLiteral("/tech.db")))
+            EXPECT_EQ(linked->importLayer(dir + QStringLiteral("/tech.db"), 256, true), QString());
+        QDirIterator files(dir, {QStringLiteral("*.oa")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            if (QDir(dir).relativeFilePath(file).count(QLatin1Char('/')) != 2)
+                continue;
+            QString name, libDir;
+            EXPECT_TRUE(linked->isOaLibrary(file, &name, &libDir)) << file.toStdString();
+            EXPECT_EQ(name, lib);
+            EXPECT_EQ(libDir, dir);
+            break;
+        }
+        // (The kit changes cell texts only where it may write.)
+        if (!cells.isEmpty() && QFileInfo(dir).isWritable()) {
+            testing::internal::CaptureStdout();
+            linked->writeLayoutData(lib, cells.first(), QStringLiteral("korvane data"));
+            linked->writeCdfData(lib, cells.first(), QStringLiteral("cdf"));
+            linked->removeLayoutData(lib, cells.first());
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no kit failure";
+        }
     }
     EXPECT_GT(views, 300);
 

@@ -111,6 +111,12 @@ TEST_F(Libraries, CheckLibDefinesExistingLibrariesAndCreatesOnlyWhenAsked)
     EXPECT_EQ(readFile(path(QStringLiteral("lib.defs"))), before + "DEFINE other " + other.toUtf8() + '\n')
         << "what the file held stays as it was";
     EXPECT_TRUE(plugin.checkLib(QStringLiteral("other"), QString(), false)) << "a library the kit knows";
+
+    const QString away = makeLibrary(QStringLiteral("work/away"));
+    QDir::setCurrent(path(QStringLiteral("work")));
+    EXPECT_TRUE(plugin.checkLib(QStringLiteral("away"), QStringLiteral("away"), false));
+    EXPECT_TRUE(readFile(path(QStringLiteral("lib.defs"))).endsWith("DEFINE away " + away.toUtf8() + '\n'))
+        << "a path relative to the working directory is defined whole";
 }
 
 TEST_F(Libraries, RegisterLibraryCreatesAndDefinesTheLibrary)
