@@ -93,8 +93,12 @@ qint64 OaNestedTableReader::columnStart(qint64 tableStart, const NestedToc& toc,
 quint32 OaNestedTableReader::readTableNumUsed(qint64 tableStart, const NestedToc& toc) const
 {
     for (quint64 member : {Member::NumUsed, Member::NumUsedAlt}) {
-        const qint64 at = columnStart(tableStart, toc, member);
-        if (at >= 0 && m_reader.has(at, 4)) {
+        // The count members are single words at their stored offset, 4 bytes
+        // before the column start; the word at the column start is the next
+        // member's (member 3's for member 2, member 4's for member 3).
+        const qint64 column = columnStart(tableStart, toc, member);
+        const qint64 at = column - 4;
+        if (column >= 4 && m_reader.has(at, 4)) {
             const quint32 v = qFromLittleEndian(m_reader.peekRawU4(at));
             if (v >= 1 && v <= kMaxNumUsed)
                 return v;

@@ -1,11 +1,324 @@
+// The table decoder's frame: the order in which object tables are visited,
+// which reader each goes to, the name table and the lookups every reader shares.
+
 #include "oatabledecoder.h"
 
 namespace oa {
 
-void OaTableDecoder::decode(const QByteArray&, bool, quint16, const QHash<quint64, quint32>&,
-    const QList<FileTocEntry>&, const StringList&)
+namespace {
+
+// Tables decoded after the first pass, in this order: blocks and occurrences
+// read the modules, nets the connect definitions and global members.
+enum Deferred { DeferredBlocks, DeferredOccurrences, DeferredNets, DeferredTerms, DeferredInstTerms,
+    DeferredGuides, DeferredKinds };
+
+constexpr quint64 kBit62 = quint64(1) << 62;
+constexpr quint64 kBit63 = quint64(1) << 63;
+
+constexpr quint64 kNameTableMember = 257;
+constexpr quint64 kNameKindMember = 256;
+constexpr quint8 kPlainName = 1;
+constexpr quint32 kMarkerMin = 0xC0000000u;
+
+} // namespace
+
+qint64 OaTable::column(quint64 member) const
+{
+    const auto it = toc.columnOffsets.constFind(member);
+    return it == toc.columnOffsets.cend() ? -1 : posAdd(start, *it);
+}
+
+qint64 OaTable::columnEnd(quint64 member) const
+{
+    const qint64 start = column(member);
+    if (start < 0 || start > end)
+        return end;
+    // At least the 16 bytes the index readers look at: a short column keeps
+    // its header at its start and its entries may run into the next word.
+    const qint64 size = qMax<qint64>(16, qint64(qMin<quint64>(
+        OaNestedTableReader::tocColumnSize(toc, member, quint64(end - start)), quint64(end - start))));
+    return qMin(end, start + size);
+}
+
+OaTableDecoder::OaTableDecoder() = default;
+OaTableDecoder::~OaTableDecoder() = default;
+
+void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
+    const QHash<quint64, quint32>& tableTypes, const QList<FileTocEntry>& toc, const StringList& strings)
 {
     lists = TableLists();
+    m_nameTable.clear();
+    m_nameKinds.clear();
+    m_moduleByIndex.clear();
+    m_valueCache.clear();
+    m_layerLookup = TechNameLookup();
+    m_purposeLookup = TechNameLookup();
+    m_physicalLayerNumbers.clear();
+
+    m_data = data;
+    m_swap = swap;
+    m_dbType = dbType;
+    m_tableTypes = tableTypes;
+    m_toc = toc;
+    m_strings = strings;
+    m_tables = OaNestedTableReader(m_data, m_swap);
+
+    if (dbType == 0 || dbType == 1)
+        parseNameTbl();
+
+    QList<FileTocEntry> deferred[DeferredKinds];
+    for (const FileTocEntry& entry : m_toc) {
+        const auto type = m_tableTypes.constFind(entry.dataId);
+        if (!entry.empty && type != m_tableTypes.cend())
+            dispatch(entry, *type, deferred);
+    }
+    for (const FileTocEntry& e : deferred[DeferredBlocks])
+        decodeBlockTable(e);
+    for (const FileTocEntry& e : deferred[DeferredOccurrences])
+        decodeOccurrenceTable(e);
+    for (const FileTocEntry& e : deferred[DeferredNets])
+        decodeNetTable(e);
+    for (const FileTocEntry& e : deferred[DeferredTerms])
+        decodeTermTable(e);
+    for (const FileTocEntry& e : deferred[DeferredInstTerms])
+        decodeInstTermTable(e);
+    for (const FileTocEntry& e : deferred[DeferredGuides])
+        decodeGuideTable(e);
+
+    refreshTechLookups(); // application objects name layers and purposes
+    for (const FileTocEntry& entry : m_toc)
+        if (!entry.empty && (entry.dataId & kBit63))
+            decodeAppObjectTable(entry);
+    for (const FileTocEntry& entry : m_toc)
+        if (!entry.empty)
+            decodeAppDefs(entry);
+
+    if (dbType == 1) {
+        decodeTechUnitsFromHeader(m_toc);
+        fillTechValuesFromFirstValueTable(m_toc);
+        applyTechLayerConstraints();
+    }
+}
+
+void OaTableDecoder::dispatch(const FileTocEntry& e, quint32 type, QList<FileTocEntry> deferred[])
+{
+    // Types every database shares.
+    switch (type) {
+    case 0: decodePropTable(e); return;
+    case 1: decodeGroupTable(e); return;
+    case 2: decodeGroupMemTable(e); return;
+    case 77: decodeGroupDefTable(e); return; // GroupDef in the design numbering, whatever the database
+    default: break;
+    }
+    if (m_dbType == 0) {
+        switch (type) {
+        case 12:
+            if (!(e.dataId & kBit62))
+                deferred[DeferredNets].append(e);
+            break;
+        case 14: deferred[DeferredTerms].append(e); break;
+        case 19:
+            if (e.dataId != DataId::DataTblMapDM4FixedTbls)
+                decodeVectorInstDefTable(e);
+            break;
+        case 20: deferred[DeferredInstTerms].append(e); break;
+        case 21: decodeConnectDefTable(e); break;
+        case 23: deferred[DeferredOccurrences].append(e); break;
+        case 28: decodePinTable(e); break;
+        case 30: decodeParamTable(e, 0); break;
+        case 37: decodeBoundaryTable(e); break;
+        case 51: decodeBlockageTable(e); break;
+        case 52:
+            if (!(e.dataId & kBit62))
+                deferred[DeferredGuides].append(e);
+            break;
+        case 61: deferred[DeferredBlocks].append(e); break;
+        case 62: decodeModuleTable(e); break;
+        case 71: decodeGlobalMemTable(e); break;
+        case 73: decodeDesignFeatureTable(e); break;
+        case 74: decodeDesignFeaturePolicyTable(e); break;
+        case 75: decodeFigGroupTable(e); break;
+        case 76: decodeFigGroupMemTable(e); break;
+        default: break;
+        }
+    } else if (m_dbType == 1) {
+        switch (type) {
+        case 4: decodeTechValueTable(e); break;
+        case 7:
+        case 9:
+        case 26:
+        case 28: decodeStringNameRows(e, type, 512, true); break;
+        case 8: decodeTechConstraintTable(e); break;
+        case 10: decodeTechConstraintGroupMemTable(e); break;
+        case 12: decodeTechLayerTable(e); break;
+        case 13: decodeNameNumberTable(e, lists.techPurposes); break;
+        case 15: decodeTechViaDefTable(e); break;
+        case 18: decodeTechViaSpecTable(e); break;
+        case 19: decodeTechFeatureTable(e); break;
+        case 20: decodeTechFeaturePolicyTable(e); break;
+        case 27: decodeGroupDefTable(e); break;
+        case 29: decodeParamTable(e, 1); break;
+        default: break;
+        }
+    }
+}
+
+// ---- tables and columns ----------------------------------------------------
+
+bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable& out) const
+{
+    out = OaTable();
+    out.dataId = entry.dataId;
+    out.start = toPos(entry.offset);
+    out.end = toPos(saturatingEnd(entry.offset, entry.size));
+    if (out.start < 0 || out.end < out.start || !m_tables.parseNestedToc(out.start, out.end, out.toc))
+        return false;
+
+    quint64 rows = out.toc.memberCount;
+    if (rule == RowCount::NumUsed) {
+        rows = m_tables.readTableNumUsed(out.start, out.toc);
+    } else if (out.has(Member::NumUsedAlt)) {
+        // Read unguarded, as the format's own readers do: a count word
+        // outside the data is a damaged file and ends the decode.
+        ByteReader reader = m_tables.byteReader();
+        reader.pos = out.column(Member::NumUsedAlt);
+        rows = reader.readU4();
+    }
+    // A count is plausible when every row can own at least one byte of the
+    // table: real tables of any size pass, a damaged count fails at once.
+    const qint64 held = qMin(out.end, m_tables.byteReader().size()) - out.start;
+    if (rows < 1 || qint64(rows) > held)
+        return false;
+    out.rows = quint32(rows);
+    return true;
+}
+
+// Column readers stop at the column's end: a degenerate column (a bare
+// marker word) would otherwise be read on into the next column's entries.
+QList<quint32> OaTableDecoder::readRefs(const OaTable& table, quint64 member) const
+{
+    QList<quint32> list;
+    const qint64 start = table.column(member);
+    if (start >= 0)
+        m_tables.readOaIndexTbl(start, table.columnEnd(member), list);
+    return list;
+}
+
+QList<quint32> OaTableDecoder::readStored(const OaTable& table, quint64 member) const
+{
+    QList<quint32> list;
+    m_tables.readStoredColumn(table.start, table.columnEnd(member), table.toc, member, list);
+    return list;
+}
+
+QList<quint32> OaTableDecoder::readStringRefs(const OaTable& table, quint64 member) const
+{
+    QList<quint32> list;
+    m_tables.readStringRefColumn(table.start, table.columnEnd(member), table.toc, member, list);
+    return list;
+}
+
+bool OaTableDecoder::readFlags(const OaTable& table, quint32 row, quint16& out) const
+{
+    return m_tables.readFlagsData(table.start, table.end, table.toc, row, out);
+}
+
+QList<quint32> OaTableDecoder::liveRows(const OaTable& table) const
+{
+    // A table keeps the slots of deleted objects, with their old names and
+    // links: they are not objects any more.
+    QList<quint32> rows;
+    rows.reserve(table.rows);
+    for (quint32 i = 0; i < table.rows; ++i) {
+        quint16 flags = 0;
+        if (!readFlags(table, i, flags) || flags != kDeletedRow)
+            rows.append(i);
+    }
+    return rows;
+}
+
+// ---- names -----------------------------------------------------------------
+
+void OaTableDecoder::parseNameTbl()
+{
+    for (const FileTocEntry& entry : m_toc) {
+        if (entry.empty || (entry.dataId & 0xFF) != DataId::NameTbl)
+            continue;
+        const qint64 start = toPos(entry.offset);
+        const qint64 end = toPos(saturatingEnd(entry.offset, entry.size));
+        NestedToc toc;
+        if (start < 0 || !m_tables.parseNestedToc(start, end, toc))
+            return;
+        const auto column = toc.columnOffsets.constFind(kNameTableMember);
+        if (column != toc.columnOffsets.cend())
+            m_tables.readOaUInt16Tbl(posAdd(start, *column), end, m_nameTable);
+        // Member 256 holds a kind byte per slot behind a marker word: 1 for a
+        // plain name; 2 and 3 for bus bit and bus names, which are composed
+        // elsewhere and name no string of their own.
+        const auto kinds = toc.columnOffsets.constFind(kNameKindMember);
+        const ByteReader& reader = m_tables.byteReader();
+        const qint64 k = kinds == toc.columnOffsets.cend() ? -1 : posAdd(start, *kinds);
+        if (k >= 0 && reader.has(k, 4) && qFromLittleEndian(reader.peekRawU4(k)) >= kMarkerMin) {
+            const qint64 kindsEnd = qMin(qMin(end, reader.size()),
+                posAdd(k, qint64(OaNestedTableReader::tocColumnSize(toc, kNameKindMember, quint64(end - k)))));
+            if (kindsEnd > k + 4)
+                m_nameKinds = reader.bytes.mid(k + 4, qMin<qint64>(kindsEnd - k - 4, m_nameTable.size()));
+        }
+        return;
+    }
+}
+
+QString OaTableDecoder::lookupNameRef(quint32 key) const
+{
+    return key == kNoRef ? QString() : lookupString(m_strings, key);
+}
+
+QString OaTableDecoder::lookupStringFlexible(quint32 key) const
+{
+    if (key == 0 || key == kNoRef)
+        return QString();
+    const quint32 candidates[] = {key, key - 1, key / 2, key >= 2 ? (key - 1) / 2 : kNoRef};
+    for (quint32 candidate : candidates) {
+        if (candidate == kNoRef)
+            continue;
+        const QString text = lookupString(m_strings, candidate);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+QString OaTableDecoder::lookupLocalNameRef(quint32 ref) const
+{
+    // Reference 0 is the name table's first slot, as real files use it (a
+    // cell's first terminal is often named there); only kNoRef is none.
+    if (ref == kNoRef || (ref & 1) || ref / 2 >= quint32(m_nameTable.size()))
+        return QString();
+    // Composite names (bus and bus-bit names) are kept elsewhere and name no
+    // string: (entry - 1) / 2 would pick an unrelated text. Their slots have a
+    // kind other than plain, and odd entries; a plain name's entry is
+    // 2 x its string key + 2.
+    const quint32 slot = ref / 2;
+    if (slot < quint32(m_nameKinds.size()) && quint8(m_nameKinds[slot]) != kPlainName)
+        return QString();
+    const quint32 entry = m_nameTable[slot];
+    return entry == 0 || (entry & 1) ? QString() : lookupString(m_strings, (entry - 1) / 2);
+}
+
+QString OaTableDecoder::nameWithFallback(quint32 key) const
+{
+    const QString exact = lookupNameRef(key);
+    return exact.isEmpty() ? lookupStringFlexible(key) : exact;
+}
+
+QString OaTableDecoder::moduleNameForIndex(quint32 ref) const
+{
+    if (ref == kNoRef)
+        return QString();
+    const auto it = m_moduleByIndex.constFind(ref + 1);
+    if (it != m_moduleByIndex.cend())
+        return lists.modules[*it].name;
+    return QStringLiteral("M__%1").arg(quint64(ref) + 1);
 }
 
 } // namespace oa

@@ -1,23 +1,189 @@
 #pragma once
 
+#include "oanestedtable.h"
 #include "oastrings.h"
 #include "oatablelists.h"
+#include "oatechlookup.h"
 #include "oatoc.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 namespace oa {
 
+// One object table opened for decoding: its range, its parsed nested table of
+// contents and its row count.
+struct OaTable {
+    quint64 dataId = 0;
+    qint64 start = 0; // T: the TOC entry's offset
+    qint64 end = 0;   // E: offset + size
+    NestedToc toc;
+    quint32 rows = 0;
+
+    bool has(quint64 member) const { return toc.columnOffsets.contains(member); }
+    // Absolute start of a member's column, or -1 when the member is absent.
+    qint64 column(quint64 member) const;
+    // Where a member's column ends: the next column's start, or the table end.
+    qint64 columnEnd(quint64 member) const;
+};
+
+// Bit 15 of a row's flags marks a deleted property or parameter. In other
+// tables the slot of a deleted object has flags of exactly this value (the
+// technology's pseudo purposes carry bit 15 beside other flags, and live).
+constexpr quint16 kDeletedRow = 0x8000;
+
+// Entry `row` of a column list, or kNoRef when the list is shorter.
+inline quint32 refAt(const QList<quint32>& list, quint32 row)
+{
+    return row < quint32(list.size()) ? list[row] : kNoRef;
+}
+
 // Decodes every object table that is neither a shape nor an instance/via
-// table. Created for one decode and dropped afterwards.
+// table into the record lists of `lists`. Created for one decode and dropped
+// afterwards. Best effort and silent: a damaged table, column or row is passed
+// over or keeps its defaults; only the few unguarded row-count reads let
+// OaError leave decode().
+//
+// The table readers live in one source file per concern: the frame and name
+// lookups here, then properties, connectivity, hierarchy, groups, the other
+// design tables, boundaries, technology layers, values, vias and application
+// objects.
 class OaTableDecoder {
 public:
+    OaTableDecoder();
+    ~OaTableDecoder();
+
     void decode(const QByteArray& data, bool swap, quint16 dbType, const QHash<quint64, quint32>& tableTypes,
         const QList<FileTocEntry>& toc, const StringList& strings);
 
     TableLists lists;
+
+    // Name and string lookups shared by the table readers.
+    QString lookupNameRef(quint32 key) const;        // the text at exactly `key`
+    QString lookupStringFlexible(quint32 key) const; // key, key-1, key/2, (key-1)/2
+    QString lookupLocalNameRef(quint32 ref) const;   // through the name table
+    QString moduleNameForIndex(quint32 ref) const;   // the module's name, or "M__<ref+1>"
+
+    // Technology answers the value and via readers share.
+    unsigned int resolveTechLayerNum(unsigned int ref) const;
+    QString formatTechValuePayload(quint8 subType, quint32 slot) const;
+
+    // Array scanners of the Value table's pool columns, over [start, end);
+    // each true when it found a non-empty array.
+    bool scanPiIndexColumn(qint64 start, qint64 end, QList<quint32>& out) const;
+    bool scanPiU8Pool(qint64 start, qint64 end, QList<quint8>& out) const;
+    bool scanPiI4Pool(qint64 start, qint64 end, QList<qint32>& out) const;
+    bool scanPiF4Pool(qint64 start, qint64 end, QList<float>& out) const;
+    bool scanPiF8Pool(qint64 start, qint64 end, QList<double>& out) const;
+
+private:
+    enum class RowCount {
+        NumUsed, // readTableNumUsed
+        Member2, // the file-order word behind member 2, else the member count
+    };
+
+    // What one Value-table type's pool column yielded.
+    struct ValueSubColCache {
+        bool scanned = false;
+        QList<quint32> rowSlots; // pool slot per value row ("slots" is a Qt keyword)
+        QList<quint8> u8Pool;
+        QList<qint32> i4Pool;
+        QList<float> f4Pool;
+        QList<quint32> stringRefs;
+    };
+
+    // ---- frame (oatabledecoder.cpp) ----
+    void parseNameTbl();
+    void dispatch(const FileTocEntry& entry, quint32 type, QList<FileTocEntry> deferred[]);
+    bool openTable(const FileTocEntry& entry, RowCount rule, OaTable& out) const;
+    QList<quint32> readRefs(const OaTable& table, quint64 member) const;
+    QList<quint32> readStored(const OaTable& table, quint64 member) const;
+    QList<quint32> readStringRefs(const OaTable& table, quint64 member) const;
+    bool readFlags(const OaTable& table, quint32 row, quint16& out) const;
+    // Rows 0 to rows - 1 except the slots of deleted objects.
+    QList<quint32> liveRows(const OaTable& table) const;
+    QString nameWithFallback(quint32 key) const; // exact key, else the flexible lookup
+
+    // ---- properties and parameters (oatableprops.cpp) ----
+    void decodePropTable(const FileTocEntry& entry);
+    void decodeParamTable(const FileTocEntry& entry, quint16 flavour);
+
+    // ---- connectivity (oatableconnectivity.cpp) ----
+    void decodeNetTable(const FileTocEntry& entry);
+    void decodeTermTable(const FileTocEntry& entry);
+    void decodeInstTermTable(const FileTocEntry& entry);
+    void decodePinTable(const FileTocEntry& entry);
+
+    // ---- hierarchy (oatablehierarchy.cpp) ----
+    void decodeModuleTable(const FileTocEntry& entry);
+    void decodeBlockTable(const FileTocEntry& entry);
+    void decodeOccurrenceTable(const FileTocEntry& entry);
+    quint32 readTopRow(const OaTable& table, quint64 member) const;
+
+    // ---- groups (oatablegroups.cpp) ----
+    void decodeGroupTable(const FileTocEntry& entry);
+    void decodeGroupMemTable(const FileTocEntry& entry);
+    void decodeGroupDefTable(const FileTocEntry& entry);
+    void decodeConnectDefTable(const FileTocEntry& entry);
+
+    // ---- other design tables (oatabledesignextras.cpp) ----
+    void decodeGuideTable(const FileTocEntry& entry);
+    void decodeBlockageTable(const FileTocEntry& entry);
+    void decodeDesignFeatureTable(const FileTocEntry& entry);
+    void decodeDesignFeaturePolicyTable(const FileTocEntry& entry);
+    void decodeFigGroupTable(const FileTocEntry& entry);
+    void decodeFigGroupMemTable(const FileTocEntry& entry);
+    void decodeVectorInstDefTable(const FileTocEntry& entry);
+    void decodeGlobalMemTable(const FileTocEntry& entry);
+    void decodeTechFeatureTable(const FileTocEntry& entry);
+    void decodeTechFeaturePolicyTable(const FileTocEntry& entry);
+    bool readBoxAt(qint64 at, qint64 tableEnd, ObjBox& out) const;
+
+    // ---- boundaries (oatableboundaries.cpp) ----
+    void decodeBoundaryTable(const FileTocEntry& entry);
+
+    // ---- technology layers, purposes and units (oatabletechlayers.cpp) ----
+    void decodeNameNumberTable(const FileTocEntry& entry, QList<TechNameRecord>& list);
+    void decodeStringNameRows(const FileTocEntry& entry, quint32 tableType, quint64 member, bool useStringRef);
+    void decodeTechLayerTable(const FileTocEntry& entry);
+    void decodeTechUnitsFromHeader(const QList<FileTocEntry>& entries);
+
+    // ---- technology values and constraints (oatabletechvalues.cpp) ----
+    void decodeTechValueTable(const FileTocEntry& entry);
+    void fillTechValuePayloads(qint64 tableStart, qint64 tableEnd, const NestedToc& toc);
+    static qint64 techValueSubColOffset(const NestedToc& toc, quint8 subType);
+    void decodeTechConstraintTable(const FileTocEntry& entry);
+    void decodeTechConstraintGroupMemTable(const FileTocEntry& entry);
+    void applyTechLayerConstraints();
+    void fillTechValuesFromFirstValueTable(const QList<FileTocEntry>& entries);
+
+    // ---- via definitions and specifications (oatabletechvias.cpp) ----
+    void decodeTechViaDefTable(const FileTocEntry& entry);
+    void decodeTechViaSpecTable(const FileTocEntry& entry);
+
+    // ---- application objects (oatableappobjects.cpp) ----
+    void decodeAppObjectTable(const FileTocEntry& entry);
+    void decodeAppDefs(const FileTocEntry& entry);
+
+    QByteArray m_data;
+    bool m_swap = false;
+    quint16 m_dbType = 0;
+    QHash<quint64, quint32> m_tableTypes;
+    QList<FileTocEntry> m_toc;
+    StringList m_strings;
+    OaNestedTableReader m_tables; // the column readers over m_data
+    QList<quint32> m_nameTable;
+    QByteArray m_nameKinds; // per name-table slot: 1 plain, 2 bus bit, 3 bus
+    QHash<quint32, qsizetype> m_moduleByIndex; // module `index` -> first position in lists.modules
+    QHash<quint8, ValueSubColCache> m_valueCache;
+    // Layer and purpose lookups by index and number, rebuilt where the lists
+    // they index are complete for the step that uses them.
+    TechNameLookup m_layerLookup;
+    TechNameLookup m_purposeLookup;
+    QSet<quint32> m_physicalLayerNumbers;
+    void refreshTechLookups();
 };
 
 } // namespace oa

@@ -3,8 +3,8 @@
 #include "oatablerecords.h"
 #include "oatechrecords.h"
 
-#include <QHash>
 #include <QList>
+#include <QMap>
 
 namespace oa {
 
@@ -32,7 +32,9 @@ struct TableLists {
     QList<FeaturePolicyRecord> featurePolicies;
     QList<FigGroupRecord> figGroups;
     QList<FigGroupMemRecord> figGroupMems;
-    QHash<quint32, QList<TechNameRecord>> techNamesByType; // by technology data type
+    // By technology data type, in ascending order so that every walk over it
+    // (the dump's) comes out the same on every run.
+    QMap<quint32, QList<TechNameRecord>> techNamesByType;
     QList<TechValueRecord> techValues;
     QList<TechConstraintRecord> techConstraints;
     QList<TechFeatureRecord> techFeatures;

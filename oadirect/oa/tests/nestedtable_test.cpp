@@ -152,9 +152,10 @@ TEST(NestedTable, NumUsedFallsBack)
         {"neither", 0, 0, 2},
     };
     for (const Case& c : cases) {
-        // Columns are read 4 bytes past their stored offset.
-        const QByteArray t = tableBytes(b, {{3, OaImageBuilder::le4(0) + OaImageBuilder::le4(c.member3)},
-                                              {2, OaImageBuilder::le4(0) + OaImageBuilder::le4(c.member2)}});
+        // Count words sit at their stored offset; the word after each
+        // belongs to the next member and must not be taken for the count.
+        const QByteArray t = tableBytes(b, {{3, OaImageBuilder::le4(c.member3) + OaImageBuilder::le4(5)},
+                                              {2, OaImageBuilder::le4(c.member2) + OaImageBuilder::le4(5)}});
         const OaNestedTableReader reader(t, false);
         NestedToc toc;
         ASSERT_TRUE(reader.parseNestedToc(0, t.size(), toc));

@@ -1,0 +1,212 @@
+#include "oapoolvalues.h"
+
+#include "oatabledecoder.h"
+
+#include <QDateTime>
+
+#include <cstring>
+
+namespace oa {
+
+namespace {
+
+constexpr quint64 kValueSubMember = 768;
+constexpr quint64 kAppValueSubMember = 769;
+
+const QString kEmptyQuoted = QStringLiteral("\"\"");
+
+qint64 alignUp4(qint64 p)
+{
+    return (p + 3) & ~qint64(3);
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// `start` + the stored size of `member` in `sizes`, or `limit` when there is
+// none or it reaches past `limit`.
+qint64 sizedEnd(qint64 start, const QHash<quint64, quint64>& sizes, quint64 member, qint64 limit)
+{
+    const auto it = sizes.constFind(member);
+    if (it == sizes.cend() || start > limit || *it > quint64(limit - start))
+        return limit;
+    return start + qint64(*it);
+}
+
+} // namespace
+
+OaPoolValueReader::OaPoolValueReader(const OaNestedTableReader& tables, const StringList& strings,
+    const OaTable& table)
+    : m_tables(tables), m_strings(strings), m_table(table)
+{
+}
+
+bool OaPoolValueReader::readLittleEndian(qint64 at, quint32 width, quint32& out) const
+{
+    const ByteReader& reader = m_tables.byteReader();
+    if (!reader.has(at, width))
+        return false;
+    const char* p = reader.bytes.constData() + at;
+    switch (width) {
+    case 1: out = quint8(*p); return true;
+    case 2: out = qFromLittleEndian<quint16>(p); return true;
+    case 4: out = qFromLittleEndian<quint32>(p); return true;
+    default: return false;
+    }
+}
+
+OaPoolValueReader::ValueColumn& OaPoolValueReader::valueColumn(quint64 poolMember)
+{
+    auto it = m_columns.find(poolMember);
+    if (it == m_columns.end()) {
+        ValueColumn column;
+        column.found = m_tables.locatePoolValueCol(m_table.start, m_table.end, m_table.toc, poolMember,
+            kValueSubMember, column.start, column.end);
+        it = m_columns.insert(poolMember, column);
+    }
+    return *it;
+}
+
+QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32 row)
+{
+    switch (kind) {
+    case PoolValueKind::None: return QString();
+    case PoolValueKind::Hier: return QStringLiteral("oaHierProp");
+    case PoolValueKind::Application: return appValue(poolMember, row);
+    default: break;
+    }
+    if (quint8(kind) > quint8(PoolValueKind::Hier))
+        return QString();
+    ValueColumn& column = valueColumn(poolMember);
+    if (!column.found)
+        return QString();
+    const ByteReader& reader = m_tables.byteReader();
+    const qint64 s = column.start;
+    const qint64 x = column.end;
+    const qint64 r = row;
+    switch (kind) {
+    case PoolValueKind::Integer:
+    case PoolValueKind::Float:
+    case PoolValueKind::Time: {
+        if (s + 8 + 4 * r > x || !reader.has(s + 4 + 4 * r, 4))
+            return QString();
+        const quint32 bits = reader.peekU4(s + 4 + 4 * r);
+        if (kind == PoolValueKind::Integer)
+            return QString::number(qint32(bits));
+        if (kind == PoolValueKind::Time)
+            return formatOaTime(bits);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return QString::number(double(f), 'g', 8);
+    }
+    case PoolValueKind::Double:
+        if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
+            return QString();
+        return QString::number(reader.peekRawF8(s + 4 + 8 * r), 'g', 12);
+    case PoolValueKind::Boolean: {
+        const qint64 at = s + 8 + r / 8;
+        if (at >= x || !reader.has(at, 1))
+            return QString();
+        return ((reader.peekU1(at) >> (r % 8)) & 1) ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    case PoolValueKind::String: {
+        if (!column.stringsRead) {
+            column.stringsRead = true;
+            m_tables.readOaIndexTbl(s, x, column.stringRefs);
+        }
+        const quint32 key = refAt(column.stringRefs, row);
+        if (row >= quint32(column.stringRefs.size()))
+            return QString();
+        return key == kNoRef ? kEmptyQuoted : quoted(lookupString(m_strings, key));
+    }
+    default: return QString();
+    }
+}
+
+const OaPoolValueReader::AppValueArea& OaPoolValueReader::appValueArea(quint64 poolMember)
+{
+    auto it = m_appAreas.find(poolMember);
+    if (it != m_appAreas.end())
+        return *it;
+    it = m_appAreas.insert(poolMember, AppValueArea());
+    AppValueArea& area = *it;
+
+    const qint64 s = m_table.column(poolMember);
+    if (s < 0 || s > m_table.end)
+        return area;
+    const qint64 poolEnd = sizedEnd(s, m_table.toc.columnSizes, poolMember, m_table.end);
+    NestedToc pool;
+    if (!m_tables.parseNestedToc(s, poolEnd, pool))
+        return area;
+    quint32 rows = pool.memberCount;
+    const auto count = pool.columnOffsets.constFind(Member::NumUsedAlt);
+    if (count != pool.columnOffsets.cend() && posAdd(s, *count) >= 0 && posAdd(s, *count) + 4 <= poolEnd)
+        readLittleEndian(s + *count, 4, rows);
+    const auto values = pool.columnOffsets.constFind(kAppValueSubMember);
+    if (values == pool.columnOffsets.cend())
+        return area;
+    const qint64 a = posAdd(s, *values);
+    if (a < 0 || a > poolEnd)
+        return area;
+    const qint64 areaEnd = sizedEnd(a, pool.columnSizes, kAppValueSubMember, poolEnd);
+    quint32 offsetWidth = 0;
+    if (!readLittleEndian(a + 4, 4, offsetWidth) || (offsetWidth != 1 && offsetWidth != 2 && offsetWidth != 4))
+        return area;
+    // The row count is plausible when its offset entries fit in the value area.
+    if (qint64(rows) * offsetWidth > areaEnd - (a + 8))
+        return area;
+    const qint64 lengths = alignUp4(a + 8 + qint64(rows) * offsetWidth);
+    quint32 lengthWidth = 0;
+    if (!readLittleEndian(lengths, 4, lengthWidth) || (lengthWidth != 1 && lengthWidth != 2 && lengthWidth != 4))
+        return area;
+    area.found = true;
+    area.rows = rows;
+    area.offsets = a + 8;
+    area.offsetWidth = offsetWidth;
+    area.lengths = lengths + 4;
+    area.lengthWidth = lengthWidth;
+    area.data = alignUp4(lengths + 4 + qint64(rows) * lengthWidth);
+    area.end = areaEnd;
+    return area;
+}
+
+QString OaPoolValueReader::appValue(quint64 poolMember, quint32 row)
+{
+    const AppValueArea& area = appValueArea(poolMember);
+    if (!area.found || row >= area.rows)
+        return QString();
+    quint32 offset = 0;
+    quint32 length = 0;
+    if (!readLittleEndian(area.offsets + qint64(row) * area.offsetWidth, area.offsetWidth, offset)
+        || !readLittleEndian(area.lengths + qint64(row) * area.lengthWidth, area.lengthWidth, length))
+        return QString();
+    if (offset == 0 || length == 0)
+        return kEmptyQuoted;
+    // Each value has 19 bytes in front of its text, which ends in a NUL.
+    const qint64 d = area.data + offset;
+    const ByteReader& reader = m_tables.byteReader();
+    if (d + qint64(length) + 18 > area.end || !reader.has(d + 19, qint64(length) - 1))
+        return QString();
+    return quoted(QString::fromLatin1(reader.bytes.constData() + d + 19, qsizetype(length) - 1));
+}
+
+QString formatOaTime(quint32 seconds)
+{
+    static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+        "Nov", "Dec"};
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
+    const QDate date = t.date();
+    const QTime time = t.time();
+    return QStringLiteral("%1 %2 %3 %4:%5:%6 %7")
+        .arg(QLatin1String(kDays[date.dayOfWeek() - 1]), QLatin1String(kMonths[date.month() - 1]))
+        .arg(date.day(), 2)
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.second(), 2, 10, QLatin1Char('0'))
+        .arg(date.year());
+}
+
+} // namespace oa

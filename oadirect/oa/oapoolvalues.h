@@ -1,0 +1,77 @@
+#pragma once
+
+// Values of properties and parameters. Member P of a property or parameter
+// table is a nested pool whose sub-member 768 holds the values of one kind,
+// one per pool row (application values keep theirs in sub-member 769).
+
+#include "oanestedtable.h"
+#include "oastrings.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace oa {
+
+struct OaTable;
+
+// How a pool's values are stored.
+enum class PoolValueKind : quint8 {
+    None = 0,
+    Integer = 1,
+    Float = 2,
+    String = 3,
+    Application = 4,
+    Double = 5,
+    Boolean = 6,
+    Time = 7,
+    Hier = 8, // no stored value: always "oaHierProp"
+};
+
+// Reads pooled values of one table. Each pool column is located once and kept,
+// so a table's rows cost constant work each.
+class OaPoolValueReader {
+public:
+    OaPoolValueReader(const OaNestedTableReader& tables, const StringList& strings, const OaTable& table);
+
+    // The text of pool row `row` in pool `poolMember`; empty when the value
+    // cannot be read. Strings come between double quotes ("" for none).
+    QString value(quint64 poolMember, PoolValueKind kind, quint32 row);
+
+private:
+    struct ValueColumn {
+        bool found = false;
+        qint64 start = 0; // S
+        qint64 end = 0;   // X
+        bool stringsRead = false;
+        QList<quint32> stringRefs;
+    };
+    // Where a pool's application values lie (row offsets, lengths, data).
+    struct AppValueArea {
+        bool found = false;
+        quint32 rows = 0;
+        qint64 offsets = 0;     // first offset entry
+        quint32 offsetWidth = 0;
+        qint64 lengths = 0;     // first length entry
+        quint32 lengthWidth = 0;
+        qint64 data = 0;        // where offsets count from
+        qint64 end = 0;         // end of the value area
+    };
+
+    ValueColumn& valueColumn(quint64 poolMember);
+    const AppValueArea& appValueArea(quint64 poolMember);
+    QString appValue(quint64 poolMember, quint32 row);
+    bool readLittleEndian(qint64 at, quint32 width, quint32& out) const;
+
+    const OaNestedTableReader& m_tables;
+    const StringList& m_strings;
+    const OaTable& m_table;
+    QHash<quint64, ValueColumn> m_columns;
+    QHash<quint64, AppValueArea> m_appAreas;
+};
+
+// Seconds since 1970-01-01 UTC in the form "Thu Jan  1 00:00:00 1970", in UTC
+// with English names, so that the text is the same on every machine.
+QString formatOaTime(quint32 seconds);
+
+} // namespace oa

@@ -1,0 +1,133 @@
+// Application objects (tables whose data ID has bit 63 set) and application
+// extension definitions (member 512 of any table). The applications' schemas
+// are unknown here: an object table keeps its name, declared row count and a
+// short text per row; a definition its fixed head.
+
+#include "oatabledecoder.h"
+
+#include <QStringList>
+
+#include <set>
+
+namespace oa {
+
+namespace {
+
+constexpr quint64 kSubTableMember = 258;
+constexpr quint64 kDefinitionMember = 512;
+constexpr quint32 kAllRowsUpTo = 64; // larger tables keep their first 16 rows and those with a text
+constexpr quint32 kFirstRowsKept = 16;
+constexpr qint64 kDefinitionHead = 20;
+constexpr quint8 kMaxAppValueType = 10;
+
+} // namespace
+
+void OaTableDecoder::decodeAppObjectTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    AppObjectTableRecord record;
+    const quint32 id = quint32(entry.dataId);
+    record.name = lookupStringFlexible(id);
+    if (record.name.isEmpty())
+        record.name = QStringLiteral("appObject_%1").arg(id);
+    record.rowCount = table.rows;
+
+    // The first two readable columns of the sub-table (member IDs 512 and up,
+    // ascending) give each row's text.
+    QList<quint32> fields[2];
+    int filled = 0;
+    const qint64 sub = table.column(kSubTableMember);
+    NestedToc subToc;
+    if (sub >= 0 && m_tables.parseNestedToc(sub, table.end, subToc)) {
+        const std::set<quint64> members(subToc.memberIds.cbegin(), subToc.memberIds.cend());
+        for (auto it = members.lower_bound(512); it != members.cend() && filled < 2; ++it) {
+            QList<quint32>& list = fields[filled];
+            if (m_tables.readOaIndexTbl(posAdd(sub, subToc.columnOffsets.value(*it)), table.end, list)
+                || m_tables.readStoredColumn(sub, table.end, subToc, *it, list))
+                ++filled;
+        }
+    }
+
+    const bool lpp = record.name.contains(QLatin1String("LPP"), Qt::CaseInsensitive);
+    const quint32 keep = record.rowCount <= kAllRowsUpTo ? record.rowCount : kFirstRowsKept;
+    const quint32 rowsWithFields = quint32(qMax(fields[0].size(), fields[1].size()));
+    for (quint32 t = 0; t < record.rowCount && t < qMax(keep, rowsWithFields); ++t) {
+        QStringList parts;
+        const quint32 f0 = refAt(fields[0], t);
+        if (f0 != kNoRef) {
+            const TechNameRecord* layer = lpp ? m_layerLookup.byNumber(f0) : nullptr;
+            parts << (!lpp ? QStringLiteral("f0=%1").arg(f0)
+                           : QStringLiteral("layer %1").arg(layer ? layer->name : QString::number(f0)));
+        }
+        const quint32 f1 = refAt(fields[1], t);
+        if (f1 != kNoRef) {
+            const TechNameRecord* purpose = lpp ? m_purposeLookup.byNumber(f1) : nullptr;
+            parts << (!lpp ? QStringLiteral("f1=%1").arg(f1)
+                           : QStringLiteral("purpose %1").arg(purpose ? purpose->name : QString::number(f1)));
+        }
+        const QString text = parts.join(QLatin1Char(' '));
+        if (t < keep || !text.isEmpty())
+            record.rows.append({t + 1, text});
+    }
+    lists.appObjectTables.append(record);
+}
+
+void OaTableDecoder::decodeAppDefs(const FileTocEntry& entry)
+{
+    const qint64 start = toPos(entry.offset);
+    const qint64 end = toPos(saturatingEnd(entry.offset, entry.size));
+    NestedToc toc;
+    if (start < 0 || !m_tables.parseNestedToc(start, end, toc))
+        return;
+    const qint64 offset = OaNestedTableReader::tocColumnOffset(toc, kDefinitionMember);
+    if (offset < 0)
+        return;
+    const qint64 d = posAdd(start, offset);
+    const qint64 b = posAdd(d, qint64(OaNestedTableReader::tocColumnSize(toc, kDefinitionMember, quint64(end - d))));
+    const ByteReader& reader = m_tables.byteReader();
+    if (d < 0 || b < d + 4 || !reader.has(d, 4))
+        return;
+    // Every definition takes at least its 20-byte head: a count that the
+    // column cannot hold is no definition column.
+    const quint32 count = reader.peekU4(d);
+    if (count < 1 || qint64(count) > (b - d - 4) / kDefinitionHead)
+        return;
+    qint64 r = d + 4;
+    for (quint32 read = 0; read < count && r + kDefinitionHead <= b && reader.has(r, kDefinitionHead); ++read) {
+        AppDefRecord def;
+        def.name = lookupStringFlexible(reader.peekU4(r));
+        def.dbType = reader.peekU4(r + 4);
+        def.dataType = reader.peekU4(r + 8);
+        const quint8 flags = quint8(reader.peekU4(r + 12));
+        def.type = flags & 0xF;
+        def.domain = (flags >> 4) & 3;
+        def.appObject = flags & 0x40;
+        if (def.type > kMaxAppValueType)
+            return;
+        // Pass over the default value, whose size follows from the type.
+        const qint64 q = r + kDefinitionHead;
+        qint64 next = q;
+        switch (def.type) {
+        case 0: case 1: case 2: case 7: case 10: next = q + 4; break;
+        case 5:
+        case 6: {
+            if (q + 4 > b || !reader.has(q, 4))
+                return;
+            const qint64 length = qFromLittleEndian(reader.peekRawU4(q));
+            next = q + ((4 + length + 3) & ~qint64(3));
+            break;
+        }
+        case 8: next = alignUp8(q) + 8; break;
+        default: break; // 3, 4, 9: no value
+        }
+        if (next > b)
+            return;
+        if (!def.name.isEmpty())
+            lists.appDefs.append(def);
+        r = next;
+    }
+}
+
+} // namespace oa

@@ -1,0 +1,275 @@
+// Connectivity tables of a design: nets (12), terminals (14), instance
+// terminals (20) and pins (28).
+
+#include "oatabledecoder.h"
+
+#include <QSet>
+
+#include <set>
+
+namespace oa {
+
+namespace {
+
+QString nameOf(quint8 code, std::initializer_list<const char*> names, const char* other)
+{
+    return QString::fromLatin1(code < names.size() ? names.begin()[code] : other);
+}
+
+// The signal type a net's connect definitions give it: the first definition,
+// in list order, whose default name begins the net's name and whose lookup
+// name starts with power_, ground_ or clock_. Indexed by default name so a
+// net costs one lookup per distinct default-name length.
+class ConnectDefSigTypes {
+public:
+    explicit ConnectDefSigTypes(const QList<ConnectDefRecord>& defs)
+    {
+        for (qsizetype i = 0; i < defs.size(); ++i) {
+            const quint8 type = typeOf(defs[i].lookupName);
+            if (defs[i].defaultName.isEmpty() || type == 0 || m_byDefault.contains(defs[i].defaultName))
+                continue;
+            m_byDefault.insert(defs[i].defaultName, {i, type});
+            m_lengths.insert(defs[i].defaultName.size());
+        }
+    }
+
+    quint8 sigTypeFor(const QString& netName) const
+    {
+        qsizetype best = -1;
+        quint8 type = 0;
+        for (qsizetype length : m_lengths) {
+            if (length > netName.size())
+                break;
+            const auto it = m_byDefault.constFind(netName.left(length));
+            if (it != m_byDefault.cend() && (best < 0 || it->first < best)) {
+                best = it->first;
+                type = it->second;
+            }
+        }
+        return type;
+    }
+
+private:
+    static quint8 typeOf(const QString& lookupName)
+    {
+        const QString lower = lookupName.toLower();
+        if (lower.startsWith(QLatin1String("power_")))
+            return 1;
+        if (lower.startsWith(QLatin1String("ground_")))
+            return 2;
+        if (lower.startsWith(QLatin1String("clock_")))
+            return 3;
+        return 0;
+    }
+
+    QHash<QString, std::pair<qsizetype, quint8>> m_byDefault; // default name -> first typed definition
+    std::set<qsizetype> m_lengths;                               // ascending
+};
+
+constexpr quint32 kMaxSigType = 9;
+
+} // namespace
+
+QString netSubTypeName(quint8 code)
+{
+    return nameOf(code, {"bundle", "bus", "busBit", "scalar"}, "net");
+}
+
+QString termSubTypeName(quint8 code)
+{
+    return nameOf(code, {"bundle", "bus", "busBit", "scalar"}, "term");
+}
+
+QString sigTypeName(quint8 code)
+{
+    return nameOf(code, {"signal", "power", "ground", "clock", "tieoff", "tieHi", "tieLo", "analog", "scan", "reset"},
+        "sigType");
+}
+
+QString termTypeName(quint8 code)
+{
+    return nameOf(code, {"input", "output", "inputOutput", "switch", "jumper", "unused", "tristate"}, "termType");
+}
+
+QString instTermSubTypeName(quint8 code)
+{
+    return nameOf(code, {"ref", "pos", "multiBitRef", "multiBitPos"}, "instTerm");
+}
+
+// Reads the signal type of net rows. A net table keeps one sub-type table per
+// net sub type (members 769 to 772), each a nested pool whose member 768 holds
+// a signal-type byte per row; each is located once per net table.
+class OaNetSigTypeReader {
+public:
+    OaNetSigTypeReader(const OaNestedTableReader& tables, const OaTable& table, QList<quint32> subTypeRows)
+        : m_tables(tables), m_table(table), m_subTypeRows(std::move(subTypeRows))
+    {
+    }
+
+    quint8 sigType(quint32 row, quint8 subType)
+    {
+        const Column& column = signalColumn(769 + qMin<quint8>(subType, 3));
+        if (!column.found)
+            return 0;
+        const quint32 moved = refAt(m_subTypeRows, row);
+        const quint32 r = moved != kNoRef ? moved : row;
+        const ByteReader& reader = m_tables.byteReader();
+        // A byte table (marker, width word 1, one byte per row) sits at one
+        // of a few places near the column start.
+        static const std::pair<qint64, qint64> kCandidates[] = {{8, 16}, {4, 12}, {0, 8}, {12, 20}, {16, 24}};
+        for (const auto& [header, data] : kCandidates) {
+            const qint64 h = column.start + header;
+            const qint64 at = column.start + data + r;
+            if (column.end < column.start + data || at >= column.end || !reader.has(h, 8) || !reader.has(at, 1))
+                continue;
+            const quint32 marker = qFromLittleEndian(reader.peekRawU4(h));
+            const quint32 width = qFromLittleEndian(reader.peekRawU4(h + 4));
+            const quint8 value = reader.peekU1(at);
+            if (marker >= 0xC0000000u && width == 1 && value <= kMaxSigType)
+                return value;
+        }
+        const quint32 v = refAt(column.indexFallback, r);
+        if (v == kNoRef)
+            return 0;
+        return v <= kMaxSigType ? quint8(v) : v == kMaxSigType + 1 ? quint8(kMaxSigType) : 0;
+    }
+
+private:
+    struct Column {
+        bool found = false;
+        qint64 start = 0; // K
+        qint64 end = 0;   // B
+        QList<quint32> indexFallback;
+    };
+
+    const Column& signalColumn(quint64 member)
+    {
+        auto it = m_columns.find(member);
+        if (it != m_columns.end())
+            return *it;
+        it = m_columns.insert(member, Column());
+        Column& column = *it;
+        const qint64 s = m_table.column(member);
+        if (s < 0)
+            return column;
+        const qint64 subEnd = qMin(posAdd(s, qint64(OaNestedTableReader::tocColumnSize(m_table.toc, member, 512))),
+            m_table.end);
+        NestedToc sub;
+        if (!m_tables.parseNestedToc(s, subEnd, sub))
+            return column;
+        const auto k = sub.columnOffsets.constFind(768);
+        if (k == sub.columnOffsets.cend())
+            return column;
+        column.found = true;
+        column.start = posAdd(s, *k);
+        column.end = qMin(subEnd, posAdd(column.start, qint64(OaNestedTableReader::tocColumnSize(sub, 768, 256))));
+        m_tables.readOaIndexTbl(column.start, column.end, column.indexFallback);
+        return column;
+    }
+
+    const OaNestedTableReader& m_tables;
+    const OaTable& m_table;
+    QList<quint32> m_subTypeRows; // member 260: the net's row in its sub-type table
+    QHash<quint64, Column> m_columns;
+};
+
+void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> nameRefs = readRefs(table, 777);
+    const QList<quint32> firstTerms = readRefs(table, 770);
+    OaNetSigTypeReader sigTypes(m_tables, table, readRefs(table, Member::RowIndex));
+    const ConnectDefSigTypes connectDefTypes(lists.connectDefs);
+    QSet<quint32> globalNets;
+    for (const GlobalMemRecord& mem : lists.globalMems)
+        globalNets.insert(mem.object);
+
+    QSet<QString> seen;
+    for (quint32 i : liveRows(table)) {
+        NetRecord net;
+        net.index = i + 1;
+        net.name = lookupLocalNameRef(refAt(nameRefs, i));
+        if (net.name.isEmpty())
+            net.name = QStringLiteral("N__%1").arg(net.index);
+        quint16 flags = 0;
+        readFlags(table, i, flags);
+        net.subType = flags != 0 ? quint8(flags & 3) : 3;
+        net.inBlock = flags & 4;
+        net.inModule = flags & 8;
+        net.sigType = sigTypes.sigType(i, net.subType);
+        if (net.sigType == 0)
+            net.sigType = connectDefTypes.sigTypeFor(net.name);
+        net.isGlobal = globalNets.contains(i);
+        // A repeated name within one table is the same net stored again.
+        if (seen.contains(net.name))
+            continue;
+        seen.insert(net.name);
+        net.firstTerm = refAt(firstTerms, i);
+        lists.nets.append(net);
+    }
+}
+
+void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::Member2, table))
+        return;
+    const QList<quint32> nameRefs = readRefs(table, 768);
+    for (quint32 i : liveRows(table)) {
+        TermRecord term;
+        term.index = i + 1;
+        term.name = lookupLocalNameRef(refAt(nameRefs, i));
+        if (term.name.isEmpty())
+            term.name = QStringLiteral("T__%1").arg(term.index);
+        quint16 flags = 0;
+        readFlags(table, i, flags);
+        term.subType = flags != 0 ? quint8(flags & 3) : 3;
+        term.termType = quint8((flags >> 4) & 7);
+        lists.terms.append(term);
+    }
+}
+
+void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::Member2, table))
+        return;
+    const QList<quint32> nets = readRefs(table, 768);
+    const QList<quint32> insts = readRefs(table, table.has(771) ? 771 : Member::RowIndex);
+    const QList<quint32> terms = readRefs(table, 773);
+    for (quint32 i : liveRows(table)) {
+        InstTermRecord instTerm;
+        instTerm.index = i + 1;
+        instTerm.inst = refAt(insts, i);
+        const quint32 net = refAt(nets, i);
+        instTerm.net = net == kNoRef ? kNoRef : net + 1; // the stored net id
+        instTerm.term = refAt(terms, i);
+        quint16 flags = 0;
+        readFlags(table, i, flags);
+        instTerm.subType = quint8(flags & 3);
+        instTerm.implicit = flags & 0x04;
+        instTerm.inBlock = flags & 0x20;
+        instTerm.inModule = flags & 0x40;
+        lists.instTerms.append(instTerm);
+    }
+}
+
+void OaTableDecoder::decodePinTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> nameKeys = readStringRefs(table, 768);
+    const QList<quint32> terms = readRefs(table, 769);
+    for (quint32 i : liveRows(table)) {
+        PinRecord pin;
+        pin.index = i + 1;
+        pin.name = lookupStringFlexible(refAt(nameKeys, i));
+        pin.term = refAt(terms, i);
+        lists.pins.append(pin);
+    }
+}
+
+} // namespace oa

@@ -1,0 +1,81 @@
+// Groups (1), group members (2), group definitions (77; 27 in a technology
+// database) and connect definitions (21, designs).
+
+#include "oatabledecoder.h"
+
+namespace oa {
+
+QString groupDefKindName(quint32 kind)
+{
+    switch (kind) {
+    case 0: return QStringLiteral("flat");
+    case 1: return QStringLiteral("hier");
+    case 2: return QStringLiteral("set");
+    case kNoRef: return QString();
+    default: return QString::number(kind);
+    }
+}
+
+void OaTableDecoder::decodeGroupTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> names = readRefs(table, 768);
+    const QList<quint32> firstMems = readRefs(table, 769);
+    const QList<quint32> groupDefs = readRefs(table, 772);
+    for (quint32 i : liveRows(table)) {
+        GroupRecord group;
+        group.index = i + 1;
+        group.name = nameWithFallback(refAt(names, i));
+        if (group.name.isEmpty())
+            continue;
+        group.groupDef = refAt(groupDefs, i);
+        group.firstMem = refAt(firstMems, i);
+        lists.groups.append(group);
+    }
+}
+
+void OaTableDecoder::decodeGroupMemTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> objects = readRefs(table, 770);
+    const QList<quint32> objectTypes = readRefs(table, 771);
+    const QList<quint32> groups = readRefs(table, 772);
+    for (quint32 i : liveRows(table))
+        lists.groupMems.append({i + 1, refAt(groups, i), refAt(objects, i), refAt(objectTypes, i)});
+}
+
+void OaTableDecoder::decodeGroupDefTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> names = readStringRefs(table, 512);
+    QList<quint32> kinds = readRefs(table, 514);
+    if (kinds.isEmpty())
+        kinds = readRefs(table, 515);
+    for (quint32 i : liveRows(table)) {
+        const quint32 kind = refAt(kinds, i);
+        lists.groupDefs.append({i + 1, nameWithFallback(refAt(names, i)),
+            kind == kNoRef ? kNoRef : kind <= 2 ? kind : kind & 3});
+    }
+}
+
+void OaTableDecoder::decodeConnectDefTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> nets = readRefs(table, 768);
+    const QList<quint32> lookupNames = readStringRefs(table, 769);
+    const QList<quint32> defaultNames = readStringRefs(table, 770);
+    for (quint32 i : liveRows(table)) {
+        lists.connectDefs.append({i + 1, lookupStringFlexible(refAt(lookupNames, i)),
+            lookupStringFlexible(refAt(defaultNames, i)), refAt(nets, i)});
+    }
+}
+
+} // namespace oa

@@ -1,0 +1,216 @@
+// Property tables (type 0, every database) and parameter tables (design 30,
+// technology 29).
+
+#include "oapoolvalues.h"
+#include "oatabledecoder.h"
+
+#include <QList>
+
+namespace oa {
+
+namespace {
+
+struct SubTypeInfo {
+    const char* name;
+    const char* sdkName;
+    quint64 poolMember;
+    PoolValueKind kind;
+};
+
+using K = PoolValueKind;
+
+const SubTypeInfo kPropSubTypes[] = {
+    {"int", "IntProp", 774, K::Integer},
+    {"intRange", "IntRangeProp", 775, K::None},
+    {"float", "FloatProp", 776, K::Float},
+    {"floatRange", "FloatRangeProp", 777, K::None},
+    {"string", "StringProp", 780, K::String},
+    {"app", "AppProp", 786, K::Application},
+    {"double", "DoubleProp", 778, K::Double},
+    {"doubleRange", "DoubleRangeProp", 779, K::None},
+    {"boolean", "BooleanProp", 783, K::Boolean},
+    {"hier", "HierProp", 782, K::Hier},
+    {"time", "TimeProp", 784, K::Time},
+    {"timeRange", "TimeRangeProp", 785, K::None},
+    {"enum", "EnumProp", 781, K::String},
+};
+
+const SubTypeInfo kParamSubTypes[] = {
+    {"int", nullptr, 772, K::Integer},
+    {"float", nullptr, 774, K::Float},
+    {"string", nullptr, 773, K::String},
+    {"app", nullptr, 778, K::Application},
+    {"double", nullptr, 775, K::Double},
+    {"boolean", nullptr, 776, K::Boolean},
+    {"time", nullptr, 777, K::Time},
+};
+
+constexpr quint8 kHierProp = 9;
+
+constexpr quint64 kNameMember = 768;
+constexpr quint64 kOwnerMember = 769;
+constexpr quint64 kOwnerTypeOrNextMember = 770; // properties: owner type; parameters: next in chain
+constexpr quint64 kChainHeadMember = 771;
+
+// Rows of a parameter table in chain order (from the head member 771 along
+// the next links), then every row the chain missed, ascending.
+QList<quint32> paramRowOrder(quint32 rows, quint32 head, const QList<quint32>& next)
+{
+    QList<quint32> order;
+    order.reserve(rows);
+    QList<bool> visited(rows, false);
+    if (head != kNoRef && head < rows && !next.isEmpty()) {
+        quint32 h = head;
+        while (true) {
+            visited[h] = true;
+            order.append(h);
+            if (h >= quint32(next.size()))
+                break;
+            h = next[h];
+            if (h == kNoRef || h >= rows || visited[h])
+                break;
+        }
+    }
+    for (quint32 i = 0; i < rows; ++i)
+        if (!visited[i])
+            order.append(i);
+    return order;
+}
+
+} // namespace
+
+QString propSubTypeName(quint8 code)
+{
+    return code < std::size(kPropSubTypes) ? QString::fromLatin1(kPropSubTypes[code].name) : QString();
+}
+
+QString propSdkTypeName(quint8 code)
+{
+    return code < std::size(kPropSubTypes) ? QString::fromLatin1(kPropSubTypes[code].sdkName) : QString();
+}
+
+QString paramSubTypeName(quint8 code)
+{
+    return code < std::size(kParamSubTypes) ? QString::fromLatin1(kParamSubTypes[code].name) : QString();
+}
+
+void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const quint32 n = table.rows;
+    const QList<quint32> nameKeys = readRefs(table, kNameMember);
+    const QList<quint32> owners = readRefs(table, kOwnerMember);
+    const QList<quint32> ownerTypes = readRefs(table, kOwnerTypeOrNextMember);
+    const QList<quint32> poolRows = readRefs(table, Member::RowIndex);
+
+    QList<QString> names(n);
+    for (quint32 i = 0; i < n; ++i)
+        names[i] = lookupNameRef(refAt(nameKeys, i));
+
+    // A row is kept when it has a name and, if it belongs to another property
+    // (owner type 0), that property is kept too. Owner chains are followed
+    // iteratively with a memo, so chains of any length and cycles (which end
+    // as not kept) cost linear time and no stack.
+    enum Keep : quint8 { Unknown, No, Yes };
+    QList<Keep> keep(n, Unknown);
+    QList<quint32> chain;
+    auto isKept = [&](quint32 row) {
+        chain.clear();
+        Keep result = No;
+        for (quint32 i = row;;) {
+            if (i >= n)
+                break;
+            if (keep[i] != Unknown) {
+                result = keep[i];
+                break;
+            }
+            keep[i] = No; // in progress: meeting it again is a cycle
+            chain.append(i);
+            if (names[i].isEmpty())
+                break;
+            const quint32 owner = refAt(owners, i);
+            if (refAt(ownerTypes, i) != 0 || owner == kNoRef) {
+                result = Yes;
+                break;
+            }
+            i = owner;
+        }
+        for (quint32 i : chain)
+            keep[i] = result;
+        return result == Yes;
+    };
+
+    OaPoolValueReader pool(m_tables, m_strings, table);
+    for (quint32 i = 0; i < n; ++i) {
+        if (!isKept(i))
+            continue;
+        quint16 flags = 0;
+        readFlags(table, i, flags);
+        if (flags & kDeletedRow)
+            continue;
+        PropRecord prop;
+        prop.index = i + 1;
+        prop.name = names[i];
+        prop.subType = quint8(flags & 0xF);
+        if (prop.subType == kHierProp) {
+            prop.value = QStringLiteral("oaHierProp");
+        } else if (prop.subType < std::size(kPropSubTypes) && refAt(poolRows, i) != kNoRef) {
+            const SubTypeInfo& info = kPropSubTypes[prop.subType];
+            prop.value = pool.value(info.poolMember, info.kind, refAt(poolRows, i));
+            if (prop.value.isEmpty())
+                continue;
+        }
+        prop.ownerIndex = refAt(owners, i);
+        prop.ownerType = refAt(ownerTypes, i);
+        lists.props.append(prop);
+    }
+}
+
+void OaTableDecoder::decodeParamTable(const FileTocEntry& entry, quint16 flavour)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const quint32 n = table.rows;
+    const QList<quint32> nameKeys = readRefs(table, kNameMember);
+    const QList<quint32> owners = readRefs(table, kOwnerMember);
+    const QList<quint32> next = readRefs(table, kOwnerTypeOrNextMember);
+    const QList<quint32> poolRows = readRefs(table, Member::RowIndex);
+
+    quint32 head = kNoRef;
+    const qint64 headAt = table.column(kChainHeadMember);
+    if (headAt >= 0 && headAt <= table.end - 4 && m_tables.byteReader().has(headAt, 4))
+        head = qFromLittleEndian(m_tables.byteReader().peekRawU4(headAt));
+
+    OaPoolValueReader pool(m_tables, m_strings, table);
+    for (quint32 i : paramRowOrder(n, head, next)) {
+        const QString name = lookupNameRef(refAt(nameKeys, i));
+        if (name.isEmpty())
+            continue;
+        quint16 flags = 0;
+        readFlags(table, i, flags);
+        if (flags & kDeletedRow)
+            continue;
+        ParamRecord param;
+        param.index = i + 1;
+        param.name = name;
+        param.subType = quint8(flags & 0xF);
+        if (param.subType < std::size(kParamSubTypes) && refAt(poolRows, i) != kNoRef) {
+            const SubTypeInfo& info = kParamSubTypes[param.subType];
+            param.value = pool.value(info.poolMember, info.kind, refAt(poolRows, i));
+        }
+        param.ownerIndex = refAt(owners, i);
+        const quint32 ownerKind = (flags >> 4) & 3;
+        if (flavour == 1) {
+            param.ownerType = ownerKind == 0 ? 30 : kNoRef; // TechViaVariant
+        } else {
+            static const quint32 kDesignOwnerTypes[] = {47, 16, 42, kNoRef}; // DesignViaParam, InstHeader, ViaHeader
+            param.ownerType = kDesignOwnerTypes[ownerKind];
+        }
+        lists.params.append(param);
+    }
+}
+
+} // namespace oa

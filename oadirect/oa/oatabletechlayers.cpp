@@ -1,0 +1,181 @@
+// Technology layers (12), purposes (13), the name-only tables (7, 9, 26, 28)
+// and the database units per view type found in the header body.
+
+#include "oatabledecoder.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+
+namespace oa {
+
+namespace {
+
+// The view types whose units the header body is searched for, in this order.
+const char* const kViewTypes[] = {"maskLayout", "schematic", "schematicSymbol", "netlist", "oaHierDesign"};
+
+constexpr quint32 kMaxDbu = 1000000;
+
+} // namespace
+
+void OaTableDecoder::refreshTechLookups()
+{
+    m_layerLookup = TechNameLookup(lists.techLayers);
+    m_purposeLookup = TechNameLookup(lists.techPurposes);
+    m_physicalLayerNumbers.clear();
+    for (const TechPhysicalLayerRecord& layer : lists.techPhysicalLayers)
+        m_physicalLayerNumbers.insert(layer.layerNumber);
+}
+
+unsigned int OaTableDecoder::resolveTechLayerNum(unsigned int ref) const
+{
+    if (ref == 0 || ref == kNoRef)
+        return 0;
+    if (const TechNameRecord* layer = m_layerLookup.byNumberOrIndex(ref))
+        return quint32(layer->number);
+    if (m_physicalLayerNumbers.contains(ref))
+        return ref;
+    return ref < 512 ? ref : 0;
+}
+
+void OaTableDecoder::decodeNameNumberTable(const FileTocEntry& entry, QList<TechNameRecord>& list)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::Member2, table))
+        return;
+    const QList<quint32> numbers = readRefs(table, 768);
+    const QList<quint32> names = readRefs(table, 769);
+    for (quint32 i : liveRows(table)) {
+        if (i >= quint32(names.size()))
+            break;
+        const QString name = nameWithFallback(names[i]);
+        if (name.isEmpty())
+            continue;
+        const quint32 number = refAt(numbers, i);
+        list.append({i + 1, number == kNoRef ? 0 : qint32(number), name});
+    }
+}
+
+void OaTableDecoder::decodeStringNameRows(const FileTocEntry& entry, quint32 tableType, quint64 member,
+    bool useStringRef)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> refs = useStringRef ? readStringRefs(table, member) : readRefs(table, member);
+    QList<TechNameRecord> names;
+    for (quint32 i : liveRows(table)) {
+        if (i >= quint32(refs.size()))
+            break;
+        const QString name = lookupStringFlexible(refs[i]);
+        if (!name.isEmpty())
+            names.append({i + 1, 0, name});
+    }
+    if (!names.isEmpty())
+        lists.techNamesByType.insert(tableType, names); // a later table of the type replaces the earlier
+}
+
+void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
+{
+    decodeNameNumberTable(entry, lists.techLayers);
+
+    OaTable table;
+    if (!openTable(entry, RowCount::Member2, table))
+        return;
+    const QList<quint32> numbers = readRefs(table, 768);
+
+    // Physical data lies in the attribute sub-table of member 775.
+    const qint64 sub = table.column(775);
+    NestedToc attributes;
+    const bool hasAttributes = sub >= 0 && m_tables.parseNestedToc(sub, table.end, attributes);
+    auto attributeColumn = [&](quint64 member) {
+        const auto it = attributes.columnOffsets.constFind(member);
+        return hasAttributes && it != attributes.columnOffsets.cend() ? posAdd(sub, *it) : qint64(-1);
+    };
+    QList<quint32> masks;
+    const qint64 maskColumn = attributeColumn(770);
+    if (maskColumn >= 0) {
+        const qint64 maskEnd = qMin(table.end,
+            posAdd(maskColumn, qint64(OaNestedTableReader::tocColumnSize(attributes, 770, 64))));
+        m_tables.readOaIndexTbl(maskColumn, maskEnd, masks);
+    }
+    const qint64 materials = attributeColumn(774);
+    const qint64 directions = attributeColumn(768);
+
+    QHash<quint32, QString> nameByNumber; // a later layer of the same number wins
+    for (const TechNameRecord& layer : lists.techLayers)
+        if (layer.number != 0)
+            nameByNumber.insert(quint32(layer.number), layer.name);
+    const TechNameLookup layers(lists.techLayers);
+
+    const ByteReader& reader = m_tables.byteReader();
+    auto byteAt = [&](qint64 column, quint32 row, quint8& out) {
+        const qint64 at = column + 8 + row;
+        if (column < 0 || at >= table.end || !reader.has(at, 1))
+            return false;
+        out = reader.peekU1(at);
+        return true;
+    };
+    for (quint32 i : liveRows(table)) {
+        quint16 flags = 0;
+        if (!readFlags(table, i, flags) || (flags & 3) != 0)
+            continue; // not a live layer
+        TechPhysicalLayerRecord layer;
+        const quint32 number = refAt(numbers, i);
+        layer.layerNumber = number == kNoRef ? i + 1 : number;
+        layer.name = nameByNumber.value(layer.layerNumber);
+        if (layer.name.isEmpty()) {
+            if (const TechNameRecord* row = layers.byIndex(i + 1)) {
+                layer.name = row->name;
+                if (row->number != 0)
+                    layer.layerNumber = quint32(row->number);
+            }
+        }
+        if (layer.name.isEmpty())
+            continue;
+        const quint32 mask = refAt(masks, i);
+        if (mask != kNoRef)
+            layer.mask = qint32(mask);
+        byteAt(materials, i, layer.material);
+        if (byteAt(directions, i, layer.prefRoutingDir))
+            layer.prefRoutingDir &= 7;
+        lists.techPhysicalLayers.append(layer);
+    }
+}
+
+void OaTableDecoder::decodeTechUnitsFromHeader(const QList<FileTocEntry>& entries)
+{
+    const auto header = std::find_if(entries.cbegin(), entries.cend(),
+        [](const FileTocEntry& e) { return e.dataId == DataId::Header && !e.empty; });
+    if (header == entries.cend() || header->size <= 32)
+        return;
+    const qint64 start = toPos(header->offset);
+    const qint64 end = qMin(toPos(saturatingEnd(header->offset, header->size)), qint64(m_data.size()));
+    if (start < 0 || end - start < 12)
+        return;
+    const QByteArrayView body(m_data.constData() + start, end - start);
+    for (const char* viewType : kViewTypes) {
+        const QByteArrayView name(viewType);
+        // Each view-type name is followed, at a multiple of 4, by its units
+        // and user-unit words.
+        for (qsizetype p = body.indexOf(name); p >= 0 && p + name.size() + 12 <= body.size();
+             p = body.indexOf(name, p + 1)) {
+            const qint64 at = start + p + name.size();
+            if (at % 4 != 0)
+                continue;
+            const quint32 dbu = qFromLittleEndian<quint32>(m_data.constData() + at);
+            const quint32 unit = qFromLittleEndian<quint32>(m_data.constData() + at + 4);
+            if (dbu >= 1 && dbu <= kMaxDbu) {
+                lists.techViewUnits.append({QString::fromLatin1(name), dbu, quint8(unit)});
+                break;
+            }
+        }
+    }
+    if (lists.techViewUnits.isEmpty()) {
+        lists.techViewUnits = {{QStringLiteral("maskLayout"), 1000, 0}, {QStringLiteral("oaHierDesign"), 1000, 0},
+            {QStringLiteral("schematic"), 160, 5}, {QStringLiteral("schematicSymbol"), 160, 5},
+            {QStringLiteral("netlist"), 160, 5}};
+    }
+}
+
+} // namespace oa

@@ -1,0 +1,402 @@
+// Technology values (4), constraints (8) and constraint-group members (10),
+// and the layer rules (minimum width and spacing) taken from them.
+//
+// A value's payload lies in the Value table's pool column of its type. The
+// columns describe themselves only loosely, so the arrays inside are found by
+// scanning for index-table headers and keeping the most plausible candidate.
+
+#include "oatabledecoder.h"
+
+#include <cstring>
+
+namespace oa {
+
+namespace {
+
+const char* const kValueSubTypeNames[] = {"boolean", "int", "float", "layerArray", "int1D", "float1D", "int2D",
+    "float2D", "intFloat", "floatIntFloat", "dualInt", "dualInt1D", "boxArray", "valueArray", "viaDefArray", "layer",
+    "antennaRatio", "antennaRatioArray", "viaDef2D", "uint8", "intDualIntArray", "intRange", "uint8Range",
+    "purpose", "viaTopologyArray", "viaTopology2D", "string", "intRangeArray", "intRangeArray1D",
+    "intRangeArray2D"};
+
+// The pool column member of each value type.
+constexpr quint64 kValueColumnIds[] = {513, 514, 515, 516, 516, 517, 518, 519, 520, 521, 522, 523, 524, 525, 516,
+    517, 518, 519, 520, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 531};
+
+enum ValueType : quint8 {
+    Boolean = 0,
+    Int = 1,
+    Float = 2,
+    Float1D = 5,
+    Layer = 15,
+    UInt8 = 19,
+    IntRange = 21,
+    Purpose = 23,
+    String = 26,
+};
+
+constexpr quint32 kMarkerMin = 0xC0000000u;
+constexpr qint64 kHeaderWindow = 4096;     // index and byte pools: where a header may start
+constexpr qint64 kWordHeaderWindow = 8192; // word pools
+constexpr qint64 kScoredEntries = 512;     // entries that rate an index candidate
+constexpr qint64 kScoredBytes = 256;       // bytes that rate a byte-pool candidate
+constexpr quint32 kPlausibleSlotMax = 8192;
+
+QString generalNumber(double value)
+{
+    return QString::number(value, 'g', 8);
+}
+
+} // namespace
+
+QString valueSubTypeName(quint8 code)
+{
+    return code < std::size(kValueSubTypeNames) ? QString::fromLatin1(kValueSubTypeNames[code])
+                                                : QStringLiteral("valueSubType#%1").arg(code);
+}
+
+// ---- the tables ------------------------------------------------------------
+
+void OaTableDecoder::decodeTechValueTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    // The type column holds type + 1 per row; read as stored, else as references.
+    QList<quint32> types = readStored(table, Member::RowIndex);
+    if (types.isEmpty())
+        types = readRefs(table, Member::RowIndex);
+    else
+        for (quint32& t : types)
+            t -= 1;
+    for (quint32 i : liveRows(table)) {
+        const quint32 type = refAt(types, i);
+        lists.techValues.append({i + 1, type == kNoRef ? quint8(0) : quint8(type), QString()});
+    }
+}
+
+void OaTableDecoder::decodeTechConstraintTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> names = readStringRefs(table, 512);
+    const QList<quint32> defs = readRefs(table, 513);
+    const QList<quint32> values = readRefs(table, 514);
+    for (quint32 i : liveRows(table))
+        lists.techConstraints.append({i + 1, lookupStringFlexible(refAt(names, i)), refAt(defs, i), refAt(values, i)});
+}
+
+void OaTableDecoder::decodeTechConstraintGroupMemTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> objects = readRefs(table, 513);
+    const QList<quint32> objectTypes = readRefs(table, 514);
+    const QList<quint32> groups = readRefs(table, 515);
+    for (quint32 i : liveRows(table))
+        lists.techMemLinks.append({i + 1, refAt(objects, i), refAt(objectTypes, i), refAt(groups, i)});
+}
+
+// ---- payloads --------------------------------------------------------------
+
+qint64 OaTableDecoder::techValueSubColOffset(const NestedToc& toc, quint8 subType)
+{
+    const quint64 member = subType < std::size(kValueColumnIds) ? kValueColumnIds[subType] : 0;
+    const qint64 offset = OaNestedTableReader::tocColumnOffset(toc, member);
+    if (offset < 0 && subType == Float)
+        return OaNestedTableReader::tocColumnOffset(toc, 769);
+    return offset;
+}
+
+void OaTableDecoder::fillTechValuesFromFirstValueTable(const QList<FileTocEntry>& entries)
+{
+    for (const FileTocEntry& entry : entries) {
+        const auto type = m_tableTypes.constFind(entry.dataId);
+        if (type == m_tableTypes.cend() || *type != 4)
+            continue;
+        const qint64 start = toPos(entry.offset);
+        const qint64 end = toPos(saturatingEnd(entry.offset, entry.size));
+        NestedToc toc;
+        if (start >= 0 && m_tables.parseNestedToc(start, end, toc))
+            fillTechValuePayloads(start, end, toc);
+        return;
+    }
+}
+
+void OaTableDecoder::fillTechValuePayloads(qint64 tableStart, qint64 tableEnd, const NestedToc& toc)
+{
+    m_valueCache.clear();
+    for (TechValueRecord& value : lists.techValues) {
+        ValueSubColCache& cache = m_valueCache[value.subType];
+        if (!cache.scanned) {
+            cache.scanned = true;
+            const qint64 c = techValueSubColOffset(toc, value.subType);
+            if (c >= 0) {
+                // The column runs to the next column start, or the table end.
+                qint64 regionEnd = tableEnd;
+                for (qint64 g : toc.columnOffsets)
+                    if (g > c)
+                        regionEnd = qMin(regionEnd, posAdd(tableStart, g));
+                const qint64 regionStart = posAdd(tableStart, c);
+                scanPiIndexColumn(regionStart, regionEnd, cache.rowSlots);
+                switch (value.subType) {
+                case Boolean: scanPiU8Pool(regionStart, regionEnd, cache.u8Pool); break;
+                case Int:
+                case UInt8:
+                case IntRange: scanPiI4Pool(regionStart, regionEnd, cache.i4Pool); break;
+                case Float:
+                case Float1D: scanPiF4Pool(regionStart, regionEnd, cache.f4Pool); break;
+                case String: cache.stringRefs = cache.rowSlots; break;
+                default: break;
+                }
+            }
+        }
+        const quint32 row = value.index - 1;
+        if (row >= quint32(cache.rowSlots.size()))
+            continue;
+        const quint32 slot = cache.rowSlots[row];
+        value.text = formatTechValuePayload(value.subType, slot);
+        // A slot that names nothing readable falls back to the value's own row.
+        if (value.text.startsWith(QLatin1Char('#')) && slot != row)
+            value.text = formatTechValuePayload(value.subType, row);
+    }
+}
+
+QString OaTableDecoder::formatTechValuePayload(quint8 subType, quint32 slot) const
+{
+    const auto cache = m_valueCache.constFind(subType);
+    if (slot == kNoRef || cache == m_valueCache.cend())
+        return QString();
+    const quint64 n = quint64(slot) + 1;
+    const qsizetype s = qsizetype(slot);
+    switch (subType) {
+    case Boolean:
+        if (s < cache->u8Pool.size())
+            return cache->u8Pool[s] ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case Int:
+    case UInt8:
+    case IntRange:
+        if (s < cache->i4Pool.size())
+            return QString::number(cache->i4Pool[s]);
+        break;
+    case Float:
+    case Float1D:
+        if (s < cache->f4Pool.size())
+            return generalNumber(double(cache->f4Pool[s]));
+        break;
+    case String:
+        if (s < cache->stringRefs.size()) {
+            const QString text = lookupStringFlexible(cache->stringRefs[s]);
+            if (!text.isEmpty())
+                return QLatin1Char('"') + text + QLatin1Char('"');
+        }
+        break;
+    case Layer:
+    case Purpose: {
+        const TechNameLookup& names = subType == Layer ? m_layerLookup : m_purposeLookup;
+        if (const TechNameRecord* record = names.byNumberOrIndex(quint32(n)))
+            return QLatin1Char('"') + record->name + QLatin1Char('"');
+        return QStringLiteral("%1#%2").arg(subType == Layer ? QLatin1String("layer") : QLatin1String("purpose")).arg(n);
+    }
+    default: break;
+    }
+    return QStringLiteral("#%1").arg(n);
+}
+
+// ---- pool scanners ---------------------------------------------------------
+// Each looks for a header (a marker word >= 0xC0000000 and a width word) at the
+// multiples of 4 near the region's start and reads the array behind the best
+// one, whole: the array may hold any number of entries the region has room for.
+
+bool OaTableDecoder::scanPiIndexColumn(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    out.clear();
+    const ByteReader& reader = m_tables.byteReader();
+    end = qMin(end, reader.size());
+    if (start < 0 || end < start + 16)
+        return false;
+    const qint64 window = qMin(end - start, kHeaderWindow);
+    const char* data = reader.bytes.constData();
+    auto entryAt = [&](qint64 at, quint32 width) -> quint32 {
+        switch (width) {
+        case 1: return quint8(data[at]);
+        case 2: return qFromLittleEndian<quint16>(data + at);
+        case 4: return qFromLittleEndian<quint32>(data + at);
+        default: return 0;
+        }
+    };
+    qint64 best = -1;
+    quint32 bestWidth = 0;
+    qint64 bestCount = 0;
+    qint64 bestScore = 0;
+    for (qint64 d = 0; d + 12 <= window; d += 4) {
+        const quint32 marker = qFromLittleEndian<quint32>(data + start + d);
+        const quint32 width = qFromLittleEndian<quint32>(data + start + d + 4);
+        if (marker < kMarkerMin || width < 1 || width > 8)
+            continue;
+        const qint64 stride = width == 3 ? 4 : width;
+        const qint64 count = (end - start - d - 8) / stride;
+        if (count < 4)
+            continue;
+        qint64 score = 0;
+        for (qint64 j = 0; j < qMin(count, kScoredEntries); ++j) {
+            const quint32 v = entryAt(start + d + 8 + j * stride, width);
+            score += v >= 1 && v <= kPlausibleSlotMax;
+        }
+        if (score > bestScore) {
+            best = d;
+            bestWidth = width;
+            bestCount = count;
+            bestScore = score;
+        }
+    }
+    if (best < 0)
+        return false;
+    const qint64 stride = bestWidth == 3 ? 4 : bestWidth;
+    out.reserve(bestCount);
+    for (qint64 j = 0; j < bestCount; ++j)
+        out.append(entryAt(start + best + 8 + j * stride, bestWidth) - 1);
+    return true;
+}
+
+bool OaTableDecoder::scanPiU8Pool(qint64 start, qint64 end, QList<quint8>& out) const
+{
+    out.clear();
+    const ByteReader& reader = m_tables.byteReader();
+    end = qMin(end, reader.size());
+    if (start < 0 || end < start + 16)
+        return false;
+    const qint64 window = qMin(end - start, kHeaderWindow);
+    const char* data = reader.bytes.constData();
+    qint64 best = -1;
+    qint64 bestScore = -1;
+    for (qint64 d = 0; d + 12 <= window; d += 4) {
+        if (qFromLittleEndian<quint32>(data + start + d) < kMarkerMin
+            || qFromLittleEndian<quint32>(data + start + d + 4) != 1)
+            continue;
+        const qint64 length = qMin(end - start - d - 8, kScoredBytes);
+        if (length <= 3)
+            continue;
+        // Flags pools hold 0s and 1s; the longer of two equal candidates wins.
+        qint64 flags = 0;
+        for (qint64 j = 0; j < length; ++j)
+            flags += quint8(data[start + d + 8 + j]) <= 1;
+        const qint64 score = 1000 * flags + length;
+        if (score > bestScore) {
+            best = d;
+            bestScore = score;
+        }
+    }
+    if (best < 0)
+        return false;
+    const qint64 from = start + best + 8;
+    out.resize(end - from);
+    std::memcpy(out.data(), data + from, size_t(end - from));
+    return !out.isEmpty();
+}
+
+namespace {
+
+// The first word-pool header of width `width` in the window, and the values
+// behind it in the file's byte order.
+template <typename T>
+bool scanWordPool(const ByteReader& reader, qint64 start, qint64 end, QList<T>& out)
+{
+    out.clear();
+    end = qMin(end, reader.size());
+    if (start < 0 || end < start + 16)
+        return false;
+    const qint64 window = qMin(end - start, kWordHeaderWindow);
+    const char* data = reader.bytes.constData();
+    for (qint64 d = 0; d + 12 <= window; d += 4) {
+        if (qFromLittleEndian<quint32>(data + start + d) < kMarkerMin
+            || qFromLittleEndian<quint32>(data + start + d + 4) != sizeof(T))
+            continue;
+        const qint64 count = (end - start - d - 8) / qint64(sizeof(T));
+        out.reserve(count);
+        for (qint64 j = 0; j < count; ++j) {
+            const qint64 at = start + d + 8 + j * qint64(sizeof(T));
+            T value;
+            if constexpr (sizeof(T) == 8) {
+                const quint64 bits = reader.peekU8(at);
+                std::memcpy(&value, &bits, sizeof value);
+            } else {
+                const quint32 bits = reader.peekU4(at);
+                std::memcpy(&value, &bits, sizeof value);
+            }
+            out.append(value);
+        }
+        return !out.isEmpty();
+    }
+    return false;
+}
+
+} // namespace
+
+bool OaTableDecoder::scanPiI4Pool(qint64 start, qint64 end, QList<qint32>& out) const
+{
+    return scanWordPool(m_tables.byteReader(), start, end, out);
+}
+
+bool OaTableDecoder::scanPiF4Pool(qint64 start, qint64 end, QList<float>& out) const
+{
+    return scanWordPool(m_tables.byteReader(), start, end, out);
+}
+
+bool OaTableDecoder::scanPiF8Pool(qint64 start, qint64 end, QList<double>& out) const
+{
+    return scanWordPool(m_tables.byteReader(), start, end, out);
+}
+
+// ---- layer rules -----------------------------------------------------------
+
+void OaTableDecoder::applyTechLayerConstraints()
+{
+    QHash<quint32, QString> definitionNames;
+    for (const TechNameRecord& def : lists.techNamesByType.value(7)) // ConstraintDef
+        definitionNames.insert(def.index, def.name);
+    QHash<quint32, qsizetype> valueByIndex;
+    for (qsizetype i = lists.techValues.size() - 1; i >= 0; --i)
+        valueByIndex.insert(lists.techValues[i].index, i);
+    QHash<QString, quint32> layerByName;
+    for (qsizetype i = lists.techPhysicalLayers.size() - 1; i >= 0; --i)
+        layerByName.insert(lists.techPhysicalLayers[i].name, lists.techPhysicalLayers[i].layerNumber);
+
+    QHash<quint32, qint32> widths;
+    QHash<quint32, qint32> spacings;
+    for (const TechConstraintRecord& constraint : lists.techConstraints) {
+        // The rule's references are matched against the 1-based row ids.
+        if (constraint.defRef == kNoRef || constraint.valueRef == 0 || constraint.valueRef == kNoRef)
+            continue;
+        const auto def = definitionNames.constFind(constraint.defRef);
+        if (def == definitionNames.cend())
+            continue;
+        QString text;
+        const auto value = valueByIndex.constFind(constraint.valueRef);
+        if (value != valueByIndex.cend()) {
+            const TechValueRecord& record = lists.techValues[*value];
+            text = formatTechValuePayload(record.subType, constraint.valueRef - 1);
+            if (text.isEmpty())
+                text = record.text;
+        }
+        bool ok = false;
+        const qint32 amount = text.toInt(&ok, 10);
+        const quint32 layer = layerByName.value(constraint.name, 0);
+        if (!ok || amount <= 0 || layer == 0)
+            continue;
+        if (def->contains(QLatin1String("minWidth"), Qt::CaseInsensitive))
+            widths.insert(layer, amount);
+        else if (def->contains(QLatin1String("minSpacing"), Qt::CaseInsensitive)
+            || def->contains(QLatin1String("MinSpace"), Qt::CaseInsensitive))
+            spacings.insert(layer, amount);
+    }
+    for (TechPhysicalLayerRecord& layer : lists.techPhysicalLayers) {
+        layer.minWidth = widths.value(layer.layerNumber, layer.minWidth);
+        layer.minSpacing = spacings.value(layer.layerNumber, layer.minSpacing);
+    }
+}
+
+} // namespace oa

@@ -1,0 +1,63 @@
+// Via definitions (15) and via specifications (18) of a technology database.
+
+#include "oatabledecoder.h"
+
+namespace oa {
+
+void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    refreshTechLookups(); // layer references resolve against the layers decoded so far
+    const QList<quint32> names = readStringRefs(table, 768);
+    QList<quint32> layers1 = readRefs(table, 775);
+    if (layers1.isEmpty())
+        layers1 = readRefs(table, 769);
+    QList<quint32> layers2 = readRefs(table, 776);
+    if (layers2.isEmpty())
+        layers2 = readRefs(table, 770);
+
+    lists.techStdViaDefs.clear(); // a later ViaDef table replaces an earlier one
+    QList<TechNameRecord> viaDefNames;
+    for (quint32 i : liveRows(table)) {
+        if (i >= quint32(names.size()))
+            break;
+        const QString name = lookupStringFlexible(names[i]);
+        if (name.isEmpty())
+            continue;
+        viaDefNames.append({i + 1, 0, name});
+        quint16 flags = 0;
+        if (readFlags(table, i, flags) && (flags & 1))
+            continue; // a custom via definition
+        TechStdViaDefRecord def;
+        def.name = name;
+        def.layer1 = i < quint32(layers1.size()) ? resolveTechLayerNum(layers1[i]) : 0;
+        def.layer2 = i < quint32(layers2.size()) ? resolveTechLayerNum(layers2[i]) : 0;
+        lists.techStdViaDefs.append(def);
+    }
+    if (!viaDefNames.isEmpty())
+        lists.techNamesByType.insert(15, viaDefNames);
+}
+
+void OaTableDecoder::decodeTechViaSpecTable(const FileTocEntry& entry)
+{
+    OaTable table;
+    if (!openTable(entry, RowCount::NumUsed, table))
+        return;
+    const QList<quint32> layers1 = readStored(table, 768);
+    const QList<quint32> layers2 = readStored(table, 769);
+    const QList<quint32> values = readStored(table, 770);
+    // Stored 0 means none in these columns.
+    auto storedAt = [](const QList<quint32>& list, quint32 row) {
+        const quint32 v = refAt(list, row);
+        return v == 0 ? kNoRef : v;
+    };
+    for (quint32 i : liveRows(table)) {
+        const TechViaSpecRecord spec{i + 1, storedAt(layers1, i), storedAt(layers2, i), storedAt(values, i)};
+        if (spec.layer1 != kNoRef || spec.layer2 != kNoRef || spec.valueRef != kNoRef)
+            lists.techViaSpecs.append(spec);
+    }
+}
+
+} // namespace oa

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "oatechrecords.h"
+
+#include <QHash>
+#include <QList>
+
+namespace oa {
+
+// Finds technology name rows by `index` and by `number` in constant time,
+// answering as a walk over the list in order would (the first match wins).
+// Valid while the list it was built from is unchanged.
+class TechNameLookup {
+public:
+    TechNameLookup() = default;
+    explicit TechNameLookup(const QList<TechNameRecord>& list);
+
+    const TechNameRecord* byIndex(quint32 index) const;
+    const TechNameRecord* byNumber(quint32 number) const; // number compared as its 32 bits
+    // The first record whose number or index equals `value`.
+    const TechNameRecord* byNumberOrIndex(quint32 value) const;
+
+private:
+    const QList<TechNameRecord>* m_list = nullptr;
+    QHash<quint32, qsizetype> m_byIndex;
+    QHash<quint32, qsizetype> m_byNumber;
+};
+
+} // namespace oa
