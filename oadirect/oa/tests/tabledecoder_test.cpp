@@ -1,0 +1,299 @@
+// The table decoder's frame: name and string lookups, the name table, the
+// order of tables, row counts, deleted rows and pooled values.
+
+#include "oadatabase.h"
+#include "oadatabaseprivate.h"
+#include "oapoolvalues.h"
+#include "oatabledecoder.h"
+#include "tableimages.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace oatest;
+using oa::kNoRef;
+using Builder = TableImageBuilder;
+
+namespace {
+
+const oa::TableLists& tablesOf(oa::OaDatabase& db, const QByteArray& image)
+{
+    EXPECT_TRUE(db.loadData(image)) << db.error().toStdString();
+    db.decode(oa::TableKind::Prop);
+    EXPECT_TRUE(db.isDecoded(oa::TableKind::Prop));
+    return db.state().tables;
+}
+
+// A decoder over a string table alone, for the lookups.
+oa::OaTableDecoder decoderWithStrings(const oa::StringList& strings)
+{
+    oa::OaTableDecoder decoder;
+    decoder.decode(QByteArray(), false, 0, {}, {}, strings);
+    return decoder;
+}
+
+TEST(TableDecoder, FlexibleStringLookupTriesNeighbouringKeys)
+{
+    struct Case {
+        const char* name;
+        oa::StringList strings;
+        quint32 key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the key itself", {{5, "five"}, {4, "four"}}, 5, "five"},
+        {"key - 1", {{2, "two"}, {4, "four"}}, 5, "four"},
+        {"key / 2", {{2, "two"}}, 5, "two"},
+        {"(key - 1) / 2", {{3, "three"}}, 7, "three"},
+        {"nothing near", {{100, "far"}}, 5, ""},
+        {"0 is none", {{0, "zero"}}, 0, ""},
+        {"all ones is none", {{0, "zero"}}, kNoRef, ""},
+    };
+    for (const Case& c : cases) {
+        oa::StringList sorted = c.strings;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(decoderWithStrings(sorted).lookupStringFlexible(c.key), QString::fromLatin1(c.expected)) << c.name;
+    }
+    const oa::OaTableDecoder decoder = decoderWithStrings({{0, "a"}, {2, ""}});
+    EXPECT_EQ(decoder.lookupNameRef(0), "a");
+    EXPECT_EQ(decoder.lookupNameRef(1), "");
+    EXPECT_EQ(decoder.lookupNameRef(kNoRef), "");
+}
+
+// Terminal names come through the name table: reference r names slot r / 2.
+TEST(TableDecoder, NameTableReferences)
+{
+    Builder b(0);
+    b.setStrings({"IN", "OUT", "junk"});
+    // Slot 2 is a bus name (kind 3) whose entry happens to point at a string.
+    b.addNameTable({"IN", "OUT", "junk", ""}, QByteArray::fromHex("01010301"));
+    struct Row {
+        quint32 ref;
+        const char* name;
+    };
+    const Row rows[] = {
+        {0, "IN"},      // slot 0 is a name like any other
+        {2, "OUT"},     // slot 1
+        {3, "T__3"},    // odd references name nothing
+        {4, "T__4"},    // a bus slot names no string of its own
+        {6, "T__5"},    // an empty slot
+        {40, "T__6"},   // past the name table
+        {kNoRef, "T__7"},
+    };
+    QList<quint32> refs;
+    for (const Row& r : rows)
+        refs.append(r.ref);
+    b.addTable(0x103, 14, quint32(refs.size()), {{768, Builder::refs(refs)}});
+    oa::OaDatabase db;
+    const oa::TableLists& tables = tablesOf(db, b.build());
+    ASSERT_EQ(tables.terms.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < tables.terms.size(); ++i)
+        EXPECT_EQ(tables.terms[i].name, QString::fromLatin1(rows[i].name)) << "reference " << rows[i].ref;
+}
+
+TEST(TableDecoder, OddNameTableEntriesNameNothing)
+{
+    Builder b(0);
+    b.setStrings({"A", "property"});
+    // Without kinds, an odd entry is still no plain name: (entry - 1) / 2
+    // would be the unrelated text at key 2.
+    b.addTable(11, 0xFFFFFFF0u, 2, {{257, Builder::stored({2 * b.key("A") + 2, 2 * b.key("property") + 1})}});
+    b.addTable(0x103, 14, 2, {{768, Builder::refs({0, 2})}});
+    oa::OaDatabase db;
+    const oa::TableLists& tables = tablesOf(db, b.build());
+    ASSERT_EQ(tables.terms.size(), 2);
+    EXPECT_EQ(tables.terms[0].name, "A");
+    EXPECT_EQ(tables.terms[1].name, "T__2");
+}
+
+TEST(TableDecoder, LaterTablesSeeWhatTheFirstPassDecoded)
+{
+    // The net table comes first in the file, yet its nets take signal types
+    // from the connect definitions and global flags from the global members.
+    Builder b(0);
+    b.setStrings({"_", "VDD", "power_x", "GND", "a"});
+    b.addNameTable({"VDD", "GND", "a"});
+    b.addTable(0x101, 12, 3, {{777, Builder::refs({0, 2, 4})}});
+    b.addTable(0x10a, 21, 1, {{768, Builder::refs({kNoRef})}, {769, Builder::stored({b.key("power_x")})},
+                                {770, Builder::stored({b.key("VDD")})}});
+    b.addTable(0x13c, 71, 1, {{770, Builder::refs({2})}, {771, Builder::refs({0})}});
+    // Tables marked as occurrence data (bit 62) are not decoded.
+    b.addTable(0x4000000000000102ull, 12, 1, {{777, Builder::refs({0})}});
+    oa::OaDatabase db;
+    const oa::TableLists& tables = tablesOf(db, b.build());
+    ASSERT_EQ(tables.nets.size(), 3);
+    EXPECT_EQ(tables.nets[0].sigType, 1);
+    EXPECT_EQ(tables.nets[1].sigType, 0);
+    EXPECT_FALSE(tables.nets[1].isGlobal);
+    EXPECT_TRUE(tables.nets[2].isGlobal);
+}
+
+TEST(TableDecoder, DatabaseTypeChoosesTheTables)
+{
+    // A library database decodes its properties and groups, not its own
+    // group definitions (type 18 there) nor design tables of its type codes.
+    Builder b(2);
+    b.setStrings({"name", "group"});
+    b.addTable(0x100, 0, 1, {{768, Builder::refs({b.key("name")})}, {259, Builder::flags({4})}});
+    b.addTable(0x101, 1, 1, {{768, Builder::refs({b.key("group")})}});
+    b.addTable(0x102, 18, 1, {{512, Builder::stored({b.key("group")})}});
+    b.addTable(0x103, 12, 1, {{777, Builder::refs({0})}});
+    oa::OaDatabase db;
+    const oa::TableLists& tables = tablesOf(db, b.build());
+    EXPECT_EQ(tables.props.size(), 1);
+    EXPECT_EQ(tables.groups.size(), 1);
+    EXPECT_TRUE(tables.groupDefs.isEmpty());
+    EXPECT_TRUE(tables.nets.isEmpty());
+}
+
+TEST(TableDecoder, RowCountsAreCheckedAgainstTheTableBytes)
+{
+    // More than 100,000 rows decode whole; a count larger than the table's
+    // bytes can hold is a damaged count and gives nothing.
+    constexpr quint32 kRows = 100001;
+    QList<quint32> terms(kRows, 0);
+    Builder big(0);
+    big.setStrings({"x"});
+    big.addTable(0x111, 28, kRows, {{769, Builder::refs(terms, 1)}});
+    oa::OaDatabase db;
+    EXPECT_EQ(tablesOf(db, big.build()).pins.size(), qsizetype(kRows));
+
+    Builder damaged(0);
+    damaged.setStrings({"x"});
+    damaged.addTable(0x111, 28, 1000000, {{769, Builder::refs({0, 0})}});
+    oa::OaDatabase db2;
+    EXPECT_TRUE(tablesOf(db2, damaged.build()).pins.isEmpty());
+}
+
+TEST(TableDecoder, DeletedSlotsAreNotListed)
+{
+    // A deleted object's slot keeps its old name and links; its flags are
+    // exactly 0x8000.
+    Builder b(0);
+    b.setStrings({"A", "B"});
+    b.addNameTable({"A", "B"});
+    b.addTable(0x101, 12, 3, {{777, Builder::refs({0, 0, 2})}, {259, Builder::flags({0x8000, 0x406f, 0x406f})}});
+    b.addTable(0x13c, 71, 2, {{770, Builder::refs({1, 2})}, {259, Builder::flags({0x8000, 1})}});
+    oa::OaDatabase db;
+    const oa::TableLists& tables = tablesOf(db, b.build());
+    ASSERT_EQ(tables.nets.size(), 2);
+    EXPECT_EQ(tables.nets[0].index, 2u); // the live "A", not the deleted one before it
+    EXPECT_EQ(tables.nets[0].name, "A");
+    EXPECT_FALSE(tables.nets[0].isGlobal); // only the deleted member pointed at it
+    EXPECT_TRUE(tables.nets[1].isGlobal);
+    ASSERT_EQ(tables.globalMems.size(), 1);
+    EXPECT_EQ(tables.globalMems[0].index, 2u);
+}
+
+TEST(TableDecoder, AFormatErrorLeavesDecodeAndKeepsTheGroupUndecoded)
+{
+    // A terminal table's count word is read unguarded: beyond the data it is
+    // a damaged file, reported to the caller.
+    Builder b(0);
+    b.setStrings({"x"});
+    b.image().addObjectTable(0x103, 14, {{2, b.image().u4(1)}});
+    QByteArray image = b.build();
+    // Point member 2's column far past the end of the file: its offset
+    // follows its member ID in the table of contents.
+    const QByteArray idOfMember2 = b.image().u4(1) + b.image().u4(1) + b.image().u8(2);
+    const qint64 at = image.lastIndexOf(idOfMember2);
+    ASSERT_GT(at, 0);
+    image.replace(at + idOfMember2.size(), 8, b.image().u8(1u << 30));
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image));
+    EXPECT_THROW(db.terms(), oa::OaError);
+    EXPECT_FALSE(db.isDecoded(oa::TableKind::Term));
+    EXPECT_THROW(db.decode(oa::TableKind::Net), oa::OaError); // and again on the next request
+}
+
+// ---- pooled values ---------------------------------------------------------
+
+// A property table whose rows take their values from one pool each.
+struct PoolCase {
+    const char* name;
+    quint16 subType;
+    quint64 poolMember;
+    QByteArray valueColumn; // content of the pool's sub-member 768
+    quint32 poolRow;
+    QString expected;
+};
+
+QString propValue(const PoolCase& c, bool opposite)
+{
+    Builder b(0, opposite);
+    b.setStrings({"p", "text"});
+    b.addTable(0x100, 0, 1, {{768, Builder::refs({b.key("p")})}, {260, Builder::refs({c.poolRow})},
+                                {259, Builder::flags({c.subType})},
+                                {c.poolMember, b.pool({{768, c.valueColumn}})}});
+    oa::OaDatabase db;
+    const oa::TableLists& tables = tablesOf(db, b.build());
+    return tables.props.isEmpty() ? QStringLiteral("<dropped>") : tables.props[0].value;
+}
+
+TEST(TableDecoder, PooledValuesByKind)
+{
+    for (bool opposite : {false, true}) {
+        Builder b(0, opposite);
+        float f = 0.1f;
+        quint32 floatBits;
+        std::memcpy(&floatBits, &f, 4);
+        double d = 1234567.890123;
+        quint64 doubleBits;
+        std::memcpy(&doubleBits, &d, 8);
+        const QByteArray skip(4, '\0');
+        const PoolCase cases[] = {
+            {"int", 0, 774, skip + b.words({7, -42}), 1, "-42"},
+            {"int past its column", 0, 774, skip + b.words({7}), 3, "<dropped>"},
+            {"float", 2, 776, skip + b.words({qint32(floatBits)}), 0, "0.1"},
+            {"double", 6, 778, skip + b.image().u8(doubleBits), 0, "1234567.89012"},
+            {"boolean bit 2 of byte 1", 8, 783, skip + skip + QByteArray::fromHex("0004"), 10, "true"},
+            {"boolean clear", 8, 783, skip + skip + QByteArray::fromHex("00fb"), 10, "false"},
+            {"string", 4, 780, Builder::refs({kNoRef, 2}), 1, "\"text\""},
+            {"string none", 4, 780, Builder::refs({kNoRef, 2}), 0, "\"\""},
+            {"time", 10, 784, skip + b.words({0, 86400 + 3661}), 1, "Fri Jan  2 01:01:01 1970"},
+            {"hier needs no pool", 9, 999, QByteArray(), 0, "oaHierProp"},
+            {"range with a pool row", 1, 775, skip + b.words({1}), 0, "<dropped>"},
+        };
+        for (const PoolCase& c : cases)
+            EXPECT_EQ(propValue(c, opposite), c.expected) << c.name << (opposite ? " (opposite order)" : "");
+    }
+}
+
+TEST(TableDecoder, ApplicationValues)
+{
+    // The value area: 4 bytes, offset width, offsets; length width, lengths;
+    // then the values, each behind 19 bytes.
+    const QByteArray text = "hello";
+    QByteArray area = QByteArray(4, '\0') + oatest::OaImageBuilder::le4(1) + QByteArray::fromHex("0501") + QByteArray(2, '\0');
+    area += oatest::OaImageBuilder::le4(1) + QByteArray::fromHex("0601") + QByteArray(2, '\0');
+    QByteArray data(5, '\0'); // offset 5 points past these bytes
+    data += QByteArray(19, 'x') + text + QByteArray(1, '\0') + QByteArray(8, '\0');
+    area += data;
+    for (quint32 row : {0u, 1u}) {
+        Builder b(0);
+        b.setStrings({"p"});
+        const QByteArray pool = b.pool({{2, oatest::OaImageBuilder::le4(2)}, {769, area}});
+        b.addTable(0x100, 0, 1, {{768, Builder::refs({b.key("p")})}, {260, Builder::refs({row})},
+                                    {259, Builder::flags({5})}, {786, pool}});
+        oa::OaDatabase db;
+        const oa::TableLists& tables = tablesOf(db, b.build());
+        ASSERT_EQ(tables.props.size(), 1);
+        // Row 0: offset 5, length 6: the five letters. Row 1: offset 1, length 1: empty.
+        EXPECT_EQ(tables.props[0].value, row == 0 ? QString("\"hello\"") : QString("\"\"")) << row;
+    }
+}
+
+TEST(TableDecoder, TimeStampsAreUtcWhateverTheZone)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    EXPECT_EQ(oa::formatOaTime(0), "Thu Jan  1 00:00:00 1970");
+    EXPECT_EQ(oa::formatOaTime(1700000000), "Tue Nov 14 22:13:20 2023");
+    EXPECT_EQ(oa::formatOaTime(0xFFFFFFFFu), "Sun Feb  7 06:28:15 2106");
+    qputenv("TZ", zone);
+    tzset();
+}
+
+} // namespace
