@@ -1,0 +1,234 @@
+// Nets, terminals, instance terminals, pins, groups, connect definitions and
+// the hierarchy tables.
+
+#include "oadatabase.h"
+#include "oadatabaseprivate.h"
+#include "tableimages.h"
+
+#include <gtest/gtest.h>
+
+using namespace oatest;
+using oa::kNoRef;
+using Builder = TableImageBuilder;
+
+namespace {
+
+const oa::TableLists& decoded(oa::OaDatabase& db, const Builder& b)
+{
+    EXPECT_TRUE(db.loadData(b.build()));
+    db.decode(oa::TableKind::Net);
+    return db.state().tables;
+}
+
+TEST(Nets, NamesFlagsAndDuplicates)
+{
+    Builder b(0);
+    b.setStrings({"_", "a", "b"});
+    b.addNameTable({"a", "b"});
+    // Rows: a; unnamed; a again (dropped); b with flags 4 (bundle, in block).
+    b.addTable(0x101, 12, 4, {{777, Builder::refs({0, kNoRef, 0, 2})}, {770, Builder::refs({3, kNoRef, 0, 1})},
+                                 {259, Builder::flags({0, 0, 0, 4})}});
+    // A second net table may repeat the first's names.
+    b.addTable(0x102, 12, 1, {{777, Builder::refs({0})}});
+    oa::OaDatabase db;
+    const QList<oa::NetRecord>& nets = decoded(db, b).nets;
+    ASSERT_EQ(nets.size(), 4);
+    EXPECT_EQ(nets[0].name, "a");
+    EXPECT_EQ(nets[0].subType, 3); // no flags: scalar
+    EXPECT_EQ(nets[0].firstTerm, 3u);
+    EXPECT_EQ(nets[1].name, "N__2");
+    EXPECT_EQ(nets[1].firstTerm, kNoRef);
+    EXPECT_EQ(nets[2].name, "b");
+    EXPECT_EQ(nets[2].index, 4u);
+    EXPECT_EQ(nets[2].subType, 0);
+    EXPECT_TRUE(nets[2].inBlock);
+    EXPECT_FALSE(nets[2].inModule);
+    EXPECT_EQ(nets[3].name, "a");
+}
+
+TEST(Nets, SignalTypes)
+{
+    // The scalar sub-type table (member 772) holds a byte table of signal
+    // types; the net table's member 260 moves rows within it.
+    Builder b(0);
+    b.setStrings({"_", "vdd_core", "gnd", "x", "y", "POWER_", "vdd", "ground_b", "other"});
+    b.addNameTable({"vdd_core", "gnd", "x", "y"});
+    const QByteArray bytes = OaImageBuilder::le4(0) + OaImageBuilder::le4(0) + OaImageBuilder::le4(0xC0000000u)
+        + OaImageBuilder::le4(1) + QByteArray::fromHex("00000a0205");
+    b.addTable(0x101, 12, 4,
+        {{777, Builder::refs({0, 2, 4, 6})}, {260, Builder::refs({0, 1, 4, 2})}, {772, b.pool({{768, bytes}})}});
+    // Connect definitions: a default name that begins a net's name gives the
+    // type of the first such definition whose lookup name has a known prefix.
+    b.addTable(0x10a, 21, 3,
+        {{768, Builder::refs({kNoRef, kNoRef, kNoRef})},
+            {769, Builder::stored({b.key("other"), b.key("POWER_"), b.key("ground_b")})},
+            {770, Builder::stored({b.key("vdd"), b.key("vdd"), b.key("gnd")})}});
+    oa::OaDatabase db;
+    const QList<oa::NetRecord>& nets = decoded(db, b).nets;
+    ASSERT_EQ(nets.size(), 4);
+    EXPECT_EQ(nets[0].sigType, 1); // byte 0; "vdd" begins vdd_core: POWER_ after "other"
+    EXPECT_EQ(nets[1].sigType, 2); // byte 0; "gnd" equals the default name: ground_b
+    EXPECT_EQ(oa::sigTypeName(nets[2].sigType), "tieHi"); // moved to byte 4
+    // Moved to byte 2, 10, which no byte table may hold: the index-table
+    // reading of the column gives 10 - 1.
+    EXPECT_EQ(oa::sigTypeName(nets[3].sigType), "reset");
+}
+
+TEST(Nets, VocabularyNames)
+{
+    EXPECT_EQ(oa::netSubTypeName(2), "busBit");
+    EXPECT_EQ(oa::netSubTypeName(4), "net");
+    EXPECT_EQ(oa::termSubTypeName(4), "term");
+    EXPECT_EQ(oa::sigTypeName(9), "reset");
+    EXPECT_EQ(oa::sigTypeName(10), "sigType");
+    EXPECT_EQ(oa::termTypeName(6), "tristate");
+    EXPECT_EQ(oa::termTypeName(7), "termType");
+    EXPECT_EQ(oa::instTermSubTypeName(3), "multiBitPos");
+    EXPECT_EQ(oa::instTermSubTypeName(4), "instTerm");
+}
+
+TEST(Terminals, TermsInstTermsAndPins)
+{
+    Builder b(0);
+    b.setStrings({"_", "IN", "OUT", "pin1"});
+    b.addNameTable({"IN", "OUT"});
+    b.addTable(0x103, 14, 3, {{768, Builder::refs({0, 2, kNoRef})}, {259, Builder::flags({0x13, 0, 0x70})}});
+    b.addTable(0x109, 20, 2, {{768, Builder::refs({4, kNoRef})}, {260, Builder::refs({1, 0})},
+                                 {773, Builder::refs({0, 1})}, {259, Builder::flags({0x64 | 2, 0})}});
+    b.addTable(0x111, 28, 2, {{768, Builder::stored({b.key("pin1"), 0})}});
+    oa::OaDatabase db;
+    const oa::TableLists& t = decoded(db, b);
+    ASSERT_EQ(t.terms.size(), 3);
+    EXPECT_EQ(t.terms[0].name, "IN");
+    EXPECT_EQ(t.terms[0].subType, 3);
+    EXPECT_EQ(t.terms[0].termType, 1);
+    EXPECT_EQ(t.terms[1].subType, 3); // no flags: scalar
+    EXPECT_EQ(t.terms[2].name, "T__3");
+    EXPECT_EQ(t.terms[2].termType, 7);
+    EXPECT_TRUE(t.terms[2].valid);
+
+    ASSERT_EQ(t.instTerms.size(), 2);
+    EXPECT_EQ(t.instTerms[0].net, 5u); // stored: the sixth net's id
+    EXPECT_EQ(t.instTerms[0].inst, 1u);
+    EXPECT_EQ(t.instTerms[0].term, 0u);
+    EXPECT_EQ(t.instTerms[0].subType, 2);
+    EXPECT_TRUE(t.instTerms[0].implicit);
+    EXPECT_TRUE(t.instTerms[0].inBlock);
+    EXPECT_TRUE(t.instTerms[0].inModule);
+    EXPECT_EQ(t.instTerms[1].net, kNoRef);
+
+    ASSERT_EQ(t.pins.size(), 2);
+    EXPECT_EQ(t.pins[0].name, "pin1");
+    EXPECT_EQ(t.pins[0].term, kNoRef); // no terminal column
+    EXPECT_TRUE(t.pins[1].name.isEmpty());
+}
+
+TEST(Terminals, ColumnsEndWhereTheNextBegins)
+{
+    // A degenerate column (a bare marker word, as real files leave unused
+    // columns) is not read on into the next column's entries.
+    Builder b(0);
+    b.setStrings({"_"});
+    b.addTable(0x109, 20, 3, {{260, OaImageBuilder::le4(0xC8000000u)}, {773, Builder::refs({0, 1, 2})}});
+    oa::OaDatabase db;
+    const oa::TableLists& t = decoded(db, b);
+    ASSERT_EQ(t.instTerms.size(), 3);
+    for (const oa::InstTermRecord& it : t.instTerms) {
+        EXPECT_EQ(it.inst, kNoRef);
+        EXPECT_EQ(it.term, it.index - 1);
+    }
+}
+
+TEST(Groups, GroupsMembersDefinitionsAndConnectDefs)
+{
+    Builder b(0);
+    b.setStrings({"_", "g1", "def", "look", "dflt"});
+    // Group 2's key has no text, nor its neighbours: not listed. Group 3's
+    // key is one past a text: the flexible lookup finds it.
+    b.addTable(0x0d, 1, 3, {{768, Builder::refs({b.key("g1"), 40, b.key("def") + 1})}, {772, Builder::refs({0, 0, 5})},
+                               {769, Builder::refs({1, kNoRef, kNoRef})}});
+    b.addTable(0x0e, 2, 2, {{772, Builder::refs({0})}, {770, Builder::refs({7})}, {771, Builder::refs({26})}});
+    b.addTable(0x26, 77, 3, {{512, Builder::stored({b.key("def"), 0, 0})}, {515, Builder::refs({1, 6, 3})}});
+    b.addTable(0x10a, 21, 1, {{768, Builder::refs({2})}, {769, Builder::stored({b.key("look")})}});
+    oa::OaDatabase db;
+    const oa::TableLists& t = decoded(db, b);
+    ASSERT_EQ(t.groups.size(), 2);
+    EXPECT_EQ(t.groups[0].name, "g1");
+    EXPECT_EQ(t.groups[0].firstMem, 1u);
+    EXPECT_EQ(t.groups[1].name, "def");
+    EXPECT_EQ(t.groups[1].groupDef, 5u);
+
+    ASSERT_EQ(t.groupMems.size(), 2);
+    EXPECT_EQ(t.groupMems[0].object, 7u);
+    EXPECT_EQ(t.groupMems[0].objectType, 26u);
+    EXPECT_EQ(t.groupMems[1].group, kNoRef);
+    EXPECT_EQ(t.groupMems[1].object, kNoRef);
+
+    ASSERT_EQ(t.groupDefs.size(), 3); // kinds from 515 when 514 is absent
+    EXPECT_EQ(t.groupDefs[0].name, "def");
+    EXPECT_EQ(t.groupDefs[0].kind, 1u);
+    EXPECT_EQ(t.groupDefs[1].kind, 2u); // 6 & 3
+    EXPECT_EQ(t.groupDefs[2].kind, 3u);
+    EXPECT_EQ(oa::groupDefKindName(3), "3");
+    EXPECT_EQ(oa::groupDefKindName(1), "hier");
+    EXPECT_EQ(oa::groupDefKindName(kNoRef), "");
+
+    ASSERT_EQ(t.connectDefs.size(), 1);
+    EXPECT_EQ(t.connectDefs[0].lookupName, "look");
+    EXPECT_TRUE(t.connectDefs[0].defaultName.isEmpty()); // no member 770
+    EXPECT_EQ(t.connectDefs[0].net, 2u);
+}
+
+TEST(Hierarchy, ModulesBlocksAndOccurrences)
+{
+    Builder b(0);
+    b.setStrings({"_", "top", "o1", "o3", "orig", "eeq"});
+    // Modules: "top" (the stored top row is all ones, so row 0 is top) and
+    // an unnamed one. A time stamp stored as 0 reads as all ones.
+    b.addTable(0x133, 62, 2,
+        {{769, Builder::refs({b.key("top"), kNoRef})}, {768, Builder::refs({0})}, {771, Builder::refs({b.key("o1")})},
+            {773, Builder::refs({b.key("o3")})}, {770, Builder::refs({b.key("orig")})},
+            {774, Builder::refs({kNoRef})}, {777, OaImageBuilder::le4(kNoRef)}, {259, Builder::flags({1, 0})}});
+    b.addTable(0x132, 61, 2, {{768, Builder::refs({b.key("eeq")})}, {770, b.boxes({{0, 0, 100, 50}})}});
+    // Occurrences: module 0 and module 4 (none such: "M__5"); flags from
+    // the flags column, or from member 260 where the flags are 0.
+    b.addTable(0x10c, 23, 3,
+        {{768, Builder::refs({0, 4, kNoRef})}, {769, Builder::refs({1, kNoRef, kNoRef})},
+            {780, OaImageBuilder::le4(2)}, {259, Builder::flags({6, 0, 0})}, {260, Builder::refs({kNoRef, 14, kNoRef})}});
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(b.build()));
+    const QList<oa::ModuleRecord>& modules = db.modules();
+    ASSERT_EQ(modules.size(), 2);
+    EXPECT_EQ(modules[0].name, "top");
+    EXPECT_TRUE(modules[0].top);
+    EXPECT_TRUE(modules[0].visibleToBlock);
+    EXPECT_EQ(modules[0].firstOccurrence, 0u);
+    EXPECT_EQ(modules[0].origin1, "o1");
+    EXPECT_EQ(modules[0].origin2, "");
+    EXPECT_EQ(modules[0].origin3, "o3");
+    EXPECT_EQ(modules[0].origName, "orig");
+    EXPECT_EQ(modules[0].timeStamp, kNoRef);
+    EXPECT_EQ(modules[1].name, "M__2");
+    EXPECT_FALSE(modules[1].top);
+
+    const QList<oa::BlockRecord>& blocks = db.blocks();
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_TRUE(blocks[0].top);
+    EXPECT_TRUE(blocks[0].visibleToModule);
+    EXPECT_EQ(blocks[0].bbox, (oa::ObjBox{0, 0, 100, 50}));
+    EXPECT_EQ(blocks[0].eeqMaster, "eeq");
+    EXPECT_FALSE(blocks[1].top);
+
+    const QList<oa::OccurrenceRecord>& occurrences = db.occurrences();
+    ASSERT_EQ(occurrences.size(), 3);
+    EXPECT_EQ(occurrences[0].moduleName, "top");
+    EXPECT_EQ(occurrences[0].next, 1u);
+    EXPECT_TRUE(occurrences[0].inTop && occurrences[0].inBlock && !occurrences[0].inModule);
+    EXPECT_EQ(occurrences[1].moduleName, "M__5");
+    EXPECT_TRUE(occurrences[1].inTop && occurrences[1].inBlock && occurrences[1].inModule); // 14
+    EXPECT_TRUE(occurrences[2].moduleName.isEmpty());
+    EXPECT_FALSE(occurrences[2].inTop || occurrences[2].inBlock || occurrences[2].inModule); // none: no flags
+    EXPECT_TRUE(occurrences[2].top);
+}
+
+} // namespace
