@@ -1,9 +1,13 @@
 // Load speed of the OpenAccess codec against a plain pass over the same bytes
 // (a checksum), measured in the same run: every corpus database, the largest
 // layouts repeatedly, and built images of growing size to show linear cost.
+// The table group is measured the same way: load plus its decode, for the
+// largest schematics and technology databases and for built designs whose
+// tables grow tenfold each step.
 
 #include "benchsupport.h"
 #include "oadatabase.h"
+#include "tableimages.h"
 #include "testimages.h"
 
 #include <algorithm>
@@ -17,10 +21,12 @@ using oabench::seconds;
 struct Figures {
     double plainMBs;
     double loadMBs;
+    double tablesMBs = 0; // load and decode of the table group; 0 when not measured
 };
 
-// Runs both passes `repeat` times over `images`.
-Figures measure(const QList<QByteArray>& images, int repeat, quint64& sink)
+// Runs the passes `repeat` times over `images`: plain, load and, with
+// `tables`, load with the table group's decode.
+Figures measure(const QList<QByteArray>& images, int repeat, quint64& sink, bool tables = false)
 {
     qint64 bytes = 0;
     for (const QByteArray& image : images)
@@ -38,13 +44,65 @@ Figures measure(const QList<QByteArray>& images, int repeat, quint64& sink)
             }
     });
     const double mb = double(bytes) * repeat / 1e6;
-    return {mb / plain, mb / load};
+    Figures figures{mb / plain, mb / load};
+    if (tables) {
+        const double decoded = seconds([&] {
+            for (int r = 0; r < repeat; ++r)
+                for (const QByteArray& image : images) {
+                    oa::OaDatabase db;
+                    if (db.loadData(image))
+                        sink += quint64(db.props().size() + db.nets().size() + db.techLayers().size());
+                }
+        });
+        figures.tablesMBs = mb / decoded;
+    }
+    return figures;
 }
 
 void report(const char* what, const Figures& f)
 {
-    std::printf("%-44s plain %9.1f MB/s   load %8.1f MB/s   load/plain time %6.2fx\n", what, f.plainMBs, f.loadMBs,
+    std::printf("%-44s plain %9.1f MB/s   load %8.1f MB/s   load/plain time %6.2fx", what, f.plainMBs, f.loadMBs,
         f.plainMBs / f.loadMBs);
+    if (f.tablesMBs > 0)
+        std::printf("   load+tables %8.1f MB/s   /plain %6.2fx", f.tablesMBs, f.plainMBs / f.tablesMBs);
+    std::printf("\n");
+}
+
+// A design whose tables hold `rows` nets, terminals, instance terminals and
+// properties, with a tenth as many connect definitions and global members
+// (the lookups nets make into both).
+QByteArray builtTableDesign(quint32 rows)
+{
+    oatest::TableImageBuilder b(0);
+    QStringList texts{QStringLiteral("_"), QStringLiteral("power_a"), QStringLiteral("p")};
+    QStringList names;
+    for (quint32 i = 0; i < rows; ++i)
+        names << QStringLiteral("net_%1").arg(i);
+    b.setStrings(texts + names);
+    b.addNameTable(names);
+    QList<quint32> refs;
+    QList<quint32> keys;
+    QList<quint32> pools;
+    QList<quint32> defaults;
+    for (quint32 i = 0; i < rows; ++i) {
+        refs.append(2 * i);
+        keys.append(b.key(QStringLiteral("p")));
+        pools.append(i % 64);
+        if (i % 10 == 0)
+            defaults.append(b.key(names[i]));
+    }
+    const quint32 tenth = quint32(defaults.size());
+    QList<qint32> values(64, 7);
+    b.addTable(0x101, 12, rows, {{777, oatest::TableImageBuilder::refs(refs)}});
+    b.addTable(0x103, 14, rows, {{768, oatest::TableImageBuilder::refs(refs)}});
+    b.addTable(0x109, 20, rows, {{768, oatest::TableImageBuilder::refs(refs)}, {773, oatest::TableImageBuilder::refs(refs)}});
+    b.addTable(0x100, 0, rows,
+        {{768, oatest::TableImageBuilder::refs(keys)}, {260, oatest::TableImageBuilder::refs(pools)},
+            {774, b.pool({{768, QByteArray(4, '\0') + b.words(values)}})}});
+    b.addTable(0x10a, 21, tenth, {{769, oatest::TableImageBuilder::stored(QList<quint32>(tenth, b.key(QStringLiteral("power_a"))))},
+                                     {770, oatest::TableImageBuilder::stored(defaults)}});
+    b.addTable(0x13c, 71, tenth, {{770, oatest::TableImageBuilder::refs(refs.mid(0, tenth))}});
+    return b.build();
 }
 
 } // namespace
@@ -63,7 +121,7 @@ int main()
             total += f.second.size();
         }
         std::printf("corpus: %lld databases, %.1f MB\n", qlonglong(files.size()), double(total) / 1e6);
-        report("every corpus database (x5)", measure(all, 5, sink));
+        report("every corpus database (x5)", measure(all, 5, sink, true));
 
         int shown = 0;
         for (const auto& f : files) {
@@ -72,6 +130,17 @@ int main()
             ++shown;
             const QString what = QStringLiteral("largest layout #%1 (%2 KB, x50)").arg(shown).arg(f.second.size() / 1000);
             report(qPrintable(what), measure({f.second}, 50, sink));
+        }
+        for (const char* kind : {"sch.oa", "tech.db"}) {
+            shown = 0;
+            for (const auto& f : files) {
+                if (!f.first.endsWith(QLatin1String(kind)) || shown == 3)
+                    continue;
+                ++shown;
+                const QString what = QStringLiteral("largest %1 #%2 (%3 KB, x50)")
+                                         .arg(QLatin1String(kind)).arg(shown).arg(f.second.size() / 1000);
+                report(qPrintable(what), measure({f.second}, 50, sink, true));
+            }
         }
 
         // Cost by file size: load MB/s should not fall as files grow.
@@ -103,6 +172,12 @@ int main()
         const QByteArray image = b.build();
         const QString what = QStringLiteral("built image, %1 strings (%2 KB)").arg(strings).arg(image.size() / 1000);
         report(qPrintable(what), measure({image}, std::max(1, 200000 / strings), sink));
+    }
+    // Built designs whose tables grow tenfold each step: MB/s should stay flat.
+    for (quint32 rows : {1000u, 10000u, 100000u}) {
+        const QByteArray image = builtTableDesign(rows);
+        const QString what = QStringLiteral("built design, %1 rows a table (%2 KB)").arg(rows).arg(image.size() / 1000);
+        report(qPrintable(what), measure({image}, std::max(1u, 200000 / rows), sink, true));
     }
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
     return 0;

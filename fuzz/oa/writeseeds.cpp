@@ -1,6 +1,8 @@
 // Writes the built sample images (both byte orders, uncompressed and both
-// compression schemes) into a folder, as seeds beside the real files.
+// compression schemes, and the table fixtures) into a folder, as seeds
+// beside the real files.
 
+#include "tableimages.h"
 #include "testimages.h"
 
 #include <QDir>
@@ -15,14 +17,19 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    int n = 0;
-    for (bool opposite : {false, true})
-        for (auto scheme : {oatest::Compression::None, oatest::Compression::WholeDatabase, oatest::Compression::PerMember}) {
-            QFile file(dir.filePath(QStringLiteral("sample-%1.oa").arg(n++)));
-            if (!file.open(QIODevice::WriteOnly) || file.write(oatest::sampleDesign(opposite).build(scheme, 64)) < 0) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-                return 1;
-            }
+    QList<QByteArray> images;
+    for (bool opposite : {false, true}) {
+        for (auto scheme : {oatest::Compression::None, oatest::Compression::WholeDatabase, oatest::Compression::PerMember})
+            images.append(oatest::sampleDesign(opposite).build(scheme, 64));
+        images.append(oatest::sampleTableDesign(opposite).build());
+        images.append(oatest::sampleTableTech(opposite).build());
+    }
+    for (qsizetype n = 0; n < images.size(); ++n) {
+        QFile file(dir.filePath(QStringLiteral("sample-%1.oa").arg(n)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(images[n]) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
         }
+    }
     return 0;
 }

@@ -187,6 +187,7 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         globalNets.insert(mem.object);
 
     QSet<QString> seen;
+    seen.reserve(table.rows);
     for (quint32 i : liveRows(table)) {
         NetRecord net;
         net.index = i + 1;

@@ -4,6 +4,7 @@
 #include "corpusfiles.h"
 #include "exercise.h"
 #include "shareddata.h"
+#include "tableimages.h"
 #include "testimages.h"
 
 #include <QFile>
@@ -61,6 +62,14 @@ TEST(Robustness, CompressedImages)
             const QByteArray image = sampleDesign(opposite).build(scheme, 64);
             EXPECT_GT(mutateAndLoad(image, QStringLiteral("compressed sample")), 0);
         }
+}
+
+TEST(Robustness, TableFixtures)
+{
+    // Every table reader over small images, damaged in every way above.
+    for (bool opposite : {false, true})
+        for (const TableImageBuilder& b : {sampleTableDesign(opposite), sampleTableTech(opposite)})
+            EXPECT_GT(mutateAndLoad(b.build(), QStringLiteral("table sample")), 0);
 }
 
 TEST(Robustness, OneCorpusFileOfEveryKind)

@@ -57,4 +57,10 @@ private:
     QHash<QString, quint32> m_keys;
 };
 
+// A design with a table of every kind the table decoder reads, and a
+// technology database likewise: small fixtures for the robustness test and
+// seeds for the fuzz target.
+TableImageBuilder sampleTableDesign(bool opposite = false);
+TableImageBuilder sampleTableTech(bool opposite = false);
+
 } // namespace oatest

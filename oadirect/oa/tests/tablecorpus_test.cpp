@@ -1,0 +1,135 @@
+// The table group of every database of the real corpus: it decodes, and what
+// the files make checkable holds. Prints a summary.
+
+#include "corpusfiles.h"
+#include "oadatabase.h"
+#include "oadatabaseprivate.h"
+#include "shareddata.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace oatest;
+using oa::kNoRef;
+
+namespace {
+
+constexpr quint8 kBus = 1;
+constexpr quint8 kBusBit = 2;
+constexpr quint32 kTechLayerTable = 12;
+
+// What is wrong with one decoded database, one text per problem.
+QStringList problemsOf(const oa::OaDatabase& db, const QString& kind)
+{
+    QStringList problems;
+    const oa::TableLists& t = db.state().tables;
+    QSet<quint32> netIds;
+    for (const oa::NetRecord& n : t.nets)
+        netIds.insert(n.index);
+    QSet<quint32> termRows;
+    for (const oa::TermRecord& term : t.terms)
+        termRows.insert(term.index - 1);
+    QSet<quint32> pinnedTerms;
+    for (const oa::PinRecord& pin : t.pins) {
+        pinnedTerms.insert(pin.term);
+        if (pin.term != kNoRef && !termRows.contains(pin.term))
+            problems << QStringLiteral("pin %1 names no terminal").arg(pin.index);
+    }
+    for (const oa::NetRecord& n : t.nets)
+        if (n.firstTerm != kNoRef && !termRows.contains(n.firstTerm))
+            problems << QStringLiteral("net %1 names no terminal").arg(n.index);
+    for (const oa::InstTermRecord& it : t.instTerms)
+        if (it.net != kNoRef && !netIds.contains(it.net))
+            problems << QStringLiteral("instance terminal %1 names no net").arg(it.index);
+    for (const oa::GlobalMemRecord& g : t.globalMems)
+        if (g.object != kNoRef && !netIds.contains(g.object + 1))
+            problems << QStringLiteral("global member %1 names no net").arg(g.index);
+    for (const oa::PropRecord& p : t.props)
+        if (oa::propSubTypeName(p.subType).isEmpty())
+            problems << QStringLiteral("property %1 of unknown type %2").arg(p.name).arg(p.subType);
+    for (const oa::ParamRecord& p : t.params)
+        if (oa::paramSubTypeName(p.subType).isEmpty())
+            problems << QStringLiteral("parameter %1 of unknown type %2").arg(p.name).arg(p.subType);
+
+    if (kind == QLatin1String("schematic") || kind == QLatin1String("symbol")) {
+        // Bus and bus-bit terminals have composite names, which the reader
+        // does not compose; bus bits share their bus's pin.
+        for (const oa::TermRecord& term : t.terms) {
+            if (term.subType != kBus && term.subType != kBusBit && term.name.startsWith(QLatin1String("T__")))
+                problems << QStringLiteral("terminal %1 has no name").arg(term.index);
+            if (term.subType != kBusBit && !pinnedTerms.contains(term.index - 1))
+                problems << QStringLiteral("terminal %1 (%2) has no pin").arg(term.index).arg(term.name);
+        }
+    }
+    if (kind == QLatin1String("tech")) {
+        const bool hasLayerTable = std::any_of(db.objectTables().cbegin(), db.objectTables().cend(),
+            [](const oa::ObjTable& table) { return table.type == kTechLayerTable; });
+        if (hasLayerTable && t.techLayers.isEmpty())
+            problems << QStringLiteral("layer table without layers");
+        for (const QList<oa::TechNameRecord>* list : {&t.techLayers, &t.techPurposes}) {
+            QSet<qint32> numbers;
+            for (const oa::TechNameRecord& r : *list) {
+                if (numbers.contains(r.number))
+                    problems << QStringLiteral("number %1 twice (%2)").arg(r.number).arg(r.name);
+                numbers.insert(r.number);
+            }
+        }
+        unsigned int dbu = 0;
+        unsigned char unit = 0;
+        if (!db.techDbuForViewType(QStringLiteral("maskLayout"), &dbu, &unit) || dbu == 0)
+            problems << QStringLiteral("no maskLayout units");
+    }
+    return problems;
+}
+
+TEST(TableCorpus, EveryDatabaseDecodesItsTables)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QList<CorpusFile> files = corpusDatabases(corpus);
+    ASSERT_GT(files.size(), 800) << "corpus looks incomplete";
+
+    QMap<QString, qint64> totals;
+    int withoutTerminals = 0;
+    QStringList unexpected;
+    for (const CorpusFile& f : files) {
+        oa::OaDatabase db;
+        if (!db.load(f.path))
+            continue; // the container test answers for files that do not load
+        try {
+            db.decode(oa::TableKind::Prop);
+        } catch (const oa::OaError& e) {
+            unexpected << f.path + QStringLiteral(": ") + e.message();
+            continue;
+        }
+        if (db.stringsParsed() && db.hasDataTableMap() && !db.isDecoded(oa::TableKind::Prop))
+            unexpected << f.path + QStringLiteral(": table group not decoded");
+        for (const QString& problem : problemsOf(db, f.kind))
+            unexpected << f.path + QStringLiteral(": ") + problem;
+        const oa::TableLists& t = db.state().tables;
+        totals[QStringLiteral("props")] += t.props.size();
+        totals[QStringLiteral("params")] += t.params.size();
+        totals[QStringLiteral("nets")] += t.nets.size();
+        totals[QStringLiteral("terms")] += t.terms.size();
+        totals[QStringLiteral("instTerms")] += t.instTerms.size();
+        totals[QStringLiteral("pins")] += t.pins.size();
+        totals[QStringLiteral("groups")] += t.groups.size();
+        totals[QStringLiteral("boundaries")] += t.boundaries.size();
+        totals[QStringLiteral("techLayers")] += t.techLayers.size();
+        totals[QStringLiteral("stdViaDefs")] += t.techStdViaDefs.size();
+        totals[QStringLiteral("constraints")] += t.techConstraints.size();
+        totals[QStringLiteral("appDefs")] += t.appDefs.size();
+        if ((f.kind == QLatin1String("schematic") || f.kind == QLatin1String("symbol")) && t.terms.isEmpty())
+            ++withoutTerminals;
+    }
+    std::cout << "table corpus:";
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+        std::cout << ' ' << it.key().toStdString() << '=' << it.value();
+    std::cout << "; schematics and symbols without terminals (testbenches): " << withoutTerminals << "\n";
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
