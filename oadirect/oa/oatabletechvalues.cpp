@@ -47,6 +47,16 @@ QString generalNumber(double value)
     return QString::number(value, 'g', 8);
 }
 
+// Clamps a scan region to the buffer; the number of bytes in which a header
+// may start (at most `limit`), or -1 when the region is too short to scan.
+qint64 scanWindow(const ByteReader& reader, qint64 start, qint64& end, qint64 limit)
+{
+    end = qMin(end, reader.size());
+    if (start < 0 || end < start + 16)
+        return -1;
+    return qMin(end - start, limit);
+}
+
 } // namespace
 
 QString valueSubTypeName(quint8 code)
@@ -215,10 +225,9 @@ bool OaTableDecoder::scanPiIndexColumn(qint64 start, qint64 end, QList<quint32>&
 {
     out.clear();
     const ByteReader& reader = m_tables.byteReader();
-    end = qMin(end, reader.size());
-    if (start < 0 || end < start + 16)
+    const qint64 window = scanWindow(reader, start, end, kHeaderWindow);
+    if (window < 0)
         return false;
-    const qint64 window = qMin(end - start, kHeaderWindow);
     const char* data = reader.bytes.constData();
     auto entryAt = [&](qint64 at, quint32 width) -> quint32 {
         switch (width) {
@@ -266,10 +275,9 @@ bool OaTableDecoder::scanPiU8Pool(qint64 start, qint64 end, QList<quint8>& out) 
 {
     out.clear();
     const ByteReader& reader = m_tables.byteReader();
-    end = qMin(end, reader.size());
-    if (start < 0 || end < start + 16)
+    const qint64 window = scanWindow(reader, start, end, kHeaderWindow);
+    if (window < 0)
         return false;
-    const qint64 window = qMin(end - start, kHeaderWindow);
     const char* data = reader.bytes.constData();
     qint64 best = -1;
     qint64 bestScore = -1;
@@ -306,10 +314,9 @@ template <typename T>
 bool scanWordPool(const ByteReader& reader, qint64 start, qint64 end, QList<T>& out)
 {
     out.clear();
-    end = qMin(end, reader.size());
-    if (start < 0 || end < start + 16)
+    const qint64 window = scanWindow(reader, start, end, kWordHeaderWindow);
+    if (window < 0)
         return false;
-    const qint64 window = qMin(end - start, kWordHeaderWindow);
     const char* data = reader.bytes.constData();
     for (qint64 d = 0; d + 12 <= window; d += 4) {
         if (qFromLittleEndian<quint32>(data + start + d) < kMarkerMin

@@ -13,13 +13,6 @@ using Builder = TableImageBuilder;
 
 namespace {
 
-const oa::TableLists& decoded(oa::OaDatabase& db, const Builder& b)
-{
-    EXPECT_TRUE(db.loadData(b.build()));
-    db.decode(oa::TableKind::Net);
-    return db.state().tables;
-}
-
 TEST(Nets, NamesFlagsAndDuplicates)
 {
     Builder b(0);
@@ -31,7 +24,7 @@ TEST(Nets, NamesFlagsAndDuplicates)
     // A second net table may repeat the first's names.
     b.addTable(0x102, 12, 1, {{777, Builder::refs({0})}});
     oa::OaDatabase db;
-    const QList<oa::NetRecord>& nets = decoded(db, b).nets;
+    const QList<oa::NetRecord>& nets = decodeTables(db, b.build()).nets;
     ASSERT_EQ(nets.size(), 4);
     EXPECT_EQ(nets[0].name, "a");
     EXPECT_EQ(nets[0].subType, 3); // no flags: scalar
@@ -64,7 +57,7 @@ TEST(Nets, SignalTypes)
             {769, Builder::stored({b.key("other"), b.key("POWER_"), b.key("ground_b")})},
             {770, Builder::stored({b.key("vdd"), b.key("vdd"), b.key("gnd")})}});
     oa::OaDatabase db;
-    const QList<oa::NetRecord>& nets = decoded(db, b).nets;
+    const QList<oa::NetRecord>& nets = decodeTables(db, b.build()).nets;
     ASSERT_EQ(nets.size(), 4);
     EXPECT_EQ(nets[0].sigType, 1); // byte 0; "vdd" begins vdd_core: POWER_ after "other"
     EXPECT_EQ(nets[1].sigType, 2); // byte 0; "gnd" equals the default name: ground_b
@@ -97,7 +90,7 @@ TEST(Terminals, TermsInstTermsAndPins)
                                  {773, Builder::refs({0, 1})}, {259, Builder::flags({0x64 | 2, 0})}});
     b.addTable(0x111, 28, 2, {{768, Builder::stored({b.key("pin1"), 0})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.terms.size(), 3);
     EXPECT_EQ(t.terms[0].name, "IN");
     EXPECT_EQ(t.terms[0].subType, 3);
@@ -131,7 +124,7 @@ TEST(Terminals, ColumnsEndWhereTheNextBegins)
     b.setStrings({"_"});
     b.addTable(0x109, 20, 3, {{260, OaImageBuilder::le4(0xC8000000u)}, {773, Builder::refs({0, 1, 2})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.instTerms.size(), 3);
     for (const oa::InstTermRecord& it : t.instTerms) {
         EXPECT_EQ(it.inst, kNoRef);
@@ -151,7 +144,7 @@ TEST(Groups, GroupsMembersDefinitionsAndConnectDefs)
     b.addTable(0x26, 77, 3, {{512, Builder::stored({b.key("def"), 0, 0})}, {515, Builder::refs({1, 6, 3})}});
     b.addTable(0x10a, 21, 1, {{768, Builder::refs({2})}, {769, Builder::stored({b.key("look")})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.groups.size(), 2);
     EXPECT_EQ(t.groups[0].name, "g1");
     EXPECT_EQ(t.groups[0].firstMem, 1u);

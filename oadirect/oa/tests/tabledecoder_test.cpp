@@ -17,14 +17,6 @@ using Builder = TableImageBuilder;
 
 namespace {
 
-const oa::TableLists& tablesOf(oa::OaDatabase& db, const QByteArray& image)
-{
-    EXPECT_TRUE(db.loadData(image)) << db.error().toStdString();
-    db.decode(oa::TableKind::Prop);
-    EXPECT_TRUE(db.isDecoded(oa::TableKind::Prop));
-    return db.state().tables;
-}
-
 // A decoder over a string table alone, for the lookups.
 oa::OaTableDecoder decoderWithStrings(const oa::StringList& strings)
 {
@@ -86,7 +78,7 @@ TEST(TableDecoder, NameTableReferences)
         refs.append(r.ref);
     b.addTable(0x103, 14, quint32(refs.size()), {{768, Builder::refs(refs)}});
     oa::OaDatabase db;
-    const oa::TableLists& tables = tablesOf(db, b.build());
+    const oa::TableLists& tables = decodeTables(db, b.build());
     ASSERT_EQ(tables.terms.size(), qsizetype(std::size(rows)));
     for (qsizetype i = 0; i < tables.terms.size(); ++i)
         EXPECT_EQ(tables.terms[i].name, QString::fromLatin1(rows[i].name)) << "reference " << rows[i].ref;
@@ -101,7 +93,7 @@ TEST(TableDecoder, OddNameTableEntriesNameNothing)
     b.addTable(11, 0xFFFFFFF0u, 2, {{257, Builder::stored({2 * b.key("A") + 2, 2 * b.key("property") + 1})}});
     b.addTable(0x103, 14, 2, {{768, Builder::refs({0, 2})}});
     oa::OaDatabase db;
-    const oa::TableLists& tables = tablesOf(db, b.build());
+    const oa::TableLists& tables = decodeTables(db, b.build());
     ASSERT_EQ(tables.terms.size(), 2);
     EXPECT_EQ(tables.terms[0].name, "A");
     EXPECT_EQ(tables.terms[1].name, "T__2");
@@ -121,7 +113,7 @@ TEST(TableDecoder, LaterTablesSeeWhatTheFirstPassDecoded)
     // Tables marked as occurrence data (bit 62) are not decoded.
     b.addTable(0x4000000000000102ull, 12, 1, {{777, Builder::refs({0})}});
     oa::OaDatabase db;
-    const oa::TableLists& tables = tablesOf(db, b.build());
+    const oa::TableLists& tables = decodeTables(db, b.build());
     ASSERT_EQ(tables.nets.size(), 3);
     EXPECT_EQ(tables.nets[0].sigType, 1);
     EXPECT_EQ(tables.nets[1].sigType, 0);
@@ -140,7 +132,7 @@ TEST(TableDecoder, DatabaseTypeChoosesTheTables)
     b.addTable(0x102, 18, 1, {{512, Builder::stored({b.key("group")})}});
     b.addTable(0x103, 12, 1, {{777, Builder::refs({0})}});
     oa::OaDatabase db;
-    const oa::TableLists& tables = tablesOf(db, b.build());
+    const oa::TableLists& tables = decodeTables(db, b.build());
     EXPECT_EQ(tables.props.size(), 1);
     EXPECT_EQ(tables.groups.size(), 1);
     EXPECT_TRUE(tables.groupDefs.isEmpty());
@@ -157,13 +149,13 @@ TEST(TableDecoder, RowCountsAreCheckedAgainstTheTableBytes)
     big.setStrings({"x"});
     big.addTable(0x111, 28, kRows, {{769, Builder::refs(terms, 1)}});
     oa::OaDatabase db;
-    EXPECT_EQ(tablesOf(db, big.build()).pins.size(), qsizetype(kRows));
+    EXPECT_EQ(decodeTables(db, big.build()).pins.size(), qsizetype(kRows));
 
     Builder damaged(0);
     damaged.setStrings({"x"});
     damaged.addTable(0x111, 28, 1000000, {{769, Builder::refs({0, 0})}});
     oa::OaDatabase db2;
-    EXPECT_TRUE(tablesOf(db2, damaged.build()).pins.isEmpty());
+    EXPECT_TRUE(decodeTables(db2, damaged.build()).pins.isEmpty());
 }
 
 TEST(TableDecoder, DeletedSlotsAreNotListed)
@@ -176,7 +168,7 @@ TEST(TableDecoder, DeletedSlotsAreNotListed)
     b.addTable(0x101, 12, 3, {{777, Builder::refs({0, 0, 2})}, {259, Builder::flags({0x8000, 0x406f, 0x406f})}});
     b.addTable(0x13c, 71, 2, {{770, Builder::refs({1, 2})}, {259, Builder::flags({0x8000, 1})}});
     oa::OaDatabase db;
-    const oa::TableLists& tables = tablesOf(db, b.build());
+    const oa::TableLists& tables = decodeTables(db, b.build());
     ASSERT_EQ(tables.nets.size(), 2);
     EXPECT_EQ(tables.nets[0].index, 2u); // the live "A", not the deleted one before it
     EXPECT_EQ(tables.nets[0].name, "A");
@@ -227,7 +219,7 @@ QString propValue(const PoolCase& c, bool opposite)
                                 {259, Builder::flags({c.subType})},
                                 {c.poolMember, b.pool({{768, c.valueColumn}})}});
     oa::OaDatabase db;
-    const oa::TableLists& tables = tablesOf(db, b.build());
+    const oa::TableLists& tables = decodeTables(db, b.build());
     return tables.props.isEmpty() ? QStringLiteral("<dropped>") : tables.props[0].value;
 }
 
@@ -277,7 +269,7 @@ TEST(TableDecoder, ApplicationValues)
         b.addTable(0x100, 0, 1, {{768, Builder::refs({b.key("p")})}, {260, Builder::refs({row})},
                                     {259, Builder::flags({5})}, {786, pool}});
         oa::OaDatabase db;
-        const oa::TableLists& tables = tablesOf(db, b.build());
+        const oa::TableLists& tables = decodeTables(db, b.build());
         ASSERT_EQ(tables.props.size(), 1);
         // Row 0: offset 5, length 6: the five letters. Row 1: offset 1, length 1: empty.
         EXPECT_EQ(tables.props[0].value, row == 0 ? QString("\"hello\"") : QString("\"\"")) << row;

@@ -12,13 +12,6 @@ using Builder = TableImageBuilder;
 
 namespace {
 
-const oa::TableLists& decoded(oa::OaDatabase& db, const Builder& b)
-{
-    EXPECT_TRUE(db.loadData(b.build()));
-    db.decode(oa::TableKind::Boundary);
-    return db.state().tables;
-}
-
 TEST(DesignTables, Guides)
 {
     Builder b(0);
@@ -32,7 +25,7 @@ TEST(DesignTables, Guides)
             {770, boxes}, {771, Builder::refs({3, kNoRef, kNoRef, 5, 1})},
             {774, Builder::refs({kNoRef, 6, 2, kNoRef, kNoRef})}, {259, Builder::flags({0x08, 0x01, 0x00, 0x08, 0})}});
     oa::OaDatabase db;
-    const QList<oa::GuideRecord>& guides = decoded(db, b).guides;
+    const QList<oa::GuideRecord>& guides = decodeTables(db, b.build()).guides;
     // Row 2 has no net (low flag bits 0), row 3 repeats row 0's geometry and
     // row 4 has no length.
     ASSERT_EQ(guides.size(), 2);
@@ -60,7 +53,7 @@ TEST(DesignTables, BlockagesFeaturesAndPolicies)
         {{512, Builder::refs({1})}, {513, Builder::refs({3})}, {514, Builder::refs({kNoRef})},
             {515, Builder::refs({5})}, {518, Builder::refs({1})}, {519, Builder::refs({kNoRef})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.blockages.size(), 2);
     EXPECT_EQ(t.blockages[0].subType, 2);
     EXPECT_TRUE(t.blockages[0].bboxValid);
@@ -101,7 +94,7 @@ TEST(DesignTables, FigureGroupsVectorDefinitionsAndGlobals)
         {{768, Builder::refs({0, kNoRef, kNoRef})}, {769, Builder::refs({3, kNoRef, 1})}, {770, Builder::refs({kNoRef})}});
     b.addTable(0x13c, 71, 2, {{770, Builder::refs({kNoRef, 0})}, {771, Builder::refs({1, 0})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.figGroups.size(), 1);
     EXPECT_EQ(t.figGroups[0].name, "fg");
     EXPECT_TRUE(t.figGroups[0].hasOrigin);
@@ -144,7 +137,7 @@ TEST(Boundaries, RowsSubTypesAndOutlines)
             {769, b.boxes({{0, 0, 100, 50}, {10, 0, 5, 50}, {0, 0, 20, 20}, {1, 1, 2, 2}, {3, 3, 4, 4}})},
             {259, Builder::flags({0, 2, 0, 3, 1})}});
     oa::OaDatabase db;
-    const QList<oa::BoundaryRecord>& boundaries = decoded(db, b).boundaries;
+    const QList<oa::BoundaryRecord>& boundaries = decodeTables(db, b.build()).boundaries;
     ASSERT_EQ(boundaries.size(), 5);
     EXPECT_EQ(boundaries[0].subType, 0);
     EXPECT_EQ(boundaries[0].points, (QList<oa::ObjPoint>{{0, 0}, {0, 50}, {100, 50}, {100, 0}}));

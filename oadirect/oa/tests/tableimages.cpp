@@ -1,5 +1,7 @@
 #include "tableimages.h"
 
+#include "oadatabase.h"
+#include "oadatabaseprivate.h"
 #include "testimages.h"
 
 namespace oatest {
@@ -131,6 +133,13 @@ QByteArray TableImageBuilder::pool(const QList<Column>& subColumns) const
     for (qint64 i = 0; i < n; ++i)
         bytes += m_image.u8(quint64((i + 1 < n ? offsets[i + 1] : columnsAt + body.size()) - offsets[i]));
     return bytes + body;
+}
+
+const oa::TableLists& decodeTables(oa::OaDatabase& db, const QByteArray& image)
+{
+    if (db.loadData(image))
+        db.decode(oa::TableKind::Prop);
+    return db.state().tables;
 }
 
 TableImageBuilder sampleTableDesign(bool opposite)

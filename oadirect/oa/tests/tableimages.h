@@ -7,10 +7,15 @@
 
 #include "oageometry.h"
 #include "oaimagebuilder.h"
+#include "oatablelists.h"
 
 #include <QHash>
 #include <QList>
 #include <QStringList>
+
+namespace oa {
+class OaDatabase;
+}
 
 namespace oatest {
 
@@ -56,6 +61,10 @@ private:
     OaImageBuilder m_image;
     QHash<QString, quint32> m_keys;
 };
+
+// Loads `image` into `db` and decodes its table group; the lists stay empty
+// when it does not load.
+const oa::TableLists& decodeTables(oa::OaDatabase& db, const QByteArray& image);
 
 // A design with a table of every kind the table decoder reads, and a
 // technology database likewise: small fixtures for the robustness test and

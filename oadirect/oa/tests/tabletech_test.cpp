@@ -29,13 +29,6 @@ void addLayers(Builder& b)
             {259, Builder::flags({0, 0, 1, 0})}, {775, attributes}});
 }
 
-const oa::TableLists& decoded(oa::OaDatabase& db, const Builder& b)
-{
-    EXPECT_TRUE(db.loadData(b.build()));
-    db.decode(oa::TableKind::TechLayer);
-    return db.state().tables;
-}
-
 TEST(TechLayers, LayerListAndPhysicalLayers)
 {
     Builder b(1);
@@ -43,7 +36,7 @@ TEST(TechLayers, LayerListAndPhysicalLayers)
     addLayers(b);
     b.addTable(0x105, 13, 2, {{768, Builder::refs({19, 5})}, {769, Builder::refs({b.key("drawing"), b.key("pin")})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.techLayers.size(), 4);
     EXPECT_EQ(t.techLayers[0].name, "metal1");
     EXPECT_EQ(t.techLayers[0].number, 8);
@@ -130,7 +123,7 @@ TEST(TechLayers, NameRowsPerTableType)
     b.addTable(0x111, 9, 1, {{512, Builder::stored({0})}}); // no name: no entry for type 9
     b.addTable(0x112, 28, 1, {{512, Builder::stored({b.key("cg")})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     EXPECT_EQ(t.techNamesByType.keys(), (QList<quint32>{7, 28}));
     ASSERT_EQ(t.techNamesByType[7].size(), 1);
     EXPECT_EQ(t.techNamesByType[7][0].name, "minWidth");
@@ -167,7 +160,7 @@ TEST(TechValues, PayloadsAndLayerRules)
         {{512, Builder::stored({b.key("Metal1"), b.key("Metal1"), b.key("metal1"), b.key("Metal2"), b.key("Metal2")})},
             {513, Builder::refs({1, 2, 1, 1, 3})}, {514, Builder::refs({1, 2, 1, 0, 1})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
 
     ASSERT_EQ(t.techValues.size(), 5);
     EXPECT_EQ(oa::valueSubTypeName(t.techValues[0].subType), "int");
@@ -273,7 +266,7 @@ TEST(TechVias, DefinitionsAndSpecifications)
     b.addTable(0x110, 18, 3, {{768, Builder::stored({5, 0, 0})}, {769, Builder::stored({0, 0, 9})},
                                  {770, Builder::stored({0, 0, 1})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.techStdViaDefs.size(), 1); // CUSTOM is no standard via; row 2 has no name
     EXPECT_EQ(t.techStdViaDefs[0].name, "VIA12");
     EXPECT_EQ(t.techStdViaDefs[0].layer1, 8u);
@@ -321,7 +314,7 @@ TEST(TechFeatures, FeaturesAndPolicies)
     b.addTable(0x11a, 19, 3, {{512, Builder::refs({16, 5, 0})}, {513, Builder::stored({b.key("incr"), 0, 0})}});
     b.addTable(0x11b, 20, 1, {{512, Builder::refs({0})}, {513, Builder::refs({4})}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.techFeatures.size(), 3);
     EXPECT_EQ(t.techFeatures[0].name, "incr");
     EXPECT_EQ(t.techFeatures[1].name, "feature#5");
@@ -349,7 +342,7 @@ TEST(AppObjects, TablesRowsAndTexts)
         {{258, b.pool({{520, Builder::refs(purposes)}, {513, Builder::refs(layers)}, {300, Builder::refs({1})}})}});
     b.addTable(kBit63 | 4660, 0xFFFFFFFEu, 64, {});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.appObjectTables.size(), 2);
     const oa::AppObjectTableRecord& lpp = t.appObjectTables[0];
     EXPECT_EQ(lpp.name, "myLPPs");
@@ -381,7 +374,7 @@ TEST(AppObjects, Definitions)
     column += head(b.key("noName") + 1000, 12);
     b.addTable(0x120, 0xFFFFFFFDu, 1, {{512, column}});
     oa::OaDatabase db;
-    const oa::TableLists& t = decoded(db, b);
+    const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.appDefs.size(), 2);
     EXPECT_EQ(t.appDefs[0].name, "lengthDef");
     EXPECT_EQ(t.appDefs[0].type, 5);
