@@ -154,3 +154,22 @@ TEST_F(TechLayers, TheTechnologyOfALibraryIsOpenedForReadingOrNamedAsMissing)
     oakit::failNext("oaTech::open", "broken");
     EXPECT_EQ(printed([] { oaConvert::openTechLib(QStringLiteral("lib1")); }), "can not open tech lib lib1");
 }
+
+TEST_F(TechLayers, InitAsksForLayerMapsAndForgetsTheOpenTechnology)
+{
+    plugin.design = oakit::seedDesign("lib1", "top", "layout");
+    plugin.openTech('a');
+    oaTech* open = plugin.tech;
+    plugin.setSchematicStyle(1);
+    oakit::clearCallLog();
+    EXPECT_EQ(printed([&] { plugin.init(true); }), "oa init plugin done\n") << "the kit starts once per process";
+    EXPECT_TRUE(oaConvert::debug);
+    EXPECT_TRUE(plugin.layerMapNeeded);
+    EXPECT_EQ(plugin.schematicStyle, 0);
+    EXPECT_EQ(plugin.tech, nullptr);
+    EXPECT_EQ(oakit::callCount("oaTech::close"), 0) << "forgotten, not closed";
+    EXPECT_EQ(open->getMode(), 'a');
+    plugin.init(false);
+    EXPECT_FALSE(oaConvert::debug);
+    EXPECT_EQ(oaPlugInMain().layerMax, 256) << "layer limits have a value before Korvane sets them";
+}
