@@ -92,34 +92,12 @@ qint32 ByteReader::packedInt4(qint64 at, qint64& length) const
 QList<std::pair<int, int>> ByteReader::packedPointArray(qint64 at, int count, bool orthogonal, bool verticalFirst) const
 {
     QList<std::pair<int, int>> points;
-    if (count <= 0)
-        return points;
-    qint64 p = at;
-    qint64 length = 0;
-    auto next = [&]() {
-        const quint32 v = quint32(packedInt4(p, length));
-        p += length;
-        return v;
-    };
     // Each value takes at least one byte, so the bytes left bound the list.
-    points.reserve(qMin<qint64>(count, qMax<qint64>(size() - at, 0) + 1));
-    quint32 x = next();
-    quint32 y = next();
-    points.append({int(x), int(y)});
-    bool stepY = verticalFirst;
-    for (int i = 1; i < count; ++i) {
-        if (orthogonal) {
-            if (stepY)
-                y += next();
-            else
-                x += next();
-            stepY = !stepY;
-        } else {
-            x += next();
-            y += next();
-        }
-        points.append({int(x), int(y)});
-    }
+    points.reserve(qBound(qint64(0), qint64(count), qMax<qint64>(size() - at, 0) + 1));
+    visitPackedPoints(at, count, orthogonal, verticalFirst, [&](int x, int y) {
+        points.append({x, y});
+        return true;
+    });
     return points;
 }
 

@@ -41,6 +41,14 @@ inline qint64 posAdd(qint64 a, qint64 b)
     return __builtin_add_overflow(a, b, &sum) ? -1 : sum;
 }
 
+// The end of `size` bytes from `start`, saturated at the largest position
+// (sizes come from the file and may be anything).
+inline qint64 endAfter(qint64 start, quint64 size)
+{
+    const quint64 room = quint64(std::numeric_limits<qint64>::max() - qMax<qint64>(start, 0));
+    return size > room ? std::numeric_limits<qint64>::max() : start + qint64(size);
+}
+
 // The cursor through which all parsing reads. It owns every bounds check: no
 // read touches memory outside `bytes`, and a failed check raises OaError with
 // the position. Sequential reads apply the file's byte order (`swap`); the raw
@@ -108,6 +116,10 @@ struct ByteReader {
     quint16 peekRawU2(qint64 at) const;
     // The 8 bytes at `at` as a double, `swap` applied.
     double peekRawF8(qint64 at) const;
+    // Fields the format always stores little-endian, whatever `swap` says;
+    // "peek past end of file" when out of range.
+    quint32 peekLeU4(qint64 at) const { return qFromLittleEndian(peekRawU4(at)); }
+    quint16 peekLeU2(qint64 at) const { return qFromLittleEndian(peekRawU2(at)); }
     // File byte order (`swap` applied), without moving pos.
     quint32 peekU4(qint64 at) const;
     quint64 peekU8(qint64 at) const;
@@ -117,6 +129,10 @@ struct ByteReader {
     qint32 packedInt4(qint64 at, qint64& length) const;
     // `count` packed points from `at` (absolute first point, then deltas).
     QList<std::pair<int, int>> packedPointArray(qint64 at, int count, bool orthogonal, bool verticalFirst) const;
+    // The same points handed one by one to `visit(x, y)`, which returns false
+    // to stop early; true when all `count` points were visited.
+    template <typename Visit>
+    bool visitPackedPoints(qint64 at, int count, bool orthogonal, bool verticalFirst, Visit&& visit) const;
 
 private:
     template <typename T>
@@ -135,5 +151,40 @@ private:
     }
     void ensurePeek(qint64 at, qint64 n) const;
 };
+
+template <typename Visit>
+bool ByteReader::visitPackedPoints(qint64 at, int count, bool orthogonal, bool verticalFirst, Visit&& visit) const
+{
+    if (count <= 0)
+        return true;
+    qint64 p = at;
+    qint64 length = 0;
+    auto next = [&]() {
+        const quint32 v = quint32(packedInt4(p, length));
+        p += length;
+        return v;
+    };
+    // Additions wrap in 32 bits.
+    quint32 x = next();
+    quint32 y = next();
+    if (!visit(int(x), int(y)))
+        return false;
+    bool stepY = verticalFirst;
+    for (int i = 1; i < count; ++i) {
+        if (orthogonal) {
+            if (stepY)
+                y += next();
+            else
+                x += next();
+            stepY = !stepY;
+        } else {
+            x += next();
+            y += next();
+        }
+        if (!visit(int(x), int(y)))
+            return false;
+    }
+    return true;
+}
 
 } // namespace oa

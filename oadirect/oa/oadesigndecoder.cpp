@@ -1,12 +1,373 @@
+// The design decoder's frame: finding its tables, the name machinery and its
+// own nested-table readers.
+
 #include "oadesigndecoder.h"
+
+#include "oaindexcolumns.h"
 
 namespace oa {
 
-void OaDesignDecoder::decode(const QByteArray&, bool, const QHash<quint64, quint32>&, const QList<FileTocEntry>&,
-    const StringList&)
+namespace {
+
+constexpr quint32 kInstType = 18;
+constexpr quint32 kInstHeaderType = 16;
+constexpr quint32 kDesignViaParamType = 47;
+constexpr quint32 kViaType = 64;
+constexpr quint32 kViaHeaderType = 42;
+constexpr quint64 kInstDataId = 263;
+constexpr quint64 kInstHeaderDataId = 261;
+constexpr quint64 kDesignViaParamDataId = 265;
+constexpr quint64 kViaDataId = 264;
+constexpr quint64 kViaHeaderDataId = 262;
+constexpr quint64 kNameTableMember = 257;
+constexpr quint32 kMaxNumUsed = 2000000;
+constexpr quint32 kMaxCapacity = 64;
+constexpr quint32 kMinMembers = 4;
+constexpr qint64 kMaxColumnOffset = qint64(1) << 48;
+
+// The table of a type: the largest with the preferred data ID, else the
+// largest of at least 64 bytes.
+const FileTocEntry* findTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes,
+    quint32 type, quint64 preferredId)
+{
+    const FileTocEntry* preferred = nullptr;
+    const FileTocEntry* fallback = nullptr;
+    for (const FileTocEntry& e : toc) {
+        if (e.empty || tableTypes.value(e.dataId, 0) != type)
+            continue;
+        if (e.dataId == preferredId && (!preferred || e.size > preferred->size))
+            preferred = &e;
+        if (e.size >= 64 && (!fallback || e.size > fallback->size))
+            fallback = &e;
+    }
+    return preferred ? preferred : fallback;
+}
+
+bool isAutomaticName(const QString& name)
+{
+    return name.startsWith(QLatin1String("I__")) || name.startsWith(QLatin1String("V__"));
+}
+
+} // namespace
+
+void OaDesignDecoder::decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
+    const QList<FileTocEntry>& toc, const StringList& stringTable)
 {
     instances.clear();
     vias.clear();
+    viaParams.clear();
+    strings = stringTable;
+    stringIndex.clear();
+    stringIndex.reserve(strings.size());
+    for (const auto& entry : strings)
+        stringIndex.insert(entry.first, entry.second);
+    columnCache.clear();
+    masterCache.clear();
+    reader = ByteReader(data, swap);
+
+    parseNameTbl(toc);
+    const FileTocEntry* inst = findTable(toc, tableTypes, kInstType, kInstDataId);
+    const FileTocEntry* instHeader = findTable(toc, tableTypes, kInstHeaderType, kInstHeaderDataId);
+    if (inst && instHeader)
+        decodeInstTable(*inst, *instHeader);
+    if (const FileTocEntry* params = findTable(toc, tableTypes, kDesignViaParamType, kDesignViaParamDataId))
+        decodeDesignViaParamTable(*params);
+    const FileTocEntry* via = findTable(toc, tableTypes, kViaType, kViaDataId);
+    const FileTocEntry* viaHeader = findTable(toc, tableTypes, kViaHeaderType, kViaHeaderDataId);
+    if (via && viaHeader)
+        decodeViaTable(*via, *viaHeader);
+}
+
+// ---- names -----------------------------------------------------------------
+
+// Splits a library name "lib.cell.view" into its parts where cell or view is
+// missing; anything but three parts stays as it is.
+void splitCombinedLcv(QString& lib, QString& cell, QString& view)
+{
+    if (lib.isEmpty() || !lib.contains(QLatin1Char('.')))
+        return;
+    const QStringList parts = lib.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return;
+    if (cell.isEmpty())
+        cell = parts[1];
+    if (view.isEmpty())
+        view = parts[2];
+    lib = parts[0];
+}
+
+
+QString OaDesignDecoder::autoInstName(qint64 n)
+{
+    return QStringLiteral("I__%1").arg(n);
+}
+
+QString OaDesignDecoder::autoViaName(qint64 n)
+{
+    return QStringLiteral("V__%1").arg(n);
+}
+
+void OaDesignDecoder::parseNameTbl(const QList<FileTocEntry>& toc)
+{
+    nameTable.clear();
+    for (const FileTocEntry& e : toc) {
+        if (e.dataId != DataId::NameTbl || e.empty)
+            continue;
+        const qint64 start = toPos(e.offset);
+        const qint64 end = toPos(saturatingEnd(e.offset, e.size));
+        NestedToc nested;
+        const qint64 offset = parseNestedToc(start, end, nested) ? tocColumnOffset(nested, kNameTableMember) : -1;
+        if (offset >= 0)
+            readOaUInt16Tbl(start + offset, end, nameTable);
+        return;
+    }
+}
+
+QString OaDesignDecoder::lookupString(quint64 key) const
+{
+    const auto it = stringIndex.constFind(key);
+    if (it != stringIndex.cend())
+        return *it;
+    return key != 0 ? stringIndex.value(key - 1) : QString();
+}
+
+// A name word w names the string whose key is (w - 1) >> 1; 0 names nothing.
+static QString nameOfWord(const OaDesignDecoder& decoder, const QList<quint32>& table, quint32 index)
+{
+    if (index >= quint32(table.size()) || table[index] == 0)
+        return QString();
+    return decoder.lookupString((table[index] - 1) >> 1);
+}
+
+QString OaDesignDecoder::lookupLocalNameRef(quint32 ref) const
+{
+    if (ref == 0 || ref == 0xFFFFFFFFu)
+        return QString();
+    if (ref & 1)
+        return autoInstName(ref >> 1);
+    return nameOfWord(*this, nameTable, ref >> 1);
+}
+
+QString OaDesignDecoder::lookupInternalNameRef(quint32 ref) const
+{
+    if (ref == 0 || ref == 0xFFFFFFFFu)
+        return QString();
+    if (ref & 1)
+        return autoInstName(ref >> 1);
+    for (const QString& name : {nameOfWord(*this, nameTable, ref), nameOfWord(*this, nameTable, ref >> 1),
+             lookupString(ref), lookupString((ref - 1) >> 1)})
+        if (!name.isEmpty())
+            return name;
+    return lookupString(ref >> 1);
+}
+
+QString OaDesignDecoder::resolveNameRef(quint32 ref) const
+{
+    if (ref == 0 || ref == 0xFFFFFFFFu)
+        return QString();
+    const QString direct = lookupString(ref);
+    return direct.isEmpty() ? lookupInternalNameRef(ref) : direct;
+}
+
+bool OaDesignDecoder::readNameRefColumnRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, quint64 member,
+    qint64 row, QString& out) const
+{
+    out.clear();
+    const qint64 offset = tocColumnOffset(toc, member);
+    if (offset < 0 || row < 0)
+        return false;
+    for (qint64 d : {860, 0, 4, 8, 12, 16, 868, 872, 876}) {
+        const qint64 k = tableStart + offset + d;
+        if (k < tableStart || k + 12 > tableEnd)
+            continue;
+        const QList<quint32>* list = nullptr;
+        for (ColumnReading how : {ColumnReading::IndexMem, ColumnReading::OaIndex, ColumnReading::OaUInt16})
+            if ((list = cachedColumn(how, k, tableEnd)))
+                break;
+        if (!list || row >= list->size())
+            continue;
+        const QString name = resolveNameRef((*list)[row]);
+        if (!name.isEmpty() && !isAutomaticName(name)) {
+            out = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- nested tables -----------------------------------------------------------
+
+bool OaDesignDecoder::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const
+{
+    out = NestedToc();
+    if (tableStart < 0 || tableEnd < tableStart + 4)
+        return false;
+    // Read without a bounds test: a table in the last four bytes is a format error.
+    const quint32 lead = reader.peekLeU4(tableStart);
+    for (qint64 skip : {qint64(lead), qint64(4), qint64(8), qint64(12), qint64(16)}) {
+        if (skip == 0 || tableEnd - tableStart - 16 < skip)
+            continue;
+        NestedToc scratch;
+        if (parseNestedTocAt(tableStart, tableEnd, quint32(skip), scratch)) {
+            out = std::move(scratch);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OaDesignDecoder::parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint32 skip, NestedToc& out) const
+{
+    out = NestedToc();
+    if (tableStart < 0 || skip == 0)
+        return false;
+    const qint64 c = tableStart + skip;
+    if (c + 16 > tableEnd)
+        return false;
+    QList<qint64> candidates{c, alignUp8(c)};
+    for (qint64 d : {4, 8, 12, 16}) {
+        candidates.append(c + d);
+        candidates.append(alignUp8(c + d));
+    }
+    for (qint64 g : candidates) {
+        if (g < tableStart || g > tableEnd - 16)
+            continue;
+        const qint64 n0 = alignUp8(g);
+        if (!reader.has(n0, 16))
+            continue;
+        const quint32 capacity = reader.peekU4(n0 + 8);
+        const quint32 n = reader.peekU4(n0 + 12);
+        if (capacity < 1 || capacity > kMaxCapacity || n < kMinMembers || n > capacity
+            || !reader.has(n0 + 16, 16 * qint64(n)))
+            continue;
+        NestedToc toc;
+        toc.memberIds.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            const quint64 id = reader.peekU8(n0 + 16 + 8 * qint64(i));
+            const quint64 offset = reader.peekU8(n0 + 16 + 8 * (qint64(n) + i));
+            toc.memberIds.append(id);
+            // Offsets beyond the signed range count as absent; large ones are
+            // clamped so that adding row offsets cannot overflow.
+            toc.columnOffsets.insert(id, offset > quint64(std::numeric_limits<qint64>::max())
+                    ? -1
+                    : qMin(qint64(offset), kMaxColumnOffset));
+        }
+        toc.memberCount = n;
+        out = std::move(toc);
+        return true;
+    }
+    return false;
+}
+
+// A member the table lacks falls back to the member of its low byte, then to
+// that of its second byte (1031 = 0x407: 7, then 4).
+qint64 OaDesignDecoder::tocColumnOffset(const NestedToc& toc, quint64 member)
+{
+    auto present = [&](quint64 m) { return toc.columnOffsets.value(m, -1); };
+    if (const qint64 v = present(member); v >= 0)
+        return v;
+    if (member < 256)
+        return -1;
+    if ((member & 0xFF) != 0)
+        if (const qint64 v = present(member & 0xFF); v >= 0)
+            return v;
+    return present((member >> 8) & 0xFF);
+}
+
+quint64 OaDesignDecoder::tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize)
+{
+    const qint64 own = tocColumnOffset(toc, member);
+    if (own < 0)
+        return defaultSize;
+    qint64 next = -1;
+    for (qint64 g : toc.columnOffsets)
+        if (g > own && (next < 0 || g < next))
+            next = g;
+    return next < 0 ? defaultSize : quint64(next - own);
+}
+
+quint32 OaDesignDecoder::readTableNumUsed(qint64 tableStart, const NestedToc& toc) const
+{
+    for (quint64 member : {Member::NumUsed, Member::NumUsedAlt}) {
+        const qint64 offset = tocColumnOffset(toc, member);
+        if (offset < 0 || !reader.has(tableStart + offset, 4))
+            continue;
+        const quint32 v = reader.peekLeU4(tableStart + offset);
+        if (v >= 1 && v <= kMaxNumUsed)
+            return v;
+    }
+    return toc.memberCount;
+}
+
+bool OaDesignDecoder::readOaIndexTbl(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    out.clear();
+    if (start < 0 || end < start + 16)
+        return false;
+    return readMarkedIndexTable(reader, start, end, {8, 4, 0, 12, 16, 20, 24, 28, 32}, IndexEntries::AsReferences,
+        out);
+}
+
+bool OaDesignDecoder::readOaUInt16Tbl(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    out.clear();
+    if (start < 0 || end < start + 16)
+        return false;
+    return readMarkedIndexTable(reader, start, end, {8, 4, 12, 16, 20, 24, 28, 32}, IndexEntries::AsStored, out);
+}
+
+bool OaDesignDecoder::readIndexMemTbl(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    return readIndexMemTable(reader, start, end, out);
+}
+
+bool OaDesignDecoder::readU1MemTbl(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    if (!readIndexMemTbl(start, end, out))
+        return false;
+    for (quint32& v : out)
+        v &= 0xFF;
+    return true;
+}
+
+bool OaDesignDecoder::readU2MemTbl(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    if (!readIndexMemTbl(start, end, out))
+        return false;
+    for (quint32& v : out)
+        v &= 0xFFFF;
+    return true;
+}
+
+bool OaDesignDecoder::readIndexMemTblValue(qint64 start, qint64 end, qint64 index, quint32& out) const
+{
+    out = 0;
+    const QList<quint32>* list = index < 0 ? nullptr : cachedColumn(ColumnReading::IndexMem, start, end);
+    if (!list)
+        return false;
+    if (index < list->size())
+        out = (*list)[index];
+    else if (index >= 1 && index - 1 < list->size())
+        out = (*list)[index - 1];
+    else
+        return false;
+    return true;
+}
+
+const QList<quint32>* OaDesignDecoder::cachedColumn(ColumnReading how, qint64 start, qint64 end) const
+{
+    const ColumnKey key{how, start, end};
+    auto it = columnCache.constFind(key);
+    if (it == columnCache.cend()) {
+        QList<quint32> list;
+        switch (how) {
+        case ColumnReading::OaIndex: readOaIndexTbl(start, end, list); break;
+        case ColumnReading::OaUInt16: readOaUInt16Tbl(start, end, list); break;
+        case ColumnReading::IndexMem: readIndexMemTbl(start, end, list); break;
+        }
+        it = columnCache.insert(key, list);
+    }
+    return it->isEmpty() ? nullptr : &*it;
 }
 
 } // namespace oa

@@ -1,6 +1,14 @@
 #pragma once
 
+// The design decoder: instances (with arrays and vector instances), vias and
+// the design's via parameter sets. It has its own nested-table readers, which
+// search for a table of contents and keep column offsets as stored, and the
+// name machinery every instance and via goes through. Created for one decode
+// of one database and dropped afterwards.
+
+#include "bytereader.h"
 #include "oadesignrecords.h"
+#include "oanestedtable.h"
 #include "oastrings.h"
 #include "oatoc.h"
 
@@ -10,15 +18,122 @@
 
 namespace oa {
 
-// Decodes the instance/via group of a design. Created for one decode and
-// dropped afterwards.
 class OaDesignDecoder {
 public:
     void decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
         const QList<FileTocEntry>& toc, const StringList& strings);
 
+    // Names.
+    QString lookupString(quint64 key) const;
+    QString lookupLocalNameRef(quint32 ref) const;
+    QString lookupInternalNameRef(quint32 ref) const;
+    QString lookupStringFlexible(quint32 ref) const { return lookupInternalNameRef(ref); }
+    QString resolveNameRef(quint32 ref) const;
+    bool readNameRefColumnRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, quint64 member, qint64 row,
+        QString& out) const;
+    void parseNameTbl(const QList<FileTocEntry>& toc);
+    static QString autoInstName(qint64 n);
+    static QString autoViaName(qint64 n);
+
+    // Nested-table readers. Column positions are relative to the stored
+    // column offset (the column base).
+    bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
+    bool parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint32 skip, NestedToc& out) const;
+    static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
+    static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
+    quint32 readTableNumUsed(qint64 tableStart, const NestedToc& toc) const;
+    bool readOaIndexTbl(qint64 start, qint64 end, QList<quint32>& out) const;
+    bool readOaUInt16Tbl(qint64 start, qint64 end, QList<quint32>& out) const;
+    bool readIndexMemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
+    bool readU1MemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
+    bool readU2MemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
+    bool readIndexMemTblValue(qint64 start, qint64 end, qint64 index, quint32& out) const;
+
+    // Instances.
+    void decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header);
+    QString resolveMasterPathForHeader(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
+        quint32 headerIndex) const;
+    bool readInstStatus(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, bool& implicit,
+        bool& inBlock, bool& excluded) const;
+    bool readRefOrient(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8& out) const;
+    bool readInstSubType(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8& out) const;
+    bool readInstDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, bool& out) const;
+
+    // Instance arrays and vector instances.
+    quint32 readInstSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row) const;
+    void decodeArrayInstAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+        qint64 row) const;
+    void decodeVectorInstAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+        qint64 row) const;
+    void decodeVectorInstBitAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+        qint64 row) const;
+    bool readArrayDimU4(qint64 start, qint64 end, qint64 row, quint32& out) const;
+    bool readArrayInterleavedDims(qint64 start, qint64 end, qint64 row, quint32& rows, quint32& cols) const;
+    bool readVarMemTblI4(qint64 start, qint64 end, qint64 row, qint32& out) const;
+    bool readSubTblU32(const NestedToc& subToc, qint64 subStart, qint64 end, quint64 member, qint64 row,
+        quint32& out) const;
+
+    // Vias.
+    void decodeDesignViaParamTable(const FileTocEntry& entry);
+    void decodeViaTable(const FileTocEntry& via, const FileTocEntry& header);
+    void buildViaDefByHeaderTable(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
+        QList<QString>& out) const;
+    QString resolveViaHeaderDefName(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
+        quint32 header) const;
+    QString resolveHeaderLibName(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
+        quint32 header) const;
+    bool readViaHeaderFirstParam(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd, quint32 header,
+        quint32& out) const;
+
+    // Outputs.
     QList<InstRecord> instances;
     QList<ViaRecord> vias;
+    QList<ViaParamRecord> viaParams; // stays here: vias carry copies of theirs
+
+private:
+    enum class ColumnReading { OaIndex, OaUInt16, IndexMem };
+    // Whole-column readings repeat per row; each is read once per decode.
+    const QList<quint32>* cachedColumn(ColumnReading how, qint64 start, qint64 end) const;
+    QString headerName(qint64 at, qint64 headerStart, qint64 headerEnd, quint32 headerRow) const;
+    qint64 headerBase(const NestedToc& headerToc, qint64 headerStart) const;
+    QString masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
+        quint32 row) const;
+    QString cachedMasterPath(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd, quint32 header);
+    qint64 subTableRow(const NestedToc& toc, qint64 tableStart, qint64 row) const;
+    bool parseSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, quint64 member, qint64& start,
+        qint64& end, NestedToc& sub) const;
+    void debugTableListing(const NestedToc& instToc, const NestedToc& headerToc) const;
+
+    ByteReader reader;
+    QList<quint32> nameTable;
+    StringList strings;
+    QHash<quint64, QString> stringIndex;
+    struct ColumnKey {
+        ColumnReading how;
+        qint64 start;
+        qint64 end;
+        friend bool operator==(const ColumnKey& a, const ColumnKey& b)
+        {
+            return a.how == b.how && a.start == b.start && a.end == b.end;
+        }
+        friend size_t qHash(const ColumnKey& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, int(k.how), k.start, k.end);
+        }
+    };
+    mutable QHash<ColumnKey, QList<quint32>> columnCache;
+    QHash<std::pair<qint64, quint32>, QString> masterCache; // (header table, header) -> master text
 };
+
+// Splits a library name "lib.cell.view" into its parts where cell or view is
+// empty; a name of any other number of dotted parts stays as it is.
+void splitCombinedLcv(QString& lib, QString& cell, QString& view);
+
+// One via parameter set (88 bytes in the file's byte order) at `at`; false
+// only when it does not fit in the buffer.
+bool parseViaParamDataAt(const ByteReader& reader, qint64 at, bool swap, ViaParamRecord& out);
+// Row `row` of a DesignViaParam record column [start, end).
+bool readViaParamVarMemRow(const ByteReader& reader, qint64 start, qint64 end, quint32 row, bool swap,
+    ViaParamRecord& out);
 
 } // namespace oa

@@ -1,13 +1,473 @@
+// The shape decoder's frame: the layer header and layer-purpose-pair tables,
+// the shape table's per-row columns and the row walk.
+
 #include "oashapedecoder.h"
+
+#include "oaindexcolumns.h"
 
 namespace oa {
 
-void OaShapeDecoder::decode(const QByteArray&, bool, const QHash<quint64, quint32>&, const QList<FileTocEntry>&,
-    const StringList&)
+namespace {
+
+constexpr quint32 kLppHeaderType = 24;
+constexpr quint32 kLayerHeaderType = 25;
+constexpr quint32 kShapeType = 26;
+constexpr quint64 kLppHeaderDataId = 269;
+constexpr quint64 kLayerHeaderDataId = 270;
+constexpr quint64 kOccurrenceDataBit = quint64(1) << 62;
+constexpr quint32 kMaxShapeRows = 2000000;
+constexpr qint64 kMaxReservedShapes = 1000000;
+constexpr quint32 kMaxLppRows = 100000;
+
+// Shape table members.
+constexpr quint64 kFlagsWord = 256;
+constexpr quint64 kSubTypeByte = 259;
+constexpr quint64 kSubDataIndex = 260;
+constexpr quint64 kOwnerIndex = 768;
+constexpr quint64 kLppIndex = 770;
+constexpr quint64 kRowBox = 772;
+constexpr quint64 kLinePoints = 778;
+constexpr quint64 kPathPoints = 779;
+constexpr quint64 kPolygonPoints = 780;
+constexpr quint64 kPathSegAttrs = 789;
+constexpr quint8 kPathSeg = 6;
+
+const FileTocEntry* findTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes,
+    quint32 type, quint64 fallbackDataId)
+{
+    for (const FileTocEntry& e : toc) {
+        const auto it = tableTypes.constFind(e.dataId);
+        if (!e.empty && it != tableTypes.cend() && *it == type)
+            return &e;
+    }
+    for (const FileTocEntry& e : toc)
+        if (!e.empty && e.dataId == fallbackDataId)
+            return &e;
+    return nullptr;
+}
+
+bool isText(quint8 subType)
+{
+    return subType >= 9;
+}
+
+bool isPointShape(quint8 subType)
+{
+    return subType >= 4 && subType <= 7;
+}
+
+// Arcs, donuts, ellipses, polygons, rectangles and unknown codes need an area.
+bool needsArea(quint8 subType)
+{
+    return subType == 0 || subType == 1 || subType == 3 || subType == 7 || subType == 8 || subType > 10;
+}
+
+// Where a text sits: its origin on its layer-purpose pair.
+struct TextPlace {
+    quint64 origin;
+    quint32 layer;
+    quint32 purpose;
+
+    friend bool operator==(const TextPlace& a, const TextPlace& b)
+    {
+        return a.origin == b.origin && a.layer == b.layer && a.purpose == b.purpose;
+    }
+    friend size_t qHash(const TextPlace& p, size_t seed = 0) { return qHashMulti(seed, p.origin, p.layer, p.purpose); }
+};
+
+TextPlace textPlace(const ShapeRecord& text)
+{
+    return {(quint64(quint32(text.origin.x)) << 32) | quint32(text.origin.y), text.layer, text.purpose};
+}
+
+} // namespace
+
+QString shapeSubTypeName(quint8 code)
+{
+    static const char* const names[] = {"Arc", "Donut", "Dot", "Ellipse", "Line", "Path", "PathSeg", "Polygon",
+        "Rect", "Text", "EvalText"};
+    return code <= 10 ? QString::fromLatin1(names[code]) : QStringLiteral("Shape");
+}
+
+void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList& stringTable)
 {
     shapes.clear();
     lppHeaders.clear();
     layerHeaders.clear();
+    strings = stringTable;
+    stringIndex.clear();
+    stringIndex.reserve(strings.size());
+    for (const auto& entry : strings)
+        stringIndex.insert(entry.first, entry.second);
+    lppEntries.clear();
+    layerHeaderLayers.clear();
+    layerHeaderMasks.clear();
+    pointArrays.clear();
+    pointColumnScans.clear();
+    pathAttrs = PathAttrsCache();
+    textAttrs = TextAttrsCache();
+    segStyles.clear();
+    segAttrs = SegAttrsCache();
+    boxColumn = -1;
+    boxDataStart = -1;
+    ownerColumnStart = -1;
+    ownerIndices.clear();
+    subDataColumn = -1;
+    subDataEnd = -1;
+    subDataFallback.clear();
+    reader = ByteReader(data, swap);
+}
+
+void OaShapeDecoder::decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
+    const QList<FileTocEntry>& toc, const StringList& stringTable)
+{
+    prepare(data, swap, stringTable);
+    buildLayerHeaderTable(toc, tableTypes);
+    buildLppTable(toc, tableTypes);
+    buildSegStyleTable(toc, tableTypes);
+
+    for (const FileTocEntry& e : toc) {
+        if (e.empty || (e.dataId & kOccurrenceDataBit) || tableTypes.value(e.dataId, ~0u) != kShapeType)
+            continue;
+        decodeShapeTable(toPos(e.offset), toPos(saturatingEnd(e.offset, e.size)));
+        return;
+    }
+}
+
+// ---- header tables ---------------------------------------------------------
+
+void OaShapeDecoder::buildLayerHeaderTable(const QList<FileTocEntry>& toc,
+    const QHash<quint64, quint32>& tableTypes)
+{
+    layerHeaderLayers.clear();
+    layerHeaderMasks.clear();
+    layerHeaders.clear();
+    const FileTocEntry* table = findTable(toc, tableTypes, kLayerHeaderType, kLayerHeaderDataId);
+    if (!table)
+        return;
+    const qint64 start = toPos(table->offset);
+    NestedToc nested;
+    if (!parseNestedToc(start, toPos(saturatingEnd(table->offset, table->size)), nested))
+        return;
+    const quint32 n = readTableNumUsed(start, nested);
+    auto readColumn = [&](quint64 member, QList<quint32>& out) {
+        const qint64 offset = tocColumnOffset(nested, member);
+        if (offset < 0)
+            return;
+        const qint64 k = posAdd(start, offset);
+        readIndexMemTbl(k, qMax(posAdd(k, qint64(n) + 12), endAfter(k, tocColumnSize(nested, member, 64))), out);
+    };
+    readColumn(768, layerHeaderLayers);
+    readColumn(788, layerHeaderMasks);
+    const qsizetype rows = qMax(layerHeaderLayers.size(), layerHeaderMasks.size());
+    layerHeaders.reserve(rows);
+    for (qsizetype i = 0; i < rows; ++i)
+        layerHeaders.append({quint32(i), layerHeaderLayers.value(i), layerHeaderMasks.value(i)});
+}
+
+void OaShapeDecoder::buildLppTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes)
+{
+    lppEntries.clear();
+    lppHeaders.clear();
+    const FileTocEntry* table = findTable(toc, tableTypes, kLppHeaderType, kLppHeaderDataId);
+    if (!table)
+        return;
+    const qint64 start = toPos(table->offset);
+    NestedToc nested;
+    if (!parseNestedToc(start, toPos(saturatingEnd(table->offset, table->size)), nested))
+        return;
+    const quint32 n = readTableNumUsed(start, nested);
+    if (tocColumnOffset(nested, 768) < 0 || tocColumnOffset(nested, 769) < 0 || n > kMaxLppRows)
+        return;
+    auto readColumn = [&](quint64 member) {
+        QList<quint32> out;
+        const qint64 offset = tocColumnOffset(nested, member);
+        if (offset < 0)
+            return out;
+        const qint64 k = posAdd(start, offset);
+        const qint64 size = endAfter(k, tocColumnSize(nested, member, 64));
+        readIndexMemTbl(k, qMax(posAdd(k, 4 * qint64(n) + 12), posAdd(size, 4)), out);
+        return out;
+    };
+    const QList<quint32> layers = readColumn(768);
+    const QList<quint32> purposes = readColumn(769);
+    const QList<quint32> headers = readColumn(776);
+
+    lppEntries.resize(n);
+    for (quint32 j = 0; j < n; ++j) {
+        LppEntry& entry = lppEntries[j];
+        entry.layer = layers.value(j);
+        if (j < purposes.size()) {
+            const quint32 p = purposes[j];
+            entry.rawPurpose = p;
+            entry.purpose = p > 20 ? p - 21 : 0;
+            entry.reservedPurpose = p >= 1 && p <= 20;
+        }
+        if (j < headers.size())
+            entry.layerHeader = qint32(headers[j]);
+        entry.valid = true;
+    }
+    lppHeaders.reserve(n);
+    for (quint32 j = 0; j < n; ++j) {
+        const LppEntry& entry = lppEntries[j];
+        lppHeaders.append({j + 1, resolvedLayer(entry), entry.purpose, quint32(entry.layerHeader),
+            entry.reservedPurpose});
+    }
+}
+
+// A pair stores its layer + 1, or 0 and a layer header whose layer (or mask)
+// column holds the layer + 1.
+quint32 OaShapeDecoder::resolvedLayer(const LppEntry& entry) const
+{
+    if (entry.layer != 0 || entry.layerHeader == -1)
+        return entry.layer == 0 ? 0 : entry.layer - 1;
+    const quint32 h = quint32(entry.layerHeader);
+    if (h < layerHeaderLayers.size() && layerHeaderLayers[h] != 0)
+        return layerHeaderLayers[h] - 1;
+    if (h < layerHeaderMasks.size() && layerHeaderMasks[h] != 0)
+        return layerHeaderMasks[h] - 1;
+    return 0;
+}
+
+// ---- per-row columns -------------------------------------------------------
+
+QList<quint8> OaShapeDecoder::readShapeSubTypes(const NestedToc& toc, qint64 tableStart, quint32 count) const
+{
+    QList<quint8> out(count, 0xFF);
+    const qint64 flags = tocColumnOffset(toc, kFlagsWord);
+    if (flags >= 0 && tocColumnSize(toc, kFlagsWord, 0) != 0 && count >= 1
+        && reader.has(posAdd(tableStart, flags + 20), 2)) {
+        const qint64 base = tableStart + flags + 20;
+        for (quint32 r = 0; r < count && reader.has(base + 2 * qint64(r), 2); ++r)
+            out[r] = quint8(reader.peekLeU2(base + 2 * qint64(r)) & 0xF);
+        return out;
+    }
+    const qint64 bytes = tocColumnOffset(toc, kSubTypeByte);
+    if (bytes >= 0) {
+        const qint64 base = posAdd(tableStart, bytes + 16);
+        for (quint32 r = 0; r < count && reader.has(base + 2 * qint64(r), 2); ++r) {
+            const quint8 v = reader.peekU1(base + 2 * qint64(r));
+            if (v <= 15)
+                out[r] = v;
+        }
+    }
+    return out;
+}
+
+QList<quint32> OaShapeDecoder::readShapeLppIndices(const NestedToc& toc, qint64 tableStart, quint32 count) const
+{
+    QList<quint32> out(count, 0xFFFFFFFFu);
+    const qint64 offset = tocColumnOffset(toc, kLppIndex);
+    if (offset < 0)
+        return out;
+    const qint64 k = posAdd(tableStart, offset);
+    const qint64 size = endAfter(k, tocColumnSize(toc, kLppIndex, 32));
+    QList<quint32> list;
+    if (readIndexMemTbl(k, qMax(posAdd(k, 4 * qint64(count) + 12), posAdd(size, 4)), list)
+        && list.size() >= qMin<qsizetype>(count, 2)) {
+        const qsizetype rows = qMin<qsizetype>(count, list.size());
+        for (qsizetype r = 0; r < rows; ++r)
+            out[r] = list[r];
+    } else if (reader.has(k, qint64(count) + 12)) {
+        // Without a readable index table the column holds one byte per row.
+        for (quint32 r = 0; r < count; ++r)
+            out[r] = reader.peekU1(k + 12 + r);
+    }
+    return out;
+}
+
+ObjBox OaShapeDecoder::readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row)
+{
+    const qint64 offset = tocColumnOffset(toc, kRowBox);
+    if (offset < 0)
+        return ObjBox();
+    const qint64 k = posAdd(tableStart, offset);
+    if (boxColumn != k || boxDataStart < 0) {
+        // The boxes start one word into the column when it begins with an
+        // index marker, two words in otherwise.
+        boxDataStart = !reader.has(k, 4) || reader.peekLeU4(k) < 0xC0000000u ? k + 8 : k + 4;
+        boxColumn = k;
+    }
+    const qint64 q = boxDataStart + 16 * row;
+    if (q < 0 || !reader.has(q, 16))
+        return ObjBox();
+    return {qint32(reader.peekU4(q)), qint32(reader.peekU4(q + 4)), qint32(reader.peekU4(q + 8)),
+        qint32(reader.peekU4(q + 12))};
+}
+
+quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row)
+{
+    if (row < 0)
+        return 0;
+    const qint64 offset = tocColumnOffset(toc, kSubDataIndex);
+    if (offset < 0)
+        return quint32(row + 1);
+    const qint64 k = posAdd(tableStart, offset);
+    const qint64 g = qMax(endAfter(k, tocColumnSize(toc, kSubDataIndex, 32)), posAdd(k, 4 * row + 20));
+    struct Placement {
+        qint64 marker, width, data;
+    };
+    for (const Placement& p : {Placement{k + 4, k + 8, k + 12}, Placement{k, k + 4, k + 8},
+             Placement{k + 8, k + 12, k + 16}}) {
+        // These header words are read without a bounds test.
+        if (reader.peekLeU4(p.marker) < 0xC0000000u)
+            continue;
+        const quint32 w = reader.peekLeU4(p.width);
+        if ((w != 1 && w != 2 && w != 4) || p.data + qint64(w) * (row + 1) > g)
+            continue;
+        return indexEntryAt(reader, p.data + qint64(w) * row, w);
+    }
+    // No header: the whole column as an index member table, read once per end.
+    if (subDataColumn != k || subDataEnd != g) {
+        subDataColumn = k;
+        subDataEnd = g;
+        readIndexMemTbl(k, g, subDataFallback);
+    }
+    return row < subDataFallback.size() ? subDataFallback[row] : 0;
+}
+
+bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    quint8& kind, quint32& index)
+{
+    kind = 0;
+    index = 0xFFFFFFFFu;
+    const qint64 flags = tocColumnOffset(toc, kFlagsWord);
+    if (flags < 0)
+        return false;
+    const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
+    if (w < 0 || w + 2 > tableEnd || !reader.has(w, 2))
+        return false;
+    kind = quint8((reader.peekLeU2(w) >> 5) & 3);
+    if (kind == 0)
+        return false;
+    const qint64 owners = tocColumnOffset(toc, kOwnerIndex);
+    if (tocColumnSize(toc, kFlagsWord, 0) >= 5 && owners >= 0) {
+        const qint64 k = posAdd(tableStart, owners);
+        if (ownerColumnStart != k) {
+            ownerColumnStart = k;
+            readOaIndexTbl(k, qMin(endAfter(k, tocColumnSize(toc, kOwnerIndex, 64)), tableEnd), ownerIndices);
+        }
+        if (row < ownerIndices.size())
+            index = ownerIndices[row] + 1;
+    }
+    const qint64 lpp = tocColumnOffset(toc, kLppIndex);
+    if (row <= 3 && index == 0xFFFFFFFFu && lpp >= 0) {
+        const qint64 at = posAdd(tableStart, lpp);
+        if (at >= 0 && at + 4 <= tableEnd && reader.has(at, 4)) {
+            const quint8 b = reader.peekU1(at + row);
+            if (b != 0)
+                index = b;
+        }
+    }
+    return true;
+}
+
+// The row's entry in the sub-tables of its kind: its sub-data index - 1, or
+// the row itself when the index is 0.
+qint64 OaShapeDecoder::entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row)
+{
+    const quint32 d = readShapeSubDataIndex(toc, tableStart, row);
+    return d != 0 ? qint64(d) - 1 : row;
+}
+
+bool OaShapeDecoder::rowDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row) const
+{
+    const qint64 flags = tocColumnOffset(toc, kFlagsWord);
+    if (flags < 0 || tocColumnSize(toc, kFlagsWord, 0) == 0)
+        return false;
+    const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
+    return w >= 0 && w + 2 <= tableEnd && reader.has(w, 2) && (reader.peekLeU2(w) & 0x8000);
+}
+
+// ---- the row walk ----------------------------------------------------------
+
+void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
+{
+    NestedToc toc;
+    if (!parseNestedToc(tableStart, tableEnd, toc))
+        return;
+    const quint32 n = readTableNumUsed(tableStart, toc);
+    if (n < 1 || n > kMaxShapeRows)
+        return;
+    const QList<quint32> lppIndices = readShapeLppIndices(toc, tableStart, n);
+    const QList<quint8> subTypes = readShapeSubTypes(toc, tableStart, n);
+    const qint64 reserve = qMin<qint64>(n, kMaxReservedShapes);
+    shapes.reserve(reserve);
+    QHash<TextPlace, QString> textPlaces;
+    textPlaces.reserve(reserve);
+    qint64 ordinals[8] = {};
+
+    for (quint32 r = 0; r < n; ++r) {
+        const quint8 s = subTypes[r];
+        if (s == 0xFF || rowDeleted(toc, tableStart, tableEnd, r))
+            continue;
+        double start = 0;
+        double stop = 0;
+        if (s == 0 && !readArcAngles(toc, tableStart, tableEnd, r, start, stop))
+            continue;
+        const ObjBox box = readShapeBBoxForRow(toc, tableStart, r);
+        if (box.x2 < box.x1 || box.y2 < box.y1)
+            continue;
+        if (isPointShape(s) && readShapeSubDataIndex(toc, tableStart, r) == 0)
+            continue;
+        if (needsArea(s) && (box.x2 <= box.x1 || box.y2 <= box.y1))
+            continue;
+
+        ShapeRecord record;
+        if (s == kPathSeg && tocColumnOffset(toc, kPathSegAttrs) >= 0) {
+            // Segments keep no point array; without their own sub-table they
+            // are read as paths.
+            ++ordinals[5];
+            record.subType = 5;
+            record.bbox = box;
+            decodePathSeg(record, toc, tableStart, tableEnd, r);
+        } else if (isPointShape(s)) {
+            const quint8 kind = s == kPathSeg ? 5 : s;
+            const quint64 member = kind == 4 ? kLinePoints : kind == 5 ? kPathPoints : kPolygonPoints;
+            record = decodeGeomShape(member, tableStart, toc, kind, r, ordinals[kind]++, box);
+            if (kind == 5)
+                decodePathAttrs(record, tableStart, toc, r);
+        } else if (isText(s)) {
+            record = decodeTextRow(toc, tableStart, tableEnd, r, s, box);
+        } else {
+            record.subType = s;
+            record.bbox = box;
+            fillCurvedShapePoints(record, toc, tableStart, tableEnd, r);
+        }
+        if (record.bbox.x1 == 0 && record.bbox.y1 == 0 && (record.bbox.x2 < 0 || record.bbox.y2 < 0))
+            record.bbox = box;
+
+        const quint32 v = lppIndices[r];
+        if (v == 0 || v == 0xFFFFFFFFu)
+            continue;
+        record.hasLpp = true;
+        if (v - 1 < quint32(lppEntries.size()) && lppEntries[v - 1].valid) {
+            const LppEntry& pair = lppEntries[v - 1];
+            record.layer = resolvedLayer(pair);
+            record.purpose = pair.purpose;
+            record.reservedPurpose = pair.reservedPurpose;
+        }
+        quint8 ownerKind = 0;
+        quint32 owner = 0;
+        if (readShapeOwner(toc, tableStart, tableEnd, r, ownerKind, owner)) {
+            record.ownerKind = ownerKind;
+            qint32& target = ownerKind == 1 ? record.net : ownerKind == 2 ? record.route : record.pin;
+            target = qint32(owner);
+        }
+        record.index = qint32(r);
+        if (!isText(s) && record.layer == 0 && record.purpose == 0)
+            continue;
+        if (isText(s)) {
+            // A text repeating the string of the text before it at the same
+            // place on the same layer adds nothing.
+            const TextPlace place = textPlace(record);
+            const auto it = textPlaces.constFind(place);
+            if (it != textPlaces.cend() && *it == record.text)
+                continue;
+            textPlaces.insert(place, record.text);
+        }
+        shapes.append(std::move(record));
+    }
 }
 
 } // namespace oa

@@ -1,5 +1,13 @@
 #pragma once
 
+// The shape decoder: layer-purpose-pair headers, layer headers and the rows of
+// the shape table, with the points of lines, paths and polygons, the attributes
+// of texts and paths and the outlines of arcs, ellipses and donuts. It has its
+// own column readers (they search where the other decoders read at fixed
+// places). Created for one decode of one database and dropped afterwards.
+
+#include "bytereader.h"
+#include "oanestedtable.h"
 #include "oashaperecords.h"
 #include "oastrings.h"
 #include "oatoc.h"
@@ -10,16 +18,207 @@
 
 namespace oa {
 
-// Decodes the shape group of a design: layer-purpose-pair headers, layer
-// headers and shapes. Created for one decode and dropped afterwards.
+// The description of one point-data member: where its arrays' offsets and
+// status words are, and the base correction that turns an offset into a
+// position (array i starts at columnStart + offsets[i] + constant).
+struct PointArrayInfo {
+    bool valid = false;
+    QList<quint32> offsets;
+    QList<quint32> statuses; // status word of each array (stored - 1; 0 when stored 0 or 1)
+    qint64 columnStart = 0;
+    qint64 dataStart = 0;
+    qint64 end = 0;
+    qint64 constant = 0;
+    bool constantValid = false;
+};
+
+// Searches are bounded per row or per member, never per table.
 class OaShapeDecoder {
 public:
+    // A point array's status word, unpacked.
+    struct PointStatus {
+        qint32 count = 0;
+        bool orthogonal = false;
+        bool verticalFirst = false;
+    };
+
+    // One row of the layer-purpose-pair table as stored.
+    struct LppEntry {
+        quint32 layer = 0;      // layer number + 1; 0 unknown
+        quint32 purpose = 0;
+        quint32 rawPurpose = 0; // the stored purpose reference
+        qint32 layerHeader = -1;
+        bool valid = false;
+        bool reservedPurpose = false;
+    };
+
+    // The parsed path attribute sub-table.
+    struct PathAttrsCache {
+        bool valid = false;
+        qint64 start = -1;
+        NestedToc toc;
+        QList<quint32> widths;
+        QList<quint32> beginExts;
+        QList<quint32> endExts;
+        QByteArray styles;
+    };
+
+    // A segment style: the width and ends of path segments.
+    struct SegStyle {
+        quint32 width = 0;
+        qint32 beginExt = 0;
+        qint32 endExt = 0;
+        quint32 beginStyle = 0; // 0 truncate, 1 extend, 2 variable, 3 chamfer, 4 custom
+        quint32 endStyle = 0;
+    };
+
+    // The path-segment sub-table: per segment a style and a direction.
+    struct SegAttrsCache {
+        qint64 start = -1;
+        QList<quint32> styleRefs; // 0-based rows of the segment style table
+        QByteArray directions;    // 0 +x, 2 +y, 4 -x, 6 -y
+    };
+
+    // The parsed text attribute sub-table.
+    struct TextAttrsCache {
+        bool valid = false;
+        qint64 start = -1;
+        qint64 end = -1;
+        NestedToc toc;
+        QList<quint32> stringRefs;
+        QList<quint32> heights;
+        qint64 flagsStart = -1;
+        qint64 alignmentStart = -1;
+        qint64 orientationStart = -1;
+        qint64 fontStart = -1;
+        qint64 originStart = -1;
+    };
+
     void decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
         const QList<FileTocEntry>& toc, const StringList& strings);
+    // Resets the decoder over a buffer without decoding anything, for callers
+    // that only need decodePointArrayRow (boundaries).
+    void prepare(const QByteArray& data, bool swap, const StringList& strings);
 
+    // Row readers over the shape table [tableStart, ...).
+    QList<quint8> readShapeSubTypes(const NestedToc& toc, qint64 tableStart, quint32 count) const;
+    QList<quint32> readShapeLppIndices(const NestedToc& toc, qint64 tableStart, quint32 count) const;
+    ObjBox readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row);
+    quint32 readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row);
+    bool readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8& kind,
+        quint32& index);
+
+    // Points of a line, path or polygon row (kind 4, 5 or 7; `ordinal` counts
+    // the rows of that kind before it).
+    ShapeRecord decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind, qint64 row,
+        qint64 ordinal, const ObjBox& rowBox);
+    // The points of one row of a point-data member, for boundaries.
+    QList<ObjPoint> decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member, qint64 row,
+        const ObjBox& rowBox);
+    static void finalizeGeomPoints(ShapeRecord& record, bool fromPointArray);
+
+    // Column readers.
+    bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
+    bool parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint32 skip, NestedToc& out) const;
+    // A column that is a nested table of its own; `start` moves to where the
+    // sub-table was found.
+    bool parseSubTable(qint64& start, qint64 end, NestedToc& out) const;
+    static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
+    static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
+    static qint64 boundedColumnEnd(const NestedToc& toc, quint64 member, qint64 columnStart, qint64 fallbackEnd);
+    static qint64 widenedColumnEnd(const NestedToc& toc, quint64 member, qint64 columnStart);
+    quint32 readTableNumUsed(qint64 tableStart, const NestedToc& toc) const;
+    bool readOaIndexTbl(qint64 start, qint64 end, QList<quint32>& out) const;
+    bool readIndexMemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
+    QString lookupString(quint64 key) const;
+
+    // Outputs.
     QList<ShapeRecord> shapes;
     QList<LppHeaderRecord> lppHeaders;
     QList<LayerHeaderRecord> layerHeaders;
+
+private:
+    // Per-member caches of the fall-back searches: what does not depend on the row.
+    struct PointColumnScan {
+        qint64 innerOffset = 0;
+        QList<quint32> candidates;
+        qint64 statusTable = -1; // position of the one-byte status table, -1 none
+    };
+    // How a point list was found.
+    enum class PointsFound { None, Direct, Searched };
+
+    void buildLayerHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
+    void buildLppTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
+    void buildSegStyleTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
+    void ensureSegAttrs(const NestedToc& toc, qint64 tableStart, qint64 tableEnd);
+    bool decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row);
+    quint32 resolvedLayer(const LppEntry& entry) const;
+    void decodeShapeTable(qint64 tableStart, qint64 tableEnd);
+    bool decodeShapeRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
+        quint32 lppIndex, ShapeRecord& record);
+    bool rowDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row) const;
+    qint64 entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row);
+
+    // Point data.
+    QList<ObjPoint> decodePackedPoints(qint64 at, const PointStatus& status, const ObjBox* within) const;
+    QList<ObjPoint> tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected,
+        bool lenient) const;
+    QList<ObjPoint> tryDecodePointsBrute(qint64 at, qint64 end, const ObjBox& expected, bool lenient,
+        int largestCount) const;
+    bool readStatusForEntry(qint64 statusTable, qint64 columnEnd, qint64 ordinal, PointStatus& out) const;
+    qint64 findStatusTable(qint64 columnStart, qint64 columnEnd) const;
+    quint32 columnInnerOff(qint64 columnStart, qint64 columnEnd) const;
+    bool readPointDataIndices(qint64 columnStart, qint64 columnEnd, qint64 innerOffset, QList<quint32>& out) const;
+    PointArrayInfo& getPointArrayInfo(qint64 columnStart, qint64 columnEnd, const NestedToc& toc, qint64 tableStart,
+        quint8 kind);
+    bool readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const;
+    void resolvePointArrayConstant(PointArrayInfo& info, const NestedToc& toc, qint64 tableStart, quint8 kind);
+    QList<ObjPoint> resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
+        PointsFound& how) const;
+    const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);
+
+    // Texts, paths and curves.
+    ShapeRecord decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
+        const ObjBox& rowBox);
+    ShapeRecord decodeTextShape(qint64 subStart, qint64 subEnd, qint64 row, qint64 tableStart, const NestedToc& toc,
+        const ObjBox& rowBox);
+    void ensureTextAttrs(qint64 subStart, qint64 subEnd);
+    void decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 row);
+    bool readArcAngles(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, double& start,
+        double& stop);
+    void fillCurvedShapePoints(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+        qint64 row);
+    bool readDonut(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, ObjPoint& centre,
+        quint32& inner, quint32& outer);
+    QList<quint32> readTextColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
+    QList<quint32> readPathColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
+
+    ByteReader reader;
+    StringList strings;
+    QHash<quint64, QString> stringIndex;
+    QList<LppEntry> lppEntries;
+    QList<quint32> layerHeaderLayers;
+    QList<quint32> layerHeaderMasks;
+    // Keyed by the point-data column's start, so that another table's rows
+    // (boundaries) never reuse them.
+    QHash<qint64, PointArrayInfo> pointArrays;
+    QHash<qint64, PointColumnScan> pointColumnScans;
+    PathAttrsCache pathAttrs;
+    TextAttrsCache textAttrs;
+    QList<SegStyle> segStyles;
+    SegAttrsCache segAttrs;
+    qint64 boxColumn = -1; // the row-box column the cached data start belongs to
+    qint64 boxDataStart = -1;
+    // Whole columns read once per table rather than once per row.
+    qint64 ownerColumnStart = -1;
+    QList<quint32> ownerIndices;
+    qint64 subDataColumn = -1;
+    qint64 subDataEnd = -1;
+    QList<quint32> subDataFallback;
 };
+
+// Candidate column offsets near the end of a sub-table whose nested table of
+// contents does not parse.
+QList<qint64> readShapeSubMemOffsets(const ByteReader& reader, qint64 start, qint64 end);
 
 } // namespace oa

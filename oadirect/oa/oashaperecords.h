@@ -9,6 +9,15 @@
 
 namespace oa {
 
+// Where a shape's points came from.
+enum class PointSource : quint8 {
+    None,       // no points (dots, rectangles, or nothing found)
+    Stored,     // the shape's own point array, found through its member table
+    Searched,   // a point array found by a fall-back search and checked against the box
+    FromBox,    // no point data found: a line made from two corners of its box
+    Computed,   // an arc, ellipse or donut outline computed from its parameters
+};
+
 // One decoded shape.
 struct ShapeRecord {
     qint32 index = -1; // row in the shape table, 0-based (shape properties refer to it)
@@ -38,7 +47,12 @@ struct ShapeRecord {
     bool overbar = false;
     bool visible = true;
     bool drafting = true;
+    // How `points` was obtained; FromBox marks geometry the file did not hold.
+    PointSource pointSource = PointSource::None;
 };
+
+// Name of a shape sub type ("Arc" ... "EvalText"); "Shape" above 10.
+QString shapeSubTypeName(quint8 code);
 
 // One row of the layer-purpose-pair header table.
 struct LppHeaderRecord {

@@ -1,0 +1,358 @@
+// Instances: the Inst table (position, orientation, sub type, status and a
+// header reference per row) and the InstHeader table naming each master.
+
+#include "oadesigndecoder.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace oa {
+
+namespace {
+
+constexpr quint64 kFlagsWord = 259;
+constexpr quint64 kHeaderIndex = 768;
+constexpr quint64 kOrigins = 769;
+constexpr quint64 kStatus = 1024;
+constexpr quint64 kNameRefs = 1031;
+constexpr quint64 kLibName = 1024;
+constexpr quint64 kCellName = 1025;
+constexpr quint64 kViewName = 1026;
+constexpr quint32 kMaxRows = 2000000;
+
+// Status word bits.
+constexpr quint32 kInBlock = 0x20;
+constexpr quint32 kImplicit = 0x100;
+constexpr quint32 kExcluded = 0x200;
+
+struct InstStatus {
+    bool implicit = false;
+    bool inBlock = true;
+    bool excluded = false;
+    void set(quint32 word)
+    {
+        implicit = word & kImplicit;
+        inBlock = word & kInBlock;
+        excluded = word & kExcluded;
+    }
+};
+
+bool debugEnabled(const char* name)
+{
+    return std::getenv(name) != nullptr; // only presence matters
+}
+
+} // namespace
+
+QString orientDumpName(quint8 code)
+{
+    static const char* const names[] = {"", "R270", "R180", "R90", "R180M", "R270M", "M", "R90M"};
+    return code < 8 ? QString::fromLatin1(names[code]) : QString();
+}
+
+QString instSubTypeName(quint8 code)
+{
+    static const char* const names[] = {"array", "scalar", "vector", "vectorBit"};
+    return code < 4 ? QString::fromLatin1(names[code]) : QStringLiteral("inst");
+}
+
+// The flags word of a row: bits 0-1 sub type, 4-7 orientation, 15 deleted.
+// Checked against the table end only: past the buffer it is a format error.
+static bool readFlagsWord(const ByteReader& reader, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+    qint64 row, quint16& word)
+{
+    const qint64 offset = OaDesignDecoder::tocColumnOffset(toc, kFlagsWord);
+    if (offset < 0)
+        return false;
+    const qint64 at = tableStart + offset + 20 + 2 * row;
+    if (at + 2 > tableEnd)
+        return false;
+    word = reader.peekLeU2(at);
+    return true;
+}
+
+bool OaDesignDecoder::readRefOrient(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    quint8& out) const
+{
+    out = 0;
+    quint16 word = 0;
+    if (!readFlagsWord(reader, toc, tableStart, tableEnd, row, word))
+        return false;
+    out = quint8((word >> 4) & 15);
+    return true;
+}
+
+bool OaDesignDecoder::readInstSubType(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    quint8& out) const
+{
+    out = 1;
+    quint16 word = 0;
+    if (!readFlagsWord(reader, toc, tableStart, tableEnd, row, word))
+        return false;
+    out = quint8(word & 3);
+    return true;
+}
+
+bool OaDesignDecoder::readInstDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    bool& out) const
+{
+    out = false;
+    quint16 word = 0;
+    if (!readFlagsWord(reader, toc, tableStart, tableEnd, row, word))
+        return false;
+    out = word & 0x8000;
+    return true;
+}
+
+bool OaDesignDecoder::readInstStatus(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    bool& implicit, bool& inBlock, bool& excluded) const
+{
+    InstStatus status;
+    implicit = status.implicit;
+    inBlock = status.inBlock;
+    excluded = status.excluded;
+    const qint64 offset = tocColumnOffset(toc, kStatus);
+    if (offset < 0 || row < 0)
+        return false;
+    const qint64 k = tableStart + offset;
+    const QList<quint32>* words = cachedColumn(ColumnReading::IndexMem, k,
+        qMin(tableEnd, endAfter(k, tocColumnSize(toc, kStatus, 64))));
+    if (!words || row >= words->size())
+        return false;
+    status.set((*words)[row] & 0xFFFF);
+    implicit = status.implicit;
+    inBlock = status.inBlock;
+    excluded = status.excluded;
+    return true;
+}
+
+qint64 OaDesignDecoder::headerBase(const NestedToc& headerToc, qint64 headerStart) const
+{
+    for (quint64 member : {kLibName, Member::NumUsed}) {
+        const qint64 o = tocColumnOffset(headerToc, member);
+        if (o >= 0 && o <= 128)
+            return headerStart + o;
+    }
+    return headerStart + 4;
+}
+
+// The name a header column gives for header row `headerRow`.
+QString OaDesignDecoder::headerName(qint64 at, qint64 headerStart, qint64 headerEnd, quint32 headerRow) const
+{
+    if (at < headerStart || at + 12 > headerEnd)
+        return QString();
+    const QList<quint32>* list = cachedColumn(ColumnReading::OaIndex, at, headerEnd);
+    if (!list || headerRow >= quint32(list->size()))
+        return QString();
+    const quint32 v = (*list)[headerRow];
+    if (v == 0 || v == 0xFFFFFFFFu)
+        return QString();
+    const QString direct = lookupString(v);
+    return direct.isEmpty() ? lookupInternalNameRef(v) : direct;
+}
+
+QString OaDesignDecoder::resolveMasterPathForHeader(const NestedToc& headerToc, qint64 headerStart,
+    qint64 headerEnd, quint32 headerIndex) const
+{
+    if (headerIndex == 0 || headerIndex == 0xFFFFFFFFu)
+        return QString();
+    const quint32 row = headerIndex - 1;
+    const QString byColumns = masterFromNameColumns(headerToc, headerStart, headerEnd, row);
+    if (!byColumns.isEmpty())
+        return byColumns;
+    const qint64 p = headerBase(headerToc, headerStart);
+    auto nameAt = [&](qint64 at, QString& name) {
+        const QString found = headerName(at, headerStart, headerEnd, row);
+        if (!found.isEmpty())
+            name = found;
+    };
+    QString lib;
+    QString cell;
+    QString view;
+    nameAt(p + 860, lib);
+    splitCombinedLcv(lib, cell, view);
+    if (cell.isEmpty())
+        nameAt(p + 872, cell);
+    if (view.isEmpty())
+        nameAt(p + 892, view);
+    auto fromMember = [&](quint64 member, QString& name) {
+        const qint64 offset = tocColumnOffset(headerToc, member);
+        if (name.isEmpty() && offset >= 0)
+            nameAt(headerStart + offset, name);
+    };
+    fromMember(kLibName, lib);
+    fromMember(kCellName, cell);
+    fromMember(kViewName, view);
+    splitCombinedLcv(lib, cell, view);
+    if (lib.isEmpty() || cell.isEmpty() || view.isEmpty())
+        return QString();
+    return lib + QLatin1Char('/') + cell + QLatin1Char('/') + view;
+}
+
+// The library, cell and view columns of a header hold 1-based rows of the
+// design name table.
+QString OaDesignDecoder::masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
+    quint32 row) const
+{
+    QStringList parts;
+    for (quint64 member : {kLibName, kCellName, kViewName}) {
+        const qint64 offset = headerToc.columnOffsets.value(member, -1);
+        const QList<quint32>* list = offset < 0 ? nullptr
+                                                : cachedColumn(ColumnReading::OaIndex, headerStart + offset, headerEnd);
+        if (!list || row >= quint32(list->size()))
+            return QString();
+        const quint32 r = (*list)[row];
+        const QString name = r < quint32(nameTable.size()) && nameTable[r] != 0
+            ? lookupString((nameTable[r] - 1) >> 1)
+            : QString();
+        if (name.isEmpty())
+            return QString();
+        parts.append(name);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString OaDesignDecoder::cachedMasterPath(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
+    quint32 header)
+{
+    const std::pair<qint64, quint32> key{headerStart, header};
+    auto it = masterCache.constFind(key);
+    if (it == masterCache.cend())
+        it = masterCache.insert(key, resolveMasterPathForHeader(headerToc, headerStart, headerEnd, header));
+    return *it;
+}
+
+void OaDesignDecoder::debugTableListing(const NestedToc& instToc, const NestedToc& headerToc) const
+{
+    auto list = [](const char* title, const NestedToc& toc) {
+        std::fprintf(stderr, "%s numUsed=%u colOff/colSize:\n", title, toc.memberCount);
+        // Member order as stored: the listing is the same on every run.
+        for (quint64 id : toc.memberIds) {
+            const auto offset = toc.columnOffsets.constFind(id);
+            if (offset == toc.columnOffsets.cend())
+                continue;
+            std::fprintf(stderr, "  id=0x%llx off=%lld size=%llu\n", static_cast<unsigned long long>(id),
+                static_cast<long long>(*offset), static_cast<unsigned long long>(toc.columnSizes.value(id, ~0ull)));
+        }
+    };
+    list("instToc", instToc);
+    list("ihToc", headerToc);
+}
+
+void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header)
+{
+    const qint64 t = toPos(inst.offset);
+    const qint64 e = toPos(saturatingEnd(inst.offset, inst.size));
+    const qint64 s = toPos(header.offset);
+    const qint64 f = toPos(saturatingEnd(header.offset, header.size));
+    NestedToc toc;
+    if (!parseNestedToc(t, e, toc))
+        return;
+    NestedToc headerToc;
+    parseNestedToc(s, f, headerToc); // an unparsed header table names no master
+    if (debugEnabled("OADUMP_DEBUG_INSTTOC"))
+        debugTableListing(toc, headerToc);
+    const qint64 headerColumn = tocColumnOffset(toc, kHeaderIndex);
+    const qint64 originColumn = tocColumnOffset(toc, kOrigins);
+    if (headerColumn < 0 || originColumn < 0)
+        return;
+    const qint64 b768 = t + headerColumn;
+    const qint64 b769 = t + originColumn;
+
+    qint64 n = readTableNumUsed(t, toc);
+    if (n < 1 || n > kMaxRows) {
+        const QList<quint32>* list = cachedColumn(ColumnReading::IndexMem, b768, e);
+        n = list ? list->size() : 0;
+    }
+    if (n < 1 || n > kMaxRows)
+        return;
+
+    auto column = [&](quint64 member, auto read, quint64 defaultSize) {
+        QList<quint32> list;
+        const qint64 offset = tocColumnOffset(toc, member);
+        if (offset >= 0)
+            (this->*read)(t + offset, qMin(e, endAfter(t + offset, tocColumnSize(toc, member, defaultSize))), list);
+        return list;
+    };
+    const qint64 headerEnd = qMin(e, b768 + 4 * n + 40);
+    QList<quint32> headerRefs;
+    QList<quint32> headerBytes;
+    readOaIndexTbl(b768, headerEnd, headerRefs);
+    readU1MemTbl(b768, headerEnd, headerBytes);
+    const QList<quint32> nameRefs = column(kNameRefs, &OaDesignDecoder::readOaIndexTbl, quint64(4 * n + 40));
+    const QList<quint32> statusWords = column(kStatus, &OaDesignDecoder::readU2MemTbl, quint64(2 * n + 40));
+
+    const qint64 originLimit = qMin(e, b769 + 8 * n + 8);
+    const qint64 flagsColumn = tocColumnOffset(toc, kFlagsWord);
+    const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
+    instances.reserve(n);
+
+    for (qint64 r = 0; r < n; ++r) {
+        InstStatus status;
+        bool statusKnown = false;
+        if (r < statusWords.size()) {
+            status.set(statusWords[r]);
+            statusKnown = true;
+        } else {
+            statusKnown = readInstStatus(toc, t, e, r, status.implicit, status.inBlock, status.excluded);
+        }
+        quint16 flags = 0;
+        const bool hasFlags = flagsColumn >= 0 && t + flagsColumn + 20 + 2 * r + 2 <= e;
+        if (hasFlags)
+            flags = reader.peekLeU2(t + flagsColumn + 20 + 2 * r);
+        const quint8 subType = hasFlags ? quint8(flags & 3) : 1;
+        const quint8 orientation = hasFlags ? quint8((flags >> 4) & 15) : 0;
+        const bool deleted = hasFlags && (flags & 0x8000);
+        if (debugRows)
+            std::fprintf(stderr, "row %2u status=0x%04x flags=0x%04x nameRef=%u hdrIdx=%u implicit=%d inBlock=%d\n",
+                unsigned(r), r < statusWords.size() ? unsigned(statusWords[r]) : 0u, unsigned(flags),
+                r < nameRefs.size() ? unsigned(nameRefs[r]) : 0u, r < headerRefs.size() ? unsigned(headerRefs[r]) : 0u,
+                int(status.implicit), int(status.inBlock));
+
+        // Vector and vector-bit rows are kept whatever their block bit says.
+        if (status.implicit || status.excluded || deleted || (statusKnown && !status.inBlock && subType <= 1))
+            continue;
+        InstRecord record;
+        record.orientation = orientation;
+        record.subType = subType;
+        record.name = autoInstName(r);
+        if (r < nameRefs.size() && nameRefs[r] != 0 && nameRefs[r] != 0xFFFFFFFFu) {
+            const QString name = lookupLocalNameRef(nameRefs[r]);
+            if (!name.isEmpty())
+                record.name = name;
+        }
+        const qint64 p = b769 + 8 + 8 * r;
+        if (p + 8 <= originLimit && reader.has(p, 8))
+            record.origin = {qint32(reader.peekLeU4(p)), qint32(reader.peekLeU4(p + 4))};
+
+        quint32 k = 1;
+        if (r < headerRefs.size() && headerRefs[r] != 0xFFFFFFFFu)
+            k = headerRefs[r] + 1;
+        else if (r < headerBytes.size() && headerBytes[r] != 0)
+            k = headerBytes[r];
+        const QString master = cachedMasterPath(headerToc, s, f, k);
+        if (master.isEmpty())
+            continue;
+        const qsizetype i = master.indexOf(QLatin1Char('/'));
+        const qsizetype j = i < 0 ? -1 : master.indexOf(QLatin1Char('/'), i + 1);
+        if (i > 0 && j >= 0) {
+            record.libName = master.left(i);
+            record.cellName = master.mid(i + 1, j - i - 1);
+            record.viewName = master.mid(j + 1);
+        } else {
+            record.libName = master.section(QLatin1Char('/'), 0, 0);
+            record.cellName = master.section(QLatin1Char('/'), 1, 1);
+            record.viewName = master.section(QLatin1Char('/'), 2, 2);
+        }
+        switch (subType) {
+        case 0: decodeArrayInstAttrs(record, toc, t, e, r); break;
+        case 2: decodeVectorInstAttrs(record, toc, t, e, r); break;
+        case 3: decodeVectorInstBitAttrs(record, toc, t, e, r); break;
+        default: break;
+        }
+        record.headerIndex = qint32(k);
+        instances.append(std::move(record));
+    }
+}
+
+} // namespace oa

@@ -1,0 +1,219 @@
+// The shape decoder's column readers. Unlike the table decoder's they search
+// for the nested table of contents, keep column offsets and sizes as stored,
+// and read index tables at other header positions.
+
+#include "oaindexcolumns.h"
+#include "oashapedecoder.h"
+
+namespace oa {
+
+namespace {
+
+constexpr quint32 kMaxMembers = 100000;
+constexpr quint32 kMaxNumUsed = 2000000;
+// Stored column offsets are clamped here: far beyond any buffer, yet small
+// enough that adding row offsets to them cannot overflow.
+constexpr quint64 kMaxColumnOffset = quint64(1) << 48;
+
+} // namespace
+
+bool OaShapeDecoder::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const
+{
+    out = NestedToc();
+    if (tableStart < 0 || tableEnd < tableStart + 4)
+        return false;
+    // The leading length word is read without a further test: a table that
+    // starts in the last four bytes is a format error.
+    const quint32 lead = reader.peekLeU4(tableStart);
+    for (qint64 skip : {qint64(lead), qint64(4), qint64(8), qint64(12), qint64(16)}) {
+        if (skip == 0 || tableEnd - tableStart - 16 < skip)
+            continue;
+        NestedToc scratch;
+        if (parseNestedTocAt(tableStart, tableEnd, quint32(skip), scratch) && scratch.memberCount >= 1) {
+            out = std::move(scratch);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OaShapeDecoder::parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint32 skip, NestedToc& out) const
+{
+    out = NestedToc();
+    if (tableStart < 0 || tableEnd < tableStart + 4 || !reader.has(tableStart, 4)
+        || tableEnd - tableStart - 16 < qint64(skip))
+        return false;
+    const qint64 n0 = alignUp8(tableStart + skip);
+    if (!reader.has(n0, 16))
+        return false;
+    const quint32 n = reader.peekU4(n0 + 8) == 0 ? 0 : reader.peekU4(n0 + 12);
+    if (n > kMaxMembers || !reader.has(n0 + 16, 24 * qint64(n)))
+        return false;
+    NestedToc toc;
+    toc.memberIds.reserve(n);
+    const qint64 ids = n0 + 16;
+    const qint64 offsets = ids + 8 * qint64(n);
+    const qint64 sizes = offsets + 8 * qint64(n);
+    for (quint32 i = 0; i < n; ++i) {
+        const quint64 id = reader.peekU8(ids + 8 * qint64(i));
+        const quint64 offset = reader.peekU8(offsets + 8 * qint64(i));
+        toc.memberIds.append(id);
+        // An all-ones offset marks a member without a column.
+        if (offset == ~quint64(0)) {
+            toc.columnOffsets.remove(id);
+            toc.columnSizes.remove(id);
+            continue;
+        }
+        toc.columnOffsets.insert(id, qint64(qMin(offset, kMaxColumnOffset)));
+        toc.columnSizes.insert(id, reader.peekU8(sizes + 8 * qint64(i)));
+    }
+    toc.memberCount = n;
+    out = std::move(toc);
+    return true;
+}
+
+// Older writers put one more word before a sub-table's leading length word.
+bool OaShapeDecoder::parseSubTable(qint64& start, qint64 end, NestedToc& out) const
+{
+    if (parseNestedToc(start, end, out))
+        return true;
+    if (!reader.has(start + 4, 4) || !parseNestedToc(start + 4, end, out))
+        return false;
+    start += 4;
+    return true;
+}
+
+qint64 OaShapeDecoder::tocColumnOffset(const NestedToc& toc, quint64 member)
+{
+    return toc.columnOffsets.value(member, -1);
+}
+
+quint64 OaShapeDecoder::tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize)
+{
+    return toc.columnSizes.value(member, defaultSize);
+}
+
+qint64 OaShapeDecoder::boundedColumnEnd(const NestedToc& toc, quint64 member, qint64 columnStart,
+    qint64 fallbackEnd)
+{
+    const qint64 e = endAfter(columnStart, tocColumnSize(toc, member, 64));
+    return toc.columnSizes.contains(member) ? e : qMax(fallbackEnd, e);
+}
+
+qint64 OaShapeDecoder::widenedColumnEnd(const NestedToc& toc, quint64 member, qint64 columnStart)
+{
+    const qint64 e = endAfter(columnStart, tocColumnSize(toc, member, 64));
+    const qint64 own = tocColumnOffset(toc, member);
+    if (own < 0)
+        return e;
+    qint64 last = own;
+    for (qint64 offset : toc.columnOffsets)
+        last = qMax(last, offset);
+    // The column may reach up to where the table's last column starts.
+    return last > own ? qMax(e, posAdd(columnStart, last - own)) : e;
+}
+
+quint32 OaShapeDecoder::readTableNumUsed(qint64 tableStart, const NestedToc& toc) const
+{
+    const qint64 at3 = tocColumnOffset(toc, Member::NumUsed);
+    if (at3 >= 0 && reader.has(posAdd(tableStart, at3), 4)) {
+        const quint32 v = reader.peekLeU4(tableStart + at3);
+        if (v >= 1 && v <= kMaxNumUsed)
+            return v;
+    }
+    const qint64 at2 = tocColumnOffset(toc, Member::NumUsedAlt);
+    if (at2 >= 0) {
+        // Read without a bounds test: beyond the data it is a format error.
+        const quint32 v = reader.peekU4(posAdd(tableStart, at2));
+        if (v >= 1 && v <= kMaxNumUsed)
+            return v;
+    }
+    return toc.memberCount;
+}
+
+bool OaShapeDecoder::readOaIndexTbl(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    out.clear();
+    if (start < 0 || end < start + 16)
+        return false;
+    return readMarkedIndexTable(reader, start, end, {8, 4, 12, 16, 20}, IndexEntries::AsClampedReferences, out);
+}
+
+bool OaShapeDecoder::readIndexMemTbl(qint64 start, qint64 end, QList<quint32>& out) const
+{
+    return readIndexMemTable(reader, start, end, out);
+}
+
+QString OaShapeDecoder::lookupString(quint64 key) const
+{
+    const auto it = stringIndex.constFind(key);
+    if (it != stringIndex.cend())
+        return *it;
+    return key != 0 ? stringIndex.value(key - 1) : QString();
+}
+
+// Text variant: the reading over the bounded end, unless the widened end
+// yields more entries.
+QList<quint32> OaShapeDecoder::readTextColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc,
+    quint64 member) const
+{
+    const qint64 offset = tocColumnOffset(subToc, member);
+    if (offset < 0)
+        return {};
+    const qint64 s = posAdd(subStart, offset);
+    const qint64 e1 = boundedColumnEnd(subToc, member, s, subEnd);
+    const qint64 e2 = widenedColumnEnd(subToc, member, s);
+    auto read = [&](qint64 end, QList<quint32>& list) {
+        return readOaIndexTbl(s, end, list) || readIndexMemTbl(s, end, list);
+    };
+    QList<quint32> first;
+    const bool ok1 = read(e1, first);
+    if (e2 > e1) {
+        QList<quint32> second;
+        const bool ok2 = read(e2, second);
+        if (ok1 && (!ok2 || second.size() <= first.size()))
+            return first;
+        return ok2 ? second : QList<quint32>();
+    }
+    return ok1 ? first : QList<quint32>();
+}
+
+// Path variant: the first reading that succeeds, always as clamped references.
+QList<quint32> OaShapeDecoder::readPathColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc,
+    quint64 member) const
+{
+    const qint64 offset = tocColumnOffset(subToc, member);
+    if (offset < 0)
+        return {};
+    const qint64 s = posAdd(subStart, offset);
+    const qint64 e1 = boundedColumnEnd(subToc, member, s, subEnd);
+    const qint64 e2 = widenedColumnEnd(subToc, member, s);
+    QList<quint32> list;
+    if (readOaIndexTbl(s, e1, list) || (e1 < e2 && readOaIndexTbl(s, e2, list)))
+        return list;
+    if (readIndexMemTbl(s, e1, list) || (e1 < e2 && readIndexMemTbl(s, e2, list))) {
+        for (quint32& v : list)
+            v = v == 0 ? 0 : v - 1;
+        return list;
+    }
+    return {};
+}
+
+QList<qint64> readShapeSubMemOffsets(const ByteReader& reader, qint64 start, qint64 end)
+{
+    QList<qint64> offsets;
+    const qint64 span = end - start;
+    if (start < 0 || span < 96)
+        return offsets;
+    for (qint64 i = 0; i <= 24; ++i) {
+        const qint64 at = start + 80 + 4 * i;
+        if (!reader.has(at, 4) || (i > 0 && 84 + 4 * i > span))
+            break;
+        const quint32 c = reader.peekLeU4(at);
+        if (c >= 24 && qint64(c) < span)
+            offsets.append(c);
+    }
+    return offsets;
+}
+
+} // namespace oa

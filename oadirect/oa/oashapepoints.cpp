@@ -1,0 +1,551 @@
+// Point data of lines, paths and polygons. Each shape's vertices are a packed
+// point array in its kind's point-data column. The direct route goes through
+// the column's member table (array offsets and status words) and a base
+// correction established once per member; when that fails, bounded searches
+// look for an array that spans the shape's stored box, which the file keeps
+// apart from the points, so every accepted candidate is checked against it.
+
+#include "oaindexcolumns.h"
+#include "oashapedecoder.h"
+
+#include <algorithm>
+
+namespace oa {
+
+namespace {
+
+constexpr qint32 kLenientMargin = 0;
+constexpr int kMaxSearchedPoints = 16;
+constexpr qint64 kMaxSamples = 32;
+constexpr qint64 kConstantScanBytes = 65536;
+constexpr qint64 kEntryScanBytes = 8192;
+constexpr qint64 kColumnScanBytes = 512;
+constexpr qint64 kStatusMarkerWindow = 256;
+constexpr qint64 kHeaderWindow = 64;
+constexpr quint32 kMaxArrays = 2000000;
+constexpr quint32 kMaxStatusValue = 800005;
+
+bool plausibleStatus(quint32 word)
+{
+    return word > 7; // at least two points
+}
+
+OaShapeDecoder::PointStatus unpackStatus(quint32 word)
+{
+    return {qint32(word >> 2), bool(word & 1), bool(word & 2)};
+}
+
+ObjBox boxOf(const QList<ObjPoint>& points)
+{
+    ObjBox box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const ObjPoint& p : points) {
+        box.x1 = qMin(box.x1, p.x);
+        box.y1 = qMin(box.y1, p.y);
+        box.x2 = qMax(box.x2, p.x);
+        box.y2 = qMax(box.y2, p.y);
+    }
+    return box;
+}
+
+bool isSinglePoint(const ObjBox& b)
+{
+    return b.x1 == b.x2 && b.y1 == b.y2;
+}
+
+bool insideGrown(const ObjBox& inner, const ObjBox& outer)
+{
+    return qint64(inner.x1) >= qint64(outer.x1) - kLenientMargin && qint64(inner.y1) >= qint64(outer.y1) - kLenientMargin
+        && qint64(inner.x2) <= qint64(outer.x2) + kLenientMargin && qint64(inner.y2) <= qint64(outer.y2) + kLenientMargin;
+}
+
+// Strict: the points span exactly the expected box. Lenient (paths, whose
+// centre line lies inside the box): or inside it grown by 128 units.
+bool bboxMatches(const ObjBox& found, const ObjBox& expected, bool lenient)
+{
+    if (found == expected)
+        return true;
+    if (!lenient)
+        return false;
+    if (isSinglePoint(found))
+        return isSinglePoint(expected) && insideGrown(found, expected);
+    return insideGrown(found, expected);
+}
+
+bool fits(const QList<ObjPoint>& points, qint32 count, const ObjBox& expected, bool lenient)
+{
+    return !points.isEmpty() && points.size() == count && bboxMatches(boxOf(points), expected, lenient);
+}
+
+// The point count a row's kind most often has, for the column search.
+qint32 preferredPointCount(quint8 kind, qint64 ordinal)
+{
+    static const qint32 kLine[] = {4, 3, 2};
+    if (kind == 5)
+        return 3;
+    if (kind == 4 && ordinal >= 0 && ordinal < 3)
+        return kLine[ordinal];
+    return 4;
+}
+
+quint32 roundUp4(quint64 v)
+{
+    return quint32((v + 3) & ~quint64(3));
+}
+
+} // namespace
+
+// `within`, when given, stops the decoding at the first point outside that box
+// grown by the lenient margin: such a list can never fit it.
+QList<ObjPoint> OaShapeDecoder::decodePackedPoints(qint64 at, const PointStatus& status, const ObjBox* within) const
+{
+    QList<ObjPoint> points;
+    if (status.count < 2)
+        return points;
+    try {
+        const bool complete = reader.visitPackedPoints(at, status.count, status.orthogonal, status.verticalFirst,
+            [&](int x, int y) {
+                const ObjPoint p{x, y};
+                if (within && !insideGrown({p.x, p.y, p.x, p.y}, *within))
+                    return false;
+                points.append(p);
+                return true;
+            });
+        if (!complete)
+            points.clear();
+    } catch (const OaError&) {
+        points.clear(); // ran out of the buffer: this position holds no array
+    }
+    return points;
+}
+
+QList<ObjPoint> OaShapeDecoder::tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status,
+    const ObjBox& expected, bool lenient) const
+{
+    if (at < 0 || at >= end || status.count < 2 || status.count > kMaxSearchedPoints)
+        return {};
+    for (int flags = 0; flags < 4; ++flags) {
+        const PointStatus tried{status.count, flags >= 2, (flags & 1) != 0};
+        QList<ObjPoint> points = decodePackedPoints(at, tried, &expected);
+        if (fits(points, status.count, expected, lenient))
+            return points;
+    }
+    return {};
+}
+
+QList<ObjPoint> OaShapeDecoder::tryDecodePointsBrute(qint64 at, qint64 end, const ObjBox& expected, bool lenient,
+    int largestCount) const
+{
+    for (int n = 2; n <= qMin(largestCount, kMaxSearchedPoints); ++n) {
+        QList<ObjPoint> points = tryDecodePointsAt(at, end, {n, false, false}, expected, lenient);
+        if (!points.isEmpty())
+            return points;
+    }
+    return {};
+}
+
+// The one-byte index table of status bytes near the start of a column.
+qint64 OaShapeDecoder::findStatusTable(qint64 columnStart, qint64 columnEnd) const
+{
+    if (columnStart + 20 >= columnEnd)
+        return -1;
+    for (qint64 p = columnStart + 4; p + 17 < columnEnd && p < columnStart + kStatusMarkerWindow; ++p)
+        if (reader.has(p, 8) && reader.peekLeU4(p) == kIndexMarker && reader.peekLeU4(p + 4) == 1)
+            return p;
+    return -1;
+}
+
+bool OaShapeDecoder::readStatusForEntry(qint64 statusTable, qint64 columnEnd, qint64 ordinal,
+    PointStatus& out) const
+{
+    if (statusTable < 0 || ordinal < 0 || statusTable + 8 + ordinal >= columnEnd
+        || !reader.has(statusTable + 8 + ordinal, 1))
+        return false;
+    const quint8 b = reader.peekU1(statusTable + 8 + ordinal);
+    if ((b & 0xF8) == 0)
+        return false;
+    out = unpackStatus(b);
+    return true;
+}
+
+quint32 OaShapeDecoder::columnInnerOff(qint64 columnStart, qint64 columnEnd) const
+{
+    const qint64 span = columnEnd - columnStart;
+    for (qint64 at : {12, 8, 16, 20}) {
+        if (span < at + 4 || !reader.has(columnStart + at, 4))
+            continue;
+        const quint32 v = reader.peekLeU4(columnStart + at);
+        if (v != 0 && qint64(v) < span)
+            return v;
+    }
+    return 0;
+}
+
+bool OaShapeDecoder::readPointDataIndices(qint64 columnStart, qint64 columnEnd, qint64 innerOffset,
+    QList<quint32>& out) const
+{
+    out.clear();
+    const qint64 span = columnEnd - columnStart;
+    auto add = [&](quint32 v) {
+        if (v != 0 && v != 0xFFFFFFFFu && qint64(v) < span && !out.contains(v))
+            out.append(v);
+    };
+    for (qint64 at : {columnStart + innerOffset, columnStart + 4, columnStart + 16, columnStart + 12}) {
+        QList<quint32> list;
+        if (at >= columnStart && columnEnd >= at + 16 && readIndexMemTbl(at, columnEnd, list))
+            for (quint32 v : list)
+                add(v);
+    }
+    if (innerOffset > 0)
+        for (qint64 j = 0; j <= 12 && columnEnd >= columnStart + innerOffset + 20 + 4 * j; ++j)
+            if (reader.has(columnStart + innerOffset + 16 + 4 * j, 4))
+                add(reader.peekLeU4(columnStart + innerOffset + 16 + 4 * j));
+    if (columnStart + 20 < columnEnd) {
+        for (qint64 p = columnStart + 4; p < columnStart + 512 && p + 17 < columnEnd; ++p) {
+            if (!reader.has(p, 8) || reader.peekLeU4(p) != kIndexMarker)
+                continue;
+            const quint32 w = reader.peekLeU4(p + 4);
+            if (w != 1 && w != 2 && w != 4)
+                continue;
+            const qint64 k = qMin<qint64>((columnEnd - p - 8) / w, 32);
+            for (qint64 i = 0; i < k && reader.has(p + 8 + i * w, w); ++i)
+                add(indexEntryAt(reader, p + 8 + i * w, w));
+        }
+    }
+    return !out.isEmpty();
+}
+
+const OaShapeDecoder::PointColumnScan& OaShapeDecoder::pointColumnScan(qint64 columnStart, qint64 columnEnd)
+{
+    auto it = pointColumnScans.find(columnStart);
+    if (it == pointColumnScans.end()) {
+        PointColumnScan scan;
+        scan.innerOffset = columnInnerOff(columnStart, columnEnd);
+        readPointDataIndices(columnStart, columnEnd, scan.innerOffset, scan.candidates);
+        // Largest offsets first, compared as signed 32-bit values.
+        std::sort(scan.candidates.begin(), scan.candidates.end(),
+            [](quint32 a, quint32 b) { return qint32(a) > qint32(b); });
+        if (scan.innerOffset > 0)
+            scan.statusTable = findStatusTable(columnStart, columnEnd);
+        it = pointColumnScans.insert(columnStart, scan);
+    }
+    return *it;
+}
+
+// ---- the member table ------------------------------------------------------
+
+// The member table of a point-data column (start s, end z), built on the
+// column's first row and cached for the rest of the decode.
+PointArrayInfo& OaShapeDecoder::getPointArrayInfo(qint64 s, qint64 z, const NestedToc& toc, qint64 tableStart,
+    quint8 kind)
+{
+    const auto cached = pointArrays.find(s);
+    if (cached != pointArrays.end())
+        return *cached;
+    PointArrayInfo info;
+    NestedToc sub;
+    const qint64 column = s;
+    if (parseSubTable(s, z, sub)) {
+        // The array count is the sub-table's member 4, else its member 3; read
+        // without a bounds test.
+        quint32 count = 0;
+        for (quint64 countMember : {4, 3}) {
+            const qint64 at = tocColumnOffset(sub, countMember);
+            if (at >= 0 && (count = reader.peekU4(posAdd(s, at))) != 0)
+                break;
+        }
+        QList<quint64> order{768};
+        for (quint64 id : sub.memberIds)
+            if (!order.contains(id))
+                order.append(id);
+        for (quint64 id : order) {
+            const qint64 at = tocColumnOffset(sub, id);
+            if (at < 0 || count == 0)
+                continue;
+            const qint64 k = posAdd(s, at);
+            const auto size = sub.columnSizes.constFind(id);
+            const qint64 h = qMax(z, size != sub.columnSizes.cend() ? endAfter(k, *size) : z);
+            if (readPointArrayMemTblHeader(k, h, count, info)) {
+                info.columnStart = k;
+                info.end = h;
+                resolvePointArrayConstant(info, toc, tableStart, kind);
+                break;
+            }
+        }
+    }
+    return *pointArrays.insert(column, info);
+}
+
+bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const
+{
+    if (count < 1 || count > kMaxArrays || end < start + 8)
+        return false;
+    for (qint64 p = start; p < start + kHeaderWindow && p + 8 <= end; ++p) {
+        if (!reader.has(p, 8) || reader.peekLeU4(p) < kIndexMarker)
+            continue;
+        const quint32 w1 = reader.peekLeU4(p + 4);
+        if (w1 != 1 && w1 != 2 && w1 != 4)
+            continue;
+        const qint64 q = p + 8 + roundUp4(quint64(w1) * count);
+        if (end < q + 4 || !reader.has(q, 4))
+            continue;
+        const quint32 w2 = reader.peekLeU4(q);
+        if (w2 != 1 && w2 != 2 && w2 != 4)
+            continue;
+        const qint64 statusBytes = roundUp4(quint64(w2) * count);
+        if (end < q + 4 + statusBytes || !reader.has(p + 8, q + 4 + statusBytes - (p + 8)))
+            continue;
+        // Every array present must have a plausible status word.
+        QList<quint32> statuses;
+        statuses.reserve(count);
+        bool accepted = true;
+        int present = 0;
+        for (quint32 i = 0; i < count && accepted; ++i) {
+            const quint32 v = indexEntryAt(reader, q + 4 + qint64(i) * w2, w2);
+            statuses.append(v > 1 ? v - 1 : 0);
+            if (v > 1) {
+                ++present;
+                accepted = plausibleStatus(v - 1) && v < kMaxStatusValue;
+            }
+        }
+        if (!accepted || present == 0)
+            continue;
+        QList<quint32> offsets;
+        offsets.reserve(count);
+        for (quint32 i = 0; i < count; ++i)
+            offsets.append(indexEntryAt(reader, p + 8 + qint64(i) * w1, w1));
+        out = PointArrayInfo();
+        out.valid = true;
+        out.offsets = std::move(offsets);
+        out.statuses = std::move(statuses);
+        out.dataStart = q + 4 + statusBytes;
+        return true;
+    }
+    return false;
+}
+
+void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const NestedToc& toc, qint64 tableStart,
+    quint8 kind)
+{
+    const quint32 n = readTableNumUsed(tableStart, toc);
+    if (n < 1 || n > 2000000)
+        return;
+    struct Sample {
+        qint32 entry;
+        qint32 offset;
+        PointStatus status;
+        ObjBox bbox;
+    };
+    QList<Sample> samples;
+    const QList<quint8> subTypes = readShapeSubTypes(toc, tableStart, n);
+    for (quint32 r = 0; r < n && samples.size() < kMaxSamples; ++r) {
+        if (subTypes[r] != kind)
+            continue;
+        const quint32 d = readShapeSubDataIndex(toc, tableStart, r);
+        if (d == 0 || d - 1 >= quint32(info.offsets.size()))
+            continue;
+        const quint32 e = d - 1;
+        if (info.offsets[e] == 0 || !plausibleStatus(info.statuses[e]))
+            continue;
+        const ObjBox box = readShapeBBoxForRow(toc, tableStart, r);
+        if (box.x2 < box.x1 || box.y2 < box.y1)
+            continue;
+        samples.append({qint32(e), qint32(info.offsets[e]), unpackStatus(info.statuses[e]), box});
+    }
+    if (samples.isEmpty())
+        return;
+
+    // A constant is confirmed when enough samples decode to their boxes with it.
+    auto sampleFits = [&](const Sample& s, qint64 at, bool lenient) {
+        return at >= info.dataStart && at < info.end
+            && fits(decodePackedPoints(at, s.status, &s.bbox), s.status.count, s.bbox, lenient);
+    };
+    auto confirmed = [&](qint64 constant, bool lenient) {
+        const qsizetype needed = samples.size() > 3 ? samples.size() / 2 : 1;
+        qsizetype good = 0;
+        for (const Sample& s : samples)
+            if (sampleFits(s, info.columnStart + s.offset + constant, lenient) && ++good >= needed)
+                return true;
+        return false;
+    };
+    auto accept = [&](qint64 constant) {
+        info.constant = constant;
+        info.constantValid = true;
+    };
+
+    QList<qint64> candidates{0};
+    if (info.end >= info.dataStart + 12 && reader.has(info.dataStart, 8)) {
+        const quint32 o = reader.peekLeU4(info.dataStart);
+        const quint32 t = reader.peekLeU4(info.dataStart + 4);
+        if (o != 0 && t != 0 && o >= t) {
+            const qint64 u = (info.dataStart + 5 * qint64(o / 131072) + 20) & ~qint64(3);
+            if (u + t <= qMin(info.end, reader.size())) {
+                candidates.append(u - info.columnStart);
+                candidates.append(u - info.columnStart - 1);
+            }
+        }
+    }
+    for (bool lenient : {false, true})
+        for (qint64 c : candidates)
+            if (confirmed(c, lenient))
+                return accept(c);
+
+    const Sample& first = samples.first();
+    const qint64 limit = qMin(info.end, info.dataStart + kConstantScanBytes);
+    for (bool lenient : {false, true})
+        for (qint64 p = info.dataStart; p + 2 <= limit; ++p)
+            if (sampleFits(first, p, lenient)) {
+                const qint64 c = p - first.offset - info.columnStart;
+                if (confirmed(c, lenient))
+                    return accept(c);
+            }
+}
+
+QList<ObjPoint> OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected,
+    bool lenient, PointsFound& how) const
+{
+    how = PointsFound::None;
+    if (entry < 0 || entry >= info.offsets.size() || info.offsets[entry] == 0
+        || !plausibleStatus(info.statuses[entry]))
+        return {};
+    const qint64 a = info.offsets[entry];
+    const PointStatus status = unpackStatus(info.statuses[entry]);
+    auto goodAt = [&](qint64 at) {
+        QList<ObjPoint> points;
+        if (at >= info.dataStart && at < info.end)
+            points = decodePackedPoints(at, status, &expected);
+        return fits(points, status.count, expected, lenient) ? points : QList<ObjPoint>();
+    };
+
+    QList<qint64> positions;
+    if (info.constantValid)
+        positions.append(info.columnStart + a + info.constant);
+    positions.append(info.columnStart + a);
+    positions.append(info.dataStart + a);
+    for (qint64 at : positions) {
+        QList<ObjPoint> points = goodAt(at);
+        if (points.isEmpty())
+            continue;
+        how = at == positions.first() && info.constantValid ? PointsFound::Direct : PointsFound::Searched;
+        if (!info.constantValid) {
+            info.constant = at - a - info.columnStart;
+            info.constantValid = true;
+            how = PointsFound::Direct;
+        }
+        return points;
+    }
+
+    // Scan: accepted only when exactly one position fits.
+    QList<ObjPoint> found;
+    qint64 foundAt = -1;
+    const qint64 limit = qMin(info.end, info.dataStart + kEntryScanBytes);
+    for (qint64 p = info.dataStart; p + 2 <= limit; ++p) {
+        QList<ObjPoint> points = goodAt(p);
+        if (points.isEmpty())
+            continue;
+        if (foundAt >= 0) {
+            foundAt = -2;
+            break;
+        }
+        found = std::move(points);
+        foundAt = p;
+    }
+    if (found.isEmpty())
+        return {};
+    how = PointsFound::Searched;
+    if (foundAt >= 0 && !info.constantValid) {
+        info.constant = foundAt - a - info.columnStart;
+        info.constantValid = true;
+    }
+    return found;
+}
+
+// ---- one row ---------------------------------------------------------------
+
+ShapeRecord OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind,
+    qint64 row, qint64 ordinal, const ObjBox& rowBox)
+{
+    ShapeRecord record;
+    record.subType = kind;
+    record.bbox = rowBox;
+    const qint64 offset = tocColumnOffset(toc, member);
+    if (offset < 0)
+        return record;
+    const bool lenient = kind == 5;
+    auto store = [&](QList<ObjPoint> points, PointSource source) {
+        record.points = std::move(points);
+        record.pointSource = source;
+        finalizeGeomPoints(record, source == PointSource::Stored);
+        return record;
+    };
+
+    const qint64 s = posAdd(tableStart, offset);
+    const qint64 e = endAfter(s, tocColumnSize(toc, member, 64));
+    PointArrayInfo& info = getPointArrayInfo(s, e, toc, tableStart, kind);
+    const quint32 d = readShapeSubDataIndex(toc, tableStart, row);
+    if (info.valid && d != 0) {
+        PointsFound how = PointsFound::None;
+        QList<ObjPoint> points = resolvePointArrayEntry(info, qint64(d) - 1, rowBox, lenient, how);
+        if (!points.isEmpty())
+            return store(std::move(points),
+                how == PointsFound::Direct ? PointSource::Stored : PointSource::Searched);
+    }
+
+    const PointColumnScan& scan = pointColumnScan(s, e);
+    PointStatus status{preferredPointCount(kind, ordinal), false, false};
+    PointStatus stored;
+    if (scan.innerOffset > 0 && readStatusForEntry(scan.statusTable, e, ordinal, stored))
+        status = stored;
+    const qint64 base = scan.innerOffset > 0 ? s + scan.innerOffset : s;
+
+    for (quint32 candidate : scan.candidates) {
+        const qint64 o = qint32(candidate);
+        if (o <= 0 || base + o <= s + 12 || base + o >= e)
+            continue;
+        QList<ObjPoint> points = tryDecodePointsBrute(base + o, e, rowBox, lenient, kMaxSearchedPoints);
+        if (points.isEmpty() && status.count >= 2)
+            points = tryDecodePointsAt(base + o, e, status, rowBox, lenient);
+        if (!points.isEmpty())
+            return store(std::move(points), PointSource::Searched);
+    }
+    for (qint64 p = base; p < qMin(e, base + kColumnScanBytes); p += 4) {
+        QList<ObjPoint> points = tryDecodePointsBrute(p, e, rowBox, lenient, 8);
+        if (!points.isEmpty())
+            return store(std::move(points), PointSource::Searched);
+    }
+    finalizeGeomPoints(record, false);
+    return record;
+}
+
+QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member,
+    qint64 row, const ObjBox& rowBox)
+{
+    if (rowBox.x2 < rowBox.x1 || rowBox.y2 < rowBox.y1)
+        return {};
+    return decodeGeomShape(member, tableStart, toc, 5, row, row, rowBox).points;
+}
+
+void OaShapeDecoder::finalizeGeomPoints(ShapeRecord& record, bool fromPointArray)
+{
+    const ObjBox& b = record.bbox;
+    if (b.x2 < b.x1 || b.y2 < b.y1)
+        return;
+    if (record.subType == 4 && record.points.isEmpty()) {
+        // No point data at all: the line is made from its box, and says so.
+        if (b.x2 > b.x1 && b.y2 > b.y1)
+            record.points = {{b.x1, b.y2}, {b.x2, b.y1}};
+        else if (b.y1 == b.y2)
+            record.points = {{b.x1, b.y1}, {b.x2, b.y1}};
+        else
+            record.points = {{b.x1, b.y1}, {b.x1, b.y2}};
+        record.pointSource = PointSource::FromBox;
+        return;
+    }
+    if (record.subType == 7 && record.points.size() >= 3 && !fromPointArray && boxOf(record.points) == b) {
+        const ObjPoint& first = record.points.first();
+        const ObjPoint& last = record.points.last();
+        if (last.x < first.x || (last.x == first.x && last.y < first.y))
+            std::reverse(record.points.begin(), record.points.end());
+    }
+}
+
+} // namespace oa

@@ -1,0 +1,278 @@
+// Texts and path attributes. Both live in sub-tables: columns of the shape
+// table that are nested tables of their own, indexed by the row's entry.
+
+#include "oashapedecoder.h"
+
+namespace oa {
+
+namespace {
+
+constexpr quint64 kTextAttrs = 782;
+constexpr quint64 kEvalTextAttrs = 783;
+constexpr quint64 kPathAttrs = 779;
+constexpr quint8 kEvalText = 10;
+
+bool usable(qint32 x, qint32 y)
+{
+    constexpr qint32 kLimit = 1999999999;
+    return quint32(x) != kUnsetCoordinate && quint32(y) != kUnsetCoordinate && x >= -kLimit && x <= kLimit
+        && y >= -kLimit && y <= kLimit;
+}
+
+QString fontName(quint8 code)
+{
+    static const char* const names[] = {"euroStyle", "gothic", "math", "roman", "script", "stick", "fixed",
+        "swedish", "milSpec"};
+    return QString::fromLatin1(names[code]);
+}
+
+// Where the text actually extends when its stored box is thinner than its
+// height: the extent of `length` characters of height h placed by the
+// alignment, as (x1, x2, y1, y2); false for an unknown alignment.
+bool estimateTextExtent(const ShapeRecord& text, qint64 length, qint64 (&range)[4])
+{
+    const qint64 h = text.height;
+    const bool vertical = text.orientation == 1 || text.orientation == 3;
+    const qint64 run = length == 1 && !vertical ? 908 * h / 1000 : 894 * length * h / 1000;
+    const qint64 across = 1526 * h / 1000;
+    const qint64 w = vertical ? across : run;
+    const qint64 m = vertical ? run : across;
+    const qint64 ox = text.origin.x;
+    const qint64 oy = text.origin.y;
+    if (text.alignment > 8)
+        return false;
+    const int horizontal = text.alignment / 3; // 0 left, 1 centre, 2 right
+    const int verticalPlace = text.alignment % 3; // 0 upper, 1 centre, 2 lower
+    range[0] = horizontal == 0 ? ox : horizontal == 1 ? ox - w / 2 : ox - w;
+    range[1] = horizontal == 0 ? ox + w : horizontal == 1 ? ox + w / 2 : ox;
+    range[2] = verticalPlace == 0 ? oy - m : verticalPlace == 1 ? oy - m / 2 : oy;
+    range[3] = verticalPlace == 0 ? oy : verticalPlace == 1 ? oy + m / 2 : oy + m;
+    const qint64 descent = 26 * h / 100;
+    if (vertical) {
+        range[0] += descent;
+        range[1] += descent;
+    } else {
+        range[2] -= descent;
+        range[3] -= descent;
+    }
+    return true;
+}
+
+void applyTextExtent(ShapeRecord& text)
+{
+    const qint64 h = text.height;
+    if (text.text.isEmpty() || h <= 0)
+        return;
+    const ObjBox& box = text.bbox;
+    const qint64 q = h + h / 5;
+    const bool tall = box.y1 < box.y2 && q >= qint64(box.y2) - box.y1;
+    const bool wide = qint64(box.x2) - box.x1 >= 1 && q >= qint64(box.x2) - box.x1;
+    if (!tall && !wide)
+        return;
+    // Capped so that absurd stored strings cannot overflow the estimate.
+    const qint64 length = qMin<qint64>(text.text.trimmed().size(), 1 << 20);
+    qint64 range[4];
+    if (length == 0 || !estimateTextExtent(text, length, range))
+        return;
+    const bool vertical = text.orientation == 1 || text.orientation == 3;
+    if (!vertical && tall) {
+        text.bbox.y1 = qint32(range[2]);
+        text.bbox.y2 = qint32(range[3]);
+    } else if (vertical && wide) {
+        text.bbox.x1 = qint32(range[0]);
+        text.bbox.x2 = qint32(range[1]);
+    }
+}
+
+} // namespace
+
+ShapeRecord OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    quint8 subType, const ObjBox& rowBox)
+{
+    auto decodeFrom = [&](quint64 member) {
+        const qint64 a = posAdd(tableStart, tocColumnOffset(toc, member));
+        const qint64 b = toc.columnSizes.contains(member) ? endAfter(a, tocColumnSize(toc, member, 0)) : tableEnd;
+        return decodeTextShape(a, b, row, tableStart, toc, rowBox);
+    };
+    const quint64 member = subType == kEvalText ? kEvalTextAttrs : kTextAttrs;
+    ShapeRecord record;
+    if (tocColumnOffset(toc, member) >= 0) {
+        record = decodeFrom(member);
+    } else {
+        // Without a sub-table the text keeps the attributes a damaged one gives.
+        record = decodeTextShape(-1, -1, row, tableStart, toc, rowBox);
+    }
+    // An evaluated text whose own string is empty shows its ordinary text.
+    if (subType == kEvalText && record.text.isEmpty() && tocColumnOffset(toc, kTextAttrs) >= 0) {
+        ShapeRecord plain = decodeFrom(kTextAttrs);
+        if (!plain.text.isEmpty())
+            record = std::move(plain);
+    }
+    record.subType = subType;
+    return record;
+}
+
+ShapeRecord OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 row, qint64 tableStart,
+    const NestedToc& toc, const ObjBox& rowBox)
+{
+    ShapeRecord record;
+    record.subType = 9;
+    record.bbox = rowBox;
+    const qint64 e = entryOfRow(toc, tableStart, qMax<qint64>(row, 0));
+    bool originFound = false;
+    if (subStart >= 0)
+        ensureTextAttrs(subStart, subEnd);
+    const TextAttrsCache& attrs = textAttrs;
+    auto byteAt = [&](qint64 at, quint8& out) {
+        if (at < 0 || at >= subEnd || !reader.has(at, 1))
+            return false;
+        out = reader.peekU1(at);
+        return true;
+    };
+    auto pairAt = [&](qint64 at) {
+        if (at < 0 || at + 8 > subEnd || !reader.has(at, 8))
+            return false;
+        const qint32 x = qint32(reader.peekLeU4(at));
+        const qint32 y = qint32(reader.peekLeU4(at + 4));
+        if (!usable(x, y))
+            return false;
+        record.origin = {x, y};
+        return true;
+    };
+    if (subStart >= 0 && attrs.valid && attrs.start == subStart && e >= 0) {
+        if (e < attrs.stringRefs.size()) {
+            const QString text = lookupString(attrs.stringRefs[e]);
+            if (!text.isEmpty())
+                record.text = text;
+        }
+        quint8 b = 0;
+        if (attrs.flagsStart >= 0 && byteAt(attrs.flagsStart + e, b)) {
+            record.overbar = b & 1;
+            record.visible = b & 2;
+            record.drafting = b & 4;
+        }
+        if (e < attrs.heights.size())
+            record.height = qint32(attrs.heights[e]);
+        if (attrs.alignmentStart >= 0 && byteAt(attrs.alignmentStart + 12 + e, b) && b <= 8) {
+            record.alignment = b;
+            record.hasAlignment = true;
+        }
+        if (attrs.orientationStart >= 0 && byteAt(attrs.orientationStart + 12 + e, b) && b <= 7)
+            record.orientation = b;
+        if (attrs.fontStart >= 0 && byteAt(attrs.fontStart + 12 + e, b) && b <= 8)
+            record.font = fontName(b);
+        const qint64 p0 = attrs.originStart;
+        if (p0 >= 0) {
+            // A header whose second word is the unset value puts the points 8
+            // or 12 bytes in; otherwise they follow a 12-byte header.
+            if (p0 + 16 <= subEnd && reader.has(p0, 16) && reader.peekLeU4(p0 + 4) == kUnsetCoordinate) {
+                const qint64 first = reader.peekLeU4(p0) != 0 ? p0 + 8 : p0 + 12;
+                originFound = pairAt(first + 8 * e);
+            }
+            if (!originFound && p0 + 20 + 8 * e <= subEnd)
+                originFound = pairAt(p0 + 12 + 8 * e);
+        }
+    }
+    if (record.height > 0)
+        record.height -= 1; // stored as height + 1
+    if (!originFound)
+        record.origin = {rowBox.x1, rowBox.y2};
+    if (record.font.isEmpty())
+        record.font = fontName(5);
+    applyTextExtent(record);
+    return record;
+}
+
+void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)
+{
+    if (textAttrs.valid && textAttrs.start == subStart)
+        return;
+    textAttrs = TextAttrsCache();
+    textAttrs.start = subStart;
+    textAttrs.end = subEnd;
+    if (!parseSubTable(subStart, subEnd, textAttrs.toc))
+        return;
+    const NestedToc& sub = textAttrs.toc;
+    textAttrs.valid = true;
+    textAttrs.stringRefs = readTextColumnList(subStart, subEnd, sub, 770);
+    textAttrs.heights = readTextColumnList(subStart, subEnd, sub, 771);
+    auto startOf = [&](quint64 member) {
+        const qint64 offset = tocColumnOffset(sub, member);
+        return offset < 0 ? qint64(-1) : posAdd(subStart, offset);
+    };
+    const qint64 k = startOf(768);
+    if (k >= 0) {
+        // The flag bytes follow a header of 16, 12 or 20 bytes; the first two
+        // carry a word 1 and a plausible size.
+        auto header = [&](qint64 length, qint64 one, qint64 size) {
+            if (k + length > subEnd || !reader.has(k, length) || reader.peekLeU4(k + one) != 1)
+                return false;
+            const quint32 c = reader.peekLeU4(k + size);
+            return c >= 12 && qint64(c) <= subEnd - k;
+        };
+        textAttrs.flagsStart = header(16, 8, 4) ? k + 16 : header(12, 4, 0) ? k + 12 : k + 20;
+    }
+    textAttrs.alignmentStart = startOf(773);
+    textAttrs.orientationStart = startOf(774);
+    textAttrs.fontStart = startOf(775);
+    textAttrs.originStart = startOf(772);
+}
+
+void OaShapeDecoder::decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 row)
+{
+    const qint64 offset = tocColumnOffset(toc, kPathAttrs);
+    if (row < 0 || offset < 0)
+        return;
+    const qint64 a = posAdd(tableStart, offset);
+    const qint64 b = endAfter(a, tocColumnSize(toc, kPathAttrs, 64));
+    const qint64 p = entryOfRow(toc, tableStart, row);
+    if (p < 0)
+        return;
+    if (!pathAttrs.valid || pathAttrs.start != a) {
+        pathAttrs = PathAttrsCache();
+        pathAttrs.start = a;
+        qint64 found = a;
+        if (!parseSubTable(found, b, pathAttrs.toc))
+            return;
+        const NestedToc& sub = pathAttrs.toc;
+        pathAttrs.widths = readPathColumnList(found, b, sub, 768);
+        pathAttrs.beginExts = readPathColumnList(found, b, sub, 769);
+        pathAttrs.endExts = readPathColumnList(found, b, sub, 770);
+        const qint64 styles = tocColumnOffset(sub, 771);
+        if (styles >= 0) {
+            const qint64 k = posAdd(found, styles);
+            qint64 first = k + 12;
+            if (!reader.has(k, 4) || reader.peekLeU4(k) >= 0xC0000000u || !reader.has(k + 4, 4))
+                first = k + 4;
+            else if (reader.peekLeU4(k + 4) >= 0xC0000000u)
+                first = k + 8;
+            const qint64 last = qMin(b, reader.size());
+            if (first >= 0 && first < last)
+                pathAttrs.styles = reader.bytes.mid(first, last - first);
+        }
+        pathAttrs.valid = true;
+    }
+    if (p < pathAttrs.widths.size()) {
+        record.width = pathAttrs.widths[p];
+        record.hasWidth = true;
+    } else if (!record.hasWidth && record.points.size() == 2) {
+        // A two-point path without a width column: its box is as wide as the path.
+        const ObjPoint& p1 = record.points[0];
+        const ObjPoint& p2 = record.points[1];
+        const qint64 width = p1.y == p2.y ? qint64(record.bbox.y2) - record.bbox.y1
+            : p1.x == p2.x                ? qint64(record.bbox.x2) - record.bbox.x1
+                                          : 0;
+        if (width > 0) {
+            record.width = quint32(width);
+            record.hasWidth = true;
+        }
+    }
+    if (p < pathAttrs.beginExts.size())
+        record.beginExt = quint8(qMin<quint32>(pathAttrs.beginExts[p], 255));
+    if (p < pathAttrs.endExts.size())
+        record.endExt = quint8(qMin<quint32>(pathAttrs.endExts[p], 255));
+    if (p < pathAttrs.styles.size() && quint8(pathAttrs.styles[p]) <= 3)
+        record.pathStyle = quint8(pathAttrs.styles[p]);
+}
+
+} // namespace oa
