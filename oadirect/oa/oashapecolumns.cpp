@@ -72,15 +72,11 @@ bool OaShapeDecoder::parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint3
     return true;
 }
 
-// Older writers put one more word before a sub-table's leading length word.
-bool OaShapeDecoder::parseSubTable(qint64& start, qint64 end, NestedToc& out) const
+// Older writers put one more word before a sub-table's leading length word;
+// the column offsets still count from the column.
+bool OaShapeDecoder::parseSubTable(qint64 start, qint64 end, NestedToc& out) const
 {
-    if (parseNestedToc(start, end, out))
-        return true;
-    if (!reader.has(start + 4, 4) || !parseNestedToc(start + 4, end, out))
-        return false;
-    start += 4;
-    return true;
+    return parseNestedToc(start, end, out) || (reader.has(start + 4, 4) && parseNestedToc(start + 4, end, out));
 }
 
 qint64 OaShapeDecoder::tocColumnOffset(const NestedToc& toc, quint64 member)

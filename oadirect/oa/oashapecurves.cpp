@@ -115,7 +115,7 @@ bool OaShapeDecoder::readArcAngles(const NestedToc& toc, qint64 tableStart, qint
     if (offset < 0)
         return false;
     const qint64 e = entryOfRow(toc, tableStart, row);
-    qint64 a = posAdd(tableStart, offset);
+    const qint64 a = posAdd(tableStart, offset);
     // One 8-byte value per arc after a 12-byte header.
     auto valueAt = [&](qint64 column, double& out) {
         const qint64 at = a + 8 * e + column + 12;
@@ -124,7 +124,6 @@ bool OaShapeDecoder::readArcAngles(const NestedToc& toc, qint64 tableStart, qint
         out = reader.peekRawF8(at);
         return true;
     };
-    const qint64 column = a;
     NestedToc sub;
     if (e >= 0 && parseSubTable(a, tableEnd, sub)) {
         const qint64 startColumn = tocColumnOffset(sub, 769);
@@ -133,7 +132,6 @@ bool OaShapeDecoder::readArcAngles(const NestedToc& toc, qint64 tableStart, qint
             && stop != start)
             return true;
     }
-    a = column;
     const QList<qint64> columns = readShapeSubMemOffsets(reader, a, tableEnd);
     if (columns.size() < 2 || e < 0)
         return false;
@@ -149,8 +147,7 @@ bool OaShapeDecoder::readDonut(const NestedToc& toc, qint64 tableStart, qint64 t
     if (offset < 0)
         return false;
     const qint64 e = entryOfRow(toc, tableStart, row);
-    qint64 a = posAdd(tableStart, offset);
-    const qint64 column = a;
+    const qint64 a = posAdd(tableStart, offset);
     if (e < 0)
         return false;
     // Centre column, inner and outer radius columns, each relative to a.
@@ -184,7 +181,6 @@ bool OaShapeDecoder::readDonut(const NestedToc& toc, qint64 tableStart, qint64 t
         if (c >= 0 && i >= 0 && o >= 0 && read(c, i, o))
             return true;
     }
-    a = column;
     const QList<qint64> columns = readShapeSubMemOffsets(reader, a, tableEnd);
     const qsizetype n = columns.size();
     return n >= 3 && read(columns[n - 3], columns[n - 2], columns[n - 1]);

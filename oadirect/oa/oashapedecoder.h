@@ -120,9 +120,9 @@ public:
     // Column readers.
     bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
     bool parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint32 skip, NestedToc& out) const;
-    // A column that is a nested table of its own; `start` moves to where the
-    // sub-table was found.
-    bool parseSubTable(qint64& start, qint64 end, NestedToc& out) const;
+    // A column that is a nested table of its own; its column offsets count
+    // from `start` wherever its table of contents is found.
+    bool parseSubTable(qint64 start, qint64 end, NestedToc& out) const;
     static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
     static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
     static qint64 boundedColumnEnd(const NestedToc& toc, quint64 member, qint64 columnStart, qint64 fallbackEnd);

@@ -243,7 +243,6 @@ PointArrayInfo& OaShapeDecoder::getPointArrayInfo(qint64 s, qint64 z, const Nest
         return *cached;
     PointArrayInfo info;
     NestedToc sub;
-    const qint64 column = s;
     if (parseSubTable(s, z, sub)) {
         // The array count is the sub-table's member 4, else its member 3; read
         // without a bounds test.
@@ -272,7 +271,7 @@ PointArrayInfo& OaShapeDecoder::getPointArrayInfo(qint64 s, qint64 z, const Nest
             }
         }
     }
-    return *pointArrays.insert(column, info);
+    return *pointArrays.insert(s, info);
 }
 
 bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const

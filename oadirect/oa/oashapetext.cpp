@@ -1,6 +1,7 @@
 // Texts and path attributes. Both live in sub-tables: columns of the shape
 // table that are nested tables of their own, indexed by the row's entry.
 
+#include "oaindexcolumns.h"
 #include "oashapedecoder.h"
 
 namespace oa {
@@ -163,9 +164,12 @@ ShapeRecord OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint
             record.font = fontName(b);
         const qint64 p0 = attrs.originStart;
         if (p0 >= 0) {
-            // A header whose second word is the unset value puts the points 8
-            // or 12 bytes in; otherwise they follow a 12-byte header.
-            if (p0 + 16 <= subEnd && reader.has(p0, 16) && reader.peekLeU4(p0 + 4) == kUnsetCoordinate) {
+            // A header whose second word is a marker puts the points 8 or 12
+            // bytes in; otherwise they follow a 12-byte header. Current
+            // writers mark with 0xC8000000 (the unset value), older ones with
+            // 0xC0000000; other words there are the previous column's bytes.
+            const quint32 b = p0 + 16 <= subEnd && reader.has(p0, 16) ? reader.peekLeU4(p0 + 4) : 0;
+            if (b == kUnsetCoordinate || b == kIndexMarker) {
                 const qint64 first = reader.peekLeU4(p0) != 0 ? p0 + 8 : p0 + 12;
                 originFound = pairAt(first + 8 * e);
             }
@@ -231,16 +235,15 @@ void OaShapeDecoder::decodePathAttrs(ShapeRecord& record, qint64 tableStart, con
     if (!pathAttrs.valid || pathAttrs.start != a) {
         pathAttrs = PathAttrsCache();
         pathAttrs.start = a;
-        qint64 found = a;
-        if (!parseSubTable(found, b, pathAttrs.toc))
+        if (!parseSubTable(a, b, pathAttrs.toc))
             return;
         const NestedToc& sub = pathAttrs.toc;
-        pathAttrs.widths = readPathColumnList(found, b, sub, 768);
-        pathAttrs.beginExts = readPathColumnList(found, b, sub, 769);
-        pathAttrs.endExts = readPathColumnList(found, b, sub, 770);
+        pathAttrs.widths = readPathColumnList(a, b, sub, 768);
+        pathAttrs.beginExts = readPathColumnList(a, b, sub, 769);
+        pathAttrs.endExts = readPathColumnList(a, b, sub, 770);
         const qint64 styles = tocColumnOffset(sub, 771);
         if (styles >= 0) {
-            const qint64 k = posAdd(found, styles);
+            const qint64 k = posAdd(a, styles);
             qint64 first = k + 12;
             if (!reader.has(k, 4) || reader.peekLeU4(k) >= 0xC0000000u || !reader.has(k + 4, 4))
                 first = k + 4;

@@ -95,7 +95,10 @@ void OaDatabasePrivate::parseStringTable()
         readCount(); // a third count, not interpreted
         if (used > capacity || capacity > kMaxCapacity || capacity > fileBytes)
             return false;
-        const quint64 blocks = (capacity + kStringBlockBytes - 1) / kStringBlockBytes;
+        // One entry per block the capacity reaches into, and one more when it
+        // ends on a block boundary: real tables of exactly 131072 bytes keep
+        // two entries, and their name references only resolve that way.
+        const quint64 blocks = capacity / kStringBlockBytes + 1;
         qint64 p = reader.pos + qint64(5 * blocks);
         p = (p + 3) & ~qint64(3);
         if (quint64(p) + used > end || quint64(p) + used > fileBytes)
