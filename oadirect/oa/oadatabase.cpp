@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <new>
+#include <optional>
 
 namespace oa {
 
@@ -262,13 +263,25 @@ void OaDatabase::decode(TableKind kind)
 
 void OaDatabase::decode(TableKinds kinds)
 {
+    // Every requested group is tried: a damaged table in one does not cost the
+    // caller the others. The first format error is raised afterwards.
     const quint32 v = quint32(kinds.toInt());
-    if (v & kShapeGroup)
-        d->decodeShapes();
-    if (v & kDesignGroup)
-        d->decodeDesign();
-    if (v & kTableGroup)
-        d->decodeTables();
+    std::optional<OaError> failure;
+    auto run = [&](quint32 group, void (OaDatabasePrivate::*step)()) {
+        if (!(v & group))
+            return;
+        try {
+            (d.get()->*step)();
+        } catch (const OaError& e) {
+            if (!failure)
+                failure = e;
+        }
+    };
+    run(kShapeGroup, &OaDatabasePrivate::decodeShapes);
+    run(kDesignGroup, &OaDatabasePrivate::decodeDesign);
+    run(kTableGroup, &OaDatabasePrivate::decodeTables);
+    if (failure)
+        throw *failure;
 }
 
 bool OaDatabase::isDecoded(TableKind kind) const

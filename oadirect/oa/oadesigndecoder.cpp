@@ -132,11 +132,11 @@ QString OaDesignDecoder::lookupString(quint64 key) const
 }
 
 // A name word w names the string whose key is (w - 1) >> 1; 0 names nothing.
-static QString nameOfWord(const OaDesignDecoder& decoder, const QList<quint32>& table, quint32 index)
+QString OaDesignDecoder::nameTableEntry(quint32 row) const
 {
-    if (index >= quint32(table.size()) || table[index] == 0)
+    if (row >= quint32(nameTable.size()) || nameTable[row] == 0)
         return QString();
-    return decoder.lookupString((table[index] - 1) >> 1);
+    return lookupString((nameTable[row] - 1) >> 1);
 }
 
 QString OaDesignDecoder::lookupLocalNameRef(quint32 ref) const
@@ -145,7 +145,7 @@ QString OaDesignDecoder::lookupLocalNameRef(quint32 ref) const
         return QString();
     if (ref & 1)
         return autoInstName(ref >> 1);
-    return nameOfWord(*this, nameTable, ref >> 1);
+    return nameTableEntry(ref >> 1);
 }
 
 QString OaDesignDecoder::lookupInternalNameRef(quint32 ref) const
@@ -154,7 +154,7 @@ QString OaDesignDecoder::lookupInternalNameRef(quint32 ref) const
         return QString();
     if (ref & 1)
         return autoInstName(ref >> 1);
-    for (const QString& name : {nameOfWord(*this, nameTable, ref), nameOfWord(*this, nameTable, ref >> 1),
+    for (const QString& name : {nameTableEntry(ref), nameTableEntry(ref >> 1),
              lookupString(ref), lookupString((ref - 1) >> 1)})
         if (!name.isEmpty())
             return name;

@@ -32,6 +32,8 @@ public:
     bool readNameRefColumnRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, quint64 member, qint64 row,
         QString& out) const;
     void parseNameTbl(const QList<FileTocEntry>& toc);
+    // The name of a 0-based row of the design name table, or an empty text.
+    QString nameTableEntry(quint32 row) const;
     static QString autoInstName(qint64 n);
     static QString autoViaName(qint64 n);
 

@@ -190,26 +190,25 @@ QString OaDesignDecoder::resolveMasterPathForHeader(const NestedToc& headerToc, 
 }
 
 // The library, cell and view columns of a header hold 1-based rows of the
-// design name table.
+// design name table (the references these columns give, read as references,
+// are its 0-based rows). A library name may combine all three.
 QString OaDesignDecoder::masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
     quint32 row) const
 {
-    QStringList parts;
+    QString names[3];
+    int i = 0;
     for (quint64 member : {kLibName, kCellName, kViewName}) {
         const qint64 offset = headerToc.columnOffsets.value(member, -1);
         const QList<quint32>* list = offset < 0 ? nullptr
                                                 : cachedColumn(ColumnReading::OaIndex, headerStart + offset, headerEnd);
         if (!list || row >= quint32(list->size()))
             return QString();
-        const quint32 r = (*list)[row];
-        const QString name = r < quint32(nameTable.size()) && nameTable[r] != 0
-            ? lookupString((nameTable[r] - 1) >> 1)
-            : QString();
-        if (name.isEmpty())
-            return QString();
-        parts.append(name);
+        names[i++] = nameTableEntry((*list)[row]);
     }
-    return parts.join(QLatin1Char('/'));
+    splitCombinedLcv(names[0], names[1], names[2]);
+    if (names[0].isEmpty() || names[1].isEmpty() || names[2].isEmpty())
+        return QString();
+    return names[0] + QLatin1Char('/') + names[1] + QLatin1Char('/') + names[2];
 }
 
 QString OaDesignDecoder::cachedMasterPath(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,

@@ -15,6 +15,13 @@ constexpr quint32 kMaxNumUsed = 2000000;
 // enough that adding row offsets to them cannot overflow.
 constexpr quint64 kMaxColumnOffset = quint64(1) << 48;
 
+// Entries read as stored become clamped references (stored - 1, 0 stays 0).
+void toClampedReferences(QList<quint32>& list)
+{
+    for (quint32& v : list)
+        v = v == 0 ? 0 : v - 1;
+}
+
 } // namespace
 
 bool OaShapeDecoder::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const
@@ -149,7 +156,8 @@ QString OaShapeDecoder::lookupString(quint64 key) const
 }
 
 // Text variant: the reading over the bounded end, unless the widened end
-// yields more entries.
+// yields more entries; as clamped references either way (the columns store
+// string key + 1 and height + 1).
 QList<quint32> OaShapeDecoder::readTextColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc,
     quint64 member) const
 {
@@ -160,7 +168,12 @@ QList<quint32> OaShapeDecoder::readTextColumnList(qint64 subStart, qint64 subEnd
     const qint64 e1 = boundedColumnEnd(subToc, member, s, subEnd);
     const qint64 e2 = widenedColumnEnd(subToc, member, s);
     auto read = [&](qint64 end, QList<quint32>& list) {
-        return readOaIndexTbl(s, end, list) || readIndexMemTbl(s, end, list);
+        if (readOaIndexTbl(s, end, list))
+            return true;
+        if (!readIndexMemTbl(s, end, list))
+            return false;
+        toClampedReferences(list);
+        return true;
     };
     QList<quint32> first;
     const bool ok1 = read(e1, first);
@@ -188,8 +201,7 @@ QList<quint32> OaShapeDecoder::readPathColumnList(qint64 subStart, qint64 subEnd
     if (readOaIndexTbl(s, e1, list) || (e1 < e2 && readOaIndexTbl(s, e2, list)))
         return list;
     if (readIndexMemTbl(s, e1, list) || (e1 < e2 && readIndexMemTbl(s, e2, list))) {
-        for (quint32& v : list)
-            v = v == 0 ? 0 : v - 1;
+        toClampedReferences(list);
         return list;
     }
     return {};

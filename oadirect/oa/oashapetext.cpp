@@ -177,8 +177,6 @@ ShapeRecord OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint
                 originFound = pairAt(p0 + 12 + 8 * e);
         }
     }
-    if (record.height > 0)
-        record.height -= 1; // stored as height + 1
     if (!originFound)
         record.origin = {rowBox.x1, rowBox.y2};
     if (record.font.isEmpty())

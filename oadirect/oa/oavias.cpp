@@ -377,6 +377,9 @@ void OaDesignDecoder::decodeViaTable(const FileTocEntry& via, const FileTocEntry
             const QString master = cachedMasterPath(headerToc, s, f, k);
             if (master.isEmpty())
                 continue;
+            // The definition a custom via's header names, for the caller to show.
+            if (k < quint32(defNames.size()))
+                record.viaDefName = defNames[k];
             record.libName = master.section(QLatin1Char('/'), 0, 0);
             record.cellName = master.section(QLatin1Char('/'), 1, 1);
             record.viewName = master.section(QLatin1Char('/'), 2, 2);

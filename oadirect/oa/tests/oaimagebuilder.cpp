@@ -131,6 +131,12 @@ QByteArray OaImageBuilder::objectTableBytes(const QList<Column>& columns,
     return bytes;
 }
 
+QByteArray OaImageBuilder::tableBytes(const QList<Column>& columns) const
+{
+    QList<std::pair<qint64, qint64>> ranges;
+    return objectTableBytes(columns, ranges);
+}
+
 void OaImageBuilder::addObjectTable(quint64 dataId, quint32 type, const QList<Column>& columns)
 {
     QList<std::pair<qint64, qint64>> ranges;

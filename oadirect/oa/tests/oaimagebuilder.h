@@ -49,6 +49,10 @@ public:
     // An object table and its data-table map entry. The section starts with the
     // leading length word, then the nested TOC, then the columns.
     void addObjectTable(quint64 dataId, quint32 type, const QList<Column>& columns);
+    // The bytes of an object table as addObjectTable lays them out: for a
+    // section that is no object table (the name table) or a column that is a
+    // nested table of its own.
+    QByteArray tableBytes(const QList<Column>& columns) const;
     // Count column (members 2 and 3): one value in the image's byte order.
     Column countColumn(quint64 member, quint32 rows) const { return {member, u4(rows) + QByteArray(4, 0)}; }
 

@@ -3,10 +3,13 @@
 
 #include "corpusfiles.h"
 #include "exercise.h"
+#include "layoutfixture.h"
+#include "oadatabase.h"
 #include "shareddata.h"
 #include "tableimages.h"
 #include "testimages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 
@@ -70,6 +73,34 @@ TEST(Robustness, TableFixtures)
     for (bool opposite : {false, true})
         for (const TableImageBuilder& b : {sampleTableDesign(opposite), sampleTableTech(opposite)})
             EXPECT_GT(mutateAndLoad(b.build(), QStringLiteral("table sample")), 0);
+}
+
+TEST(Robustness, ShapeAndDesignTables)
+{
+    // Undamaged, every row decodes.
+    oa::OaDatabase layout;
+    ASSERT_TRUE(layout.loadData(richLayoutImage()));
+    EXPECT_EQ(layout.shapes().size(), 11);
+    oa::OaDatabase design;
+    ASSERT_TRUE(design.loadData(richDesignImage()));
+    EXPECT_EQ(design.instances().size(), 4);
+    EXPECT_EQ(design.vias().size(), 6);
+
+    EXPECT_GT(mutateAndLoad(richLayoutImage(), QStringLiteral("built layout")), 0);
+    EXPECT_GT(mutateAndLoad(richDesignImage(), QStringLiteral("built design")), 0);
+}
+
+// Layouts whose tables the smallest files lack: path segments, vias with
+// parameters, arrays of instances, texts, and an older writer's sub-tables.
+TEST(Robustness, RichCorpusDesigns)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    for (const char* file : {"micahsee-ee477/XOR_1X/layout/layout.oa", "elizhang-ece4740/finalProject/DFF_min/layout/layout.oa",
+             "jmiller-neural-spike-detector/NeuralSpikeDetector/NAND2X1/symbol/symbol.oa"}) {
+        QFile f(QDir(corpus).filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        EXPECT_GT(mutateAndLoad(f.readAll(), QString::fromLatin1(file)), 0) << file;
+    }
 }
 
 TEST(Robustness, OneCorpusFileOfEveryKind)

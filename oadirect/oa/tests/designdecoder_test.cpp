@@ -1,0 +1,329 @@
+// The design decoder on small built designs: which instance rows become
+// records with their masters, names and attributes, vias with their
+// definitions and parameter sets; its name machinery and the standard-via
+// geometry.
+
+#include "layoutfixture.h"
+#include "oadatabase.h"
+#include "oadatabaseprivate.h"
+#include "oadesigndecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+#include <cstdlib>
+
+using namespace oatest;
+using oa::InstRecord;
+using oa::ObjPoint;
+using oa::ViaRecord;
+
+namespace {
+
+// The stored name reference of row `nameRow` (1-based) of the name table: the
+// reference (stored - 1) is even and names that row.
+quint32 storedNameRef(quint32 nameRow)
+{
+    return 2 * nameRow - 1;
+}
+
+TEST(Instances, RowsMastersAndNames)
+{
+    DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}, {"basic", "ipin", "symbol"}};
+    f.insts = {
+        {0x0031, 0x0020, {100, 200}, 1},        // 0 R90, scalar
+        {0x8011, 0x0020, {0, 0}, 1},            // 1 deleted
+        {0x0001, 0x0000, {0, 0}, 1},            // 2 scalar outside its block
+        {0x0002, 0x0000, {5, 6}, 1},            // 3 a vector row is kept outside its block
+        {0x0081, 0x0020, {-7, 8}, 2, 10},       // 4 orientation 8; odd name reference 9: I__4
+        {0x0001, 0x0120, {0, 0}, 1},            // 5 implicit
+        {0x0061, 0x0020, {1, 2}, 2},            // 6 mirrored, named
+    };
+    f.headers.append({"lib2", "cell2", "view2"}); // a header no row uses, for its names
+    f.build();
+    f.insts[6].nameRef = storedNameRef(f.nameIndex("cell2"));
+
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(f.build()));
+    const QList<InstRecord>& insts = db.instances();
+    QStringList lines;
+    for (const InstRecord& i : insts)
+        lines << QStringLiteral("%1 %2,%3 o%4 s%5 %6/%7/%8 h%9")
+                     .arg(i.name)
+                     .arg(i.origin.x)
+                     .arg(i.origin.y)
+                     .arg(i.orientation)
+                     .arg(i.subType)
+                     .arg(i.libName, i.cellName, i.viewName)
+                     .arg(i.headerIndex);
+    EXPECT_EQ(lines, (QStringList{"I__0 100,200 o3 s1 mylib/inv/layout h1", "I__3 5,6 o0 s2 mylib/inv/layout h1",
+                         "I__4 -7,8 o8 s1 basic/ipin/symbol h2", "cell2 1,2 o6 s1 basic/ipin/symbol h2"}));
+    EXPECT_EQ(oa::orientDumpName(insts[0].orientation), QStringLiteral("R90"));
+    EXPECT_TRUE(oa::orientDumpName(insts[2].orientation).isEmpty());
+}
+
+TEST(Instances, RowListingGoesToStandardError)
+{
+    DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}};
+    f.insts = {{0x0031, 0x0020, {100, 200}, 1}};
+    const QByteArray image = f.build();
+    ::setenv("OADUMP_DEBUG_INSTROWS", "", 1);
+    testing::internal::CaptureStderr();
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image));
+    db.instances();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::unsetenv("OADUMP_DEBUG_INSTROWS");
+    EXPECT_EQ(err, "row  0 status=0x0020 flags=0x0031 nameRef=4294967295 hdrIdx=0 implicit=0 inBlock=1\n");
+}
+
+// A sub-table of the Inst table (members 1-4 plus the given columns).
+QByteArray instSubTable(const QList<Column>& columns)
+{
+    QList<Column> all{{1, le4(0) + le4(0)}, {2, le4(0) + le4(0)}, {3, le4(0) + le4(0)}, {4, le4(0) + le4(0)}};
+    all += columns;
+    return subTable(all);
+}
+
+QByteArray i4Column(const QList<qint32>& values)
+{
+    QByteArray b = zeros(12);
+    for (qint32 v : values)
+        b += le4(quint32(v));
+    return b;
+}
+
+TEST(InstanceArrays, ArraysAndVectors)
+{
+    DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}};
+    f.insts = {
+        {0x0000, 0x0020, {0, 0}, 1, 0, 1},  // array, sub-table row 0: interleaved dimensions
+        {0x0000, 0x0020, {0, 0}, 1, 0, 2},  // array, sub-table row 1: interleaved dimensions
+        {0x0000, 0x0020, {0, 0}, 1, 0, 3},  // array, sub-table row 2: reference columns
+        {0x0002, 0x0000, {0, 0}, 1, 0, 1},  // vector
+        {0x0003, 0x0000, {0, 0}, 1, 0, 1},  // vector bit
+    };
+    // Interleaved: row 0 has 2 rows, 4 columns; row 1 4 rows, 2 columns. Row 2
+    // is read from the columns, stored as count + 1.
+    const QByteArray interleaved = QByteArray("\x03\x05\x00\x00\x00\x00\x00\x00", 8) + le4(0xC0000000u);
+    f.instColumns = {
+        {1036, instSubTable({{768, i4Column({10, 20, 30})}, {769, i4Column({-1, -2, -3})},
+                   {770, markedColumn({0, 0, 6}, 8)}, {771, interleaved + le4(4) + le4(0) + le4(0) + le4(8)}})},
+        {1034, instSubTable({{768, markedColumn({7}, 0)}, {769, markedColumn({3}, 0)}, {770, markedColumn({0}, 0)}})},
+        {1035, instSubTable({{768, markedColumn({9}, 0)}})},
+        {1037, zeros(64)}, // the columns above end well inside the file
+    };
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(f.build()));
+    const QList<InstRecord>& insts = db.instances();
+    ASSERT_EQ(insts.size(), 5);
+    struct Array {
+        quint32 rows, cols;
+        qint32 dx, dy;
+    };
+    const Array arrays[] = {{2, 4, 10, -1}, {4, 2, 20, -2}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(insts[i].isArray) << i;
+        EXPECT_EQ(insts[i].rows, arrays[i].rows) << i;
+        EXPECT_EQ(insts[i].cols, arrays[i].cols) << i;
+        EXPECT_EQ(insts[i].dx, arrays[i].dx) << i;
+        EXPECT_EQ(insts[i].dy, arrays[i].dy) << i;
+    }
+    // Row 2's column entries: rows 5, columns 7 (the last column's entries
+    // are 8 - 1).
+    EXPECT_TRUE(insts[2].isArray);
+    EXPECT_EQ(insts[2].rows, 5u);
+    EXPECT_EQ(insts[2].cols, 7u);
+    EXPECT_EQ(insts[3].vectorDefIndex, 7);
+    EXPECT_EQ(insts[3].vectorStart, 3);
+    EXPECT_EQ(insts[3].vectorStop, 0);
+    EXPECT_EQ(insts[4].vectorDefIndex, 9);
+    EXPECT_EQ(insts[4].vectorBit, 0); // its bit column cannot be read
+}
+
+QList<quint32> paramWords(quint32 seed)
+{
+    QList<quint32> words;
+    for (quint32 i = 0; i < 22; ++i)
+        words << seed * 100 + i;
+    return words;
+}
+
+TEST(Vias, DefinitionsParametersAndRowCount)
+{
+    DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}};
+    f.viaHeaders = {{"VIA12", 2}, {"M2_M1", 9}, {"M3_M2", 0}};
+    f.paramSets = {paramWords(1), paramWords(2), paramWords(3)};
+    // More vias than the via table has members: every one is decoded.
+    for (int i = 0; i < 10; ++i)
+        f.vias.append({0x0004, {i * 10, -i}, quint8(2 + i % 3)});
+    f.vias[9].flags = 0x8004; // deleted
+    f.vias[8].flags = 0x0001; // custom via whose header names no master
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(f.build()));
+    const QList<ViaRecord>& vias = db.vias();
+    ASSERT_EQ(vias.size(), 8);
+    for (qsizetype i = 0; i < vias.size(); ++i) {
+        const ViaRecord& v = vias[i];
+        EXPECT_EQ(v.name, QStringLiteral("V__%1").arg(i));
+        EXPECT_EQ(v.origin, (ObjPoint{qint32(i) * 10, -qint32(i)}));
+        EXPECT_EQ(v.subType, 0);
+        EXPECT_EQ(v.viaDefName, (QStringList{"VIA12", "M2_M1", "M3_M2"}[i % 3]));
+        // Set 2 exists; set 9 does not; 0 names none.
+        EXPECT_EQ(v.hasParams, i % 3 == 0) << i;
+        if (v.hasParams) {
+            EXPECT_EQ(v.paramIndex, 2);
+            EXPECT_EQ(v.params.cutWidth, 216u);
+            EXPECT_EQ(v.params.setMask, 221u);
+            EXPECT_EQ(v.params.layer1Enc, (ObjPoint{200, 201}));
+        }
+    }
+}
+
+TEST(ViaParams, RowMapRecordHeaderAndFallbacks)
+{
+    auto block = [](quint32 seed) {
+        QByteArray b;
+        for (quint32 w : paramWords(seed))
+            b += le4(w);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray column;
+        quint32 row;
+        quint32 expectedSeed;
+    };
+    const QList<Case> cases = {
+        {"a record header: record k at header + 8 + 88k", le4(0xC0000000u) + le4(88) + block(1) + block(2), 1, 2},
+        {"a row map at +4 sends row 0 to record 1", le4(0) + le4(0xC0000000u) + le4(4) + le4(1) + le4(0xC0000000u)
+                + le4(88) + block(1) + block(2),
+            0, 2},
+        {"neither: row i at 88i + 12", zeros(12) + block(5) + zeros(88), 0, 5},
+    };
+    for (const Case& c : cases) {
+        const oa::ByteReader reader(c.column, false);
+        oa::ViaParamRecord out;
+        ASSERT_TRUE(oa::readViaParamVarMemRow(reader, 0, c.column.size(), c.row, false, out)) << c.what;
+        EXPECT_EQ(out.layer1Enc.x, qint32(c.expectedSeed * 100)) << c.what;
+        EXPECT_EQ(out.setMask, c.expectedSeed * 100 + 21) << c.what;
+    }
+    oa::ViaParamRecord out;
+    const QByteArray shortBlock = zeros(40);
+    EXPECT_FALSE(oa::parseViaParamDataAt(oa::ByteReader(shortBlock, false), 0, false, out));
+}
+
+TEST(DesignNames, ReferencesAndCombinedNames)
+{
+    DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}};
+    const QByteArray image = f.build();
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image));
+    oa::OaDesignDecoder decoder;
+    decoder.decode(db.state().fileData, false, db.objectTableTypes(), db.state().fileToc(), db.strings());
+    const quint32 inv = f.nameIndex("inv");
+    EXPECT_EQ(decoder.lookupLocalNameRef(7), QStringLiteral("I__3"));
+    EXPECT_EQ(decoder.lookupLocalNameRef(2 * (inv - 1)), QStringLiteral("inv"));
+    EXPECT_TRUE(decoder.lookupLocalNameRef(0).isEmpty());
+    EXPECT_TRUE(decoder.lookupLocalNameRef(0xFFFFFFFFu).isEmpty());
+
+    struct Split {
+        QString lib, cell, view;
+        QString wantLib, wantCell, wantView;
+    };
+    for (const Split& s : {Split{"myLib.inv.layout", "", "", "myLib", "inv", "layout"},
+             Split{"myLib.inv.layout", "nand2", "", "myLib", "nand2", "layout"}, Split{"a.b", "", "", "a.b", "", ""},
+             Split{"a.b.c.d", "", "", "a.b.c.d", "", ""}}) {
+        QString lib = s.lib, cell = s.cell, view = s.view;
+        oa::splitCombinedLcv(lib, cell, view);
+        EXPECT_EQ(lib + "|" + cell + "|" + view, s.wantLib + "|" + s.wantCell + "|" + s.wantView);
+    }
+
+    oa::NestedToc toc;
+    toc.columnOffsets = {{7, 40}, {4, 80}};
+    EXPECT_EQ(oa::OaDesignDecoder::tocColumnOffset(toc, 1031), 40); // 0x407 falls back to member 7
+    toc.columnOffsets.remove(7);
+    EXPECT_EQ(oa::OaDesignDecoder::tocColumnOffset(toc, 1031), 80); // then to member 4
+    EXPECT_EQ(oa::OaDesignDecoder::tocColumnOffset(toc, 200), -1);
+}
+
+TEST(StdViaGeometry, CutBoxesLayersAndDefaults)
+{
+    oa::ViaParamRecord p;
+    p.cutWidth = 100;
+    p.cutHeight = 80;
+    p.cutColumns = 2;
+    p.cutRows = 1;
+    p.cutSpacing = {50, 50};
+    EXPECT_EQ(oa::computeStdViaCutBBox(p), (oa::StdViaBox{-125, -40, 125, 40}));
+    EXPECT_EQ(oa::expandStdViaLayerBox({-125, -40, 125, 40}, {10, 20}, {5, 0}), (oa::StdViaBox{-130, -60, 140, 60}));
+
+    struct Odd {
+        quint32 width, columns;
+        qint32 spacing, originX, x1, x2;
+    };
+    for (const Odd& c : {Odd{5, 1, 0, 0, -2, 3}, Odd{5, 1, 0, -7, -9, -4}, Odd{5, 0, 0, 0, -2, 3},
+             Odd{10, 3, -10, 0, -15, 15}}) {
+        oa::ViaParamRecord q;
+        q.cutWidth = c.width;
+        q.cutColumns = c.columns;
+        q.cutSpacing = {c.spacing, 0};
+        q.originOffset = {c.originX, 0};
+        const oa::StdViaBox box = oa::computeStdViaCutBBox(q);
+        EXPECT_EQ(box.x1, c.x1) << c.width << " " << c.columns << " " << c.spacing << " " << c.originX;
+        EXPECT_EQ(box.x2, c.x2);
+    }
+
+    oa::ViaParamRecord defaults;
+    defaults.layer1Enc = {3, 4};
+    defaults.cutWidth = 70;
+    defaults.cutColumns = 0;
+    oa::ViaParamRecord via;
+    via.setMask = oa::ViaParamBit::CutWidth;
+    via.cutWidth = 90;
+    oa::mergeViaParamDefaults(via, defaults);
+    EXPECT_EQ(via.layer1Enc, (ObjPoint{3, 4}));
+    EXPECT_EQ(via.cutWidth, 90u);
+    EXPECT_EQ(via.cutColumns, 1u); // 0 from the definition becomes 1
+    EXPECT_EQ(via.setMask, oa::ViaParamBit::CutWidth);
+    EXPECT_TRUE(oa::stdViaCutPatternBit(via, 0, 0));
+}
+
+// Moves a TOC entry's offset (machine byte order images).
+void moveTocEntry(QByteArray& image, quint64 dataId, quint64 offset)
+{
+    const quint32 n = qFromLittleEndian<quint32>(image.constData() + 20);
+    for (quint32 i = 0; i < n; ++i)
+        if (qFromLittleEndian<quint64>(image.constData() + 24 + 8 * i) == dataId)
+            qToLittleEndian<quint64>(offset, image.data() + 24 + 8 * (n + i));
+}
+
+TEST(DesignGroups, ADamagedShapeTableCostsNoOtherGroup)
+{
+    DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}};
+    f.insts = {{0x0001, 0x0020, {1, 2}, 1}};
+    f.tables = {{26, {{3, le4(1) + le4(0)}, {772, zeros(16)}}}};
+    QByteArray image = f.build();
+    // The shape table starts in the last two bytes: its first word cannot be read.
+    moveTocEntry(image, 0x110, quint64(image.size() - 2));
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image));
+    try {
+        db.decode(oa::TableKind::Shape | oa::TableKind::Inst);
+        ADD_FAILURE() << "no format error";
+    } catch (const oa::OaError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("peek past end of file"));
+    }
+    EXPECT_FALSE(db.isDecoded(oa::TableKind::Shape));
+    EXPECT_TRUE(db.isDecoded(oa::TableKind::Inst));
+    EXPECT_EQ(db.instances().size(), 1);
+}
+
+} // namespace
