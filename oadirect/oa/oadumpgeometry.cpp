@@ -43,10 +43,11 @@ void writeVectorParts(QTextStream& out, const InstRecord& inst)
 
 void writeInstLine(QTextStream& out, const InstRecord& inst)
 {
-    out << "inst " << inst.name << " at " << inst.origin.x << ',' << inst.origin.y << " (" << orientDumpName(inst.orientation)
+    out << "inst " << escapedText(inst.name) << " at " << inst.origin.x << ',' << inst.origin.y << " (" << orientDumpName(inst.orientation)
         << ')';
     if (!inst.libName.isEmpty() && !inst.cellName.isEmpty() && !inst.viewName.isEmpty())
-        out << " to " << inst.libName << '/' << inst.cellName << '/' << inst.viewName;
+        out << " to " << escapedText(inst.libName) << '/' << escapedText(inst.cellName) << '/'
+            << escapedText(inst.viewName);
     out << ' ' << instSubTypeName(inst.subType);
     if (inst.isArray)
         out << " cols=" << inst.cols << " rows=" << inst.rows << " dx=" << inst.dx << " dy=" << inst.dy;
@@ -57,11 +58,11 @@ void writeInstLine(QTextStream& out, const InstRecord& inst)
 
 void writeTextParts(QTextStream& out, const ShapeRecord& shape)
 {
-    out << ", value: \"" << shape.text << "\", height " << shape.height << ", position (" << shape.origin.x << ','
+    out << ", value: \"" << escapedText(shape.text) << "\", height " << shape.height << ", position (" << shape.origin.x << ','
         << shape.origin.y << "), alignment " << alignmentName(shape.alignment);
     if (shape.subType != 9)
         return;
-    out << " font '" << shape.font << '\'';
+    out << " font '" << escapedText(shape.font) << '\'';
     if (shape.overbar)
         out << " overbar";
     if (shape.visible)
