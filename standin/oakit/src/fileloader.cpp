@@ -2,9 +2,9 @@
 // A file that cannot be read is the kit's failure, with the reader's reason.
 //
 // Read so far: whether a design is a pcell super-master and its evaluator;
-// a technology's layers, physical layers and their width and spacing rules.
-// Shapes, instances and connectivity of designs, the parameters of pcells
-// and the properties of DM data are added as the reader decodes them.
+// a technology's layers, physical layers and their width and spacing rules;
+// the properties of DM data. Shapes, instances, connectivity and parameters
+// of designs are for the layout and schematic readers to add.
 #include "kitinternal.h"
 
 #include "oadatabase.h"
@@ -85,10 +85,34 @@ void loadTechFile(oaTech& tech, const QString& file)
     });
 }
 
-void loadCellDMDataFile(oaCellDMData&, const QString& file)
+// Properties keep their kind where the kit has one for it (int, application
+// data), the others are texts; the reader gives no application type.
+void loadCellDMDataFile(oaCellDMData& data, const QString& file)
 {
     oa::OaDatabase db;
     load(db, file);
+    decoded(file, [&] {
+        db.decode(oa::TableKind::Prop);
+        const Kit::Quiet quiet;
+        for (const oa::PropRecord& prop : db.props()) {
+            if (prop.name.isEmpty())
+                continue;
+            const QByteArray name = prop.name.toUtf8();
+            const QString kind = oa::propSdkTypeName(prop.subType);
+            QString value = prop.value;
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.mid(1, value.size() - 2);
+            if (kind == QLatin1String("IntProp")) {
+                oaIntProp::create(&data, name.constData(), value.toInt());
+            } else if (kind == QLatin1String("AppProp")) {
+                const QByteArray bytes = value.toLatin1();
+                oaAppProp::create(&data, name.constData(), "",
+                                  oaByteArray(reinterpret_cast<const unsigned char*>(bytes.constData()), unsigned(bytes.size())));
+            } else {
+                oaStringProp::create(&data, name.constData(), value.toUtf8().constData());
+            }
+        }
+    });
 }
 
 } // namespace oakit

@@ -72,12 +72,14 @@ void Kit::armFromEnvironment()
 void Kit::enter(const char* call, const std::vector<std::string>& args)
 {
     enterAnytime(call, args);
-    if (!designInitDone)
+    if (!designInitDone && m_quiet == 0)
         fail(std::string(call) + ": the design database is not initialized (oaDesignInit)");
 }
 
 void Kit::enterAnytime(const char* call, const std::vector<std::string>& args)
 {
+    if (m_quiet > 0)
+        return;
     if (!m_environmentRead)
         armFromEnvironment();
     log(call, args);

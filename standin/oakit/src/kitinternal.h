@@ -37,6 +37,16 @@ public:
     void enterAnytime(const char* call, const std::vector<std::string>& args = {});
     void log(const char* call, const std::vector<std::string>& args);
 
+    // While one lives, the kit's own work (reading a file) makes calls that
+    // are neither logged nor failed.
+    class Quiet {
+    public:
+        Quiet() { ++instance().m_quiet; }
+        ~Quiet() { --instance().m_quiet; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+    };
+
     void forgetAll();
     oaObject* liveObject(unsigned long long id) const;
     unsigned long long registerObject(oaObject* object);
@@ -62,6 +72,7 @@ private:
     void armFromEnvironment();
 
     bool m_environmentRead = false;
+    int m_quiet = 0;
     std::vector<Armed> m_armed;
     std::vector<std::string> m_log;
     std::unordered_map<unsigned long long, oaObject*> m_live;

@@ -18,6 +18,7 @@ TEST_F(KitTest, OpensEveryCorpusLibraryAndReadsItsFiles)
     dirs.sort();
 
     int designs = 0;
+    int properties = 0;
     for (int i = 0; i < dirs.size(); ++i) {
         const std::string libName = "lib" + std::to_string(i);
         SCOPED_TRACE(dirs[i].toStdString());
@@ -25,10 +26,20 @@ TEST_F(KitTest, OpensEveryCorpusLibraryAndReadsItsFiles)
         ASSERT_TRUE(lib);
         oaIter<oaCell> cells(lib->getCells());
         while (oaCell* cell = cells.getNext()) {
+            oaScalarName cellName;
+            cell->getName(cellName);
+            if (oaCellDMData::exists(name(libName.c_str()), cellName)) {
+                try {
+                    oaCellDMData* data = oaCellDMData::open(name(libName.c_str()), cellName, 'r');
+                    properties += int(data->getProps().getCount());
+                    data->close();
+                } catch (const oaException& e) {
+                    ADD_FAILURE() << text(cellName) << "/data.dm: " << text(e.getMsg());
+                }
+            }
             oaIter<oaCellView> views(cell->getCellViews());
             while (oaCellView* cv = views.getNext()) {
-                oaScalarName cellName, viewName;
-                cell->getName(cellName);
+                oaScalarName viewName;
                 cv->getView()->getName(viewName);
                 try {
                     oaDesign* design = oaDesign::open(name(libName.c_str()), cellName, viewName, 'r');
@@ -47,4 +58,5 @@ TEST_F(KitTest, OpensEveryCorpusLibraryAndReadsItsFiles)
         }
     }
     EXPECT_GT(designs, 300);
+    EXPECT_GT(properties, 0) << "cell DM data is read with its properties";
 }
