@@ -60,7 +60,7 @@ QByteArray buildBoxShapeTable(const QList<ObjBox>& boxes, const QByteArray& kind
                          const qint64 entries = 2 * half + 6 - ((n + 1) & 4 ? 2 : 0);
                          for (qint64 i = 0; i < entries; ++i)
                              w.u16(i < n ? quint8(i < kinds.size() ? kinds[i] : kBoxType) : 0);
-                         w.bytes(writetemplates::kShapeCol0x103TailTemplate);
+                         w.append(writetemplates::kShapeCol0x103TailTemplate);
                      }};
     return writeNestedObjTable(quint32(n),
         {fixedCol(0x104, writetemplates::kShapeCol0x104Template), fixedCol(0x300, writetemplates::kShapeCol0x300Template),

@@ -5,6 +5,35 @@
 
 namespace oa {
 
+QByteArray ByteWriter::take()
+{
+    m_bytes.truncate(m_size);
+    QByteArray out = std::exchange(m_bytes, {});
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+    return out;
+}
+
+void ByteWriter::reserve(qint64 n)
+{
+    if (n > m_capacity) {
+        m_bytes.resize(n);
+        m_data = m_bytes.data();
+        m_capacity = n;
+    }
+}
+
+void ByteWriter::grow(qint64 n)
+{
+    reserve(std::max<qint64>({m_size + n, 2 * m_capacity, 64}));
+}
+
+void ByteWriter::append(QByteArrayView b)
+{
+    if (!b.isEmpty())
+        std::memcpy(room(b.size()), b.data(), size_t(b.size()));
+}
+
 void ByteWriter::f64(double v)
 {
     quint64 bits;
@@ -12,27 +41,33 @@ void ByteWriter::f64(double v)
     put(bits);
 }
 
-void ByteWriter::uN(quint32 v, int width)
+void ByteWriter::values(const QList<quint32>& v, int width, qsizetype count)
 {
+    const qsizetype n = count < 0 ? v.size() : count;
+    char* p = room(n * width);
+    const quint32* in = v.constData();
     switch (width) {
     case 1:
-        u8(quint8(v));
+        for (qsizetype i = 0; i < n; ++i)
+            p[i] = char(in[i]);
         break;
     case 2:
-        u16(quint16(v));
+        for (qsizetype i = 0; i < n; ++i)
+            qToLittleEndian(quint16(in[i]), p + 2 * i);
         break;
     default:
-        u32(v);
+        qToLittleEndian<quint32>(in, n, p);
         break;
     }
 }
 
 void ByteWriter::box(const ObjBox& b)
 {
-    i32(b.x1);
-    i32(b.y1);
-    i32(b.x2);
-    i32(b.y2);
+    char* p = room(16);
+    qToLittleEndian(b.x1, p);
+    qToLittleEndian(b.y1, p + 4);
+    qToLittleEndian(b.x2, p + 8);
+    qToLittleEndian(b.y2, p + 12);
 }
 
 void ByteWriter::point(const ObjPoint& p)
@@ -44,12 +79,12 @@ void ByteWriter::point(const ObjPoint& p)
 void ByteWriter::zeros(qint64 n)
 {
     if (n > 0)
-        m_bytes.append(n, '\0');
+        std::memset(room(n), 0, size_t(n));
 }
 
 void ByteWriter::align(int a)
 {
-    const qint64 rest = m_bytes.size() & (a - 1);
+    const qint64 rest = m_size & (a - 1);
     if (rest)
         zeros(a - rest);
 }
@@ -72,10 +107,11 @@ void ByteWriter::packedInt(qint32 v)
         extra = 2;
     else if (m < 0x8000000)
         extra = 3;
-    u8(quint8(((m & 7) << 5) | (negative ? 0x10 : 0) | (extra << 1) | scaled));
+    char* p = room(1 + extra);
+    p[0] = char(((m & 7) << 5) | (negative ? 0x10 : 0) | (extra << 1) | scaled);
     quint32 rest = m >> 3;
-    for (int i = 0; i < extra; ++i, rest >>= 8)
-        u8(quint8(rest));
+    for (int i = 1; i <= extra; ++i, rest >>= 8)
+        p[i] = char(rest);
 }
 
 qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical)
@@ -116,8 +152,7 @@ void writeIndexArray(ByteWriter& w, const QList<quint32>& values)
     const int width = widthCode(values);
     w.u32(kListMarker);
     w.u32(quint32(width));
-    for (quint32 v : values)
-        w.uN(v, width);
+    w.values(values, width);
     w.align(4);
 }
 

@@ -14,28 +14,29 @@
 namespace oa {
 
 // A growable little-endian byte buffer; its length is the write position.
+// Appends go through one raw pointer into spare capacity (tables of a million
+// rows are written four bytes at a time).
 class ByteWriter {
 public:
     ByteWriter() = default;
-    explicit ByteWriter(QByteArray initial)
-        : m_bytes(std::move(initial))
-    {
-    }
+    explicit ByteWriter(const QByteArray& initial) { append(initial); }
 
-    qint64 size() const { return m_bytes.size(); }
-    const QByteArray& bytes() const { return m_bytes; }
-    QByteArray take() { return std::exchange(m_bytes, {}); }
-    void reserve(qint64 n) { m_bytes.reserve(n); }
+    qint64 size() const { return m_size; }
+    QByteArrayView view() const { return QByteArrayView(m_bytes.constData(), m_size); }
+    // The bytes written; the writer is empty afterwards.
+    QByteArray take();
+    void reserve(qint64 n);
 
-    void u8(quint8 v) { m_bytes.append(char(v)); }
+    void u8(quint8 v) { *room(1) = char(v); }
     void u16(quint16 v) { put(v); }
     void u32(quint32 v) { put(v); }
     void u64(quint64 v) { put(v); }
     void i32(qint32 v) { put(quint32(v)); }
     void f64(double v);
-    // The low `width` bytes (1, 2 or 4) of v.
-    void uN(quint32 v, int width);
-    void bytes(const QByteArray& b) { m_bytes.append(b); }
+    // The first `count` values (all for -1), each as its low `width` bytes
+    // (1, 2 or 4).
+    void values(const QList<quint32>& v, int width, qsizetype count = -1);
+    void append(QByteArrayView b);
     void box(const ObjBox& b);
     void point(const ObjPoint& p);
 
@@ -53,18 +54,30 @@ public:
     // number of bytes appended (0 for an empty list).
     qint64 packedPointArray(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical);
 
-    void patch32(qint64 offset, quint32 v) { qToLittleEndian(v, m_bytes.data() + offset); }
-    void patch64(qint64 offset, quint64 v) { qToLittleEndian(v, m_bytes.data() + offset); }
+    void patch32(qint64 offset, quint32 v) { qToLittleEndian(v, m_data + offset); }
+    void patch64(qint64 offset, quint64 v) { qToLittleEndian(v, m_data + offset); }
 
 private:
+    // n bytes at the end, to be written by the caller.
+    char* room(qint64 n)
+    {
+        if (m_size + n > m_capacity)
+            grow(n);
+        char* p = m_data + m_size;
+        m_size += n;
+        return p;
+    }
+    void grow(qint64 n);
     template <typename T>
     void put(T v)
     {
-        const T le = qToLittleEndian(v);
-        m_bytes.append(reinterpret_cast<const char*>(&le), sizeof le);
+        qToLittleEndian(v, room(sizeof v));
     }
 
-    QByteArray m_bytes;
+    QByteArray m_bytes; // sized to the capacity
+    char* m_data = nullptr;
+    qint64 m_size = 0;
+    qint64 m_capacity = 0;
 };
 
 // The array marker that opens most value lists.

@@ -15,6 +15,11 @@ namespace {
 
 constexpr quint32 kEndMarker = 0x01234567u;
 constexpr qint64 kBlockBoxAt = 388;
+// Room reserved for an image up front: the fixed sections, and about what a
+// box or an average shape takes.
+constexpr qint64 kFrameBytes = 16384;
+constexpr qint64 kBoxBytes = 20;
+constexpr qint64 kShapeBytes = 64;
 
 // The design's bounding box, grown by every contribution.
 class DesignBox {
@@ -121,7 +126,8 @@ QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 p
 {
     DesignContents contents;
     contents.shapes = !boxes.isEmpty();
-    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime);
+    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime,
+        kFrameBytes + kBoxBytes * boxes.size());
     QList<quint64> refs;
     placeStringTable(image, {cellName}, refs);
     image.place(DataId::NameTbl, writetemplates::kNameTblTemplate);
@@ -141,7 +147,8 @@ QByteArray buildGeneralDesignImage(
 {
     DesignContents contents;
     contents.shapes = !shapes.isEmpty();
-    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime);
+    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime,
+        kFrameBytes + kShapeBytes * shapes.size());
     image.writer().align(8);
 
     QList<QString> strings{cellName};

@@ -124,33 +124,42 @@ quint32 addSubRow(ShapeRows& rows, const WriteShapeRecord& s, const QList<quint6
     }
 }
 
-// Groups the shapes by layer-purpose pair in order of first appearance.
-QList<MultiLppRow> groupPairs(const QList<WriteShapeRecord>& shapes, QList<quint32>& pairRefs)
+// Groups the shapes by layer-purpose pair in order of first appearance; fills
+// each shape's pair reference and extent.
+QList<MultiLppRow> groupPairs(
+    const QList<WriteShapeRecord>& shapes, QList<quint32>& pairRefs, QList<ObjBox>& extents)
 {
     QList<MultiLppRow> pairs;
     QHash<quint64, qsizetype> pairOf;
     pairRefs.reserve(shapes.size());
+    extents.reserve(shapes.size());
+    quint64 lastKey = 0;
+    qsizetype last = -1; // neighbours usually share their pair
     for (const WriteShapeRecord& s : shapes) {
         const quint64 key = (quint64(quint32(s.layer)) << 32) | quint32(s.purpose);
-        auto it = pairOf.constFind(key);
         const ObjBox extent = shapeExtent(s);
-        if (it == pairOf.cend()) {
-            it = pairOf.insert(key, pairs.size());
-            pairs.append({s.layer, s.purpose, extent, 0});
-        } else {
-            ObjBox& b = pairs[*it].bbox;
-            b = {std::min(b.x1, extent.x1), std::min(b.y1, extent.y1), std::max(b.x2, extent.x2),
-                std::max(b.y2, extent.y2)};
+        extents.append(extent);
+        if (last < 0 || key != lastKey) {
+            auto it = pairOf.constFind(key);
+            if (it == pairOf.cend()) {
+                it = pairOf.insert(key, pairs.size());
+                pairs.append({s.layer, s.purpose, extent, 0});
+            }
+            last = *it;
+            lastKey = key;
         }
-        ++pairs[*it].count;
-        pairRefs.append(quint32(*it + 1));
+        ObjBox& b = pairs[last].bbox;
+        b = {std::min(b.x1, extent.x1), std::min(b.y1, extent.y1), std::max(b.x2, extent.x2),
+            std::max(b.y2, extent.y2)};
+        ++pairs[last].count;
+        pairRefs.append(quint32(last + 1));
     }
     if (pairs.isEmpty())
         pairs.append(MultiLppRow{});
     return pairs;
 }
 
-ShapeRows shapeRows(const QList<WriteShapeRecord>& shapes, QList<quint32> pairRefs,
+ShapeRows shapeRows(const QList<WriteShapeRecord>& shapes, QList<quint32> pairRefs, const QList<ObjBox>& extents,
     const QList<quint64>& textStringRefs, bool connected)
 {
     ShapeRows rows;
@@ -159,7 +168,8 @@ ShapeRows shapeRows(const QList<WriteShapeRecord>& shapes, QList<quint32> pairRe
     rows.typeCodes.reserve(n);
     rows.boxes.reserve(n);
     rows.subRefs.reserve(n);
-    for (const WriteShapeRecord& s : shapes) {
+    for (qsizetype i = 0; i < n; ++i) {
+        const WriteShapeRecord& s = shapes[i];
         if (s.kind > WriteShapeKind::Donut) {
             rows.typeCodes.append(0);
             rows.boxes.append(ObjBox{});
@@ -167,7 +177,7 @@ ShapeRows shapeRows(const QList<WriteShapeRecord>& shapes, QList<quint32> pairRe
             continue;
         }
         rows.typeCodes.append(shapeTypeCode(s.kind));
-        rows.boxes.append(shapeExtent(s));
+        rows.boxes.append(extents[i]);
         rows.subRefs.append(addSubRow(rows, s, textStringRefs));
     }
     rows.connRefs.fill(0, n);
@@ -214,15 +224,14 @@ void writeSubRefColumn(ByteWriter& w, const ShapeRows& rows)
     const qsizetype perWord = 4 / width;
     const qsizetype written = (n - 1) - ((n - 1) % perWord);
     w.u32(quint32(width));
-    for (qsizetype i = 0; i < written; ++i)
-        w.uN(rows.subRefs[i], width);
+    w.values(rows.subRefs, width, written);
 }
 
 void writeOwnerColumn(ByteWriter& w, const ShapeRows& rows, bool connected)
 {
     const qsizetype n = rows.subRefs.size();
     if (!rows.hasSubRows() && !connected) {
-        w.bytes(writetemplates::kShapeCol0x300Template);
+        w.append(writetemplates::kShapeCol0x300Template);
         return;
     }
     if (!connected && n >= 5) {
@@ -272,7 +281,7 @@ void writeTypeColumn(ByteWriter& w, const ShapeRows& rows, bool connected)
     }
     for (qsizetype j = 0; j < entries; ++j)
         w.u16(j >= n ? 0 : connected ? rows.flags[j] : quint16(rows.typeCodes[j]));
-    w.bytes(writetemplates::kShapeCol0x103TailTemplate);
+    w.append(writetemplates::kShapeCol0x103TailTemplate);
 }
 
 QList<PendingCol> pairAndBoxColumns(const ShapeRows& rows, qsizetype pairCount, bool connected)
@@ -313,7 +322,7 @@ QList<PendingCol> pairAndBoxColumns(const ShapeRows& rows, qsizetype pairCount, 
 template <typename Build>
 PendingCol subTableCol(quint64 id, Build build)
 {
-    return {id, [build](ByteWriter& w) { w.bytes(build(quint32(w.size() % 8))); }};
+    return {id, [build](ByteWriter& w) { w.append(build(quint32(w.size() % 8))); }};
 }
 
 } // namespace
@@ -328,9 +337,10 @@ GeneralShapeTables buildGeneralShapeTables(
     const QList<WriteShapeRecord>& shapes, const QList<quint64>& textStringRefs)
 {
     QList<quint32> pairRefs;
-    const QList<MultiLppRow> pairs = groupPairs(shapes, pairRefs);
+    QList<ObjBox> extents;
+    const QList<MultiLppRow> pairs = groupPairs(shapes, pairRefs, extents);
     const bool connected = std::any_of(shapes.begin(), shapes.end(), isConnected);
-    const ShapeRows rows = shapeRows(shapes, std::move(pairRefs), textStringRefs, connected);
+    const ShapeRows rows = shapeRows(shapes, std::move(pairRefs), extents, textStringRefs, connected);
 
     QList<PendingCol> columns;
     if (rows.hasSubRows())

@@ -16,8 +16,7 @@ QByteArray listImage(const QList<quint32>& values)
     }
     const int width = widthCode(values);
     w.u32(quint32(width));
-    for (quint32 v : values)
-        w.uN(v, width);
+    w.values(values, width);
     w.align(4);
     return w.take();
 }
@@ -76,8 +75,7 @@ void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& 
     for (const QList<quint32>* column : {&offsets, &descriptors}) {
         const int width = widthCode(*column);
         w.u32(quint32(width));
-        for (quint32 v : *column)
-            w.uN(v, width);
+        w.values(*column, width);
         w.align(4);
     }
     quint64 capacity = 64;
@@ -89,7 +87,7 @@ void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& 
     const qint64 pages = qint64(capacity / 131072) + 1;
     w.zeros(5 * pages); // a word and a byte per page
     w.align(4);
-    w.bytes(data.bytes());
+    w.append(data.view());
 }
 
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position)

@@ -69,11 +69,12 @@ QList<quint64> designTocIds(const DesignContents& c)
     return ids;
 }
 
-DesignImage::DesignImage(QList<quint64> tocIds, quint16 schemaRevision, qint64 saveTime)
+DesignImage::DesignImage(QList<quint64> tocIds, quint16 schemaRevision, qint64 saveTime, qint64 sizeHint)
     : m_ids(std::move(tocIds))
     , m_offsets(m_ids.size(), 0)
     , m_sizes(m_ids.size(), 0)
 {
+    m_w.reserve(sizeHint);
     const quint32 n = quint32(m_ids.size());
     m_w.u32(kMagic);
     m_w.u16(0);
@@ -85,7 +86,7 @@ DesignImage::DesignImage(QList<quint64> tocIds, quint16 schemaRevision, qint64 s
     m_w.zeros(4);
     const qint64 bodyAt = m_w.size();
     const QByteArray body = buildHeaderBody(saveTime);
-    m_w.bytes(body);
+    m_w.append(body);
     setEntry(DataId::Header, quint64(bodyAt), quint64(body.size()));
     for (const HeaderPiece& p : kHeaderPieces)
         setEntry(p.id, p.offset, p.size);
@@ -94,7 +95,7 @@ DesignImage::DesignImage(QList<quint64> tocIds, quint16 schemaRevision, qint64 s
 void DesignImage::place(quint64 id, const QByteArray& bytes)
 {
     const qint64 offset = m_w.size();
-    m_w.bytes(bytes);
+    m_w.append(bytes);
     record(id, offset);
 }
 

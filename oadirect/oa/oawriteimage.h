@@ -38,7 +38,8 @@ public:
     static constexpr quint16 kSchemaRevision = 99;
     static constexpr quint16 kCompressedSchemaRevision = 100;
 
-    DesignImage(QList<quint64> tocIds, quint16 schemaRevision, qint64 saveTime);
+    // `sizeHint`: the expected image size (the writer grows past it as needed).
+    DesignImage(QList<quint64> tocIds, quint16 schemaRevision, qint64 saveTime, qint64 sizeHint = 0);
 
     ByteWriter& writer() { return m_w; }
     qint64 size() const { return m_w.size(); }

@@ -22,7 +22,7 @@ quint32 entryCount(const QList<PendingCol>& columns)
 
 PendingCol fixedCol(quint64 memberId, QByteArray bytes)
 {
-    return {memberId, [bytes = std::move(bytes)](ByteWriter& w) { w.bytes(bytes); }};
+    return {memberId, [bytes = std::move(bytes)](ByteWriter& w) { w.append(bytes); }};
 }
 
 QByteArray writeNestedObjTable(quint32 rowCount, const QList<PendingCol>& columns, quint32 tocCapacity,

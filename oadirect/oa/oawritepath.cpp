@@ -28,7 +28,7 @@ QByteArray styleImage(const QByteArray& styles)
 {
     ByteWriter w;
     w.u32(kListMarker);
-    w.bytes(styles);
+    w.append(styles);
     w.align(4);
     return w.take();
 }
@@ -44,7 +44,7 @@ QByteArray u32Bytes(quint32 v)
 
 void writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, const QByteArray& carry)
 {
-    w.bytes(carry);
+    w.append(carry);
     if (values.isEmpty())
         return;
     if (values.size() == 1) {
@@ -52,7 +52,7 @@ void writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, con
         w.u32(values.first());
         return;
     }
-    w.bytes(withoutCarry(listImage(values)));
+    w.append(withoutCarry(listImage(values)));
 }
 
 QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)

@@ -12,8 +12,7 @@ void writeSdkIndexMemTbl(ByteWriter& w, const QList<quint32>& values)
     }
     const int width = widthCode(values);
     w.u32(quint32(width));
-    for (quint32 v : values)
-        w.uN(v, width);
+    w.values(values, width);
     w.align(4);
 }
 
@@ -24,8 +23,7 @@ void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadin
     const int width = widthCode(values);
     w.u32(kListMarker);
     w.u32(quint32(width));
-    for (quint32 v : values)
-        w.uN(v, width);
+    w.values(values, width);
 }
 
 void writePaddedSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero)
@@ -48,7 +46,7 @@ QByteArray wrapShapeSubTable(quint32 position, const QByteArray& table)
     if (r != 4)
         w.zeros((4 - qint64(r) + 8) % 8);
     w.u32(0);
-    w.bytes(table);
+    w.append(table);
     return w.take();
 }
 
@@ -59,8 +57,7 @@ bool writeLppPackedIndexCol(ByteWriter& w, const QList<quint32>& values, quint32
     const int width = widthCode(values);
     if (values.size() * width > 4)
         return false;
-    for (quint32 v : values)
-        w.uN(v, width);
+    w.values(values, width);
     w.zeros(4 - values.size() * width);
     w.u32(kListMarker);
     w.u32(trailer);
@@ -81,7 +78,7 @@ void writeHeaderFlagArrays(ByteWriter& w, quint32 count, const QByteArray& templ
         const qsizetype zero = templateBytes.indexOf('\0', offset);
         length = int((zero < 0 ? templateBytes.size() : zero) - offset);
     }
-    w.bytes(templateBytes.mid(offset, length));
+    w.append(templateBytes.mid(offset, length));
 }
 
 void writeSentinelWords(ByteWriter& w, quint32 count)

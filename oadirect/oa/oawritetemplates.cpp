@@ -64,8 +64,8 @@ QByteArray storedTable(quint64 dataOffset, quint32 capacity, const QList<std::pa
         w.u64(quint64(m.second.size()));
     w.zeros(qint64(dataOffset) - w.size());
     for (const auto& m : members)
-        w.bytes(m.second);
-    w.bytes(trailing);
+        w.append(m.second);
+    w.append(trailing);
     return w.take();
 }
 
@@ -92,13 +92,13 @@ QByteArray buildHeaderBody()
     ByteWriter w;
     w.u32(0); // ZFlags
     w.u16(0); // DataModelRev
-    w.bytes(text("2.2-p001 or above", 26));
+    w.append(text("2.2-p001 or above", 26));
     w.u16(6); // SoftwareBuildInfo
     w.u16(6);
     w.u32(607);
-    w.bytes(text("22.60.021", 16));
-    w.bytes(text("22.62.024", 16));
-    w.bytes(text("linux_ubuntu2604_64 gcc_15.2.0", 32));
+    w.append(text("22.60.021", 16));
+    w.append(text("22.62.024", 16));
+    w.append(text("linux_ubuntu2604_64 gcc_15.2.0", 32));
     w.u32(0x400); // Flags
     w.u32(quint32(kTemplateTime));
     w.u32(0); // CreateTime

@@ -23,7 +23,7 @@ QByteArray u32Bytes(quint32 v)
 QByteArray paddedBytes(const QByteArray& bytes)
 {
     ByteWriter w;
-    w.bytes(bytes);
+    w.append(bytes);
     w.align(4);
     return w.take();
 }
@@ -42,7 +42,7 @@ void writeSdkIndexMemTblCompact(ByteWriter& w, const QList<quint32>& values)
 {
     const quint32 largest = values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
     w.u32(largest < 256 && !values.isEmpty() ? values.first() : largest);
-    w.bytes(listImage(values));
+    w.append(listImage(values));
 }
 
 void writeSdkTextOriginTbl(ByteWriter& w, const QList<ObjPoint>& points)
@@ -58,7 +58,7 @@ void writeSdkTextByteCol(ByteWriter& w, const QByteArray& bytes)
 {
     w.u32(0);
     w.u32(kListMarker);
-    w.bytes(paddedBytes(bytes));
+    w.append(paddedBytes(bytes));
 }
 
 void writeSdkTextFlagsDataTbl(ByteWriter& w, const QByteArray& flags)
@@ -67,12 +67,12 @@ void writeSdkTextFlagsDataTbl(ByteWriter& w, const QByteArray& flags)
     w.u32(0);
     w.u32(1);
     w.u32(1);
-    w.bytes(flags);
+    w.append(flags);
     w.align(4);
     const qint64 rounded = (flags.size() + 3) / 4 * 4;
     w.zeros(start + std::max<qint64>(rounded, 12) + 12 - w.size());
     w.patch32(start, quint32(w.size() - start));
-    w.bytes(general::kSdkTextFlagsToc);
+    w.append(general::kSdkTextFlagsToc);
 }
 
 QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& stringRefs, quint32 position)

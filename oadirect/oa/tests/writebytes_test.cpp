@@ -61,7 +61,7 @@ TEST(WriteBytes, PackedPointArrays)
         w.u8(0xAA); // the count excludes what was there before
         const qint64 n = w.packedPointArray(c.points, c.orthogonal, c.vertical);
         EXPECT_EQ(n, hex(c.bytes).size()) << c.name;
-        EXPECT_EQ(spaced(w.bytes().mid(1)), spaced(hex(c.bytes))) << c.name;
+        EXPECT_EQ(spaced(w.take().mid(1)), spaced(hex(c.bytes))) << c.name;
     }
 }
 
@@ -88,7 +88,7 @@ TEST(WriteBytes, PatchKeepsLength)
     w.patch32(4, 0x11223344u);
     w.patch64(8, 0x0102030405060708ull);
     EXPECT_EQ(w.size(), 16);
-    EXPECT_EQ(spaced(w.bytes()), spaced(hex("00000000 44332211 0807060504030201")));
+    EXPECT_EQ(spaced(w.take()), spaced(hex("00000000 44332211 0807060504030201")));
 }
 
 TEST(WriteBytes, IndexArrayWidths)
@@ -112,13 +112,14 @@ TEST(WriteBytes, IndexArrayWidths)
     for (const auto& c : cases) {
         oa::ByteWriter w;
         oa::writeIndexArray(w, c.values);
-        EXPECT_EQ(u32At(w.bytes(), 0), 0xC8000000u) << c.name;
-        EXPECT_EQ(u32At(w.bytes(), 4), c.width) << c.name;
         EXPECT_EQ(w.size(), c.size) << c.name;
+        const QByteArray b = w.take();
+        EXPECT_EQ(u32At(b, 0), 0xC8000000u) << c.name;
+        EXPECT_EQ(u32At(b, 4), c.width) << c.name;
     }
     oa::ByteWriter w;
     oa::writeIndexArray(w, {1, 2, 3});
-    EXPECT_EQ(spaced(w.bytes()), spaced(hex("000000C8 01000000 01020300")));
+    EXPECT_EQ(spaced(w.take()), spaced(hex("000000C8 01000000 01020300")));
 }
 
 TEST(WriteBytes, StoredReferencesAreOneBased)
@@ -131,7 +132,7 @@ TEST(WriteBytes, FlagsTable)
 {
     oa::ByteWriter w;
     oa::writeFlagsDataTbl(w, {8, 0x27, 3});
-    EXPECT_EQ(spaced(w.bytes()), spaced(hex("00000000 01000000 02000000 0800 2700 0300 0000")));
+    EXPECT_EQ(spaced(w.take()), spaced(hex("00000000 01000000 02000000 0800 2700 0300 0000")));
 }
 
 TEST(WriteBytes, AllocatedRows)
@@ -200,8 +201,8 @@ TEST(WriteNested, OffsetBias)
 TEST(WriteNested, ColumnsArePaddedAndSplit)
 {
     oa::PendingCol six{0x300, [](oa::ByteWriter& w) { w.zeros(6); }};
-    oa::PendingCol tailed{0x304, [](oa::ByteWriter& w) { w.bytes(words({1, 2, 3})); }, 0x100, 4};
-    oa::PendingCol split{0x302, [](oa::ByteWriter& w) { w.bytes(words({1, 2, 3, 4, 5})); }};
+    oa::PendingCol tailed{0x304, [](oa::ByteWriter& w) { w.append(words({1, 2, 3})); }, 0x100, 4};
+    oa::PendingCol split{0x302, [](oa::ByteWriter& w) { w.append(words({1, 2, 3, 4, 5})); }};
     split.subMemberIds = {0x304, 0x100};
     split.subMemberSizes = {8, 4};
     split.tailMemberId = 0x999; // ignored when sub-members are given

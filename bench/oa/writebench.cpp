@@ -1,0 +1,143 @@
+// Write speed of the OpenAccess writer against a plain memory copy of the same
+// number of bytes, measured in the same run: layouts of 10^4, 10^5 and 10^6
+// shapes (boxes on one layer-purpose, boxes on three, and a mix of paths,
+// polygons and texts on nine): the image built in memory, the whole save (image,
+// temporary file, data sync, rename) and the reading back by the reader.
+// Target: 10^6 shapes within 20x of the copy, shapes/s flat as layouts grow.
+
+#include "benchsupport.h"
+#include "oadatabase.h"
+#include "oawritedatabase.h"
+#include "oawritedesign.h"
+#include "oawriteshapes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using oabench::seconds;
+constexpr qint64 kSaveTime = 1762420002;
+using oa::WriteShapeRecord;
+namespace Kind = oa::WriteShapeKind;
+
+// The best of a few runs, so that one slow run (page cache, scheduler) does
+// not decide the figure.
+double best(int runs, const std::function<void()>& f)
+{
+    double t = seconds(f);
+    for (int i = 1; i < runs; ++i)
+        t = std::min(t, seconds(f));
+    return t;
+}
+
+QList<WriteShapeRecord> boxes(int n, int pairs)
+{
+    QList<WriteShapeRecord> shapes;
+    shapes.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        WriteShapeRecord s;
+        s.layer = 1 + i % pairs;
+        const qint32 x = (i % 1000) * 200, y = (i / 1000) * 200;
+        s.bbox = {x, y, x + 100, y + 50};
+        shapes.append(s);
+    }
+    return shapes;
+}
+
+QList<WriteShapeRecord> mixed(int n)
+{
+    QList<WriteShapeRecord> shapes;
+    shapes.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        WriteShapeRecord s;
+        s.layer = 1 + i % 9;
+        s.purpose = i % 3;
+        const qint32 x = (i % 1000) * 200, y = (i / 1000) * 200;
+        switch (i % 3) {
+        case 0:
+            s.kind = Kind::Path;
+            s.points = {{x, y}, {x + 100, y}, {x + 100, y + 80}};
+            s.width = 20;
+            s.pathStyle = quint8(i % 3);
+            break;
+        case 1:
+            s.kind = Kind::Polygon;
+            s.points = {{x, y}, {x + 90, y}, {x + 90, y + 40}, {x + 30, y + 70}};
+            break;
+        default:
+            s.kind = Kind::Text;
+            s.text = QStringLiteral("net%1").arg(i);
+            s.origin = {x, y};
+            s.height = 20;
+            s.bbox = {x, y, x + 80, y + 20};
+            break;
+        }
+        shapes.append(s);
+    }
+    return shapes;
+}
+
+// The image the entry point builds for these shapes, without saving it.
+QByteArray imageOf(const QList<WriteShapeRecord>& shapes)
+{
+    QList<oa::ObjBox> boxes;
+    QByteArray kinds;
+    quint32 layer, purpose;
+    if (oa::tryBoxEllipseFastPath(shapes, boxes, kinds, layer, purpose))
+        return oa::buildBoxDesignImage("bench", layer, purpose, boxes, kinds, kSaveTime, false);
+    return oa::buildGeneralDesignImage("bench", shapes, kSaveTime, false);
+}
+
+void run(const char* what, const QList<WriteShapeRecord>& shapes, const QString& path, quint64& sink)
+{
+    const int runs = shapes.size() >= 1000000 ? 2 : 3;
+    QByteArray image;
+    const double build = best(runs, [&] { image = imageOf(shapes); });
+    oa::OaWriteDatabase writer;
+    writer.clock = [] { return kSaveTime; };
+    const double save = best(runs, [&] {
+        if (!writer.saveLayoutDesignWithShapes(path, "bench", shapes))
+            std::fprintf(stderr, "write failed: %s\n", qPrintable(writer.error()));
+    });
+    QByteArray copy(image.size(), '\0');
+    const double plain = best(5, [&] {
+        std::memcpy(copy.data(), image.constData(), size_t(image.size()));
+        sink += quint8(copy[copy.size() / 2]);
+    });
+    qsizetype readBack = 0;
+    const double read = best(runs, [&] {
+        oa::OaDatabase db;
+        if (db.loadData(image))
+            readBack = db.shapes().size();
+    });
+    sink += quint64(readBack);
+
+    const double mb = double(image.size()) / 1e6;
+    const double n = double(shapes.size());
+    std::printf("%-28s %5.1f MB | copy %6.0f MB/s | image %5.0f MB/s %5.2fM shapes/s %5.1fx copy"
+                " | save %5.0f MB/s %5.2fM shapes/s %5.1fx copy | read %6.0f MB/s %6.2fM shapes/s (%lld)\n",
+        what, mb, mb / plain, mb / build, n / build / 1e6, build / plain, mb / save, n / save / 1e6, save / plain,
+        mb / read, n / read / 1e6, qlonglong(readBack));
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layout.oa"));
+    quint64 sink = 0;
+    for (int n : {10000, 100000, 1000000}) {
+        const QString count = QString::number(n);
+        run(qPrintable(count + " boxes, 1 pair"), boxes(n, 1), path, sink);
+        run(qPrintable(count + " boxes, 3 pairs"), boxes(n, 3), path, sink);
+        run(qPrintable(count + " paths/polygons/texts"), mixed(n), path, sink);
+    }
+    std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
+    return 0;
+}
