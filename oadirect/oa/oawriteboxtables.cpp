@@ -98,9 +98,15 @@ ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>
     const quint32 count = quint32(boxes.size()) + 1;
     const int width = widthCodeOf(count);
 
+    // The width words ahead of the layer and purpose values (at 532 and 544)
+    // follow them: the stored 1 would read a layer or purpose code above 255
+    // one byte at a time.
     ByteWriter lpp(writetemplates::kLppHeaderTblTemplate);
+    const quint32 purposeCode = purpose ? purpose + 21 : 0;
+    lpp.patch32(532, quint32(widthCodeOf(layer + 1)));
     lpp.patch32(536, layer + 1);
-    lpp.patch32(548, purpose ? purpose + 21 : 0);
+    lpp.patch32(544, quint32(widthCodeOf(purposeCode)));
+    lpp.patch32(548, purposeCode);
     lpp.patch32(556, quint32(width));
     // The count at its width; a 4-byte count keeps all its bits.
     lpp.patch32(560, width == 2 ? (count & 0xFFFF) : count);
@@ -110,6 +116,7 @@ ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>
     lpp.patch32(592, quint32(all.y2));
 
     ByteWriter layers(writetemplates::kLayerHeaderTblTemplate);
+    layers.patch32(748, quint32(widthCodeOf(layer + 1)));
     layers.patch32(752, layer + 1);
 
     return {lpp.take(), layers.take(), buildBoxShapeTable(boxes, kinds, QList<quint32>(boxes.size(), 1))};
@@ -145,8 +152,7 @@ bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& 
     if (rows.size() < 2 || rows.size() > 4)
         return false;
     const quint32 g = quint32(rows.size());
-    out = {buildPackedLppHeaderTable(rows, g, 0, ShortIndexFallback::IndexArray),
-        buildPackedLayerHeaderTable(rows, g, 0, ShortIndexFallback::IndexArray),
+    out = {buildPackedLppHeaderTable(rows, g, 0), buildPackedLayerHeaderTable(rows, g, 0),
         buildBoxShapeTable(boxes, kinds, pairIndexes)};
     return true;
 }

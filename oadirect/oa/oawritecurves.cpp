@@ -6,6 +6,19 @@
 
 namespace oa {
 
+namespace {
+
+// A radius column as the other index columns are stored: a leading word, then
+// the index array of the radii plus one. (Plain radii from the column start,
+// as once specified, read back as the following column's values.)
+void writeRadii(ByteWriter& w, const QList<quint32>& radii)
+{
+    w.u32(0);
+    writeIndexArray(w, bias1QVec(radii));
+}
+
+} // namespace
+
 void writeVarMemTblDoubles(ByteWriter& w, const QList<double>& values)
 {
     w.zeros(12);
@@ -28,8 +41,8 @@ QByteArray buildDonutSubTable(const QList<ObjPoint>& centres, const QList<quint3
                           for (const ObjPoint& p : centres)
                               w.point(p);
                       }};
-    PendingCol hole{0x301, [&holeRadii](ByteWriter& w) { writeIndexArray(w, holeRadii); }};
-    PendingCol outer{0x302, [&outerRadii](ByteWriter& w) { writeIndexArray(w, outerRadii); }};
+    PendingCol hole{0x301, [&holeRadii](ByteWriter& w) { writeRadii(w, holeRadii); }};
+    PendingCol outer{0x302, [&outerRadii](ByteWriter& w) { writeRadii(w, outerRadii); }};
     return writeNestedObjTable(quint32(centres.size()), {centre, hole, outer}, 0, 0, position);
 }
 

@@ -220,13 +220,14 @@ void writeSubRefColumn(ByteWriter& w, const ShapeRows& rows)
         w.u32(first == rows.subRefs.end() ? 0 : *first);
         return;
     }
-    const int width = widthCode(rows.subRefs);
-    const qsizetype perWord = 4 / width;
-    const qsizetype written = (n - 1) - ((n - 1) % perWord);
-    w.u32(quint32(width));
-    w.values(rows.subRefs, width, written);
+    const CarrySplit split = carrySplit(rows.subRefs);
+    w.u32(quint32(split.width));
+    w.values(rows.subRefs, split.width, split.kept);
 }
 
+// The owner column opens with the sub-row references that did not fit their
+// own column, then holds the connection references of connected shapes (their
+// last group opens the pair column).
 void writeOwnerColumn(ByteWriter& w, const ShapeRows& rows, bool connected)
 {
     const qsizetype n = rows.subRefs.size();
@@ -234,17 +235,28 @@ void writeOwnerColumn(ByteWriter& w, const ShapeRows& rows, bool connected)
         w.append(writetemplates::kShapeCol0x300Template);
         return;
     }
-    if (!connected && n >= 5) {
-        w.u32(*std::max_element(rows.subRefs.begin(), rows.subRefs.end()));
-        w.u32(kListMarker);
+    if (n < 5)
+        w.u32(packLowBytes(rows.subRefs, 0, 4));
+    else
+        w.u32(rows.hasSubRows() ? carrySplit(rows.subRefs).carry : 0);
+    w.u32(kListMarker);
+    if (connected) {
+        const CarrySplit split = carrySplit(rows.connRefs);
+        w.u32(quint32(split.width));
+        w.values(rows.connRefs, split.width, split.kept);
         return;
     }
-    w.u32(packLowBytes(rows.subRefs, 0, 4));
-    w.u32(kListMarker);
     const bool hasZero = rows.subRefs.contains(0u);
     const bool hasNonZero = std::any_of(rows.subRefs.begin(), rows.subRefs.end(), [](quint32 v) { return v != 0; });
-    if (connected || (hasZero && hasNonZero))
+    if (n < 5 && hasZero && hasNonZero)
         w.u32(1);
+}
+
+// The first word of the pair column: the connection references the owner
+// column left over.
+quint32 connectionCarry(const ShapeRows& rows, bool connected)
+{
+    return connected ? carrySplit(rows.connRefs).carry : 0;
 }
 
 void writeBoxes(ByteWriter& w, const ShapeRows& rows)
@@ -288,8 +300,9 @@ QList<PendingCol> pairAndBoxColumns(const ShapeRows& rows, qsizetype pairCount, 
 {
     const qsizetype n = rows.pairRefs.size();
     if (pairCount >= 5) {
-        PendingCol col{0x302, [&rows](ByteWriter& w) {
-                           writePaddedSpillIndexCol(w, rows.pairRefs, true);
+        PendingCol col{0x302, [&rows, connected](ByteWriter& w) {
+                           w.u32(connectionCarry(rows, connected));
+                           writePaddedSpillIndexCol(w, rows.pairRefs, false);
                            w.u32(kListMarker);
                            writeBoxes(w, rows);
                        }};
@@ -298,7 +311,7 @@ QList<PendingCol> pairAndBoxColumns(const ShapeRows& rows, qsizetype pairCount, 
         return {col};
     }
     PendingCol refs{0x302, [&rows, n, connected](ByteWriter& w) {
-                        w.u32(connected && n <= 4 ? packLowBytes(rows.connRefs, 0, 4) : 0);
+                        w.u32(connectionCarry(rows, connected));
                         w.u32(kListMarker);
                         w.u32(1);
                         if (n >= 5) {

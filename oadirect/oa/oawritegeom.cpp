@@ -10,10 +10,6 @@ QByteArray listImage(const QList<quint32>& values)
 {
     ByteWriter w;
     w.u32(kListMarker);
-    if (values.size() == 1) {
-        w.u32(values.first());
-        return w.take();
-    }
     const int width = widthCode(values);
     w.u32(quint32(width));
     w.values(values, width);
@@ -95,8 +91,8 @@ QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 positi
     PendingCol points;
     points.memberId = 0x300;
     points.write = [&lists](ByteWriter& w) { writePointArrayMemTblPrefixed(w, lists, 0xFFFFFFFFu); };
-    // wrapShapeSubTable puts the table on a multiple of 8, its alignment base.
-    return wrapShapeSubTable(position, writeNestedObjTable(quint32(lists.size()), {points}, 6));
+    return wrapShapeSubTable(
+        position, writeNestedObjTable(quint32(lists.size()), {points}, 6, 0, subTableBase(position)));
 }
 
 } // namespace oa

@@ -24,19 +24,6 @@ QByteArray words(std::initializer_list<quint32> values)
 }
 
 const QByteArray kOpenCol = words({0xFFFFFFFFu, kListMarker});
-const QByteArray kFirstCol = words({0, kListMarker, 1});
-
-PendingCol shortIndexCol(quint64 id, QList<quint32> values, quint32 trailer, ShortIndexFallback fallback)
-{
-    return {id, [values = std::move(values), trailer, fallback](ByteWriter& w) {
-                if (writeLppPackedIndexCol(w, values, trailer))
-                    return;
-                if (fallback == ShortIndexFallback::SdkIndexMemTbl)
-                    writeSdkIndexMemTbl(w, values);
-                else
-                    writeIndexArray(w, values);
-            }};
-}
 
 PendingCol flagArraysCol(quint32 count, const QByteArray& templateBytes, int at, int length, quint32 override)
 {
@@ -171,56 +158,59 @@ QByteArray buildSpillLayerHeaderTable(const QList<MultiLppRow>& rows)
 
 } // namespace
 
-QByteArray buildPackedLppHeaderTable(
-    const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride, ShortIndexFallback fallback)
+// The packed header tables keep their index lists in the carry layout: a
+// list's values run on into the next column. Four or fewer small values fit
+// the word that opens the next column; larger ones (layers of 255 and above)
+// keep their first values in their own column. (A list written whole where a
+// single word was due, or under a width word of 1, reads back shifted.)
+QByteArray buildPackedLppHeaderTable(const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride)
 {
     const PairLists l = pairLists(rows);
-    PendingCol boxes;
-    boxes.memberId = 0x309;
-    boxes.tailMemberId = 0x100;
-    boxes.tailMemberSize = 4;
-    boxes.write = [&rows](ByteWriter& w) {
-        for (quint8 i = 1; i <= 4; ++i)
-            w.u8(rows.size() >= i ? i : 0);
-        w.u32(kListMarker);
-        for (const MultiLppRow& r : rows)
-            w.box(r.bbox);
-    };
+    QList<quint32> pairNumbers;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        pairNumbers.append(quint32(i + 1));
+    QList<QByteArray> lists;
+    const quint32 carry = writeCarryChain(lists, {l.layers, l.purposes, l.counts, pairNumbers});
+    PendingCol boxes{0x309, [&rows, carry](ByteWriter& w) {
+                         w.u32(carry);
+                         w.u32(kListMarker);
+                         for (const MultiLppRow& r : rows)
+                             w.box(r.bbox);
+                     },
+        0x100, 4};
     return writeNestedObjTable(quint32(rows.size()),
-        {fixedCol(0x104, kOpenCol), fixedCol(0x300, kFirstCol),
-            shortIndexCol(0x301, l.layers, quint32(widthCode(l.purposes)), fallback),
-            shortIndexCol(0x302, l.purposes, quint32(widthCode(l.counts)), fallback),
-            shortIndexCol(0x308, l.counts, 1, fallback), boxes,
+        {fixedCol(0x104, kOpenCol), fixedCol(0x300, lists[0]), fixedCol(0x301, lists[1]), fixedCol(0x302, lists[2]),
+            fixedCol(0x308, lists[3]), boxes,
             flagArraysCol(flagCount, kLppHeaderTblTemplate, writetemplates::kLppHeaderFlagsSliceAt,
                 writetemplates::kLppHeaderFlagsSliceLength, flagOverride)},
         20);
 }
 
-QByteArray buildPackedLayerHeaderTable(
-    const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride, ShortIndexFallback fallback)
+QByteArray buildPackedLayerHeaderTable(const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride)
 {
     const quint32 n = quint32(rows.size());
     const QList<quint32> ones = repeated(1, n);
-    PendingCol unsetBoxes[2];
-    for (int i = 0; i < 2; ++i) {
-        unsetBoxes[i].memberId = 0x310 + i;
-        unsetBoxes[i].write = [n](ByteWriter& w) {
-            w.u32(0x80000000u);
-            w.u32(kListMarker);
-            writeSentinelWords(w, 4 * n - 1);
-        };
+    QList<QByteArray> lists;
+    const quint32 carry =
+        writeCarryChain(lists, {pairLists(rows).layers, ones, ones, ones, ones, repeated(2, n), ones, ones});
+    const quint64 listIds[] = {0x300, 0x301, 0x302, 0x303, 0x304, 0x30B, 0x30C, 0x30D};
+    QList<PendingCol> columns{fixedCol(0x104, kOpenCol)};
+    for (int i = 0; i < 8; ++i)
+        columns.append(fixedCol(listIds[i], lists[i]));
+    // Three columns of empty boxes, the first opened by the last list's group.
+    const quint32 heads[] = {carry, 0x80000000u, 0x80000000u};
+    for (int i = 0; i < 3; ++i) {
+        columns.append({quint64(0x30F + i), [n, head = heads[i]](ByteWriter& w) {
+                            w.u32(head);
+                            w.u32(kListMarker);
+                            writeSentinelWords(w, 4 * n - 1);
+                        }});
     }
-    return writeNestedObjTable(n,
-        {fixedCol(0x104, kOpenCol), fixedCol(0x300, kFirstCol),
-            shortIndexCol(0x301, pairLists(rows).layers, 1, fallback), shortIndexCol(0x302, ones, 1, fallback),
-            shortIndexCol(0x303, ones, 1, fallback), shortIndexCol(0x304, ones, 1, fallback),
-            shortIndexCol(0x30B, ones, 1, fallback), shortIndexCol(0x30C, repeated(2, n), 1, fallback),
-            shortIndexCol(0x30D, ones, 1, fallback),
-            {0x30F, [n](ByteWriter& w) { writeSentinelBboxCol(w, n, 0, true); }}, unsetBoxes[0], unsetBoxes[1],
-            fixedCol(0x314, words({0x80000000u, kListMarker})), fixedCol(0x100, words({0})),
-            flagArraysCol(flagCount, kLayerHeaderTblTemplate, writetemplates::kLayerHeaderFlagsSliceAt,
-                writetemplates::kLayerHeaderFlagsSliceLength, flagOverride)},
-        29);
+    columns.append(fixedCol(0x314, words({0x80000000u, kListMarker})));
+    columns.append(fixedCol(0x100, words({0})));
+    columns.append(flagArraysCol(flagCount, kLayerHeaderTblTemplate, writetemplates::kLayerHeaderFlagsSliceAt,
+        writetemplates::kLayerHeaderFlagsSliceLength, flagOverride));
+    return writeNestedObjTable(n, columns, 29);
 }
 
 QByteArray buildGeneralLppHeaderTable(const QList<MultiLppRow>& rows, bool connected)
@@ -229,7 +219,7 @@ QByteArray buildGeneralLppHeaderTable(const QList<MultiLppRow>& rows, bool conne
         return buildSpillLppHeaderTable(rows);
     quint32 count, override;
     flagParameters(rows.size(), connected, count, override);
-    return buildPackedLppHeaderTable(rows, count, override, ShortIndexFallback::SdkIndexMemTbl);
+    return buildPackedLppHeaderTable(rows, count, override);
 }
 
 QByteArray buildGeneralLayerHeaderTable(const QList<MultiLppRow>& rows, bool connected)
@@ -238,7 +228,7 @@ QByteArray buildGeneralLayerHeaderTable(const QList<MultiLppRow>& rows, bool con
         return buildSpillLayerHeaderTable(rows);
     quint32 count, override;
     flagParameters(rows.size(), connected, count, override);
-    return buildPackedLayerHeaderTable(rows, count, override, ShortIndexFallback::SdkIndexMemTbl);
+    return buildPackedLayerHeaderTable(rows, count, override);
 }
 
 } // namespace oa

@@ -17,13 +17,6 @@ quint32 storedLength(qint32 v)
     return quint32(std::max(v, 0)) + 1;
 }
 
-QByteArray sdkIndexMemTbl(const QList<quint32>& values)
-{
-    ByteWriter w;
-    writeSdkIndexMemTbl(w, values);
-    return w.take();
-}
-
 QByteArray styleImage(const QByteArray& styles)
 {
     ByteWriter w;
@@ -45,14 +38,8 @@ QByteArray u32Bytes(quint32 v)
 void writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, const QByteArray& carry)
 {
     w.append(carry);
-    if (values.isEmpty())
-        return;
-    if (values.size() == 1) {
-        w.u32(kListMarker);
-        w.u32(values.first());
-        return;
-    }
-    w.append(withoutCarry(listImage(values)));
+    if (!values.isEmpty())
+        w.append(withoutCarry(listImage(values)));
 }
 
 QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)
@@ -68,35 +55,19 @@ QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)
         centreLines.append(r.points);
     }
 
-    QByteArray widthCol, beginCol, endCol, styleCol;
-    quint32 prefix;
-    if (rows.size() == 1) {
-        ByteWriter w;
-        w.u32(0xFFFFFFFFu);
-        w.u32(kListMarker);
-        w.u32(quint32(widthCodeOf(widths[0])));
-        widthCol = w.take();
-        ByteWriter b;
-        writeSdkPathExtIndexMemTbl(b, begins, u32Bytes(widths[0]));
-        beginCol = b.take();
-        ByteWriter e;
-        writeSdkPathExtIndexMemTbl(e, ends, u32Bytes(begins[0]));
-        endCol = e.take();
-        styleCol = u32Bytes(ends[0]) + u32Bytes(kListMarker);
-        prefix = quint8(styles[0]);
-    } else {
-        const QByteArray widthImage = sdkIndexMemTbl(widths);
-        widthCol = withoutCarry(widthImage);
-        ByteWriter b;
-        writeSdkPathExtIndexMemTbl(b, begins, carryWord(widthImage));
-        beginCol = b.take();
-        ByteWriter e;
-        writeSdkPathExtIndexMemTbl(e, ends, carryWord(listImage(begins)));
-        endCol = e.take();
-        const QByteArray styles4 = styleImage(styles);
-        styleCol = carryWord(listImage(ends)) + withoutCarry(styles4);
-        prefix = qFromLittleEndian<quint32>(carryWord(styles4).constData());
-    }
+    // One carry chain for any number of rows: the widths (opened by an all-ones
+    // word), the begin and end extensions, the styles, then the centre lines.
+    const QByteArray widthImage = u32Bytes(0xFFFFFFFFu) + listImage(widths);
+    const QByteArray widthCol = withoutCarry(widthImage);
+    ByteWriter b;
+    writeSdkPathExtIndexMemTbl(b, begins, carryWord(widthImage));
+    const QByteArray beginCol = b.take();
+    ByteWriter e;
+    writeSdkPathExtIndexMemTbl(e, ends, carryWord(listImage(begins)));
+    const QByteArray endCol = e.take();
+    const QByteArray styles4 = styleImage(styles);
+    const QByteArray styleCol = carryWord(listImage(ends)) + withoutCarry(styles4);
+    const quint32 prefix = qFromLittleEndian<quint32>(carryWord(styles4).constData());
 
     PendingCol points;
     points.memberId = 0x304;
@@ -105,7 +76,7 @@ QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)
     const QByteArray table = writeNestedObjTable(n,
         {fixedCol(0x300, widthCol), fixedCol(0x301, beginCol), fixedCol(0x302, endCol), fixedCol(0x303, styleCol),
             points},
-        10, allocatedRowsFor(n));
+        10, allocatedRowsFor(n), subTableBase(position));
     return wrapShapeSubTable(position, table);
 }
 

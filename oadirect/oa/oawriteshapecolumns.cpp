@@ -39,29 +39,45 @@ quint64 spillListSize(const QList<quint32>& values)
 
 QByteArray wrapShapeSubTable(quint32 position, const QByteArray& table)
 {
-    const quint32 r = position % 8;
-    if (r == 0)
-        return table;
     ByteWriter w;
-    if (r != 4)
-        w.zeros((4 - qint64(r) + 8) % 8);
+    w.reserve(table.size() + 8);
+    w.zeros((4 - position % 4) % 4);
     w.u32(0);
     w.append(table);
     return w.take();
 }
 
-bool writeLppPackedIndexCol(ByteWriter& w, const QList<quint32>& values, quint32 trailer)
+quint32 subTableBase(quint32 position)
 {
-    if (values.isEmpty() || values.size() > 4)
-        return false;
-    const int width = widthCode(values);
-    if (values.size() * width > 4)
-        return false;
-    w.values(values, width);
-    w.zeros(4 - values.size() * width);
-    w.u32(kListMarker);
-    w.u32(trailer);
-    return true;
+    return ((position + 3) / 4 * 4 + 4) % 8;
+}
+
+CarrySplit carrySplit(const QList<quint32>& values)
+{
+    CarrySplit split;
+    split.width = widthCode(values);
+    const qsizetype n = values.size();
+    split.kept = n ? (n - 1) - ((n - 1) % (4 / split.width)) : 0;
+    const quint32 mask = split.width == 4 ? 0xFFFFFFFFu : (1u << (8 * split.width)) - 1;
+    for (qsizetype i = split.kept; i < n; ++i)
+        split.carry |= (values[i] & mask) << (8 * split.width * (i - split.kept));
+    return split;
+}
+
+quint32 writeCarryChain(QList<QByteArray>& columns, const QList<QList<quint32>>& lists)
+{
+    quint32 carry = 0;
+    for (const QList<quint32>& list : lists) {
+        const CarrySplit split = carrySplit(list);
+        ByteWriter w;
+        w.u32(carry);
+        w.u32(kListMarker);
+        w.u32(quint32(split.width));
+        w.values(list, split.width, split.kept);
+        columns.append(w.take());
+        carry = split.carry;
+    }
+    return carry;
 }
 
 void writeHeaderFlagArrays(ByteWriter& w, quint32 count, const QByteArray& templateBytes, int offset, int length,
@@ -87,16 +103,5 @@ void writeSentinelWords(ByteWriter& w, quint32 count)
         w.u32(i & 2 ? 0x80000000u : 0x7FFFFFFFu);
 }
 
-void writeSentinelBboxCol(ByteWriter& w, quint32 count, quint32 value, bool flagBytes)
-{
-    if (flagBytes) {
-        for (quint32 i = 1; i <= 4; ++i)
-            w.u8(count >= i ? 1 : 0);
-    } else {
-        w.u32(value);
-    }
-    w.u32(kListMarker);
-    writeSentinelWords(w, count ? 4 * count - 1 : 0);
-}
 
 } // namespace oa

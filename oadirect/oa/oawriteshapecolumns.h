@@ -18,18 +18,32 @@ void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadin
 void writePaddedSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero);
 // Marker, width and the values padded to 4.
 quint64 spillListSize(const QList<quint32>& values);
-// Puts `table` on an 8-byte boundary of a column at `position`.
+// A sub-table in a shape-table column at `position` (a multiple of 4) sits
+// one word into the column, as OpenAccess places them and as the reader
+// expects (it takes the column start as the sub-table's base); the table is
+// laid out for the alignment base subTableBase(position).
 QByteArray wrapShapeSubTable(quint32 position, const QByteArray& table);
-// A list of at most four small values packed into one word, then the marker
-// and `trailer` (12 bytes). Writes nothing and returns false when it does not fit.
-bool writeLppPackedIndexCol(ByteWriter& w, const QList<quint32>& values, quint32 trailer);
+quint32 subTableBase(quint32 position);
+// A list in the carry layout of the shape tables: its column keeps every
+// value but the last group (the values of one word at the list's width), which
+// opens the next column, so that a reader of the list reads on into it.
+struct CarrySplit {
+    int width = 1;
+    qsizetype kept = 0;
+    quint32 carry = 0;
+};
+CarrySplit carrySplit(const QList<quint32>& values);
+
+// Columns of consecutive lists in that layout: column i holds the last group
+// of list i - 1 (0 for the first), then list i's marker, width and kept
+// values. Returns the last list's group, which opens the column after them.
+// (Four or fewer small values keep nothing: one word, the marker and the next
+// list's width.)
+quint32 writeCarryChain(QList<QByteArray>& columns, const QList<QList<quint32>>& lists);
 // The flag arrays of a layer-purpose or layer header table, followed by
 // `length` bytes of `templateBytes` from `offset` (negative: up to the first zero).
 void writeHeaderFlagArrays(ByteWriter& w, quint32 count, const QByteArray& templateBytes, int offset, int length,
     quint32 override);
-// Empty boxes: four presence bytes (or `value`), the marker, 4 * count - 1
-// sentinel words.
-void writeSentinelBboxCol(ByteWriter& w, quint32 count, quint32 value, bool flagBytes);
 // `count` words cycling 0x7FFFFFFF, 0x7FFFFFFF, 0x80000000, 0x80000000.
 void writeSentinelWords(ByteWriter& w, quint32 count);
 

@@ -48,13 +48,9 @@ QByteArray buildGeneralLppHeaderTable(const QList<MultiLppRow>& rows, bool conne
 QByteArray buildGeneralLayerHeaderTable(const QList<MultiLppRow>& rows, bool connected);
 
 // The packed header tables (one to four pairs). The flag arrays are written
-// for `flagCount` rows with `flagOverride` as their first word (0: none). A
-// short index list that does not fit in one word is written by the fallback.
-enum class ShortIndexFallback { SdkIndexMemTbl, IndexArray };
-QByteArray buildPackedLppHeaderTable(
-    const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride, ShortIndexFallback fallback);
-QByteArray buildPackedLayerHeaderTable(
-    const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride, ShortIndexFallback fallback);
+// for `flagCount` rows with `flagOverride` as their first word (0: none).
+QByteArray buildPackedLppHeaderTable(const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride);
+QByteArray buildPackedLayerHeaderTable(const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride);
 
 // The type code a shape kind is stored with.
 quint8 shapeTypeCode(quint8 kind);

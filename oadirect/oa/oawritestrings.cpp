@@ -13,6 +13,17 @@ namespace {
 
 constexpr quint64 kPageBytes = 0x20000;
 
+// The pool's allocated size: at least 64, the next power of two as OpenAccess
+// allocates, but never more than 4 KiB beyond what is used (readers check it
+// against the file size, and a whole 64 KiB block would exceed small files).
+quint64 allocatedPoolSize(quint64 used)
+{
+    quint64 size = 64;
+    while (size < used)
+        size *= 2;
+    return size - used <= 4096 ? size : (used + 4095) / 4096 * 4096;
+}
+
 quint64 hashBytes(const char* p, qsizetype n)
 {
     quint64 h = 0xcbf29ce484222325ull; // FNV-1a
@@ -66,7 +77,7 @@ public:
     void write(ByteWriter& w)
     {
         const quint64 used = quint64(m_pool.size());
-        const quint64 allocated = used < 65 ? 64 : (used + 0xFFFF) / 0x10000 * 0x10000;
+        const quint64 allocated = allocatedPoolSize(used);
         const qsizetype pages = qsizetype((allocated + kPageBytes - 1) / kPageBytes);
         if (m_pageTable.size() < pages)
             m_pageTable.resize(pages, 0);

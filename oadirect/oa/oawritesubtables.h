@@ -15,8 +15,9 @@ namespace oa {
 
 // The carry layout of sub-table members: a member holds its list image without
 // the last four bytes, and the next member begins with them (the carry word).
-// The full image of a list: marker, width, values, padding to 4; a single value
-// is marker and u32.
+// The full image of a list: marker, width, values, padding to 4 (a single
+// value too: OpenAccess's one-text tables hold the width word, and a value in
+// its place reads back as a width).
 QByteArray listImage(const QList<quint32>& values);
 // The last four bytes of an image (zeros for a shorter one).
 QByteArray carryWord(const QByteArray& image);

@@ -1,6 +1,9 @@
 // The text sub-table: string references, heights, origins, alignments,
-// orientations, fonts and display flags. One text, two to four texts and more
-// than four texts each have their own layout.
+// orientations, fonts and display flags, in the carry layout: each member
+// holds its list's image without the last four bytes, which open the next
+// member. One text has a layout of its own; OpenAccess writes two to four texts
+// with carries like longer lists (written without, their byte columns read
+// four bytes off).
 
 #include "oawritenested.h"
 #include "oawriteshapecolumns.h"
@@ -105,14 +108,6 @@ QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& s
         m[5] = u32Bytes(r.orientation) + u32Bytes(kListMarker);
         // A single text always shows the stored flags (visible, drafting).
         m[6] = u32Bytes(r.font) + general::kSdkTextFlags1.mid(4);
-    } else if (n <= 4) {
-        m[0] = image(writeSdkIndexMemTbl, refs);
-        m[1] = image(writeSdkIndexMemTblCompact, heights);
-        m[2] = image(writeSdkTextOriginTbl, origins);
-        m[3] = image(writeSdkTextByteCol, alignments);
-        m[4] = image(writeSdkTextByteCol, orientations);
-        m[5] = image(writeSdkTextByteCol, fonts);
-        m[6] = image(writeSdkTextFlagsDataTbl, flags);
     } else {
         const QByteArray refImage = image(writeSdkIndexMemTbl, refs);
         m[0] = withoutCarry(refImage);
@@ -136,7 +131,8 @@ QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& s
     for (int i = 0; i < 7; ++i)
         columns.append(fixedCol(ids[i], m[i]));
     const quint32 count = quint32(n);
-    const QByteArray table = writeNestedObjTable(count, columns, 12, n > 4 ? allocatedRowsFor(count) : 0);
+    const QByteArray table =
+        writeNestedObjTable(count, columns, 12, n > 4 ? allocatedRowsFor(count) : 0, subTableBase(position));
     return wrapShapeSubTable(position, table);
 }
 

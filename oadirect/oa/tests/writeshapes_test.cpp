@@ -125,7 +125,10 @@ TEST(WriteGeneralShapes, SubRowReferencesOfSixShapes)
     const WriteShapeRecord path = pointShape(Kind::Path, 1, 0, {{0, 0}, {10, 0}}, 2);
     const Tables t = general({path, box(1, 0), path, box(1, 0), path, path});
     EXPECT_EQ(spaced(t.shapes.member(0x104)), spaced(hex("FFFFFFFF 000000C8 01000000 01000200")));
-    EXPECT_EQ(spaced(t.shapes.member(0x300)), spaced(hex("04000000 000000C8")));
+    // The last group (3, 4) opens the next column: a reader of the first
+    // column's list reads on into it. (Its largest value alone, 4, would give
+    // shape 4 the reference 4 and shape 5 none.)
+    EXPECT_EQ(spaced(t.shapes.member(0x300)), spaced(hex("03040000 000000C8")));
 }
 
 TEST(WriteGeneralShapes, FivePairsSpillThePairColumn)
@@ -197,6 +200,17 @@ TEST(WriteGeneralShapes, ConnectedShapes)
     EXPECT_EQ(u32At(general(QList<WriteShapeRecord>(4, netted)).shapes.member(0x103), 0), 24u);
     EXPECT_EQ(u32At(general({netted, box(1, 0), box(1, 0)}).shapes.member(0x103), 0), 11u);
     EXPECT_EQ(u32At(general({netted, box(1, 0)}).shapes.member(0x103), 0), 6u);
+
+    // Beyond four shapes the owner column lists the connection references
+    // and the pair column opens with the last group.
+    QList<WriteShapeRecord> six;
+    for (qint32 i = 0; i < 6; ++i) {
+        six.append(box(1, 0));
+        six[i].netIndex = i;
+    }
+    const Tables many = general(six);
+    EXPECT_EQ(spaced(many.shapes.member(0x300)), spaced(hex("00000000 000000C8 01000000 01020304")));
+    EXPECT_EQ(spaced(many.shapes.member(0x302).left(12)), spaced(hex("05060000 000000C8 01000000")));
 }
 
 TEST(WriteGeneralShapes, ArcsAndDonuts)
@@ -216,8 +230,8 @@ TEST(WriteGeneralShapes, ArcsAndDonuts)
     const NestedTable donuts =
         parseNestedTable(t.shapes.member(0x307), quint32(t.shapes.members[t.shapes.ids().indexOf(0x307)].offset));
     EXPECT_EQ(donuts.member(0x300).mid(12), words({50, 50}));
-    EXPECT_EQ(u32At(donuts.member(0x301), 8) & 0xFF, 49u);
-    EXPECT_EQ(u32At(donuts.member(0x302), 8) & 0xFF, 50u);
+    EXPECT_EQ(u32At(donuts.member(0x301), 12) & 0xFF, 49u + 1);
+    EXPECT_EQ(u32At(donuts.member(0x302), 12) & 0xFF, 50u + 1);
 }
 
 TEST(WriteGeneralShapes, SubTablesInTheirOrder)
@@ -229,11 +243,11 @@ TEST(WriteGeneralShapes, SubTablesInTheirOrder)
     // Sub-row references 1, 1, 2, 2, 3: the first four written, the fifth carried.
     EXPECT_EQ(t.shapes.member(0x104).mid(8), hex("01000000 01010202"));
     EXPECT_EQ(u32At(t.shapes.member(0x300), 0), 3u);
-    // Sub-tables start on a multiple of 8 of the shape table.
+    // Sub-tables start one word into their column.
     for (quint64 id : {0x30B, 0x30E}) {
         const NestedMember& m = t.shapes.members[ids.indexOf(id)];
-        const qint64 tableAt = qint64(m.offset) + (m.offset % 8 ? 8 - m.offset % 8 : 0);
-        EXPECT_EQ(u32At(t.shapes.bytes, tableAt), 4u) << id;
+        EXPECT_EQ(u32At(t.shapes.bytes, qint64(m.offset)), 0u) << id;
+        EXPECT_EQ(u32At(t.shapes.bytes, qint64(m.offset) + 4), 4u) << id;
     }
 }
 
@@ -350,10 +364,15 @@ TEST(WriteMultiLppBoxes, Tables)
     EXPECT_EQ(parseNestedTable(t.layerHeader).rows(), 2u);
     EXPECT_EQ(parseNestedTable(t.layerHeader).member(0x301).left(4), hex("08080000"));
 
-    // Large layer numbers do not fit the packed word: an index array without trailer.
+    // Large layer numbers do not fit the word that opens the next column: the
+    // layer column keeps the first two under width 2, the third opens the
+    // purpose column. (An index array in the purpose column, as once
+    // specified, would be read as the layers.)
     ASSERT_TRUE(oa::tryMultiLppBoxFastPath({box(300, 0), box(301, 0), box(300, 1)}, t));
     lpp = parseNestedTable(t.lppHeader);
-    EXPECT_EQ(spaced(lpp.member(0x301)), spaced(hex("000000C8 02000000 2D012E01 2D010000")));
+    EXPECT_EQ(spaced(lpp.member(0x300)), spaced(hex("00000000 000000C8 02000000 2D012E01")));
+    EXPECT_EQ(spaced(lpp.member(0x301)), spaced(hex("2D010000 000000C8 01000000")));
+    EXPECT_EQ(spaced(parseNestedTable(t.layerHeader).member(0x300)), spaced(hex("00000000 000000C8 02000000 2D012E01")));
 
     QList<WriteShapeRecord> nine;
     for (int i = 0; i < 9; ++i)

@@ -46,7 +46,9 @@ TEST(WriteStrings, SmallTables)
         {"equal texts share one offset", {"top", "net", "top"}, 8, 64, {0, 4, 0}},
         {"empty text", {"", "x"}, 3, 64, {0, 1}},
         {"64 bytes stay at 64", {QString(63, 'a')}, 64, 64, {0}},
-        {"65 bytes take 0x10000", {QString(64, 'a')}, 65, 0x10000, {0}},
+        {"65 bytes take the next power of two", {QString(64, 'a')}, 65, 128, {0}},
+        {"4097 bytes", {QString(4096, 'a')}, 4097, 8192, {0}},
+        {"far from a power of two: 4 KiB blocks", {QString(70000, 'a')}, 70001, 73728, {0}},
         {"UTF-8 bytes", {QStringLiteral("µm"), "x"}, 4 + 2, 64, {0, 4}},
     };
     for (const auto& c : cases) {
@@ -73,7 +75,7 @@ TEST(WriteStrings, TextsDoNotCrossPages)
     const Table t = stringTable({big, next, "c"});
     EXPECT_EQ(t.offsets, (QList<quint64>{0, 0x20000, 0x20014}));
     EXPECT_EQ(t.used(), 0x20016u);
-    EXPECT_EQ(t.allocated(), 0x30000u);
+    EXPECT_EQ(t.allocated(), 0x21000u);
     EXPECT_EQ(u32At(t.bytes, 12), 16u); // the first page was cut 16 bytes short
     EXPECT_EQ(u32At(t.bytes, 16), 0u);
     EXPECT_EQ(t.pool().mid(0x1FFF0, 16), QByteArray(16, '\0'));

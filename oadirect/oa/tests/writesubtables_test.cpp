@@ -40,26 +40,47 @@ TEST(WriteShapeColumns, Encodings)
             "00000000 000000C8 01000000 010203"},
         {"spill index, no padding", bytesOf([](auto& w) { oa::writeSpillIndexCol(w, {5}, false); }),
             "000000C8 01000000 05"},
-        {"packed index", bytesOf([](auto& w) { EXPECT_TRUE(oa::writeLppPackedIndexCol(w, {2, 3}, 1)); }),
-            "02030000 000000C8 01000000"},
-        {"packed index, 2-byte values", bytesOf([](auto& w) { EXPECT_TRUE(oa::writeLppPackedIndexCol(w, {300, 2}, 4)); }),
-            "2C010200 000000C8 04000000"},
-        {"packed index, too wide", bytesOf([](auto& w) { EXPECT_FALSE(oa::writeLppPackedIndexCol(w, {300, 301, 302}, 1)); }),
-            ""},
-        {"packed index, five values", bytesOf([](auto& w) { EXPECT_FALSE(oa::writeLppPackedIndexCol(w, {1, 2, 3, 4, 5}, 1)); }),
-            ""},
-        {"packed index, empty", bytesOf([](auto& w) { EXPECT_FALSE(oa::writeLppPackedIndexCol(w, {}, 1)); }), ""},
-        {"sentinel boxes with flag bytes", bytesOf([](auto& w) { oa::writeSentinelBboxCol(w, 2, 0, true); }),
-            "01010000 000000C8 FFFFFF7F FFFFFF7F 00000080 00000080 FFFFFF7F FFFFFF7F 00000080"},
-        {"sentinel boxes with a value", bytesOf([](auto& w) { oa::writeSentinelBboxCol(w, 1, 7, false); }),
-            "07000000 000000C8 FFFFFF7F FFFFFF7F 00000080"},
-        {"wrap at 0", oa::wrapShapeSubTable(8, table), "AABBCCDD"},
+        {"sentinel words", bytesOf([](auto& w) { oa::writeSentinelWords(w, 7); }),
+            "FFFFFF7F FFFFFF7F 00000080 00000080 FFFFFF7F FFFFFF7F 00000080"},
+        // A sub-table sits one word into its column, wherever the column starts.
+        {"wrap at 8", oa::wrapShapeSubTable(8, table), "00000000 AABBCCDD"},
         {"wrap at 4", oa::wrapShapeSubTable(4, table), "00000000 AABBCCDD"},
-        {"wrap at 1", oa::wrapShapeSubTable(1, table), "000000 00000000 AABBCCDD"},
-        {"wrap at 6", oa::wrapShapeSubTable(6, table), "000000000000 00000000 AABBCCDD"},
+        {"wrap at 6", oa::wrapShapeSubTable(6, table), "0000 00000000 AABBCCDD"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(spaced(c.actual), spaced(hex(c.expected))) << c.name;
+}
+
+TEST(WriteShapeColumns, CarryChains)
+{
+    // Each column: the previous list's last group, the marker, the width and
+    // the values that do not go on into the next column.
+    const struct {
+        const char* name;
+        QList<QList<quint32>> lists;
+        QList<const char*> columns;
+        quint32 carry;
+    } cases[] = {
+        {"short lists fit one word", {{2, 3}, {21, 21}}, {"00000000 000000C8 01000000", "02030000 000000C8 01000000"},
+            0x1515},
+        {"two 2-byte values", {{300, 2}, {70000}}, {"00000000 000000C8 02000000", "2C010200 000000C8 04000000"},
+            70000},
+        {"three 2-byte values keep two", {{300, 301, 302}},
+            {"00000000 000000C8 02000000 2C012D01"}, 0x012E},
+        {"five values keep four", {{1, 2, 3, 4, 5}}, {"00000000 000000C8 01000000 01020304"}, 5},
+        {"an empty list", {{}}, {"00000000 000000C8 01000000"}, 0},
+    };
+    for (const auto& c : cases) {
+        QList<QByteArray> columns;
+        EXPECT_EQ(oa::writeCarryChain(columns, c.lists), c.carry) << c.name;
+        ASSERT_EQ(columns.size(), c.columns.size()) << c.name;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            EXPECT_EQ(spaced(columns[i]), spaced(hex(c.columns[i]))) << c.name << ' ' << i;
+    }
+    const oa::CarrySplit wide = oa::carrySplit({70000, 70001, 70002});
+    EXPECT_EQ(wide.width, 4);
+    EXPECT_EQ(wide.kept, 2);
+    EXPECT_EQ(wide.carry, 70002u);
 }
 
 TEST(WriteShapeColumns, HeaderFlagArrays)
@@ -124,12 +145,16 @@ TEST(WriteGeometry, TriangleMember)
     EXPECT_EQ(spaced(member), spaced(hex("FFFFFFFF 000000C8 01000000 01000000 01000000 0D000000 40000000"
                                          "06000000 00000000 00000000 00000000 010141013161")));
     const QByteArray sub = oa::buildGeomSubTable({{{0, 0}, {200, 0}, {100, 300}}}, 0);
-    const NestedTable t = parseNestedTable(sub);
+    const NestedTable t = parseSubTable(sub);
+    EXPECT_EQ(u32At(sub, 0), 0u);
+    EXPECT_EQ(t.dataOffsetAt, 4); // laid out to start four bytes past an 8-byte boundary
     EXPECT_EQ(t.capacity, 6u);
     EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x300}));
     EXPECT_EQ(t.member(0x300), member + QByteArray(2, '\0'));
     EXPECT_EQ(t.rows(), 1u);
-    EXPECT_EQ(oa::buildGeomSubTable({{{0, 0}, {200, 0}, {100, 300}}}, 4), QByteArray(4, '\0') + sub);
+    const QByteArray at4 = oa::buildGeomSubTable({{{0, 0}, {200, 0}, {100, 300}}}, 4);
+    EXPECT_EQ(parseSubTable(at4, 4).dataOffsetAt, 8);
+    EXPECT_EQ(parseSubTable(at4, 4).member(0x300), t.member(0x300));
 }
 
 TEST(WriteGeometry, DataBlockHeader)
@@ -163,7 +188,7 @@ TEST(WriteGeometry, DataBlockHeader)
 
 TEST(WritePath, OneAndTwoPaths)
 {
-    NestedTable t = parseNestedTable(oa::buildPathSubTable({{{{0, 0}, {100, 0}}, 10, 2, 0, 0}}, 0));
+    NestedTable t = parseSubTable(oa::buildPathSubTable({{{{0, 0}, {100, 0}}, 10, 2, 0, 0}}, 0));
     EXPECT_EQ(t.capacity, 10u);
     EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x300, 0x301, 0x302, 0x303, 0x304}));
     EXPECT_EQ(spaced(t.member(0x300)), spaced(hex("FFFFFFFF 000000C8 01000000")));
@@ -172,7 +197,17 @@ TEST(WritePath, OneAndTwoPaths)
     EXPECT_EQ(spaced(t.member(0x303)), spaced(hex("01000000 000000C8")));
     EXPECT_EQ(t.member(0x304).left(8), hex("02000000 000000C8"));
 
-    t = parseNestedTable(oa::buildPathSubTable(
+    // With extensions the words after the markers stay width words; each
+    // extension opens the next member (stored in their place they read back
+    // as widths).
+    t = parseSubTable(oa::buildPathSubTable({{{{0, 0}, {100, 0}}, 300, 1, 5, 9}}, 0));
+    EXPECT_EQ(spaced(t.member(0x300)), spaced(hex("FFFFFFFF 000000C8 02000000")));
+    EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("2D010000 000000C8 01000000")));
+    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("06000000 000000C8 01000000")));
+    EXPECT_EQ(spaced(t.member(0x303)), spaced(hex("0A000000 000000C8")));
+    EXPECT_EQ(t.member(0x304).left(4), hex("01000000"));
+
+    t = parseSubTable(oa::buildPathSubTable(
         {{{{0, 0}, {1, 0}}, 200, 2, 0, 0}, {{{0, 0}, {0, 1}}, 150, 1, 0, 0}}, 0));
     EXPECT_EQ(spaced(t.member(0x300)), spaced(hex("FFFFFFFF 000000C8 01000000")));
     EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("C9970000 000000C8 01000000")));
@@ -186,7 +221,7 @@ TEST(WritePath, CarryLayoutOfLongerLists)
     QList<oa::PathRow> seven;
     for (qint32 width : {0, 2, 10, 100, 1000, 10000, 50000})
         seven.append({{{0, 0}, {5, 0}}, width, 0, 0, 0});
-    NestedTable t = parseNestedTable(oa::buildPathSubTable(seven, 0));
+    NestedTable t = parseSubTable(oa::buildPathSubTable(seven, 0));
     EXPECT_EQ(t.member(0x300).size(), 24);
     EXPECT_EQ(t.member(0x301).size(), 16);
     EXPECT_EQ(t.member(0x302).size(), 16);
@@ -195,7 +230,7 @@ TEST(WritePath, CarryLayoutOfLongerLists)
     EXPECT_EQ(t.member(0x301).left(4), hex("51C30000"));
 
     QList<oa::PathRow> many(533, {{{0, 0}, {5, 0}}, 10, 0, 0, 0});
-    t = parseNestedTable(oa::buildPathSubTable(many, 0));
+    t = parseSubTable(oa::buildPathSubTable(many, 0));
     for (quint64 id : {0x300, 0x301, 0x302})
         EXPECT_EQ(t.member(id).size(), 544) << id;
     EXPECT_EQ(t.member(0x303).size(), 540);
@@ -203,7 +238,7 @@ TEST(WritePath, CarryLayoutOfLongerLists)
     const std::pair<int, quint32> rows[] = {{600, 1024}, {300, 512}, {5, 8}};
     for (const auto& [n, allocated] : rows) {
         const QList<oa::PathRow> paths(n, {{{0, 0}, {5, 0}}, 10, 0, 0, 0});
-        EXPECT_EQ(parseNestedTable(oa::buildPathSubTable(paths, 0)).allocatedRows(), allocated) << n;
+        EXPECT_EQ(parseSubTable(oa::buildPathSubTable(paths, 0)).allocatedRows(), allocated) << n;
     }
 }
 
@@ -231,10 +266,11 @@ TEST(WritePath, ExtensionMembers)
         EXPECT_EQ(u32At(b, 8), quint32(c.width)) << c.name;
         EXPECT_EQ(b.size(), 12 + c.kept * c.width) << c.name;
     }
-    EXPECT_EQ(ext({9}), carry + words({0xC8000000u, 9}));
+    // One value: its width word, the value itself opens the next member.
+    EXPECT_EQ(ext({9}), carry + words({0xC8000000u, 1}));
     EXPECT_EQ(ext({}), carry);
     // A style of 7 is stored as 0.
-    const NestedTable t = parseNestedTable(oa::buildPathSubTable({{{{0, 0}, {5, 0}}, 1, 7, 0, 0}}, 0));
+    const NestedTable t = parseSubTable(oa::buildPathSubTable({{{{0, 0}, {5, 0}}, 1, 7, 0, 0}}, 0));
     EXPECT_EQ(u32At(t.member(0x304), 0), 0u);
 }
 
@@ -264,7 +300,7 @@ TEST(WritePath, OutlineBox)
 TEST(WriteText, OneText)
 {
     const NestedTable t =
-        parseNestedTable(oa::buildTextSubTable({{{100, -200}, 10, 0, 0, 3, 6}}, {4}, 0));
+        parseSubTable(oa::buildTextSubTable({{{100, -200}, 10, 0, 0, 3, 6}}, {4}, 0));
     EXPECT_EQ(t.capacity, 12u);
     EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x300}));
     EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("FFFFFFFF 000000C8 01000000")));
@@ -273,26 +309,29 @@ TEST(WriteText, OneText)
     EXPECT_EQ(t.member(0x305).left(4), words({quint32(-200)}));
     EXPECT_EQ(t.member(0x300), oa::general::kSdkTextFlags1);
 
-    const NestedTable wide = parseNestedTable(oa::buildTextSubTable({{{0, 0}, 10, 0, 0, 3, 6}}, {299}, 0));
+    const NestedTable wide = parseSubTable(oa::buildTextSubTable({{{0, 0}, 10, 0, 0, 3, 6}}, {299}, 0));
     EXPECT_EQ(u32At(wide.member(0x302), 8), 2u);
 }
 
 TEST(WriteText, TwoToFourTexts)
 {
+    // Carries as for longer lists (the layout of OpenAccess's own three- and
+    // four-text tables): each member ends four bytes before its list does.
     const QList<oa::TextRow> rows{{{1, 2}, 10, 4, 1, 3, 6}, {{3, 4}, 20, 5, 0, 5, 2}, {{5, 6}, 30, 6, 3, 0, 1}};
-    const NestedTable t = parseNestedTable(oa::buildTextSubTable(rows, {0, 4, 8}, 0));
-    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("FFFFFFFF 000000C8 01000000 01050900")));
-    EXPECT_EQ(spaced(t.member(0x303)), spaced(hex("0B000000 000000C8 01000000 0B151F00")));
-    EXPECT_EQ(t.member(0x304), words({0, 0xC8000000u, 0, 1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(spaced(t.member(0x305)), spaced(hex("00000000 000000C8 04050600")));
-    EXPECT_EQ(spaced(t.member(0x306)), spaced(hex("00000000 000000C8 01000300")));
-    EXPECT_EQ(spaced(t.member(0x307)), spaced(hex("00000000 000000C8 03050000")));
-    // Flags: a stored 2 reads 6.
-    EXPECT_EQ(spaced(t.member(0x300).left(24)), spaced(hex("18000000 01000000 01000000 06060100 0000000000000000")));
-    EXPECT_EQ(t.member(0x300).mid(24), oa::general::kSdkTextFlagsToc);
+    const NestedTable t = parseSubTable(oa::buildTextSubTable(rows, {0, 4, 8}, 0));
+    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("FFFFFFFF 000000C8 01000000")));
+    EXPECT_EQ(spaced(t.member(0x303)), spaced(hex("01050900 000000C8 01000000")));
+    EXPECT_EQ(t.member(0x304), hex("0B151F00") + words({0xC8000000u, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(spaced(t.member(0x305)), spaced(hex("06000000 000000C8")));
+    EXPECT_EQ(spaced(t.member(0x306)), spaced(hex("04050600 000000C8")));
+    EXPECT_EQ(spaced(t.member(0x307)), spaced(hex("01000300 000000C8")));
+    // Fonts, then the flags (a stored 2 reads 6).
+    EXPECT_EQ(spaced(t.member(0x300).left(28)),
+        spaced(hex("03050000 18000000 01000000 01000000 06060100 0000000000000000")));
+    EXPECT_EQ(t.member(0x300).mid(28), oa::general::kSdkTextFlagsToc);
 
-    const NestedTable two = parseNestedTable(oa::buildTextSubTable({rows[0], rows[0]}, {0, 0}, 0));
-    EXPECT_EQ(spaced(two.member(0x300)), spaced(hex("18000000 01000000 01000000 06060000 0000000000000000")
+    const NestedTable two = parseSubTable(oa::buildTextSubTable({rows[0], rows[0]}, {0, 0}, 0));
+    EXPECT_EQ(spaced(two.member(0x300)), spaced(hex("03030000 18000000 01000000 01000000 06060000 0000000000000000")
                                                + oa::general::kSdkTextFlagsToc));
     EXPECT_EQ(two.allocatedRows(), 8u);
 }
@@ -302,7 +341,7 @@ TEST(WriteText, MoreThanFourTexts)
     QList<oa::TextRow> six;
     for (int i = 0; i < 6; ++i)
         six.append({{10 * i, -i}, 100 + i, quint8(i), quint8(i % 8), 3, 6});
-    NestedTable t = parseNestedTable(oa::buildTextSubTable(six, {0, 1, 2, 3, 4, 5}, 0));
+    NestedTable t = parseSubTable(oa::buildTextSubTable(six, {0, 1, 2, 3, 4, 5}, 0));
     EXPECT_EQ(spaced(t.member(0x303).mid(4)), spaced(hex("000000C8 01000000 65666768")));
     EXPECT_EQ(t.member(0x304).left(4), hex("696A0000"));
     EXPECT_EQ(t.member(0x305).mid(8), hex("00010203"));
@@ -313,7 +352,7 @@ TEST(WriteText, MoreThanFourTexts)
     QList<oa::TextRow> nine;
     for (int i = 0; i < 9; ++i)
         nine.append({{0, 0}, 10, quint8(i), 0, 3, 6});
-    t = parseNestedTable(oa::buildTextSubTable(nine, QList<quint64>(9, 0), 0));
+    t = parseSubTable(oa::buildTextSubTable(nine, QList<quint64>(9, 0), 0));
     EXPECT_EQ(t.member(0x305).size(), 16);
     EXPECT_EQ(t.member(0x305).mid(8), hex("0001020304050607"));
     EXPECT_EQ(t.member(0x306).left(4), hex("08000000"));
@@ -335,13 +374,14 @@ TEST(WriteCurves, ArcAndDonutMembers)
     EXPECT_EQ(u32At(at4, 0), 4u);
     EXPECT_EQ(parseNestedTable(at4, 4).dataOffsetAt, 4);
 
+    // Radii are index columns: a leading word, then the radii plus one.
     t = parseNestedTable(oa::buildDonutSubTable({{10, -10}}, {0}, {50}, 0));
     EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x300, 0x301, 0x302}));
     EXPECT_EQ(spaced(t.member(0x300)), spaced(QByteArray(12, '\0') + hex("0A000000 F6FFFFFF")));
-    EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("000000C8 01000000 00000000")));
-    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("000000C8 01000000 32000000")));
+    EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("00000000 000000C8 01000000 01000000")));
+    EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("00000000 000000C8 01000000 33000000")));
     t = parseNestedTable(oa::buildDonutSubTable({{0, 0}}, {0}, {70000}, 0));
-    EXPECT_EQ(u32At(t.member(0x302), 4), 4u);
+    EXPECT_EQ(u32At(t.member(0x302), 8), 4u);
 }
 
 } // namespace

@@ -93,4 +93,9 @@ NestedTable parseNestedTable(const QByteArray& table, quint32 alignmentBase, boo
     return t;
 }
 
+NestedTable parseSubTable(const QByteArray& column, quint32 position)
+{
+    return parseNestedTable(column.mid(4), (position + 4) % 8);
+}
+
 } // namespace writetest

@@ -48,5 +48,8 @@ struct NestedTable {
 };
 
 NestedTable parseNestedTable(const QByteArray& table, quint32 alignmentBase = 0, bool offsetBias = false);
+// A sub-table as placed in a shape-table column at `position`: one word, then
+// the table.
+NestedTable parseSubTable(const QByteArray& column, quint32 position = 0);
 
 } // namespace writetest
