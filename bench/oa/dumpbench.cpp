@@ -4,7 +4,9 @@
 // growing size to show that the dump's cost grows linearly with the records.
 
 #include "benchsupport.h"
+#include "dumpfixture.h"
 #include "oadatabase.h"
+#include "oadumpsections.h"
 #include "testimages.h"
 
 #include <algorithm>
@@ -55,6 +57,40 @@ void measure(const char* what, const QList<QByteArray>& images, int repeat, quin
         textMB / dumpOnly);
 }
 
+// `n` of each connectivity record, every reference resolved through the
+// dump's name lookups.
+void fillConnectivity(oa::TableLists& t, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const quint32 row = quint32(i);
+        oa::NetRecord net;
+        net.index = row + 1;
+        net.name = QStringLiteral("net%1").arg(i);
+        t.nets.append(net);
+        oa::TermRecord term;
+        term.index = row + 1;
+        term.name = QStringLiteral("t%1").arg(i);
+        t.terms.append(term);
+        oa::InstTermRecord it;
+        it.index = row + 1;
+        it.net = quint32(n - i); // the far end of the lists too
+        it.term = quint32(n - 1 - i);
+        t.instTerms.append(it);
+        oa::PinRecord pin;
+        pin.index = row + 1;
+        pin.term = row;
+        t.pins.append(pin);
+        oa::GuideRecord guide;
+        guide.index = row + 1;
+        guide.net = row + 1;
+        t.guides.append(guide);
+        oa::ConnectDefRecord def;
+        def.index = row + 1;
+        def.net = row;
+        t.connectDefs.append(def);
+    }
+}
+
 } // namespace
 
 int main()
@@ -91,6 +127,18 @@ int main()
         b.addStrings(texts);
         const QString what = QStringLiteral("built database, %1 strings").arg(strings);
         measure(qPrintable(what), {b.build()}, std::max(1, 100000 / strings), sink);
+    }
+    // Connectivity records growing tenfold: the cost per record should stay
+    // flat, as every reference is one indexed lookup.
+    for (int n : {1000, 10000, 100000}) {
+        oatest::DumpFixture f(oa::DbType::Design, {12}); // a table, so the block is written
+        fillConnectivity(f.db.tables, n);
+        qint64 chars = 0;
+        const double s = seconds([&] { chars = f.tableBlock().size(); });
+        std::printf("%-40s %8.3f s  %7.2f us/record  text %6.1f MB/s\n",
+            qPrintable(QStringLiteral("built connectivity, %1 of each").arg(n)), s, s * 1e6 / (6.0 * n),
+            double(chars) / 1e6 / s);
+        sink += quint64(chars);
     }
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
     return 0;

@@ -1,11 +1,14 @@
 #pragma once
 
 // The library directory around a database file: which library, cell and view
-// it belongs to and the other files of its view directory. Only the file
-// system is read.
+// it belongs to, the other files of its view directory, and the DM property
+// sections of the view, cell and library. Only the file system is read, and
+// the "data.dm" files, each by a temporary database.
 
 #include <QList>
 #include <QString>
+
+class QTextStream;
 
 namespace oa {
 
@@ -38,5 +41,14 @@ QString logicalNameForPhysicalFile(const QString& fileName);
 // The view type of a primary file name, compared ignoring case; empty when the
 // name is none.
 QString viewTypeForFile(const QString& fileName);
+
+// Writes the "view properties", "cell properties" and "library properties"
+// sections from the "data.dm" files of the view directory, the cell directory
+// and the library directory, each listing the file's top-level properties
+// with hierarchical ones' children inside braces. A missing file, one that
+// does not load or one without top-level properties gives no section; a
+// failure while decoding one gives an error line in its place. Nothing for
+// an invalid context.
+void appendDmPropertySections(QTextStream& out, const CellViewContext& context);
 
 } // namespace oa

@@ -38,6 +38,19 @@ void DumpContext::emptyTableLine(const QString& name, quint32 type)
     }
 }
 
+bool DumpContext::beginSection(const QString& name, qsizetype count, WhenEmpty whenEmpty, quint32 tableType)
+{
+    if (count == 0) {
+        if (whenEmpty == WhenEmpty::TableLine
+            || (whenEmpty == WhenEmpty::TableLineInDesign && db.databaseId == DbType::Design))
+            emptyTableLine(name, tableType);
+        return false;
+    }
+    separator();
+    out << name << " : " << QString::number(count) << '\n';
+    return true;
+}
+
 void DumpContext::techNameList(quint32 type)
 {
     const auto it = db.tables.techNamesByType.constFind(type);
@@ -71,7 +84,7 @@ QString fmtTime(unsigned long long seconds)
     return QStringLiteral("%1 UTC  (raw %2)").arg(date, QString::number(seconds));
 }
 
-void DumpContext::errorLine(const QString& what, const QString& message)
+void writeErrorLine(QTextStream& out, const QString& what, const QString& message)
 {
     out << "ERROR  : " << what << ": " << escapedText(message) << '\n';
 }
@@ -101,7 +114,92 @@ void DumpContext::decodeDesign()
 
 void DumpContext::decodeTables()
 {
-    decodeOnce(m_tablesFailed, "decoding tables", [this] { db.decodeTables(); });
+    decodeOnce(m_tablesFailed, "decoding tables", [this] {
+        if (db.tablesDecoded)
+            return;
+        db.decodeTables();
+        m_netsByIndex.reset();
+        m_termsByIndex.reset();
+        m_pinsByIndex.reset();
+    });
+}
+
+namespace {
+
+template <typename Record>
+FirstPositionIndex& byIndex(std::optional<FirstPositionIndex>& index, const QList<Record>& records)
+{
+    if (!index)
+        index.emplace(records, [](const Record& r) { return r.index; });
+    return *index;
+}
+
+} // namespace
+
+QString DumpContext::netName(quint32 ref)
+{
+    if (ref == kNoRef)
+        return QString();
+    const QList<NetRecord>& nets = db.tables.nets;
+    const qsizetype at = byIndex(m_netsByIndex, nets).find(ref);
+    if (at >= 0)
+        return nets[at].name;
+    if (ref != 0 && ref <= quint64(nets.size()) && !nets[ref - 1].name.isEmpty())
+        return nets[ref - 1].name;
+    return QStringLiteral("N__%1").arg(ref);
+}
+
+QString DumpContext::termName(quint32 ref)
+{
+    if (ref == kNoRef)
+        return QString();
+    const QList<TermRecord>& terms = db.tables.terms;
+    const qsizetype at = byIndex(m_termsByIndex, terms).find(ref + 1);
+    if (at >= 0)
+        return terms[at].name;
+    if (ref < quint64(terms.size()) && !terms[ref].name.isEmpty())
+        return terms[ref].name;
+    return QStringLiteral("term %1").arg(quint64(ref) + 1);
+}
+
+const PinRecord* DumpContext::pin(quint32 ref)
+{
+    const QList<PinRecord>& pins = db.tables.pins;
+    const qsizetype at = byIndex(m_pinsByIndex, pins).find(ref);
+    if (at >= 0)
+        return &pins[at];
+    if (ref >= 1 && ref <= quint64(pins.size()))
+        return &pins[ref - 1];
+    return nullptr;
+}
+
+QString boxText(const ObjBox& box)
+{
+    return QStringLiteral("((%1,%2) (%3,%4))").arg(box.x1).arg(box.y1).arg(box.x2).arg(box.y2);
+}
+
+QString flagsText(std::initializer_list<std::pair<bool, const char*>> flags)
+{
+    QString text;
+    for (const auto& [set, word] : flags)
+        if (set)
+            text += QLatin1String(word);
+    return text;
+}
+
+QString propLineBody(const char* word, const PropRecord& prop, const QString& subTypeName)
+{
+    QString line = QLatin1String(word) + QStringLiteral(" \"") + escapedText(prop.name) + QLatin1Char('"');
+    if (!subTypeName.isEmpty())
+        line += QStringLiteral(" (") + subTypeName + QLatin1Char(')');
+    if (!prop.value.isEmpty())
+        line += QStringLiteral(": ") + escapedText(prop.value);
+    return line;
+}
+
+void appendPropLine(QTextStream& out, const PropRecord& prop, int indent)
+{
+    out << QString(indent, QLatin1Char(' ')) << propLineBody("prop", prop, propSubTypeName(prop.subType)) << '\n';
 }
 
 QString exceptionText(const std::exception& e)

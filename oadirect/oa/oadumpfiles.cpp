@@ -1,4 +1,4 @@
-// Dump block of the managed files around a design.
+// Dump block of the managed files around a design and its DM properties.
 
 #include "oacellviewcontext.h"
 #include "oadatabaseprivate.h"
@@ -17,6 +17,7 @@ void dumpManagedFilesBlock(DumpContext& ctx)
         for (const ManagedFileRecord& file : files)
             ctx.out << escapedText(file.logicalName) << " (" << escapedText(file.path) << ")\n";
     }
+    appendDmPropertySections(ctx.out, context);
 }
 
 } // namespace oa

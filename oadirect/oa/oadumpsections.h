@@ -8,10 +8,44 @@
 #include <QTextStream>
 
 #include <exception>
+#include <initializer_list>
+#include <optional>
+#include <unordered_map>
 
 namespace oa {
 
 struct OaDatabasePrivate;
+
+// A reference counted from 0 as the row number it points at.
+inline QString refPlusOne(quint32 ref)
+{
+    return QString::number(quint64(ref) + 1);
+}
+
+// "ERROR  : <what>: <message>\n", the form every contained failure takes.
+void writeErrorLine(QTextStream& out, const QString& what, const QString& message);
+
+// Position of the first record for each key of a record list, so that a
+// reference costs one lookup instead of a scan of the list.
+class FirstPositionIndex {
+public:
+    template <typename Record, typename Key>
+    FirstPositionIndex(const QList<Record>& records, Key key)
+    {
+        m_first.reserve(size_t(records.size()));
+        for (qsizetype i = 0; i < records.size(); ++i)
+            m_first.try_emplace(key(records[i]), i);
+    }
+    // The position, or -1 when no record has the key.
+    qsizetype find(quint32 key) const
+    {
+        const auto it = m_first.find(key);
+        return it == m_first.end() ? -1 : it->second;
+    }
+
+private:
+    std::unordered_map<quint32, qsizetype> m_first;
+};
 
 // What every section writer gets, with the line conventions they share.
 struct DumpContext {
@@ -31,8 +65,18 @@ struct DumpContext {
     // The decoded technology names of one technology data type, when any.
     void techNameList(quint32 type);
 
-    // "ERROR  : <what>: <message>", the form every contained failure takes.
-    void errorLine(const QString& what, const QString& message);
+    // What a section with an empty record list writes instead.
+    enum class WhenEmpty {
+        Nothing,
+        TableLineInDesign, // the empty-table line, in design databases only
+        TableLine,         // the empty-table line, in every database
+    };
+    // Begins a section of `count` records with the separator and
+    // "<name> : <count>" and returns true; with no records writes what
+    // `whenEmpty` says (the empty-table line of `tableType`) and returns false.
+    bool beginSection(const QString& name, qsizetype count, WhenEmpty whenEmpty, quint32 tableType = 0);
+
+    void errorLine(const QString& what, const QString& message) { writeErrorLine(out, what, message); }
     // Runs one section writer. A failure inside it (a decode that raises, or
     // memory running out) becomes an error line where it happened and the
     // dump goes on with the next section.
@@ -46,13 +90,43 @@ struct DumpContext {
     void decodeDesign();
     void decodeTables();
 
+    // Display names of references as every section shows them. Indexed on
+    // first use, so a dump costs time linear in its records.
+    // `ref` is a net's own number (NetRecord::index): empty for all ones,
+    // else that net's name, else the name of the net at position ref - 1,
+    // else "N__<ref>".
+    QString netName(quint32 ref);
+    // `ref` is a terminal's row counted from 0: empty for all ones, else the
+    // name of the terminal numbered ref + 1, else of the one at position ref,
+    // else "term <ref + 1>".
+    QString termName(quint32 ref);
+    // `ref` is a pin's own number (PinRecord::index): the first pin with that
+    // number, else the pin at position ref - 1, else none.
+    const PinRecord* pin(quint32 ref);
+
 private:
     template <typename Decode>
     void decodeOnce(bool& failed, const char* what, Decode decode);
     bool m_shapesFailed = false;
     bool m_designFailed = false;
     bool m_tablesFailed = false;
+    // Built from the decoded lists on first use; dropped when they change.
+    std::optional<FirstPositionIndex> m_netsByIndex;
+    std::optional<FirstPositionIndex> m_termsByIndex;
+    std::optional<FirstPositionIndex> m_pinsByIndex;
 };
+
+// A section of one line (or a few) per record: the section beginning, then
+// `write(ctx, record)` for each record in list order.
+template <typename Record, typename Write>
+void recordSection(DumpContext& ctx, const char* name, const QList<Record>& records, DumpContext::WhenEmpty whenEmpty,
+    quint32 tableType, Write write)
+{
+    if (ctx.beginSection(QLatin1String(name), records.size(), whenEmpty, tableType))
+        for (const Record& record : records)
+            write(ctx, record);
+}
+
 
 // Byte counts as "500 B", "1.50 KiB", "1.00 MiB", "1.00 GiB".
 QString fmtBytes(unsigned long long bytes);
@@ -68,6 +142,16 @@ QString escapedText(const QString& text);
 // Message of an exception caught by the dump (OaError derives from
 // std::exception).
 QString exceptionText(const std::exception& e);
+// A box as "((x1,y1) (x2,y2))".
+QString boxText(const ObjBox& box);
+// A flag word (" top", ...) for each flag that is set, in order.
+QString flagsText(std::initializer_list<std::pair<bool, const char*>> flags);
+// A property or parameter as "<word> \"<name>\" (<sub type>): <value>", the
+// sub type and value only when non-empty; no owner and no line end.
+QString propLineBody(const char* word, const PropRecord& prop, const QString& subTypeName);
+// One property on its own line under its owner: `indent` spaces, then the
+// body as propLineBody("prop", ...) gives it.
+void appendPropLine(QTextStream& out, const PropRecord& prop, int indent);
 
 // Container blocks.
 void dumpFileLines(DumpContext& ctx);
@@ -113,5 +197,31 @@ void DumpContext::section(const QString& what, Write write)
         errorLine(what, exceptionText(e));
     }
 }
+
+// The name a reference to a feature or figure group shows (`ref` a row
+// counted from 0, not all ones): the named record at that position, else the
+// first record numbered ref + 1 (named or not), else "<fallBack>#<ref + 1>".
+template <typename Record>
+class ReferencedName {
+public:
+    ReferencedName(const QList<Record>& records, const char* fallBack)
+        : m_records(records), m_byIndex(records, [](const Record& r) { return r.index; }), m_fallBack(fallBack)
+    {
+    }
+    QString at(quint32 ref) const
+    {
+        if (ref < quint64(m_records.size()) && !m_records[ref].name.isEmpty())
+            return escapedText(m_records[ref].name);
+        const qsizetype at = m_byIndex.find(ref + 1);
+        if (at >= 0)
+            return escapedText(m_records[at].name);
+        return QLatin1String(m_fallBack) + QLatin1Char('#') + refPlusOne(ref);
+    }
+
+private:
+    const QList<Record>& m_records;
+    FirstPositionIndex m_byIndex;
+    const char* m_fallBack;
+};
 
 } // namespace oa

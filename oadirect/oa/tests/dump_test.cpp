@@ -120,6 +120,52 @@ TEST(Dump, SharedSectionLines)
             + QStringLiteral("\nViaDef : 2\n  1 \"via1\"\n  7 \"via2\"\n"));
 }
 
+TEST(Dump, ReferenceNames)
+{
+    oa::OaDatabasePrivate db;
+    QString text;
+    QTextStream out(&text);
+    const oa::DumpOptions options;
+    oa::DumpContext ctx(db, out, options);
+    EXPECT_EQ(ctx.netName(0), "N__0");
+    EXPECT_EQ(ctx.termName(4), "term 5");
+    EXPECT_EQ(ctx.pin(1), nullptr);
+
+    oa::OaDatabasePrivate numbered;
+    // Own numbers out of step with the positions: the number wins, then the
+    // position, then the made-up name.
+    numbered.tables.nets.resize(3);
+    numbered.tables.nets[0].index = 2;
+    numbered.tables.nets[0].name = QStringLiteral("second");
+    numbered.tables.nets[1].index = 9;
+    numbered.tables.nets[2].index = 2; // a later duplicate number is not found
+    numbered.tables.nets[2].name = QStringLiteral("late");
+    numbered.tables.terms.resize(2);
+    numbered.tables.terms[0].index = 2;
+    numbered.tables.terms[0].name = QStringLiteral("B");
+    numbered.tables.terms[1].index = 5;
+    numbered.tables.terms[1].name = QStringLiteral("A");
+    numbered.tables.pins.resize(2);
+    numbered.tables.pins[0].index = 4;
+    numbered.tables.pins[1].index = 1;
+    oa::DumpContext c(numbered, out, options);
+    EXPECT_EQ(c.netName(0xFFFFFFFFu), "");
+    EXPECT_EQ(c.netName(2), "second");
+    EXPECT_EQ(c.netName(9), "");         // found by number, unnamed
+    EXPECT_EQ(c.netName(1), "second");   // position 0
+    EXPECT_EQ(c.netName(3), "late");     // position 2
+    EXPECT_EQ(c.netName(4), "N__4");
+    EXPECT_EQ(c.termName(0xFFFFFFFFu), "");
+    EXPECT_EQ(c.termName(1), "B");       // numbered 2
+    EXPECT_EQ(c.termName(0), "B");       // position 0
+    EXPECT_EQ(c.termName(4), "A");       // numbered 5
+    EXPECT_EQ(c.termName(7), "term 8");
+    EXPECT_EQ(c.pin(4), &numbered.tables.pins[0]);
+    EXPECT_EQ(c.pin(1), &numbered.tables.pins[1]);
+    EXPECT_EQ(c.pin(2), &numbered.tables.pins[1]); // position 1
+    EXPECT_EQ(c.pin(3), nullptr);
+}
+
 TEST(Dump, EscapedText)
 {
     const struct {
