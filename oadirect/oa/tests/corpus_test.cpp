@@ -118,6 +118,19 @@ QString dumpProblemOf(const QString& text)
     return QString();
 }
 
+// Whether a DM file has a property section: it loads and holds a top-level
+// property.
+bool hasDmSection(const QString& path)
+{
+    oa::OaDatabase dm;
+    if (!QFileInfo::exists(path) || !dm.load(path))
+        return false;
+    for (const oa::PropRecord& prop : dm.props())
+        if (prop.ownerType == oa::kNoRef)
+            return true;
+    return false;
+}
+
 TEST(Corpus, EveryDatabaseDumps)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
@@ -125,7 +138,7 @@ TEST(Corpus, EveryDatabaseDumps)
     options.includeToc = true;
     options.includeTables = true;
     options.includeStrings = true;
-    int dumped = 0, inLibraries = 0;
+    int dumped = 0, inLibraries = 0, dmSections = 0;
     qint64 textBytes = 0;
     QStringList unexpected;
     for (const CorpusFile& f : corpusDatabases(corpus)) {
@@ -142,12 +155,24 @@ TEST(Corpus, EveryDatabaseDumps)
             ++inLibraries;
             if (!text.contains(QLatin1String("\nmanaged files:\n")))
                 problem = QStringLiteral("no managed files block");
+            // And the DM property sections of the files that have properties.
+            const oa::CellViewContext context = oa::detectCellViewContext(f.path);
+            const std::pair<const char*, QString> dmFiles[] = {
+                {"\nview properties:\n", QDir(context.viewPath).filePath(QStringLiteral("data.dm"))},
+                {"\ncell properties:\n", QDir(context.viewPath).filePath(QStringLiteral("../data.dm"))},
+                {"\nlibrary properties:\n", QDir(context.libraryPath).filePath(QStringLiteral("data.dm"))}};
+            for (const auto& [heading, path] : dmFiles) {
+                const bool shown = text.contains(QLatin1String(heading));
+                dmSections += shown;
+                if (shown != hasDmSection(path))
+                    problem = QStringLiteral("DM section%1 %2").arg(shown ? "" : " not").arg(QLatin1String(heading).trimmed());
+            }
         }
         if (!problem.isEmpty())
             unexpected << f.path + QStringLiteral(": ") + problem;
     }
-    std::cout << "dumped " << dumped << " databases (" << inLibraries << " designs in library trees), "
-              << textBytes / 1024 << " KiB of text\n";
+    std::cout << "dumped " << dumped << " databases (" << inLibraries << " designs in library trees, " << dmSections
+              << " DM property sections), " << textBytes / 1024 << " KiB of text\n";
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
 }
 
