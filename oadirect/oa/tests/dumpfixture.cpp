@@ -25,7 +25,17 @@ QString DumpFixture::tableBlock()
     options.includeTables = true;
     oa::dumpAll(db, out, options);
     out.flush();
-    return text.mid(text.indexOf(QLatin1String("Object table blocks\n")));
+    // The block ends where the instance and shape sections or, without them,
+    // the dump's final empty line begin.
+    text.chop(1);
+    text = text.mid(text.indexOf(QLatin1String("Object table blocks\n")));
+    const QString separator = QString(64, QLatin1Char('-')) + QLatin1Char('\n');
+    for (const char* next : {"InstHeader + Inst : ", "Shape : "}) {
+        const qsizetype at = text.indexOf(separator + QLatin1String(next));
+        if (at >= 0)
+            text.truncate(at);
+    }
+    return text;
 }
 
 } // namespace oatest

@@ -18,8 +18,8 @@ struct DumpFixture {
     // group counts as done, so the dump shows only what the test puts in.
     DumpFixture(quint16 dbType, const QList<quint32>& tableTypes);
 
-    // The dump with the object-table block, from its "Object table blocks"
-    // heading on.
+    // The object-table block of the dump, from its "Object table blocks"
+    // heading up to the instance and shape sections.
     QString tableBlock();
 
     oa::OaDatabasePrivate db;
