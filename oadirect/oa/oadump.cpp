@@ -290,8 +290,8 @@ void writeBody(DumpContext& ctx)
             {"vector instance definitions and global members", dumpVectorAndGlobalSections},
             {"blockages, features and figure groups", dumpBlockageAndFeatureSections},
         };
-        for (const auto& [what, write] : families)
-            ctx.section(QString::fromLatin1(what), [&] { write(ctx); });
+        for (const auto& family : families)
+            ctx.section(QString::fromLatin1(family.first), [&] { family.second(ctx); });
         if (db.databaseId == DbType::Tech)
             ctx.section(QStringLiteral("technology data"), [&] { dumpTechSections(ctx); });
         ctx.section(QStringLiteral("unlisted tables"), [&] { dumpUnlistedTables(ctx); });
