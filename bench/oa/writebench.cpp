@@ -9,9 +9,7 @@
 #include "oadatabase.h"
 #include "oawritedatabase.h"
 #include "oawritedesign.h"
-#include "oawriteshapes.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -82,22 +80,12 @@ QList<WriteShapeRecord> mixed(int n)
     return shapes;
 }
 
-// The image the entry point builds for these shapes, without saving it.
-QByteArray imageOf(const QList<WriteShapeRecord>& shapes)
-{
-    QList<oa::ObjBox> boxes;
-    QByteArray kinds;
-    quint32 layer, purpose;
-    if (oa::tryBoxEllipseFastPath(shapes, boxes, kinds, layer, purpose))
-        return oa::buildBoxDesignImage("bench", layer, purpose, boxes, kinds, kSaveTime, false);
-    return oa::buildGeneralDesignImage("bench", shapes, kSaveTime, false);
-}
-
 void run(const char* what, const QList<WriteShapeRecord>& shapes, const QString& path, quint64& sink)
 {
     const int runs = shapes.size() >= 1000000 ? 2 : 3;
     QByteArray image;
-    const double build = best(runs, [&] { image = imageOf(shapes); });
+    const double build =
+        best(runs, [&] { image = oa::buildShapesDesignImage("bench", shapes, kSaveTime, false); });
     oa::OaWriteDatabase writer;
     writer.clock = [] { return kSaveTime; };
     const double save = best(runs, [&] {

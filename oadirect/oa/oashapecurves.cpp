@@ -193,8 +193,11 @@ void OaShapeDecoder::fillCurvedShapePoints(ShapeRecord& record, const NestedToc&
     case 0: {
         double start = 0;
         double stop = 0;
-        if (readArcAngles(toc, tableStart, tableEnd, row, start, stop))
+        if (readArcAngles(toc, tableStart, tableEnd, row, start, stop)) {
             record.points = arcOutline(record.bbox, start, stop);
+            record.startAngle = start;
+            record.stopAngle = stop;
+        }
         break;
     }
     case 1: {

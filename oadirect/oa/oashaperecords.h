@@ -49,6 +49,10 @@ struct ShapeRecord {
     bool drafting = true;
     // How `points` was obtained; FromBox marks geometry the file did not hold.
     PointSource pointSource = PointSource::None;
+    // Arcs: the stored angles (radians) the outline was made from, so that a
+    // writer can store the arc again.
+    double startAngle = 0;
+    double stopAngle = 0;
 };
 
 // Name of a shape sub type ("Arc" ... "EvalText"); "Shape" above 10.

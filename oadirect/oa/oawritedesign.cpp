@@ -168,6 +168,17 @@ QByteArray buildGeneralDesignImage(
     return image.finish();
 }
 
+QByteArray buildShapesDesignImage(
+    const QString& cellName, const QList<WriteShapeRecord>& shapes, qint64 saveTime, bool compress)
+{
+    QList<ObjBox> boxes;
+    QByteArray kinds;
+    quint32 layer, purpose;
+    if (tryBoxEllipseFastPath(shapes, boxes, kinds, layer, purpose))
+        return buildBoxDesignImage(cellName, layer, purpose, boxes, kinds, saveTime, compress);
+    return buildGeneralDesignImage(cellName, shapes, saveTime, compress);
+}
+
 bool writeDesignFile(const QString& path, const QString& cellName, quint32 layer, quint32 purpose,
     const QList<ObjBox>& boxes, QString& error, bool compress, const QByteArray& kinds, qint64 saveTime)
 {

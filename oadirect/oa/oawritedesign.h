@@ -21,6 +21,11 @@ QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 p
 QByteArray buildGeneralDesignImage(
     const QString& cellName, const QList<WriteShapeRecord>& shapes, qint64 saveTime, bool compress);
 
+// The image the entry point writes for a design of shapes only: the box and
+// ellipse file when it takes them, else the general file.
+QByteArray buildShapesDesignImage(
+    const QString& cellName, const QList<WriteShapeRecord>& shapes, qint64 saveTime, bool compress);
+
 // Build and save; false with the reason in `error`.
 bool writeDesignFile(const QString& path, const QString& cellName, quint32 layer, quint32 purpose,
     const QList<ObjBox>& boxes, QString& error, bool compress, const QByteArray& kinds, qint64 saveTime);

@@ -1,0 +1,22 @@
+#pragma once
+
+// From decoded shapes back to writer records: what tools/oarewrite and the
+// round-trip tests write again.
+
+#include "oashaperecords.h"
+#include "oawriterecords.h"
+
+namespace oa {
+
+// The writer kind of a decoded sub type; -1 for codes the writer has no kind for.
+int writeKindOfSubType(quint8 subType);
+// The font code of a decoded font name ("roman" is 3); -1 when unknown.
+int fontCodeOf(const QString& name);
+
+// The writer record of a decoded shape: kind, layer-purpose, box, points, path
+// and text attributes, arc angles; donuts get their centre and radii back from
+// their outline. Net and pin references are left out. False for a sub type the
+// writer cannot store.
+bool toWriteShape(const ShapeRecord& in, WriteShapeRecord& out);
+
+} // namespace oa

@@ -1,0 +1,193 @@
+// Real designs through the writer: their shapes written again and read back,
+// and the container of written files beside that of real layouts.
+
+#include "corpusfiles.h"
+#include "oadatabase.h"
+#include "oadatabaseprivate.h"
+#include "oawriteconvert.h"
+#include "oawritedesign.h"
+#include "shareddata.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 kClock = 1762420002;
+
+// Path attribute lists of more than eight paths do not read back whole (a
+// reader fault, reported); such designs are compared without them.
+constexpr qsizetype kReaderPathAttributePaths = 8;
+
+bool isDesign(const oatest::CorpusFile& f)
+{
+    return f.kind == QLatin1String("layout") || f.kind == QLatin1String("schematic")
+        || f.kind == QLatin1String("symbol");
+}
+
+// What differs between a shape as first read and as read again after writing.
+// A path's box is the writer's own (its outline grown by half the width on
+// every side); the file's box of a truncated path is tighter.
+QString difference(const oa::ShapeRecord& a, const oa::ShapeRecord& b, bool pathAttributes)
+{
+    QStringList out;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok)
+            out << QString::fromLatin1(what);
+    };
+    check(a.subType == b.subType, "sub type");
+    check(a.layer == b.layer && a.purpose == b.purpose, "layer-purpose");
+    check(a.points == b.points, "points");
+    const bool text = a.subType >= 9;
+    if (!text && a.subType != 5)
+        check(a.bbox == b.bbox, "box");
+    if (text) {
+        check(a.text == b.text, "text");
+        check(a.origin == b.origin, "origin");
+        check(a.height == b.height, "height");
+        check(a.alignment == b.alignment && a.orientation == b.orientation, "alignment/orientation");
+        check(a.font == b.font, "font");
+    }
+    if (a.subType == 5 && pathAttributes) {
+        check(a.width == b.width, "width");
+        check(a.pathStyle == b.pathStyle, "path style");
+        check(a.beginExt == b.beginExt && a.endExt == b.endExt, "extensions");
+    }
+    return out.join(", ");
+}
+
+TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    int designs = 0, shapes = 0, leftOut = 0;
+    QStringList failures;
+    for (const oatest::CorpusFile& f : oatest::corpusDatabases(corpus)) {
+        if (!isDesign(f))
+            continue;
+        oa::OaDatabase original;
+        if (!original.load(f.path))
+            continue;
+        QList<oa::ShapeRecord> read;
+        try {
+            read = original.shapes();
+        } catch (const oa::OaError&) {
+            continue; // damaged files are the reader's tests' business
+        }
+        // Shapes the writer stores; lines whose points the reader made up
+        // from their box are not the file's geometry.
+        QList<oa::ShapeRecord> kept;
+        QList<oa::WriteShapeRecord> records;
+        for (const oa::ShapeRecord& s : read) {
+            oa::WriteShapeRecord w;
+            if (s.pointSource == oa::PointSource::FromBox || !oa::toWriteShape(s, w)) {
+                ++leftOut;
+                continue;
+            }
+            kept.append(s);
+            records.append(w);
+        }
+        if (records.isEmpty())
+            continue;
+        ++designs;
+        shapes += int(records.size());
+
+        oa::OaDatabase again;
+        const QString name = QFileInfo(f.path).fileName();
+        if (!again.loadData(oa::buildShapesDesignImage(name, records, kClock, false))) {
+            failures << f.path + ": " + again.error();
+            continue;
+        }
+        const QList<oa::ShapeRecord>& reread = again.shapes();
+        if (reread.size() != kept.size()) {
+            failures << QStringLiteral("%1: %2 of %3 shapes read back").arg(f.path).arg(reread.size()).arg(kept.size());
+            continue;
+        }
+        const qsizetype paths = std::count_if(
+            kept.begin(), kept.end(), [](const oa::ShapeRecord& s) { return s.subType == 5; });
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const QString d = difference(kept[i], reread[i], paths <= kReaderPathAttributePaths);
+            if (!d.isEmpty()) {
+                failures << QStringLiteral("%1: shape %2 (row %3): %4").arg(f.path).arg(i).arg(kept[i].index).arg(d);
+                break;
+            }
+        }
+    }
+    std::printf("[ corpus   ] %d designs, %d shapes written again and read back; %d shapes left out\n", designs,
+        shapes, leftOut);
+    EXPECT_GT(designs, 100);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " designs differ, the first: "
+                                    << failures.mid(0, 10).join("\n").toStdString();
+}
+
+// The data ids of a file's table of contents, in order.
+QList<quint64> tocIds(const oa::OaDatabase& db)
+{
+    QList<quint64> ids;
+    for (const oa::TocEntry& e : db.toc())
+        ids.append(e.dataId);
+    return ids;
+}
+
+TEST(WriteCorpus, TableOfContentsLikeRealLayouts)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    // A written layout of every shape kind on several layer-purposes.
+    QList<oa::WriteShapeRecord> shapes;
+    for (quint8 kind = 0; kind <= oa::WriteShapeKind::Donut; ++kind) {
+        oa::WriteShapeRecord s;
+        s.kind = kind;
+        s.layer = 1 + kind % 3;
+        s.bbox = {0, 0, 100, 100};
+        s.points = {{0, 0}, {100, 0}, {100, 100}};
+        s.text = QStringLiteral("t");
+        s.radius = 40;
+        shapes.append(s);
+    }
+    oa::OaDatabase written;
+    ASSERT_TRUE(written.loadData(oa::buildShapesDesignImage("top", shapes, kClock, false)));
+    const QList<quint64> ours = tocIds(written);
+
+    int compared = 0;
+    QSet<quint64> onlyReal;
+    for (const oatest::CorpusFile& f : oatest::corpusDatabases(corpus)) {
+        if (f.kind != QLatin1String("layout"))
+            continue;
+        oa::OaDatabase real;
+        if (!real.load(f.path) || !real.state().softwareBuildInfo
+            || !real.state().softwareBuildInfo->appVersion.startsWith(QLatin1String("22.60")))
+            continue;
+        ++compared;
+        const QList<quint64> theirs = tocIds(real);
+        // Every id we write stands in the real table of contents, in the same
+        // order, naming a table of the same type.
+        qsizetype at = 0;
+        for (quint64 id : ours) {
+            const qsizetype found = theirs.indexOf(id);
+            ASSERT_GE(found, 0) << f.path.toStdString() << " has no data id " << id;
+            EXPECT_GE(found, at) << f.path.toStdString() << ": data id " << id << " out of order";
+            at = found;
+            if (id >= 257)
+                EXPECT_EQ(written.objectTableTypes().value(id), real.objectTableTypes().value(id))
+                    << f.path.toStdString() << ": data id " << id;
+        }
+        for (quint64 id : theirs) {
+            if (!ours.contains(id))
+                onlyReal.insert(id);
+        }
+    }
+    EXPECT_GT(compared, 0) << "no layouts of the 22.60 era in the corpus";
+    QList<quint64> missing = onlyReal.values();
+    std::sort(missing.begin(), missing.end());
+    QStringList names;
+    for (quint64 id : missing)
+        names << QStringLiteral("%1 (%2)").arg(id).arg(oa::dataIdName(id));
+    std::printf("[ corpus   ] %d layouts of 22.60 compared; ids they hold and a shapes-only writer file does not: %s\n",
+        compared, qPrintable(names.join(", ")));
+}
+
+} // namespace
