@@ -3,6 +3,9 @@
 #include "oadumpsections.h"
 #include "testimages.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace oatest {
 
 DumpFixture::DumpFixture(quint16 dbType, const QList<quint32>& tableTypes)
@@ -17,25 +20,43 @@ DumpFixture::DumpFixture(quint16 dbType, const QList<quint32>& tableTypes)
     db.shapesDecoded = db.designDecoded = db.tablesDecoded = true;
 }
 
-QString DumpFixture::tableBlock()
+namespace {
+
+const QString kSeparator = QString(64, QLatin1Char('-')) + QLatin1Char('\n');
+
+// The dump without its final empty line, and where the instance and shape
+// sections begin in it (its end without them).
+std::pair<QString, qsizetype> dumpWithGeometryStart(oa::OaDatabasePrivate& db, bool tables)
 {
     QString text;
     QTextStream out(&text);
     oa::DumpOptions options;
-    options.includeTables = true;
+    options.includeTables = tables;
     oa::dumpAll(db, out, options);
     out.flush();
-    // The block ends where the instance and shape sections or, without them,
-    // the dump's final empty line begin.
     text.chop(1);
-    text = text.mid(text.indexOf(QLatin1String("Object table blocks\n")));
-    const QString separator = QString(64, QLatin1Char('-')) + QLatin1Char('\n');
-    for (const char* next : {"InstHeader + Inst : ", "Shape : "}) {
-        const qsizetype at = text.indexOf(separator + QLatin1String(next));
+    qsizetype start = text.size();
+    for (const char* heading : {"InstHeader + Inst : ", "Shape : "}) {
+        const qsizetype at = text.indexOf(kSeparator + QLatin1String(heading));
         if (at >= 0)
-            text.truncate(at);
+            start = std::min(start, at);
     }
-    return text;
+    return {text, start};
+}
+
+} // namespace
+
+QString DumpFixture::tableBlock()
+{
+    const auto [text, geometry] = dumpWithGeometryStart(db, true);
+    const qsizetype block = text.indexOf(QLatin1String("Object table blocks\n"));
+    return text.mid(block, geometry - block);
+}
+
+QString DumpFixture::geometrySections()
+{
+    const auto [text, geometry] = dumpWithGeometryStart(db, false);
+    return text.mid(geometry);
 }
 
 } // namespace oatest

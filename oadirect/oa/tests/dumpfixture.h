@@ -21,6 +21,9 @@ struct DumpFixture {
     // The object-table block of the dump, from its "Object table blocks"
     // heading up to the instance and shape sections.
     QString tableBlock();
+    // The instance and shape sections of the dump (with the shape
+    // properties after them), without the final empty line.
+    QString geometrySections();
 
     oa::OaDatabasePrivate db;
 };

@@ -382,4 +382,81 @@ TEST(DumpSections, TechnologyGolden)
     EXPECT_TRUE(kvtest::matchesGolden(text, golden("sections-tech.txt")));
 }
 
+TEST(DumpSections, InstanceAndShapeReferencesGolden)
+{
+    QString text;
+    DumpFixture f(oa::DbType::Design, {});
+    oa::TableLists& t = f.db.tables;
+    // Vector definitions: numbered 5 (at position 0) and 2 (at position 1).
+    t.vectorInstDefs = {{5, QStringLiteral("BUS"), 0, 3}, {2, QStringLiteral("second"), kNone, kNone},
+        {3, QString(), kNone, kNone}};
+    auto vectorInst = [](const char* name, quint8 subType, qint32 def) {
+        oa::InstRecord inst;
+        inst.name = QString::fromLatin1(name);
+        inst.subType = subType;
+        inst.vectorDefIndex = def;
+        return inst;
+    };
+    oa::InstRecord byNumber = vectorInst("V0", 2, 4); // numbered 5 = 4 + 1: BUS
+    byNumber.vectorStart = 0;
+    oa::InstRecord byPosition = vectorInst("V1", 2, 1); // numbered 2 = 1 + 1: second
+    oa::InstRecord unnamed = vectorInst("V2", 2, 3);    // numbered 3, no name; no range
+    oa::InstRecord missing = vectorInst("V3", 2, 9);    // nothing: the index
+    missing.vectorStop = 7;
+    oa::InstRecord bit = vectorInst("B0", 3, 0);        // no number 0 or 1, no position -1: the index
+    bit.vectorBit = 3;
+    oa::InstRecord bitOnly = vectorInst("B1", 3, -1);
+    bitOnly.vectorBit = 2;
+    f.db.instances = {byNumber, byPosition, unnamed, missing, bit, bitOnly};
+
+    oa::NetRecord net;
+    net.index = 1;
+    net.name = QStringLiteral("VDD!");
+    t.nets = {net};
+    oa::TermRecord term;
+    term.index = 1;
+    term.name = QStringLiteral("A");
+    t.terms = {term};
+    oa::PinRecord named;
+    named.index = 1;
+    named.name = QStringLiteral("A1");
+    named.term = 0;
+    oa::PinRecord unnamedPin;
+    unnamedPin.index = 2;
+    unnamedPin.term = 0;
+    t.pins = {named, unnamedPin};
+    auto shape = [](qint32 index, quint8 subType) {
+        oa::ShapeRecord s;
+        s.index = index;
+        s.subType = subType;
+        s.bbox = {0, 0, 10, 10};
+        return s;
+    };
+    oa::ShapeRecord onPin = shape(0, 8);
+    onPin.pin = 1;
+    onPin.net = 1;
+    onPin.route = 4; // a net is set: no route part
+    oa::ShapeRecord onUnnamedPin = shape(1, 8);
+    onUnnamedPin.pin = 2; // numbered form, then the terminal
+    oa::ShapeRecord noSuchPin = shape(2, 8);
+    noSuchPin.pin = 9;
+    noSuchPin.net = 5; // no net numbered 5, none at position 4: N__5
+    oa::ShapeRecord onRoute = shape(3, 8);
+    onRoute.route = 4;
+    f.db.shapes = {onPin, onUnnamedPin, noSuchPin, onRoute};
+    // Properties of the shapes of rows 0 and 3, and of rows 9, 7 and 5, which
+    // no decoded shape has (written after the last shape, by ascending row).
+    t.props = {prop(1, "w", 2, "0.5", 26, 0), prop(2, "late", 4, "\"x\"", 26, 9), prop(3, "n", 0, "1", 26, 3),
+        prop(4, "seven", 0, "7", 26, 7), prop(5, "w2", 2, "1.5", 26, 0), prop(6, "five", 0, "5", 26, 5),
+        prop(7, "design", 0, "1", kNone, kNone)};
+    text += f.geometrySections();
+
+    // A technology database: no connectivity parts, no properties.
+    DumpFixture tech(oa::DbType::Tech, {});
+    tech.db.shapes = f.db.shapes;
+    tech.db.tables.props = t.props;
+    text += QStringLiteral("\n==\n") + tech.geometrySections();
+    EXPECT_TRUE(kvtest::matchesGolden(text, golden("sections-geometry.txt")));
+}
+
 } // namespace
