@@ -5,6 +5,7 @@
 #include "oanativepluginmain.h"
 #include "oareadercommon.h"
 
+#include <QDir>
 #include <QMap>
 
 #include <cstdio>
@@ -12,6 +13,65 @@
 OaCellReader::OaCellReader(oaNativePlugInMain* owner)
     : owner(owner)
 {
+}
+
+void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
+{
+    const QString library = libName.isEmpty() ? OaLibFs::libraryNameFromPath(libDir) : libName;
+    QString techLibrary = library;
+    QString techDb = OaLibFs::techDbPath(libDir);
+    QString expected = QDir(libDir).filePath(QStringLiteral("tech.db"));
+    if (techDb.isEmpty()) {
+        QHash<QString, QString> props;
+        QString ignored;
+        OaReaderCommon::loadDmProps(QDir(libDir).filePath(QStringLiteral("data.dm")), props, ignored);
+        QString named = props.value(QStringLiteral("techLibName")).trimmed();
+        if (named.size() > 1 && named.startsWith(QLatin1Char('"')) && named.endsWith(QLatin1Char('"')))
+            named = named.mid(1, named.size() - 2).trimmed();
+        if (!named.isEmpty()) {
+            techLibrary = named;
+            const QString techDir = owner->resolveLibPath(named, QString());
+            expected = techDir.isEmpty() ? QObject::tr("not in lib.defs") : QDir(techDir).filePath(QStringLiteral("tech.db"));
+            if (!techDir.isEmpty())
+                techDb = OaLibFs::techDbPath(techDir);
+        }
+        if (techDb.isEmpty()) {
+            if (needLayerMap) {
+                const QString detail = techLibrary == library
+                                           ? QStringLiteral("%1 (%2)").arg(techLibrary, expected)
+                                           : QStringLiteral("%1 \u2192 %2 (%3)").arg(library, techLibrary, expected);
+                owner->layoutReportError(QObject::tr("No tech.db, map layer by number."), 2, detail);
+            }
+            return;
+        }
+    }
+
+    oa::OaDatabase db;
+    QString error;
+    QList<oa::TechNameRecord> rows;
+    if (db.load(techDb)) {
+        try {
+            db.decode(OaReaderCommon::techDecodeKinds());
+            rows = db.techLayers();
+        } catch (const oa::OaError& e) {
+            error = e.message();
+        }
+    } else {
+        error = db.error();
+    }
+    if (!error.isEmpty()) {
+        if (needLayerMap)
+            owner->layoutReportError(error, 2, QStringLiteral("%1 (%2)").arg(techLibrary, techDb));
+        return;
+    }
+    // Without layer names Korvane keeps the map it has.
+    if (!rows.isEmpty())
+        emit owner->clearLayerMap();
+    for (const oa::TechNameRecord& row : rows) {
+        if (debug)
+            std::printf("oadirect layer %u = %s\n", unsigned(row.number), row.name.toUtf8().constData());
+        emit owner->setLayerMap(row.number, row.name);
+    }
 }
 
 QString OaCellReader::importLayer(const QString& libDir, int layerCount, bool mapOnly)

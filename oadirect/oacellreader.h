@@ -25,6 +25,11 @@ public:
         datatypeMax = datatypes;
     }
 
+    // Sends the technology's layer names as Korvane's layer map, from the
+    // library's tech.db or, without one, from the tech.db of the library its
+    // data.dm names as "techLibName"; without a technology, a note says that
+    // layers are mapped by number.
+    void readLayerMap(const QString& libDir, const QString& libName);
     // Switches Korvane's layers, names them and sends the layer map and the
     // technology layer stack from the library's own tech.db. Empty on
     // success, else what went wrong (and nothing is sent).

@@ -194,3 +194,51 @@ bool OaLibraries::checkLib(const QString& lib, const QString& path, bool create)
         return false;
     return libDefs.defineLibrary(lib, dir);
 }
+
+void OaLibraries::changeCellData(const char* operation, const QString& lib, const QString& cell,
+                                 const std::function<bool(QHash<QString, QString>&)>& change)
+{
+    const QString libDir = resolveLibPath(lib, QString());
+    const QString cellDir = OaLibFs::cellDirPath(libDir, cell);
+    if (libDir.isEmpty() || cellDir.isEmpty())
+        return;
+    const QString file = QDir(cellDir).filePath(QStringLiteral("data.dm"));
+    if (!OaLibFs::isInsideLibrary(libDir, file))
+        return;
+    QHash<QString, QString> props;
+    QString error;
+    if (!OaReaderCommon::loadDmProps(file, props, error)) {
+        if (debug)
+            std::printf("oadirect: %s: read failed: %s\n", operation, error.toUtf8().constData());
+        return;
+    }
+    props = OaReaderCommon::unquoteDmProps(props);
+    if (!change(props))
+        return;
+    if (!OaReaderCommon::saveDmProps(file, props, error) && debug)
+        std::printf("oadirect: %s: write failed: %s\n", operation, error.toUtf8().constData());
+}
+
+void OaLibraries::removeLayoutData(const QString& lib, const QString& cell)
+{
+    changeCellData("removeLayoutData", lib, cell,
+                   [](QHash<QString, QString>& props) { return props.remove(QStringLiteral("KorvaneData")) > 0; });
+}
+
+void OaLibraries::writeLayoutData(const QString& lib, const QString& cell, const QString& data)
+{
+    changeCellData("writeLayoutData", lib, cell, [&](QHash<QString, QString>& props) {
+        props.remove(QStringLiteral("KorvaneData"));
+        if (!data.isEmpty())
+            props.insert(QStringLiteral("KorvaneData"), data);
+        return true;
+    });
+}
+
+void OaLibraries::writeCdfData(const QString& lib, const QString& cell, const QString& cdf)
+{
+    changeCellData("writeCdfData", lib, cell, [&](QHash<QString, QString>& props) {
+        props.insert(QStringLiteral("cdfData"), cdf); // kept even when empty
+        return true;
+    });
+}

@@ -2,8 +2,11 @@
 
 #include "oalibdefs.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The libraries Korvane sees through the plug-in: the lib.defs model, loaded
 // once, turning library names and paths into library directories, registering
@@ -39,7 +42,18 @@ public:
     // definition, defines `path` when it is a library, or creates it there.
     bool checkLib(const QString& lib, const QString& path, bool create);
 
+    // Korvane's texts in a cell's data.dm: "KorvaneData" dropped, set (or
+    // dropped when empty), and "cdfData" set. Other properties stay.
+    void removeLayoutData(const QString& lib, const QString& cell);
+    void writeLayoutData(const QString& lib, const QString& cell, const QString& data);
+    void writeCdfData(const QString& lib, const QString& cell, const QString& cdf);
+
 private:
+    // Reads the cell's data.dm, lets `change` edit its properties (values
+    // unquoted) and writes it back unless `change` returns false.
+    void changeCellData(const char* operation, const QString& lib, const QString& cell,
+                        const std::function<bool(QHash<QString, QString>&)>& change);
+
     OaLibDefs libDefs;
     bool libDefsLoaded = false;
     bool debug = false;

@@ -2,6 +2,7 @@
 
 #include "oadatabase.h"
 #include "oalibfs.h"
+#include "oareadercommon.h"
 
 #include <QFileInfo>
 #include <QPoint>
@@ -55,6 +56,33 @@ namespace {
 constexpr unsigned readerAbiVersion = 2;
 
 } // namespace
+
+void oaNativePlugInMain::ensureLibDefs()
+{
+    libraries.ensureLibDefs();
+}
+
+QString oaNativePlugInMain::resolveLibPath(const QString& name, const QString& path)
+{
+    return libraries.resolveLibPath(name, path);
+}
+
+void oaNativePlugInMain::layoutReportError(const QString& message, int level, const QString& detail)
+{
+    emit reportError(message, level, detail);
+}
+
+QString oaNativePlugInMain::openExternalPcell(const QString& lib, const QString& cell, const QString& view,
+                                              const QString& libPath, const QStringList& names, const QStringList& values)
+{
+    const OaReaderCommon::PcellVariant variant = OaReaderCommon::externalPcellVariant(lib, cell, view, libPath, names, values);
+    if (variant.cellName.isEmpty())
+        return {};
+    emit pcellPluginMissing(variant.cellName, cell, variant.evaluator, lib, view, libPath, variant.names, variant.values,
+                            variant.types);
+    emit existCell(variant.cellName); // the answer is not needed here
+    return variant.cellName;
+}
 
 void oaNativePlugInMain::init(bool on)
 {
@@ -129,6 +157,21 @@ void oaNativePlugInMain::removeView(QString lib, QString cell, QString view)
 void oaNativePlugInMain::removeCell(QString lib, QString cell)
 {
     boundary("removeCell", [&] { libraries.removeCell(lib, cell); });
+}
+
+void oaNativePlugInMain::removeLayoutData(QString lib, QString cell)
+{
+    boundary("removeLayoutData", [&] { libraries.removeLayoutData(lib, cell); });
+}
+
+void oaNativePlugInMain::writeLayoutData(QString lib, QString cell, QString data)
+{
+    boundary("writeLayoutData", [&] { libraries.writeLayoutData(lib, cell, data); });
+}
+
+void oaNativePlugInMain::writeCdfData(QString lib, QString cell, QString cdf)
+{
+    boundary("writeCdfData", [&] { libraries.writeCdfData(lib, cell, cdf); });
 }
 
 bool oaNativePlugInMain::isOaLibrary(QString path, QString* libName, QString* libDir)
@@ -236,20 +279,6 @@ void oaNativePlugInMain::getParameter(QString, QString, QString, QStringList*, Q
     notImplemented("getParameter");
 }
 
-void oaNativePlugInMain::removeLayoutData(QString, QString)
-{
-    notImplemented("removeLayoutData");
-}
-
-void oaNativePlugInMain::writeLayoutData(QString, QString, QString)
-{
-    notImplemented("writeLayoutData");
-}
-
-void oaNativePlugInMain::writeCdfData(QString, QString, QString)
-{
-    notImplemented("writeCdfData");
-}
 
 
 void oaNativePlugInMain::openLayout(QString, QString, QString, QString)

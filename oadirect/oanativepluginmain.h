@@ -107,6 +107,16 @@ public:
     void savePropInt(QString name, int value) override;
     void setSchematicStyle(int style) override;
 
+    // For the readers: lib.defs and library directories, Korvane's answer to
+    // existCell, and the emitters they send through.
+    void ensureLibDefs();
+    QString resolveLibPath(const QString& name, const QString& path);
+    void layoutReportError(const QString& message, int level, const QString& detail);
+    // When the view is a pcell whose evaluator lies outside the plug-in, tells
+    // Korvane what to evaluate (pcellPluginMissing, then existCell) and
+    // returns the variant's cell name; otherwise returns an empty text.
+    QString openExternalPcell(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
+                              const QStringList& names, const QStringList& values);
     // With debugging on, says that an operation has nothing to act on.
     void notImplemented(const char* operation) const;
 

@@ -2,14 +2,19 @@
 
 #include "oadatabase.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QPolygon>
 #include <QString>
 #include <QStringList>
 
 // Stateless helpers shared by the readers and writers of the plug-in: the
-// texts exchanged with Korvane, text placement and path outlines, and the
-// naming of pcell variants.
+// texts exchanged with Korvane, text placement and path outlines,
+// connectivity lookups, pcell variants and data.dm properties.
+//
+// Record numbers follow the reader: a record's id (`index`) counts from 1, a
+// reference to another record is that record's row counted from 0, and
+// kNoRef means none.
 namespace OaReaderCommon {
 
 // --- Host-side value texts ---------------------------------------------------
@@ -23,6 +28,8 @@ QString stripParamQuotes(const QString& value);
 // code (0 int, 1 float, 2 string, 3 app, 4 double, 5 boolean, 6 time); empty
 // for time and unknown codes.
 QString parameterLine(const QString& name, unsigned char typeCode, const QString& value);
+// The parameter lines of a design's own parameters, last parameter first.
+QString toParameterString(const oa::OaDatabase& database);
 
 // Device names join a view and a cell as view@cell; a symbol is its cell alone.
 QString toDeviceName(const QString& cell, const QString& view);
@@ -51,11 +58,34 @@ oa::TableKinds dmDecodeKinds();
 // (0-10, 4 x row + column), and back.
 int textPresentation(unsigned char alignment);
 unsigned char textAlignment(int presentation);
+// The transformation text of an orientation ("" for none, "R90", "M", ...).
+QString orientToTrans(unsigned char orientation);
 // Offset from a text's anchor to the corner Korvane draws from; folds mirrors
 // into the alignment and leaves the rotation angle in *trans.
 QPoint getTextOffset(const QString& text, int height, unsigned char alignment, QString* trans);
 // Outline of a path with flush ends and mitred corners; empty when degenerate.
 QPolygon pathToPolygon(const QPolygon& points, int width);
+
+// --- Connectivity lookups ----------------------------------------------------
+
+// Net id -> Korvane name, for the nets of the top block.
+QHash<unsigned, QString> buildNetNames(const oa::OaDatabase& database);
+// Terminal id -> Korvane name, and -> the name as stored.
+QHash<unsigned, QString> buildTermNames(const oa::OaDatabase& database);
+QHash<unsigned, QString> buildTermNamesRaw(const oa::OaDatabase& database);
+// Terminal row -> signal type of its net, and -> terminal type.
+QHash<unsigned, unsigned char> buildTermSigTypes(const oa::OaDatabase& database);
+QHash<unsigned, unsigned char> buildTermTermTypes(const oa::OaDatabase& database);
+// The pin of a pin id (a shape's pin reference); null when there is none.
+const oa::PinRecord* pinAt(const oa::OaDatabase& database, unsigned ref);
+// Name of the terminal in row `ref` (a pin's terminal reference), as stored
+// and in Korvane's bus notation.
+QString termNameFromRef(const oa::OaDatabase& database, unsigned ref);
+QString formatPortName(const oa::OaDatabase& database, unsigned ref);
+// Whether a terminal of the cell lies on the net.
+bool netHasTerm(const oa::OaDatabase& database, const oa::NetRecord& net);
+// Instance row -> number of its instance terminals in the top block.
+QHash<unsigned, unsigned> buildInstTermByInst(const oa::OaDatabase& database);
 
 // --- Pcell variants ----------------------------------------------------------
 
@@ -70,7 +100,37 @@ QString pcellEvaluatorName(const QString& libPath, const QString& cell, const QS
 bool isExternalPcellEvaluator(const QString& name);
 // Loads a design and decodes the layout kinds; false with the reason in `error`.
 bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error);
+// The design's own parameters of a view: names, type names, values.
+void designDefaultParams(const QString& libPath, const QString& cell, const QString& view, QStringList* names,
+                         QStringList* types, QStringList* values);
+// Merges the parameters of an instance header (its id, as an instance names
+// it; 0 or all ones for none) into the lists: known names get the new value,
+// new names are appended.
+void mergeInstHeaderParams(const oa::OaDatabase& database, unsigned headerIndex, QStringList* names, QStringList* types,
+                           QStringList* values);
+
+// A pcell variant to be evaluated outside the plug-in.
+struct PcellVariant {
+    QString evaluator;
+    QString cellName; // empty when the view is no externally evaluated pcell
+    QStringList names, types, values;
+};
+// The variant of a view whose evaluator is external: the design's defaults
+// with Korvane's requested values merged in (new names appended as strings,
+// a missing value empty) and named in the top library.
+PcellVariant externalPcellVariant(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
+                                  const QStringList& requestedNames, const QStringList& requestedValues);
 QString paramTypeName(unsigned char code);
 QString paramValueForPlugin(unsigned char code, const QString& value);
+
+// --- data.dm properties ------------------------------------------------------
+
+// The design-level properties of a data.dm (a missing file has none). Values
+// come as the reader gives them: strings in double quotes.
+bool loadDmProps(const QString& path, QHash<QString, QString>& props, QString& error);
+// Writes the properties as the whole data.dm, each a string property.
+bool saveDmProps(const QString& path, const QHash<QString, QString>& props, QString& error);
+// The values as they are to be written: one pair of enclosing quotes removed.
+QHash<QString, QString> unquoteDmProps(const QHash<QString, QString>& props);
 
 } // namespace OaReaderCommon

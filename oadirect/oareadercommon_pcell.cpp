@@ -60,6 +60,100 @@ bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error)
     return true;
 }
 
+void designDefaultParams(const QString& libPath, const QString& cell, const QString& view, QStringList* names,
+                         QStringList* types, QStringList* values)
+{
+    if (!names || !types || !values)
+        return;
+    names->clear();
+    types->clear();
+    values->clear();
+    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    oa::OaDatabase database;
+    QString error;
+    if (file.isEmpty() || !loadDesignDb(file, database, error))
+        return;
+    for (const oa::ParamRecord& param : database.params()) {
+        if (param.ownerType != oa::kNoRef || param.name.isEmpty())
+            continue; // only the design's own parameters are its defaults
+        names->append(param.name);
+        types->append(paramTypeName(param.subType));
+        values->append(paramValueForPlugin(param.subType, param.value));
+    }
+}
+
+void mergeInstHeaderParams(const oa::OaDatabase& database, unsigned headerIndex, QStringList* names, QStringList* types,
+                           QStringList* values)
+{
+    mergeInstHeaderParams(database.params(), headerIndex, names, types, values);
+}
+
+void mergeInstHeaderParams(const QList<oa::ParamRecord>& params, unsigned headerIndex, QStringList* names,
+                           QStringList* types, QStringList* values)
+{
+    constexpr quint32 instHeaderOwner = 16;
+    if (headerIndex == 0 || headerIndex == oa::kNoRef || !names || !types || !values)
+        return;
+    QHash<QString, qsizetype> position;
+    for (qsizetype i = 0; i < names->size(); ++i)
+        position.insert(names->at(i), i);
+    // Parameters refer to their header by row, counted from 0.
+    const quint32 headerRow = headerIndex - 1;
+    for (const oa::ParamRecord& param : params) {
+        if (param.ownerType != instHeaderOwner || param.name.isEmpty() || param.ownerIndex != headerRow)
+            continue;
+        const QString type = paramTypeName(param.subType);
+        const QString value = paramValueForPlugin(param.subType, param.value);
+        const auto known = position.constFind(param.name);
+        if (known != position.cend()) {
+            if (*known < values->size())
+                (*values)[*known] = value;
+            if (*known < types->size())
+                (*types)[*known] = type;
+            continue;
+        }
+        position.insert(param.name, names->size());
+        names->append(param.name);
+        types->append(type);
+        values->append(value);
+    }
+}
+
+PcellVariant externalPcellVariant(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
+                                  const QStringList& requestedNames, const QStringList& requestedValues)
+{
+    PcellVariant variant;
+    variant.evaluator = pcellEvaluatorName(libPath, cell, view);
+    if (!isExternalPcellEvaluator(variant.evaluator))
+        return variant;
+    designDefaultParams(libPath, cell, view, &variant.names, &variant.types, &variant.values);
+    // Requested values go into the design's own order, so that the same
+    // settings name the same variant whatever order they came in.
+    QHash<QString, qsizetype> position;
+    for (qsizetype i = 0; i < variant.names.size(); ++i)
+        position.insert(variant.names[i], i);
+    for (qsizetype i = 0; i < requestedNames.size(); ++i) {
+        const QString value = requestedValues.value(i);
+        const auto known = position.constFind(requestedNames[i]);
+        if (known != position.cend()) {
+            variant.values[*known] = value;
+            continue;
+        }
+        position.insert(requestedNames[i], variant.names.size());
+        variant.names << requestedNames[i];
+        variant.types << QStringLiteral("string");
+        variant.values << value;
+    }
+    // A variant without parameters still needs a hash to differ from the cell.
+    if (variant.names.isEmpty()) {
+        variant.names << QStringLiteral("_oadirect");
+        variant.types << QStringLiteral("string");
+        variant.values << QStringLiteral("1");
+    }
+    variant.cellName = toParametricCellName(cell, view, lib, lib, variant.names, variant.values);
+    return variant;
+}
+
 bool isExternalPcellEvaluator(const QString& name)
 {
     return name.startsWith(QLatin1String("cn")) || name.startsWith(QLatin1String("cds"));

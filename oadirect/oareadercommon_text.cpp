@@ -62,6 +62,11 @@ unsigned char textAlignment(int presentation)
     return presentation >= 0 && presentation <= 10 ? alignment[presentation] : 0;
 }
 
+QString orientToTrans(unsigned char orientation)
+{
+    return oa::orientDumpName(orientation);
+}
+
 QPoint getTextOffset(const QString& text, int height, unsigned char alignment, QString* trans)
 {
     const double w = widthFactor(text);

@@ -65,6 +65,22 @@ QString parameterLine(const QString& name, unsigned char typeCode, const QString
     }
 }
 
+QString toParameterString(const oa::OaDatabase& database)
+{
+    return toParameterString(database.params());
+}
+
+QString toParameterString(const QList<oa::ParamRecord>& params)
+{
+    QString text;
+    for (qsizetype i = params.size() - 1; i >= 0; --i) {
+        const oa::ParamRecord& param = params[i];
+        if (param.ownerType == oa::kNoRef && !param.name.isEmpty())
+            text += parameterLine(param.name, param.subType, param.value);
+    }
+    return text;
+}
+
 QString toDeviceName(const QString& cell, const QString& view)
 {
     return view == QLatin1String("symbol") ? cell : view + QLatin1Char('@') + cell;

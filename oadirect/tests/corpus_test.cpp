@@ -2,6 +2,7 @@
 // through the plug-in as Korvane browses it.
 #include "oaPlugInCore.h"
 #include "pluginhandle.h"
+#include "signalrecorder.h"
 
 #include "goldentext.h"
 #include "shareddata.h"
@@ -51,6 +52,8 @@ TEST(OaCorpus, ListsEveryLibrary)
     oaPlugInCore* core = handle.as<oaPlugInCore>();
     ASSERT_EQ(core->getLibs().size(), dirs.size()) << "library names must be unique";
 
+    kvhost::SignalRecorder recorder;
+    recorder.attach(root);
     QString listing;
     const QDir base(corpus);
     for (const QString& dir : dirs) {
@@ -63,6 +66,15 @@ TEST(OaCorpus, ListsEveryLibrary)
         EXPECT_TRUE(core->isOaLibrary(dir, &libName, &libDir)) << text(name);
         EXPECT_EQ(text(libName), text(name));
         EXPECT_EQ(text(libDir), text(dir));
+        // Layers from the library's own tech.db, 64 Korvane layers.
+        recorder.clear();
+        const QString imported = core->importLayer(name, 64, false);
+        listing += imported.isEmpty() ? QStringLiteral("  layers: %1 mapped, %2 enabled, %3 in the stack\n")
+                                            .arg(recorder.count(QStringLiteral("setLayerMap")))
+                                            .arg(recorder.count(QStringLiteral("enableLayer")))
+                                            .arg(recorder.count(QStringLiteral("technologyLayerConductor"))
+                                                 + recorder.count(QStringLiteral("technologyLayerVia")))
+                                      : QStringLiteral("  layers: %1\n").arg(imported);
         for (const QString& cell : core->getCellNames(name)) {
             const QStringList views = core->getViewNames(name, cell);
             if (views.isEmpty())

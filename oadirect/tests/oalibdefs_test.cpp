@@ -26,7 +26,7 @@ QString joinLibraries(const OaLibDefs& defs)
 
 // Each case writes lib.defs files under a scratch root R (the top file is
 // R/p/lib.defs), loads the top file and compares the libraries found, with
-// "R" and "H" standing for the scratch root and the home directory.
+// "{R}" and "{H}" standing for the scratch root and the home directory.
 TEST(OaLibDefs, ParsesAndExpandsDefinitions)
 {
     const struct {
@@ -36,14 +36,14 @@ TEST(OaLibDefs, ParsesAndExpandsDefinitions)
         QString libraries;
     } cases[] = {
         {"lower-case keyword, relative words joined by one blank",
-         {{"p/lib.defs", "define mylib ./libs/my  lib\n"}}, {}, "mylib=R/p/libs/my lib"},
+         {{"p/lib.defs", "define mylib ./libs/my  lib\n"}}, {}, "mylib={R}/p/libs/my lib"},
         {"single-quoted path with unset VRQ_KIT_DIR",
-         {{"p/lib.defs", "DEFINE k '$VRQ_KIT_DIR/x'\n"}}, {{"VRQ_KIT_DIR", nullptr}}, "k=H/Korvane/x"},
+         {{"p/lib.defs", "DEFINE k '$VRQ_KIT_DIR/x'\n"}}, {{"VRQ_KIT_DIR", nullptr}}, "k={H}/Korvane/x"},
         {"VRQ_KIT_DIR set", {{"p/lib.defs", "DEFINE k $VRQ_KIT_DIR/x\n"}}, {{"VRQ_KIT_DIR", "/kit"}}, "k=/kit/x"},
         {"double quotes", {{"p/lib.defs", "DEFINE q \"/a b/c\"\n"}}, {}, "q=/a b/c"},
         {"// starts a comment", {{"p/lib.defs", "DEFINE c /x//y\n"}}, {}, "c=/x"},
         {"# starts a comment", {{"p/lib.defs", "DEFINE c /x # note\n# DEFINE d /d\n"}}, {}, "c=/x"},
-        {"$HOME and ${HOME}, any case", {{"p/lib.defs", "DEFINE a $HOME/a\nDEFINE b ${home}/b\n"}}, {}, "a=H/a b=H/b"},
+        {"$HOME and ${HOME}, any case", {{"p/lib.defs", "DEFINE a $HOME/a\nDEFINE b ${home}/b\n"}}, {}, "a={H}/a b={H}/b"},
         {"whole names only: $HOMEDIR is its own variable",
          {{"p/lib.defs", "DEFINE a $HOMEDIR/a\nDEFINE b $HOMEDIR/b\n"}}, {{"HOMEDIR", "/hd"}}, "a=/hd/a b=/hd/b"},
         {"unset variable stays as written", {{"p/lib.defs", "DEFINE a /$NOPE_UNSET/a\n"}}, {{"NOPE_UNSET", nullptr}}, "a=/$NOPE_UNSET/a"},
@@ -53,7 +53,7 @@ TEST(OaLibDefs, ParsesAndExpandsDefinitions)
         {"unterminated brace stops expansion", {{"p/lib.defs", "DEFINE a /$V/${V/x\n"}}, {{"V", "v"}}, "a=/v/${V/x"},
         {"$ at the end and before a non-name character", {{"p/lib.defs", "DEFINE a /x$-/y$\n"}}, {}, "a=/x$-/y$"},
         {"include relative to the including file",
-         {{"p/lib.defs", "INCLUDE sub/more.defs\n"}, {"p/sub/more.defs", "DEFINE m ../m\n"}}, {}, "m=R/p/m"},
+         {{"p/lib.defs", "INCLUDE sub/more.defs\n"}, {"p/sub/more.defs", "DEFINE m ../m\n"}}, {}, "m={R}/p/m"},
         {"included definitions are overridden by later ones",
          {{"p/lib.defs", "DEFINE a /first\nINCLUDE inc.defs\nDEFINE b /top\n"}, {"p/inc.defs", "DEFINE a /inc\nDEFINE b /inc\n"}},
          {}, "a=/inc b=/top"},
@@ -83,8 +83,8 @@ TEST(OaLibDefs, ParsesAndExpandsDefinitions)
         OaLibDefs defs;
         EXPECT_TRUE(defs.load(scope.path(QStringLiteral("p/lib.defs")))) << c.what;
         QString expected = c.libraries;
-        expected.replace(QLatin1String("R/"), QDir::cleanPath(scope.path(QString())) + QLatin1Char('/'));
-        expected.replace(QLatin1String("H/"), scope.home() + QLatin1Char('/'));
+        expected.replace(QLatin1String("{R}"), QDir::cleanPath(scope.path(QString())));
+        expected.replace(QLatin1String("{H}"), scope.home());
         EXPECT_EQ(text(joinLibraries(defs)), text(expected)) << c.what;
         for (const auto& [name, value] : c.env)
             qunsetenv(name);

@@ -146,6 +146,13 @@ TEST(OaTextPlacement, MapsAlignmentsAndPresentations)
     EXPECT_EQ(textAlignment(11), 0);
 }
 
+TEST(OaTextPlacement, NamesOrientations)
+{
+    const char* const names[] = {"", "R270", "R180", "R90", "R180M", "R270M", "M", "R90M", ""};
+    for (unsigned char o = 0; o < 9; ++o)
+        EXPECT_EQ(text(orientToTrans(o)), names[o]) << int(o);
+}
+
 TEST(OaTextPlacement, OffsetsLabelsFromTheirAnchor)
 {
     const struct {

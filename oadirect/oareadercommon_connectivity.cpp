@@ -1,0 +1,146 @@
+// Connectivity lookups: names and types for the numbers by which the reader's
+// nets, terminals, pins and instance terminals refer to each other.
+#include "oareadercommon.h"
+
+#include "oareadercommon_p.h"
+
+namespace OaReaderCommon {
+
+QHash<unsigned, QString> buildNetNames(const QList<oa::NetRecord>& nets)
+{
+    QHash<unsigned, QString> names;
+    for (const oa::NetRecord& net : nets)
+        if (net.inBlock && !net.name.isEmpty())
+            names.insert(net.index, formatNetName(net.name));
+    return names;
+}
+
+QHash<unsigned, QString> buildTermNamesRaw(const QList<oa::TermRecord>& terms)
+{
+    QHash<unsigned, QString> names;
+    for (const oa::TermRecord& term : terms)
+        if (term.valid && !term.name.isEmpty())
+            names.insert(term.index, term.name);
+    return names;
+}
+
+QHash<unsigned, QString> buildTermNames(const QList<oa::TermRecord>& terms)
+{
+    QHash<unsigned, QString> names = buildTermNamesRaw(terms);
+    for (QString& name : names)
+        name = formatNetName(name);
+    return names;
+}
+
+QHash<unsigned, unsigned char> buildTermSigTypes(const QList<oa::NetRecord>& nets, const QList<oa::TermRecord>& terms)
+{
+    QHash<unsigned, unsigned char> types;
+    for (const oa::NetRecord& net : nets) {
+        if (!net.inBlock || net.name.isEmpty())
+            continue;
+        if (net.firstTerm != oa::kNoRef)
+            types.insert(net.firstTerm, net.sigType);
+        // Terminals named like the net share its signal type.
+        for (const oa::TermRecord& term : terms)
+            if (term.valid && term.index != 0 && term.name == net.name)
+                types.insert(term.index - 1, net.sigType);
+    }
+    return types;
+}
+
+QHash<unsigned, unsigned char> buildTermTermTypes(const QList<oa::TermRecord>& terms)
+{
+    QHash<unsigned, unsigned char> types;
+    for (const oa::TermRecord& term : terms)
+        if (term.valid && term.index != 0)
+            types.insert(term.index - 1, term.termType);
+    return types;
+}
+
+const oa::PinRecord* pinAt(const QList<oa::PinRecord>& pins, unsigned ref)
+{
+    if (ref == oa::kNoRef)
+        return nullptr;
+    for (const oa::PinRecord& pin : pins)
+        if (pin.index == ref)
+            return &pin;
+    return ref >= 1 && ref <= unsigned(pins.size()) ? &pins[ref - 1] : nullptr;
+}
+
+QString termNameFromRef(const QList<oa::TermRecord>& terms, unsigned ref)
+{
+    if (ref == oa::kNoRef)
+        return {};
+    for (const oa::TermRecord& term : terms)
+        if (term.index == ref + 1)
+            return term.name;
+    return ref < unsigned(terms.size()) ? terms[ref].name : QString();
+}
+
+bool netHasTerm(const QList<oa::TermRecord>& terms, const oa::NetRecord& net)
+{
+    if (net.firstTerm != oa::kNoRef)
+        return true;
+    return std::any_of(terms.cbegin(), terms.cend(), [&](const oa::TermRecord& t) { return t.valid && t.name == net.name; });
+}
+
+QHash<unsigned, unsigned> buildInstTermByInst(const QList<oa::InstTermRecord>& instTerms)
+{
+    QHash<unsigned, unsigned> counts;
+    for (const oa::InstTermRecord& instTerm : instTerms)
+        if (instTerm.inBlock && instTerm.inst != oa::kNoRef)
+            ++counts[instTerm.inst];
+    return counts;
+}
+
+QHash<unsigned, QString> buildNetNames(const oa::OaDatabase& database)
+{
+    return buildNetNames(database.nets());
+}
+
+QHash<unsigned, QString> buildTermNames(const oa::OaDatabase& database)
+{
+    return buildTermNames(database.terms());
+}
+
+QHash<unsigned, QString> buildTermNamesRaw(const oa::OaDatabase& database)
+{
+    return buildTermNamesRaw(database.terms());
+}
+
+QHash<unsigned, unsigned char> buildTermSigTypes(const oa::OaDatabase& database)
+{
+    return buildTermSigTypes(database.nets(), database.terms());
+}
+
+QHash<unsigned, unsigned char> buildTermTermTypes(const oa::OaDatabase& database)
+{
+    return buildTermTermTypes(database.terms());
+}
+
+const oa::PinRecord* pinAt(const oa::OaDatabase& database, unsigned ref)
+{
+    return pinAt(database.pins(), ref);
+}
+
+QString termNameFromRef(const oa::OaDatabase& database, unsigned ref)
+{
+    return termNameFromRef(database.terms(), ref);
+}
+
+QString formatPortName(const oa::OaDatabase& database, unsigned ref)
+{
+    return formatNetName(termNameFromRef(database.terms(), ref));
+}
+
+bool netHasTerm(const oa::OaDatabase& database, const oa::NetRecord& net)
+{
+    return netHasTerm(database.terms(), net);
+}
+
+QHash<unsigned, unsigned> buildInstTermByInst(const oa::OaDatabase& database)
+{
+    return buildInstTermByInst(database.instTerms());
+}
+
+} // namespace OaReaderCommon
