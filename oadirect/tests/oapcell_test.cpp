@@ -77,17 +77,27 @@ std::string joined(const QStringList& list)
 
 constexpr quint32 InstHeader = 16;
 
+// A scratch library with one view per kind of design: a PyCell, a SKILL
+// pcell, a plain layout and a file that is no design.
+struct PcellLibrary {
+    ScopedHome scope;
+    QString lib = scope.path(QStringLiteral("lib"));
+    PcellLibrary()
+    {
+        makeLibrary(lib);
+        writeBytes(lib + QStringLiteral("/pyinv/layout/layout.oa"), pyCellDesign());
+        writeBytes(lib + QStringLiteral("/skillres/layout/layout.oa"), skillDesign());
+        writeBytes(lib + QStringLiteral("/plain/layout/layout.oa"), plainDesign());
+        writeBytes(lib + QStringLiteral("/broken/layout/layout.oa"), "not a design");
+    }
+};
+
 } // namespace
 
 TEST(OaPcellViews, FindsTheEvaluatorOfAView)
 {
-    ScopedHome scope;
-    const QString lib = scope.path(QStringLiteral("lib"));
-    makeLibrary(lib);
-    writeBytes(lib + QStringLiteral("/pyinv/layout/layout.oa"), pyCellDesign());
-    writeBytes(lib + QStringLiteral("/skillres/layout/layout.oa"), skillDesign());
-    writeBytes(lib + QStringLiteral("/plain/layout/layout.oa"), plainDesign());
-    writeBytes(lib + QStringLiteral("/broken/layout/layout.oa"), "not a design");
+    PcellLibrary fixture;
+    const QString& lib = fixture.lib;
     const struct {
         const char* cell;
         const char* evaluator;
@@ -164,11 +174,8 @@ TEST(OaPcellViews, WritesTheDesignParametersAsParameterLines)
 
 TEST(OaPcellViews, NamesVariantsOfExternalPcells)
 {
-    ScopedHome scope;
-    const QString lib = scope.path(QStringLiteral("lib"));
-    makeLibrary(lib);
-    writeBytes(lib + QStringLiteral("/pyinv/layout/layout.oa"), pyCellDesign());
-    writeBytes(lib + QStringLiteral("/plain/layout/layout.oa"), plainDesign());
+    PcellLibrary fixture;
+    const QString& lib = fixture.lib;
     const QString placeholder = OaReaderCommon::toParameterHash({QStringLiteral("_oadirect")}, {QStringLiteral("1")});
     const struct {
         const char* what;
@@ -202,11 +209,8 @@ TEST(OaPcellViews, NamesVariantsOfExternalPcells)
 
 TEST(OaPcellViews, TellsKorvaneWhatToEvaluate)
 {
-    ScopedHome scope;
-    const QString lib = scope.path(QStringLiteral("lib"));
-    makeLibrary(lib);
-    writeBytes(lib + QStringLiteral("/pyinv/layout/layout.oa"), pyCellDesign());
-    writeBytes(lib + QStringLiteral("/plain/layout/layout.oa"), plainDesign());
+    PcellLibrary fixture;
+    const QString& lib = fixture.lib;
     oaNativePlugInMain plugin;
     kvhost::SignalRecorder recorder;
     recorder.attach(&plugin);
