@@ -14,6 +14,8 @@ QList<ObjPoint> boxCorners(const ObjBox& box)
     return {{box.x1, box.y1}, {box.x1, box.y2}, {box.x2, box.y2}, {box.x2, box.y1}};
 }
 
+constexpr quint64 kPointsMember = 776;
+
 } // namespace
 
 QString boundarySubTypeName(quint8 subType)
@@ -50,6 +52,15 @@ bool boundaryIsRectangle(const BoundaryRecord& boundary)
     return corners == points;
 }
 
+OaShapeDecoder& OaTableDecoder::shapePointDecoder()
+{
+    if (!m_shapePointsPrepared) {
+        m_shapePoints.prepare(m_data, m_swap, m_strings);
+        m_shapePointsPrepared = true;
+    }
+    return m_shapePoints;
+}
+
 void OaTableDecoder::decodeBoundaryTable(const FileTocEntry& entry)
 {
     OaTable table;
@@ -74,6 +85,13 @@ void OaTableDecoder::decodeBoundaryTable(const FileTocEntry& entry)
         }
     }
 
+    // The shape decoder addresses columns by their stored offsets, 4 bytes
+    // before this decoder's column starts.
+    NestedToc storedToc = table.toc;
+    for (qint64& offset : storedToc.columnOffsets)
+        offset -= 4;
+    const bool hasPoints = table.has(kPointsMember);
+
     const qint64 boxes = table.column(769);
     for (quint32 i : liveRows(table)) {
         BoundaryRecord boundary;
@@ -83,7 +101,12 @@ void OaTableDecoder::decodeBoundaryTable(const FileTocEntry& entry)
         boundary.subType = i == prRow ? 1 : readFlags(table, i, flags) ? quint8(flags & 3) : 0;
         if (boxes >= 0 && readBoxAt(boxes + 4 + 16 * qint64(i), table.end, boundary.bbox))
             boundary.bboxValid = boundary.bbox.x2 >= boundary.bbox.x1 && boundary.bbox.y2 >= boundary.bbox.y1;
-        if (boundary.bboxValid) {
+        if (boundary.bboxValid && hasPoints) {
+            boundary.points = shapePointDecoder().decodePointArrayRow(table.start, storedToc, kPointsMember, i,
+                boundary.bbox);
+            boundary.hasPoints = boundary.storedPoints = !boundary.points.isEmpty();
+        }
+        if (boundary.bboxValid && !boundary.hasPoints) {
             boundary.points = boxCorners(boundary.bbox);
             boundary.hasPoints = true;
         }

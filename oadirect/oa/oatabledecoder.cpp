@@ -54,6 +54,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
     m_layerLookup = TechNameLookup();
     m_purposeLookup = TechNameLookup();
     m_physicalLayerNumbers.clear();
+    m_shapePointsPrepared = false;
 
     m_data = data;
     m_swap = swap;

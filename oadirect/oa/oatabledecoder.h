@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oanestedtable.h"
+#include "oashapedecoder.h"
 #include "oastrings.h"
 #include "oatablelists.h"
 #include "oatechlookup.h"
@@ -143,6 +144,8 @@ private:
 
     // ---- boundaries (oatableboundaries.cpp) ----
     void decodeBoundaryTable(const FileTocEntry& entry);
+    // The shape decoder's point reader over this database, prepared on first use.
+    OaShapeDecoder& shapePointDecoder();
 
     // ---- technology layers, purposes and units (oatabletechlayers.cpp) ----
     void decodeNameNumberTable(const FileTocEntry& entry, QList<TechNameRecord>& list);
@@ -183,6 +186,8 @@ private:
     TechNameLookup m_layerLookup;
     TechNameLookup m_purposeLookup;
     QSet<quint32> m_physicalLayerNumbers;
+    OaShapeDecoder m_shapePoints; // reads boundaries' stored points
+    bool m_shapePointsPrepared = false;
     void refreshTechLookups();
 };
 

@@ -29,9 +29,13 @@ void OaTableDecoder::refreshTechLookups()
 
 unsigned int OaTableDecoder::resolveTechLayerNum(unsigned int ref) const
 {
-    if (ref == 0 || ref == kNoRef)
+    if (ref == kNoRef)
         return 0;
-    if (const TechNameRecord* layer = m_layerLookup.byNumberOrIndex(ref))
+    // A reference names a layer row counted from 0 (the record's index - 1),
+    // row 0 included; failing that, a layer number.
+    if (const TechNameRecord* layer = m_layerLookup.byIndex(ref + 1))
+        return quint32(layer->number);
+    if (const TechNameRecord* layer = m_layerLookup.byNumber(ref))
         return quint32(layer->number);
     if (m_physicalLayerNumbers.contains(ref))
         return ref;

@@ -1,8 +1,17 @@
 // Via definitions (15) and via specifications (18) of a technology database.
 
+#include "oadesigndecoder.h"
 #include "oatabledecoder.h"
 
 namespace oa {
+
+namespace {
+
+constexpr quint64 kParamSubTable = 773;
+constexpr quint64 kParamRecordsMember = 514;
+constexpr qint64 kParamRecordBytes = 88;
+
+} // namespace
 
 void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
 {
@@ -17,6 +26,26 @@ void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
     QList<quint32> layers2 = readRefs(table, 776);
     if (layers2.isEmpty())
         layers2 = readRefs(table, 770);
+
+    // Parameters: member 514 of the sub-table in member 773 (its table of
+    // contents 0, 4 or 8 bytes in) holds a marker word and then one 88-byte
+    // record per standard via definition, in row order.
+    qint64 records = -1;
+    qint64 recordsEnd = -1;
+    const qint64 params = table.column(kParamSubTable);
+    for (qint64 skip : {0, 4, 8}) {
+        NestedToc sub;
+        if (params < 0 || !m_tables.parseNestedToc(params + skip, table.end, sub))
+            continue;
+        const qint64 offset = OaNestedTableReader::tocColumnOffset(sub, kParamRecordsMember);
+        if (offset < 0)
+            continue;
+        const qint64 column = posAdd(params + skip, offset);
+        records = column + 4;
+        recordsEnd = qMin(table.end,
+            posAdd(column, qint64(OaNestedTableReader::tocColumnSize(sub, kParamRecordsMember, quint64(table.end - column)))));
+        break;
+    }
 
     lists.techStdViaDefs.clear(); // a later ViaDef table replaces an earlier one
     QList<TechNameRecord> viaDefNames;
@@ -34,6 +63,9 @@ void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
         def.name = name;
         def.layer1 = i < quint32(layers1.size()) ? resolveTechLayerNum(layers1[i]) : 0;
         def.layer2 = i < quint32(layers2.size()) ? resolveTechLayerNum(layers2[i]) : 0;
+        const qint64 record = records + kParamRecordBytes * lists.techStdViaDefs.size();
+        if (records >= 0 && record + kParamRecordBytes <= recordsEnd)
+            parseViaParamDataAt(m_tables.byteReader(), record, m_swap, def.params);
         lists.techStdViaDefs.append(def);
     }
     if (!viaDefNames.isEmpty())

@@ -6,6 +6,8 @@
 #include "oadatabaseprivate.h"
 #include "shareddata.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 
@@ -130,6 +132,47 @@ TEST(TableCorpus, EveryDatabaseDecodesItsTables)
         std::cout << ' ' << it.key().toStdString() << '=' << it.value();
     std::cout << "; schematics and symbols without terminals (testbenches): " << withoutTerminals << "\n";
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+}
+
+// Layouts and the technology of their own library (lib/cell/view/layout.oa
+// beside lib/tech.db): their shapes' layers are the technology's, nearly all
+// (the rest are the editor's own layers above 200), and their standard vias'
+// definitions are found in it.
+TEST(TableCorpus, LayoutsAgreeWithTheirTechnology)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    qint64 shapes = 0;
+    qint64 known = 0;
+    int layouts = 0;
+    QStringList unexpected;
+    for (const CorpusFile& f : corpusDatabases(corpus)) {
+        if (f.kind != QLatin1String("layout"))
+            continue;
+        QDir library = QFileInfo(f.path).dir();
+        library.cd(QStringLiteral("../.."));
+        oa::OaDatabase tech;
+        if (!QFileInfo::exists(library.filePath(QStringLiteral("tech.db")))
+            || !tech.load(library.filePath(QStringLiteral("tech.db"))) || tech.techLayers().isEmpty())
+            continue;
+        QSet<qint32> numbers;
+        for (const oa::TechNameRecord& layer : tech.techLayers())
+            numbers.insert(layer.number);
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.load(f.path)) << f.path.toStdString();
+        ++layouts;
+        for (const oa::ShapeRecord& shape : db.shapes()) {
+            ++shapes;
+            known += numbers.contains(qint32(shape.layer));
+        }
+        for (const oa::ViaRecord& via : db.vias())
+            if (!via.viaDefName.isEmpty() && !tech.findStdViaDef(via.viaDefName))
+                unexpected << f.path + QStringLiteral(": via definition ") + via.viaDefName + QStringLiteral(" not found");
+    }
+    std::cout << "layouts with their library's technology: " << layouts << ", shapes " << shapes << ", on known layers "
+              << known << "\n";
+    ASSERT_GT(layouts, 20);
+    EXPECT_GE(double(known), 0.99 * double(shapes));
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "oadatabase.h"
 #include "oadatabaseprivate.h"
+#include "layoutfixture.h"
 #include "tableimages.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,27 @@ TEST(Boundaries, RowsSubTypesAndOutlines)
 
     EXPECT_TRUE(db.hasPrBoundary());
     EXPECT_EQ(db.prBoundary().index, 3u);
+}
+
+TEST(Boundaries, StoredPoints)
+{
+    // Member 776 holds point arrays in the shape tables' encoding, read by
+    // the shape decoder: row 0 an L whose box is the row's box; row 1's box
+    // is not valid, so its points are not read.
+    const QList<oa::ObjPoint> outline{{0, 0}, {0, 50}, {100, 50}, {100, 20}, {50, 20}, {50, 0}};
+    Builder b(0);
+    b.setStrings({"_"});
+    b.addTable(0x125, 37, 2,
+        {{769, b.boxes({{0, 0, 100, 50}, {10, 0, 5, 50}})}, {259, Builder::flags({1, 0})},
+            {776, oatest::pointDataSubTable({outline, outline}), true}});
+    oa::OaDatabase db;
+    const QList<oa::BoundaryRecord>& boundaries = decodeTables(db, b.build()).boundaries;
+    ASSERT_EQ(boundaries.size(), 2);
+    EXPECT_TRUE(boundaries[0].storedPoints);
+    EXPECT_EQ(boundaries[0].points, outline);
+    EXPECT_EQ(oa::boundaryPolygon(db.prBoundary()), outline);
+    EXPECT_FALSE(oa::boundaryIsRectangle(boundaries[0]));
+    EXPECT_FALSE(boundaries[1].hasPoints);
 }
 
 TEST(Boundaries, PrBoundaryFallsBackToAnyOutline)

@@ -53,7 +53,7 @@ void TableImageBuilder::addTable(quint64 dataId, quint32 type, quint32 rows, con
     // readers take (member 3's word in a real table).
     QList<OaImageBuilder::Column> stored{{2, m_image.u4(rows) + m_image.u4(rows)}, {3, m_image.u4(rows)}};
     for (const Column& c : columns)
-        stored.append({c.member, storedColumn(c.content)});
+        stored.append({c.member, c.atStoredOffset ? c.content : storedColumn(c.content)});
     // Real tables keep their table of contents behind the columns, so no
     // column is cut short by the table's end: member 4 stands in for it.
     stored.append({4, QByteArray(16, '\0')});

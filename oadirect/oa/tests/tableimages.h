@@ -21,10 +21,12 @@ namespace oatest {
 
 class TableImageBuilder {
 public:
-    // One column: its member ID and the bytes at its column start.
+    // One column: its member ID and the bytes at its column start, or, for
+    // columns other decoders read from their stored offset, the bytes there.
     struct Column {
         quint64 member;
         QByteArray content;
+        bool atStoredOffset = false;
     };
 
     explicit TableImageBuilder(quint16 dbType = 0, bool opposite = false);

@@ -253,26 +253,47 @@ TEST(TechValues, ValueTypeNames)
 TEST(TechVias, DefinitionsAndSpecifications)
 {
     Builder b(1);
-    b.setStrings({"_", "metal1", "poly", "via1", "metal1b", "VIA12", "CUSTOM", "OLD"});
+    b.setStrings({"_", "metal1", "poly", "via1", "metal1b", "VIA12", "CUSTOM", "VIA23", "OLD"});
     addLayers(b);
     // An earlier ViaDef table is replaced by the later one.
     b.addTable(0x10e, 15, 1, {{768, Builder::stored({b.key("OLD")})}});
-    // Layer references: an index of the layer list (1: metal1b's number 8),
-    // a number below 512 and one above; member 775 is absent, so 769 holds
-    // the first layers.
-    b.addTable(0x10f, 15, 3,
-        {{768, Builder::stored({b.key("VIA12"), b.key("CUSTOM"), 0})}, {769, Builder::refs({1, 300, 3})},
-            {770, Builder::refs({700, 8, 3})}, {259, Builder::flags({0, 1, 0})}});
+    // Layer references: layer rows (0: metal1, 2: via1), a number that is no
+    // row (9: via1's), one below 512 and one above; member 775 is absent, so
+    // 769 holds the first layers. The parameter sub-table holds one record:
+    // VIA12's, the first standard via; VIA23 has none and keeps the defaults.
+    QList<qint32> words(22, 0);
+    words[16] = 40; // cut width
+    words[17] = 50; // cut height
+    words[18] = 10; // cut layer
+    words[19] = 2;  // columns
+    words[20] = 3;  // rows
+    words[21] = 0x1F;
+    b.addTable(0x10f, 15, 4,
+        {{768, Builder::stored({b.key("VIA12"), b.key("CUSTOM"), b.key("VIA23"), 0})},
+            {769, Builder::refs({0, 300, 9, 3})}, {770, Builder::refs({700, 8, 2, 3})},
+            {259, Builder::flags({0, 1, 0, 0})},
+            {773, b.pool({{514, OaImageBuilder::le4(0xC8000000u) + b.words(words)}})}});
     b.addTable(0x110, 18, 3, {{768, Builder::stored({5, 0, 0})}, {769, Builder::stored({0, 0, 9})},
                                  {770, Builder::stored({0, 0, 1})}});
     oa::OaDatabase db;
     const oa::TableLists& t = decodeTables(db, b.build());
-    ASSERT_EQ(t.techStdViaDefs.size(), 1); // CUSTOM is no standard via; row 2 has no name
-    EXPECT_EQ(t.techStdViaDefs[0].name, "VIA12");
-    EXPECT_EQ(t.techStdViaDefs[0].layer1, 8u);
-    EXPECT_EQ(t.techStdViaDefs[0].layer2, 0u);
-    EXPECT_EQ(t.techStdViaDefs[0].params.cutColumns, 1u); // no parameter sub-table: the defaults
-    EXPECT_EQ(t.techNamesByType.value(15).size(), 2);
+    ASSERT_EQ(t.techStdViaDefs.size(), 2); // CUSTOM is no standard via; row 3 has no name
+    const oa::TechStdViaDefRecord& via12 = t.techStdViaDefs[0];
+    EXPECT_EQ(via12.name, "VIA12");
+    EXPECT_EQ(via12.layer1, 8u);
+    EXPECT_EQ(via12.layer2, 0u);
+    EXPECT_EQ(via12.params.cutWidth, 40u);
+    EXPECT_EQ(via12.params.cutHeight, 50u);
+    EXPECT_EQ(via12.params.cutLayer, 10u);
+    EXPECT_EQ(via12.params.cutColumns, 2u);
+    EXPECT_EQ(via12.params.cutRows, 3u);
+    EXPECT_EQ(via12.params.setMask, 0x1Fu);
+    const oa::TechStdViaDefRecord& via23 = t.techStdViaDefs[1];
+    EXPECT_EQ(via23.layer1, 9u);
+    EXPECT_EQ(via23.layer2, 9u);
+    EXPECT_EQ(via23.params.cutColumns, 1u); // the defaults
+    EXPECT_EQ(via23.params.setMask, kNoRef);
+    EXPECT_EQ(t.techNamesByType.value(15).size(), 3);
 
     const oa::TechStdViaDefRecord* found = db.findStdViaDef(" via12 ");
     ASSERT_NE(found, nullptr);
@@ -290,6 +311,7 @@ TEST(TechVias, DefinitionsAndSpecifications)
 
 TEST(TechVias, LayerReferences)
 {
+    // Rows: metal1 (8), poly (no number), via1 (9), metal1b (8).
     Builder b(1);
     b.setStrings({"_", "metal1", "poly", "via1", "metal1b"});
     addLayers(b);
@@ -298,13 +320,17 @@ TEST(TechVias, LayerReferences)
     oa::OaTableDecoder decoder;
     const oa::OaDatabasePrivate& s = db.state();
     decoder.decode(s.fileData, false, 1, s.objectTableTypes, s.fileToc(), s.strings);
-    EXPECT_EQ(decoder.resolveTechLayerNum(0), 0u);
-    EXPECT_EQ(decoder.resolveTechLayerNum(kNoRef), 0u);
-    EXPECT_EQ(decoder.resolveTechLayerNum(9), 9u); // via1's number
-    EXPECT_EQ(decoder.resolveTechLayerNum(3), 9u); // the record with index 3
-    EXPECT_EQ(decoder.resolveTechLayerNum(2), 0u); // index 2: poly, number 0
-    EXPECT_EQ(decoder.resolveTechLayerNum(300), 300u);
-    EXPECT_EQ(decoder.resolveTechLayerNum(700), 0u);
+    struct Case {
+        quint32 ref;
+        quint32 layer;
+    };
+    const Case cases[] = {
+        {kNoRef, 0}, {0, 8}, {2, 9}, {1, 0}, // rows
+        {9, 9},                              // no such row: the layer numbered 9
+        {300, 300}, {700, 0},                // unknown: itself below 512
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decoder.resolveTechLayerNum(c.ref), c.layer) << c.ref;
 }
 
 TEST(TechFeatures, FeaturesAndPolicies)
