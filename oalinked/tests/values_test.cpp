@@ -112,10 +112,10 @@ TEST(Values, NamesAndPathsComeBackUnchanged)
 TEST(Values, BusTextsBecomeBundleNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"2*a<0:7:2>", "2*a<0:7:2>"}, {"b<3>", "b<3>"},       {"<0:3>", "<0:3>"},       {"d", "d"},
-        {"a<3>x", "a<3>x"},           {"a,,b", "a,b"},         {"a<0:3:0>", "a<0:3>"},   {"a<0:3:-2>", "a<0:3:2>"},
-        {"0*a", "0*a"},               {" x , y ", "x,y"},      {"a<1:2>z", "az<1:2>"},   {"<3>", "<3>"},
-        {"3*b<1>", "3*b<1>"},         {"a<x:2>", "a<0:2>"},    {"a<1:2", "a<1:2"},
+        {"2*a<0:7:2>", "2*a[0:7:2]"}, {"b<3>", "b[3]"},       {"<0:3>", "[0:3]"},       {"d", "d"},
+        {"a<3>x", "a<3>x"},           {"a,,b", "a,b"},         {"a<0:3:0>", "a[0:3]"},   {"a<0:3:-2>", "a[0:3:2]"},
+        {"0*a", "0*a"},               {" x , y ", "x,y"},      {"a<1:2>z", "az[1:2]"},   {"<3>", "<3>"},
+        {"3*b<1>", "3*b[1]"},         {"a<x:2>", "a[0:2]"},    {"a<1:2", "a<1:2"},
     };
     for (const auto& [bus, bundle] : cases)
         EXPECT_EQ(bundleText(QString::fromLatin1(bus)), bundle) << bus;

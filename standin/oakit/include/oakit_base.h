@@ -94,18 +94,39 @@ private:
     std::string m_text;
 };
 
+class oaName;
+
+namespace oakit {
+
+// One member of a name: a scalar name, one bit (base[index]) or a vector
+// (base[start:stop] or base[start:stop:step]), repeated `repeat` times.
+struct NameMember {
+    enum Kind { Scalar, Bit, Vector };
+    Kind kind = Scalar;
+    std::string base;
+    unsigned start = 0, stop = 0, step = 1;
+    unsigned repeat = 1;
+};
+
+// The stand-in's view of a name, and a name made from members.
+const std::vector<NameMember>& nameMembers(const oaName& name);
+oaName makeName(std::vector<NameMember> members);
+
+} // namespace oakit
+
 class oaVectorName {
 public:
     oaVectorName(const oaNameSpace& ns, const char* base, unsigned start, unsigned stop, unsigned step = 1);
 
     void get(const oaNameSpace& ns, oaString& out) const;
-    unsigned getStart() const { return m_start; }
-    unsigned getStop() const { return m_stop; }
-    unsigned getStep() const { return m_step; }
+    unsigned getStart() const { return m_member.start; }
+    unsigned getStop() const { return m_member.stop; }
+    unsigned getStep() const { return m_member.step; }
 
 private:
-    std::string m_base;
-    unsigned m_start, m_stop, m_step;
+    friend class oaBundleName;
+    friend class oaName;
+    oakit::NameMember m_member;
 };
 
 class oaVectorBitName {
@@ -113,11 +134,12 @@ public:
     oaVectorBitName(const oaNameSpace& ns, const char* base, unsigned index);
 
     void get(const oaNameSpace& ns, oaString& out) const;
-    unsigned getIndex() const { return m_index; }
+    unsigned getIndex() const { return m_member.start; }
 
 private:
-    std::string m_base;
-    unsigned m_index;
+    friend class oaBundleName;
+    friend class oaName;
+    oakit::NameMember m_member;
 };
 
 // A bundle: members, each repeated a number of times. Its text is the members
@@ -133,11 +155,12 @@ public:
     void get(const oaNameSpace& ns, oaString& out) const;
 
 private:
-    void appendText(const oaString& text, unsigned repeat);
-    std::vector<std::string> m_members;
+    friend class oaName;
+    std::vector<oakit::NameMember> m_members;
 };
 
-// Any name; the stand-in keeps its text.
+// Any name: a scalar, a bit, a vector or a bundle. In the native name space
+// bits and vectors are written with square brackets.
 class oaName {
 public:
     oaName() = default;
@@ -148,9 +171,15 @@ public:
 
     void get(oaString& out) const;
     void get(const oaNameSpace& ns, oaString& out) const;
+    // The number of bits the name names.
+    unsigned getNumBits() const;
+    bool operator==(const oaName& other) const;
+    bool operator!=(const oaName& other) const { return !(*this == other); }
 
 private:
-    std::string m_text;
+    friend const std::vector<oakit::NameMember>& oakit::nameMembers(const oaName& name);
+    friend oaName oakit::makeName(std::vector<oakit::NameMember> members);
+    std::vector<oakit::NameMember> m_members;
 };
 
 // ---------------------------------------------------------------------------
@@ -210,6 +239,25 @@ private:
     oaOrientEnum m_value;
 };
 
+class oaBox {
+public:
+    oaBox() = default;
+    oaBox(int left, int bottom, int right, int top) : m_ll(left, bottom), m_ur(right, top) {}
+    oaBox(const oaPoint& lowerLeft, const oaPoint& upperRight) : m_ll(lowerLeft), m_ur(upperRight) {}
+    int left() const { return m_ll.x(); }
+    int bottom() const { return m_ll.y(); }
+    int right() const { return m_ur.x(); }
+    int top() const { return m_ur.y(); }
+    const oaPoint& lowerLeft() const { return m_ll; }
+    const oaPoint& upperRight() const { return m_ur; }
+    unsigned getWidth() const { return unsigned(m_ur.x() - m_ll.x()); }
+    unsigned getHeight() const { return unsigned(m_ur.y() - m_ll.y()); }
+    void getCenter(oaPoint& out) const { out = oaPoint((left() + right()) / 2, (bottom() + top()) / 2); }
+
+private:
+    oaPoint m_ll, m_ur;
+};
+
 enum oaTextAlignEnum : int {
     oacUpperLeftTextAlign = 0,
     oacCenterLeftTextAlign = 1,
@@ -229,6 +277,22 @@ public:
 
 private:
     oaTextAlignEnum m_value;
+};
+
+// A placement: an offset and an orientation.
+class oaTransform {
+public:
+    oaTransform() = default;
+    oaTransform(const oaPoint& offset, oaOrient orient = oacR0) : m_offset(offset), m_orient(orient) {}
+    explicit oaTransform(oaOrient orient) : m_orient(orient) {}
+    int xOffset() const { return m_offset.x(); }
+    int yOffset() const { return m_offset.y(); }
+    const oaPoint& offset() const { return m_offset; }
+    oaOrient orient() const { return m_orient; }
+
+private:
+    oaPoint m_offset;
+    oaOrient m_orient;
 };
 
 // ---------------------------------------------------------------------------
@@ -305,6 +369,25 @@ private:
 // Type codes that callers compare with; the other objects of the stand-in
 // carry codes of its own choosing.
 enum oaTypeEnum : int {
+    oacArcType = 11,
+    oacDonutType = 12,
+    oacDotType = 13,
+    oacEllipseType = 14,
+    oacLineType = 15,
+    oacPathType = 16,
+    oacPathSegType = 17,
+    oacPolygonType = 18,
+    oacRectType = 19,
+    oacTextType = 20,
+    oacEvalTextType = 21,
+    oacPropDisplayType = 22,
+    oacAttrDisplayType = 23,
+    oacTextOverrideType = 24,
+    oacInstPropDisplayType = 25,
+    oacInstAttrDisplayType = 26,
+    oacScalarNetType = 57,
+    oacBusTermType = 60,
+    oacScalarTermType = 62,
     oacLibDefType = 250,
     oacLibDefListRefType = 251,
     // The stand-in's own codes.
@@ -323,6 +406,19 @@ enum oaTypeEnum : int {
     oacStringPropType,
     oacIntPropType,
     oacAppPropType,
+    oacDoublePropType,
+    oacBooleanPropType,
+    oacBusNetBitType,
+    oacBusNetType,
+    oacBundleNetType,
+    oacBusTermBitType,
+    oacBundleTermType,
+    oacPinType,
+    oacInstTermType,
+    oacVectorInstType,
+    oacVectorInstDefType,
+    oacLibDMDataType,
+    oacDMFileType,
 };
 
 class oaType {
@@ -440,4 +536,27 @@ private:
     oaAppProp(oaObject* owner, const oaString& name, const oaString& appType, const oaByteArray& value);
     oaString m_appType;
     oaByteArray m_value;
+};
+
+class oaDoubleProp : public oaProp {
+public:
+    static oaDoubleProp* create(oaObject* owner, const oaString& name, double value);
+    void getValue(oaString& out) const override;
+    double getValue() const { return m_value; }
+
+private:
+    oaDoubleProp(oaObject* owner, const oaString& name, double value);
+    double m_value;
+};
+
+// Its text value is "true" or "false".
+class oaBooleanProp : public oaProp {
+public:
+    static oaBooleanProp* create(oaObject* owner, const oaString& name, bool value);
+    void getValue(oaString& out) const override;
+    bool getValue() const { return m_value; }
+
+private:
+    oaBooleanProp(oaObject* owner, const oaString& name, bool value);
+    bool m_value;
 };

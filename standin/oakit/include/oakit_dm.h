@@ -96,11 +96,14 @@ private:
 // ---------------------------------------------------------------------------
 // Libraries, cells, views
 
+enum oaReservedViewTypeEnum : int { oacMaskLayout = 0, oacSchematic = 1, oacSchematicSymbol = 2, oacNetlist = 3 };
+
 class oaViewType {
 public:
     // The kit's view type of that name ("maskLayout", "schematic",
     // "schematicSymbol", "netlist", ...), or null.
     static oaViewType* find(const oaString& name);
+    static oaViewType* get(oaReservedViewTypeEnum type);
     void getName(oaString& out) const { out = m_name; }
 
     explicit oaViewType(const char* name) : m_name(name) {}
@@ -171,13 +174,38 @@ private:
     oaViewType* m_viewType;
 };
 
-class oaCellView : public oaObject {
+class oaDMFile;
+
+// What holds design-management files: a cell view's are the files of its
+// view directory.
+class oaDMContainer : public oaObject {
+public:
+    virtual oaCollection<oaDMFile> getDMFiles() const = 0;
+
+protected:
+    using oaObject::oaObject;
+};
+
+class oaDMFile : public oaObject {
+public:
+    // The file's full path.
+    void getPath(oaString& out) const { out = m_path; }
+
+    explicit oaDMFile(const oaString& path) : oaObject(oacDMFileType), m_path(path) {}
+
+private:
+    oaString m_path;
+};
+
+class oaCellView : public oaDMContainer {
 public:
     static oaCellView* find(const oaLib* lib, const oaScalarName& cell, const oaScalarName& view);
     oaCell* getCell() const;
     oaView* getView() const;
     // Removes the cell view, its directory included.
     void destroy();
+    // The files of the view directory but master.tag, by name.
+    oaCollection<oaDMFile> getDMFiles() const override;
 
     struct Impl;
     Impl& impl() const { return *m_impl; }
@@ -213,4 +241,16 @@ public:
 
 private:
     oaScalarName m_lib, m_cell;
+};
+
+class oaLibDMData : public oaDMData {
+public:
+    static bool exists(const oaScalarName& lib);
+    // Mode 'r' opens existing data; 'a' and 'w' create it when the library has none.
+    static oaLibDMData* open(const oaScalarName& lib, char mode);
+
+    explicit oaLibDMData(const oaScalarName& lib);
+
+private:
+    oaScalarName m_lib;
 };

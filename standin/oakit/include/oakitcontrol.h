@@ -40,6 +40,10 @@ void makePcell(oaDesign* design, const std::string& evaluator, const oaParamArra
 oaScalarInst* addInstance(oaDesign* design, const std::string& name, const std::string& masterLib,
                           const std::string& masterCell, const std::string& masterView, oaPoint origin = {},
                           oaOrient orient = oacR0);
+// A display of a property, instance property or attribute, or a text
+// override (the type says which), showing that text.
+oaTextDisplay* addTextDisplay(oaBlock* block, oaTypeEnum type, const std::string& text, unsigned layer,
+                              unsigned purpose, const oaTextAttributes& attrs);
 // Designs open now, in the order they were first opened.
 std::vector<oaDesign*> openDesigns();
 

@@ -1,6 +1,7 @@
 // Texts, names, geometry, parameters, objects and properties.
 #include "kitinternal.h"
 
+#include <cstdio>
 #include <cstring>
 
 oaString::oaString(const char* text)
@@ -46,109 +47,155 @@ void oaSimpleName::get(const oaNameSpace&, oaString& out) const
     out = oaString(m_text.data(), unsigned(m_text.size()));
 }
 
+namespace {
+
+oakit::NameMember member(oakit::NameMember::Kind kind, const char* base, unsigned start = 0, unsigned stop = 0,
+                         unsigned step = 1)
+{
+    oakit::NameMember m;
+    m.kind = kind;
+    m.base = base ? base : "";
+    m.start = start;
+    m.stop = stop;
+    m.step = step;
+    return m;
+}
+
+std::string memberText(const oakit::NameMember& m)
+{
+    std::string s = m.base;
+    if (m.kind == oakit::NameMember::Bit)
+        s += '[' + std::to_string(m.start) + ']';
+    else if (m.kind == oakit::NameMember::Vector)
+        s += '[' + std::to_string(m.start) + ':' + std::to_string(m.stop)
+             + (m.step != 1 ? ':' + std::to_string(m.step) : std::string()) + ']';
+    return m.repeat > 1 ? std::to_string(m.repeat) + '*' + s : s;
+}
+
+std::string membersText(const std::vector<oakit::NameMember>& members)
+{
+    std::string s;
+    for (const oakit::NameMember& m : members)
+        s += (s.empty() ? "" : ",") + memberText(m);
+    return s;
+}
+
+void setText(oaString& out, const std::string& text)
+{
+    out = oaString(text.data(), unsigned(text.size()));
+}
+
+} // namespace
+
 oaVectorName::oaVectorName(const oaNameSpace&, const char* base, unsigned start, unsigned stop, unsigned step)
-    : m_base(base ? base : "")
-    , m_start(start)
-    , m_stop(stop)
-    , m_step(step)
+    : m_member(member(oakit::NameMember::Vector, base, start, stop, step))
 {
 }
 
 void oaVectorName::get(const oaNameSpace&, oaString& out) const
 {
-    std::string s = m_base + '<' + std::to_string(m_start) + ':' + std::to_string(m_stop);
-    if (m_step != 1)
-        s += ':' + std::to_string(m_step);
-    out = (s + '>').c_str();
+    setText(out, memberText(m_member));
 }
 
 oaVectorBitName::oaVectorBitName(const oaNameSpace&, const char* base, unsigned index)
-    : m_base(base ? base : "")
-    , m_index(index)
+    : m_member(member(oakit::NameMember::Bit, base, index, index))
 {
 }
 
 void oaVectorBitName::get(const oaNameSpace&, oaString& out) const
 {
-    out = (m_base + '<' + std::to_string(m_index) + '>').c_str();
-}
-
-void oaBundleName::appendText(const oaString& member, unsigned repeat)
-{
-    const std::string s = oakit::text(member);
-    m_members.push_back(repeat > 1 ? std::to_string(repeat) + '*' + s : s);
+    setText(out, memberText(m_member));
 }
 
 void oaBundleName::append(const oaScalarName& name, unsigned repeat)
 {
     oaString s;
     name.get(s);
-    appendText(s, repeat);
+    m_members.push_back(member(oakit::NameMember::Scalar, s));
+    m_members.back().repeat = repeat;
 }
 
 void oaBundleName::append(const oaVectorName& name, unsigned repeat)
 {
-    oaString s;
-    name.get(oaNativeNS(), s);
-    appendText(s, repeat);
+    m_members.push_back(name.m_member);
+    m_members.back().repeat = repeat;
 }
 
 void oaBundleName::append(const oaVectorBitName& name, unsigned repeat)
 {
-    oaString s;
-    name.get(oaNativeNS(), s);
-    appendText(s, repeat);
+    m_members.push_back(name.m_member);
+    m_members.back().repeat = repeat;
 }
 
 void oaBundleName::get(const oaNameSpace&, oaString& out) const
 {
-    std::string s;
-    for (const std::string& member : m_members)
-        s += (s.empty() ? "" : ",") + member;
-    out = s.c_str();
+    setText(out, membersText(m_members));
 }
-
-namespace {
-
-template <class Name>
-std::string nameText(const Name& name)
-{
-    oaString s;
-    name.get(oaNativeNS(), s);
-    return oakit::text(s);
-}
-
-} // namespace
 
 oaName::oaName(const oaScalarName& name)
-    : m_text(nameText(name))
 {
+    oaString s;
+    name.get(s);
+    m_members.push_back(member(oakit::NameMember::Scalar, s));
 }
 
 oaName::oaName(const oaVectorBitName& name)
-    : m_text(nameText(name))
+    : m_members{name.m_member}
 {
 }
 
 oaName::oaName(const oaVectorName& name)
-    : m_text(nameText(name))
+    : m_members{name.m_member}
 {
 }
 
 oaName::oaName(const oaBundleName& name)
-    : m_text(nameText(name))
+    : m_members(name.m_members)
 {
 }
 
 void oaName::get(oaString& out) const
 {
-    out = oaString(m_text.data(), unsigned(m_text.size()));
+    setText(out, membersText(m_members));
 }
 
 void oaName::get(const oaNameSpace&, oaString& out) const
 {
     get(out);
 }
+
+unsigned oaName::getNumBits() const
+{
+    unsigned bits = 0;
+    for (const oakit::NameMember& m : m_members) {
+        const unsigned span = m.kind == oakit::NameMember::Vector
+                                  ? (m.start <= m.stop ? m.stop - m.start : m.start - m.stop) / (m.step ? m.step : 1) + 1
+                                  : 1;
+        bits += span * m.repeat;
+    }
+    return bits;
+}
+
+bool oaName::operator==(const oaName& other) const
+{
+    return membersText(m_members) == membersText(other.m_members);
+}
+
+namespace oakit {
+
+const std::vector<NameMember>& nameMembers(const oaName& name)
+{
+    return name.m_members;
+}
+
+oaName makeName(std::vector<NameMember> members)
+{
+    oaName name;
+    name.m_members = std::move(members);
+    return name;
+}
+
+} // namespace oakit
 
 // ---------------------------------------------------------------------------
 // Geometry
@@ -268,6 +315,38 @@ oaString oaType::getName() const
     case oacStringPropType: return "StringProp";
     case oacIntPropType: return "IntProp";
     case oacAppPropType: return "AppProp";
+    case oacDoublePropType: return "DoubleProp";
+    case oacBooleanPropType: return "BooleanProp";
+    case oacArcType: return "Arc";
+    case oacDonutType: return "Donut";
+    case oacDotType: return "Dot";
+    case oacEllipseType: return "Ellipse";
+    case oacLineType: return "Line";
+    case oacPathType: return "Path";
+    case oacPathSegType: return "PathSeg";
+    case oacPolygonType: return "Polygon";
+    case oacRectType: return "Rect";
+    case oacTextType: return "Text";
+    case oacEvalTextType: return "EvalText";
+    case oacPropDisplayType: return "PropDisplay";
+    case oacAttrDisplayType: return "AttrDisplay";
+    case oacTextOverrideType: return "TextOverride";
+    case oacInstPropDisplayType: return "InstPropDisplay";
+    case oacInstAttrDisplayType: return "InstAttrDisplay";
+    case oacScalarNetType: return "ScalarNet";
+    case oacBusNetBitType: return "BusNetBit";
+    case oacBusNetType: return "BusNet";
+    case oacBundleNetType: return "BundleNet";
+    case oacScalarTermType: return "ScalarTerm";
+    case oacBusTermBitType: return "BusTermBit";
+    case oacBusTermType: return "BusTerm";
+    case oacBundleTermType: return "BundleTerm";
+    case oacPinType: return "Pin";
+    case oacInstTermType: return "InstTerm";
+    case oacVectorInstType: return "VectorInst";
+    case oacVectorInstDefType: return "VectorInstDef";
+    case oacLibDMDataType: return "LibDMData";
+    case oacDMFileType: return "DMFile";
     }
     return "";
 }
@@ -378,4 +457,40 @@ oaAppProp* oaAppProp::create(oaObject* owner, const oaString& name, const oaStri
 void oaAppProp::getValue(oaString& out) const
 {
     out = oaString(reinterpret_cast<const char*>(m_value.getElements()), m_value.getNumElements());
+}
+
+oaDoubleProp::oaDoubleProp(oaObject* owner, const oaString& name, double value)
+    : oaProp(oacDoublePropType, owner, name)
+    , m_value(value)
+{
+}
+
+oaDoubleProp* oaDoubleProp::create(oaObject* owner, const oaString& name, double value)
+{
+    checkOwner("oaDoubleProp::create", owner, name);
+    return attach(std::unique_ptr<oaDoubleProp>(new oaDoubleProp(owner, name, value)));
+}
+
+void oaDoubleProp::getValue(oaString& out) const
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", m_value);
+    out = text;
+}
+
+oaBooleanProp::oaBooleanProp(oaObject* owner, const oaString& name, bool value)
+    : oaProp(oacBooleanPropType, owner, name)
+    , m_value(value)
+{
+}
+
+oaBooleanProp* oaBooleanProp::create(oaObject* owner, const oaString& name, bool value)
+{
+    checkOwner("oaBooleanProp::create", owner, name);
+    return attach(std::unique_ptr<oaBooleanProp>(new oaBooleanProp(owner, name, value)));
+}
+
+void oaBooleanProp::getValue(oaString& out) const
+{
+    out = m_value ? "true" : "false";
 }

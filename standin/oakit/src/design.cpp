@@ -20,7 +20,7 @@ oaCellView* findCellView(oaLib* lib, const oaScalarName& cell, const oaScalarNam
     return lib->impl().cellView(cell, view);
 }
 
-std::unique_ptr<oaDesign> newDesign(oaLib* lib, oaCellView* cellView)
+std::unique_ptr<oaDesign> newDesign(oaLib* lib, oaCellView* cellView, bool withTopBlock = true)
 {
     auto d = std::make_unique<oaDesign::Impl>();
     d->lib = lib;
@@ -31,7 +31,8 @@ std::unique_ptr<oaDesign> newDesign(oaLib* lib, oaCellView* cellView)
     d->viewType = cellView->getView()->getViewType();
     d->file = cellView->impl().file;
     auto design = std::make_unique<oaDesign>(std::move(d));
-    design->impl().topBlock = std::make_unique<oaBlock>(design.get(), std::make_unique<oaBlock::Impl>());
+    if (withTopBlock)
+        design->impl().topBlock = std::make_unique<oaBlock>(design.get(), std::make_unique<oaBlock::Impl>());
     return design;
 }
 
@@ -44,8 +45,10 @@ void markOpen(oaDesign* design, char mode)
         d.mode = mode;
 }
 
+} // namespace
+
 // The design of the cell view, read from its file the first time.
-oaDesign* designOf(oaLib* lib, oaCellView* cellView)
+oaDesign* oakit::designOf(oaLib* lib, oaCellView* cellView)
 {
     std::unique_ptr<oaDesign>& held = cellView->impl().design;
     if (!held) {
@@ -56,6 +59,8 @@ oaDesign* designOf(oaLib* lib, oaCellView* cellView)
     }
     return held.get();
 }
+
+namespace {
 
 std::string paramKey(const oaParamArray& params)
 {
@@ -133,7 +138,41 @@ oaDesign* oaDesign::open(const oaScalarName& libName, const oaScalarName& cell, 
             return nullptr;
         oakit::fail("oaDesign::open: cannot create " + args[0] + '/' + args[1] + '/' + args[2] + " without a view type");
     }
-    oaDesign* design = designOf(lib, cellView);
+    oaDesign* design = oakit::designOf(lib, cellView);
+    markOpen(design, mode);
+    return design;
+}
+
+oaDesign* oaDesign::open(const oaScalarName& libName, const oaScalarName& cell, const oaScalarName& view,
+                         const oaViewType* viewType, char mode)
+{
+    std::vector<std::string> args = names(libName, cell, view);
+    oaString typeName;
+    if (viewType)
+        viewType->getName(typeName);
+    args.push_back(oakit::text(typeName));
+    args.push_back(std::string(1, mode));
+    Kit::instance().enter("oaDesign::open", args);
+    if (mode != 'r' && mode != 'a' && mode != 'w')
+        oakit::fail(std::string("oaDesign::open: unknown mode ") + mode);
+    oaLib* lib = oakit::requireLib(libName);
+    oaCellView* cellView = findCellView(lib, cell, view);
+    if (!cellView) {
+        if (mode == 'r')
+            return nullptr;
+        if (!viewType)
+            oakit::fail("oaDesign::open: no view type for " + args[0] + '/' + args[1] + '/' + args[2]);
+        if (lib->impl().readOnly)
+            oakit::fail("oaDesign::open: library " + args[0] + " is read-only");
+        auto d = std::make_unique<oaCellView::Impl>();
+        d->cell = lib->impl().cell(lib, cell, true);
+        d->view = lib->impl().view(view, const_cast<oaViewType*>(viewType));
+        lib->impl().cellViews.push_back(std::make_unique<oaCellView>(std::move(d)));
+        cellView = lib->impl().cellViews.back().get();
+        cellView->impl().design = newDesign(lib, cellView, false);
+        cellView->impl().design->impl().loaded = true;
+    }
+    oaDesign* design = oakit::designOf(lib, cellView);
     markOpen(design, mode);
     return design;
 }
@@ -148,7 +187,7 @@ oaDesign* oaDesign::open(const oaScalarName& libName, const oaScalarName& cell, 
     oaCellView* cellView = findCellView(lib, cell, view);
     if (!cellView)
         return nullptr;
-    oaDesign* design = designOf(lib, cellView);
+    oaDesign* design = oakit::designOf(lib, cellView);
     if (design->m_impl->superMaster)
         design = evaluateVariant(design, params);
     markOpen(design, 'r');
@@ -271,23 +310,105 @@ oaBlock::oaBlock(oaDesign* design, std::unique_ptr<Impl> impl)
 
 oaBlock::~oaBlock() = default;
 
-oaInst::oaInst(oaTypeEnum type, oaBlock* block, const oaSimpleName& name, const oaScalarName& masterLib,
-               const oaScalarName& masterCell, const oaScalarName& masterView, const oaPoint& origin, oaOrient orient)
-    : oaObject(type)
-    , m_block(block)
-    , m_name(name)
+oaBlock* oaBlock::create(oaDesign* design, bool)
+{
+    Kit::instance().enter("oaBlock::create");
+    if (!design)
+        oakit::fail("oaBlock::create: no design");
+    std::unique_ptr<oaBlock>& top = design->impl().topBlock;
+    if (top)
+        oakit::fail("oaBlock::create: the design has a top block");
+    top = std::make_unique<oaBlock>(design, std::make_unique<Impl>());
+    return top.get();
+}
+
+namespace {
+
+template <class T, class U>
+oaCollection<T> collect(const std::vector<std::unique_ptr<U>>& objects, bool skipImplicit)
+{
+    std::vector<T*> items;
+    for (const auto& object : objects)
+        if (!skipImplicit || !object->isImplicit())
+            items.push_back(object.get());
+    return oaCollection<T>(std::move(items));
+}
+
+} // namespace
+
+oaCollection<oaInst> oaBlock::getInsts(unsigned) const
+{
+    std::vector<oaInst*> items;
+    for (const auto& inst : m_impl->insts)
+        items.push_back(inst.get());
+    return oaCollection<oaInst>(std::move(items));
+}
+
+oaCollection<oaNet> oaBlock::getNets(unsigned filter) const
+{
+    return collect<oaNet>(m_impl->nets, filter & oacNetIterNotImplicit);
+}
+
+oaCollection<oaTerm> oaBlock::getTerms(unsigned filter) const
+{
+    return collect<oaTerm>(m_impl->terms, filter & oacTermIterNotImplicit);
+}
+
+oaCollection<oaPin> oaBlock::getPins() const
+{
+    std::vector<oaPin*> items;
+    for (const auto& pin : m_impl->pins)
+        items.push_back(pin.get());
+    return oaCollection<oaPin>(std::move(items));
+}
+
+oaCollection<oaShape> oaBlock::getShapes() const
+{
+    std::vector<oaShape*> items;
+    for (const auto& shape : m_impl->shapes)
+        items.push_back(shape.get());
+    return oaCollection<oaShape>(std::move(items));
+}
+
+oaRef::oaRef(oaTypeEnum type, oaBlock* block, const oaScalarName& masterLib, const oaScalarName& masterCell,
+             const oaScalarName& masterView, const oaTransform& transform)
+    : oaPinFig(type, block)
     , m_masterLib(masterLib)
     , m_masterCell(masterCell)
     , m_masterView(masterView)
-    , m_origin(origin)
-    , m_orient(orient)
+    , m_transform(transform)
+{
+}
+
+oaDesign* oaRef::getMaster() const
+{
+    Kit::instance().enter("oaRef::getMaster", names(m_masterLib, m_masterCell, m_masterView));
+    const Kit::Quiet quiet;
+    oaLib* lib = oaLib::find(m_masterLib);
+    if (!lib)
+        return nullptr;
+    oaCellView* cellView = findCellView(lib, m_masterCell, m_masterView);
+    return cellView ? oakit::designOf(lib, cellView) : nullptr;
+}
+
+void oaRef::getBBox(oaBox& out) const
+{
+    out = oaBox(m_transform.offset(), m_transform.offset());
+}
+
+oaInst::oaInst(oaTypeEnum type, oaBlock* block, const oaSimpleName& name, const oaScalarName& masterLib,
+               const oaScalarName& masterCell, const oaScalarName& masterView, const oaPoint& origin, oaOrient orient,
+               const oaParamArray& params)
+    : oaRef(type, block, masterLib, masterCell, masterView, oaTransform(origin, orient))
+    , m_name(name)
+    , m_params(params)
 {
 }
 
 oaScalarInst::oaScalarInst(oaBlock* block, const oaSimpleName& name, const oaScalarName& masterLib,
                            const oaScalarName& masterCell, const oaScalarName& masterView, const oaPoint& origin,
-                           oaOrient orient)
-    : oaInst(oacScalarInstType, block, name, masterLib, masterCell, masterView, origin, orient)
+                           oaOrient orient, const oaParamArray& params)
+    : oaInst(oacScalarInstType, block, name, masterLib, masterCell, masterView, origin, orient, params)
 {
 }
 
@@ -302,6 +423,163 @@ oaInst* oaInst::find(const oaBlock* block, const oaSimpleName& name)
         if (inst->m_name == name)
             return inst.get();
     return nullptr;
+}
+
+oaCollection<oaInstTerm> oaInst::getInstTerms(unsigned) const
+{
+    return oaCollection<oaInstTerm>(m_instTerms);
+}
+
+void oaInst::destroy()
+{
+    oaString name;
+    m_name.get(oaNativeNS(), name);
+    Kit::instance().enter("oaInst::destroy", {oakit::text(name)});
+    {
+        const Kit::Quiet quiet;
+        for (oaInstTerm* instTerm : std::vector<oaInstTerm*>(m_instTerms))
+            instTerm->destroy();
+    }
+    removeFromNet();
+    removeFromPin();
+    oaBlock* block = getBlock();
+    if (auto* vector = dynamic_cast<oaVectorInst*>(this)) {
+        oaVectorInstDef* def = vector->getDef();
+        oakit::unlink(def->m_insts, vector);
+        if (def->m_insts.empty())
+            oaBlock::Impl::drop(block->impl().vectorInstDefs, def);
+    }
+    oaBlock::Impl::drop(block->impl().insts, this); // deletes this
+}
+
+namespace {
+
+oaParamArray paramsOrNone(const oaParamArray* params)
+{
+    return params ? *params : oaParamArray();
+}
+
+template <class I>
+I* keepInst(const char* call, oaBlock* block, std::unique_ptr<I> inst)
+{
+    oaSimpleName name;
+    inst->getName(name);
+    {
+        const Kit::Quiet quiet;
+        if (oaInst::find(block, name)) {
+            oaString text;
+            name.get(oaNativeNS(), text);
+            oakit::fail(std::string(call) + ": the block has an instance " + oakit::text(text));
+        }
+    }
+    return oaBlock::Impl::keep(block->impl().insts, std::move(inst));
+}
+
+} // namespace
+
+oaScalarInst* oaScalarInst::create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
+                                   const oaScalarName& view, const oaScalarName& name, const oaTransform& transform,
+                                   const oaParamArray* params, oaBlockDomainVisibilityEnum, oaPlacementStatusEnum)
+{
+    std::vector<std::string> args = names(lib, cell, view);
+    args.push_back(oakit::text(name));
+    Kit::instance().enter("oaScalarInst::create", args);
+    oakit::requireBlock("oaScalarInst::create", block);
+    if (name.isEmpty())
+        oakit::fail("oaScalarInst::create: no name");
+    oaString text;
+    name.get(text);
+    return keepInst("oaScalarInst::create", block,
+                    std::make_unique<oaScalarInst>(block, oaSimpleName(oaNativeNS(), text), lib, cell, view,
+                                                   transform.offset(), transform.orient(), paramsOrNone(params)));
+}
+
+oaScalarInst* oaScalarInst::create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
+                                   const oaScalarName& view, const oaTransform& transform, const oaParamArray* params,
+                                   oaBlockDomainVisibilityEnum, oaPlacementStatusEnum)
+{
+    Kit::instance().enter("oaScalarInst::create", names(lib, cell, view));
+    oakit::requireBlock("oaScalarInst::create", block);
+    oaSimpleName name;
+    {
+        const Kit::Quiet quiet;
+        do
+            name = oaSimpleName(oaNativeNS(), ("I__" + std::to_string(block->impl().namedInsts++)).c_str());
+        while (oaInst::find(block, name));
+    }
+    return keepInst("oaScalarInst::create", block,
+                    std::make_unique<oaScalarInst>(block, name, lib, cell, view, transform.offset(), transform.orient(),
+                                                   paramsOrNone(params)));
+}
+
+oaVectorInst::oaVectorInst(oaBlock* block, oaVectorInstDef* def, const oaScalarName& baseName, unsigned start,
+                           unsigned stop, const oaScalarName& masterLib, const oaScalarName& masterCell,
+                           const oaScalarName& masterView, const oaTransform& transform, const oaParamArray& params)
+    : oaInst(oacVectorInstType, block, oaSimpleName(oaNativeNS(), [&] {
+                 oaString text;
+                 oaVectorName(oaNativeNS(), oakit::text(baseName).c_str(), start, stop).get(oaNativeNS(), text);
+                 return oakit::text(text);
+             }().c_str()),
+             masterLib, masterCell, masterView, transform.offset(), transform.orient(), params)
+    , m_def(def)
+    , m_start(start)
+    , m_stop(stop)
+{
+}
+
+oaVectorInst* oaVectorInst::create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
+                                   const oaScalarName& view, const oaScalarName& baseName, unsigned start,
+                                   unsigned stop, const oaTransform& transform, const oaParamArray* params,
+                                   oaBlockDomainVisibilityEnum, oaPlacementStatusEnum)
+{
+    std::vector<std::string> args = names(lib, cell, view);
+    args.push_back(oakit::text(baseName));
+    args.push_back(std::to_string(start));
+    args.push_back(std::to_string(stop));
+    Kit::instance().enter("oaVectorInst::create", args);
+    oakit::requireBlock("oaVectorInst::create", block);
+    if (baseName.isEmpty())
+        oakit::fail("oaVectorInst::create: no name");
+    oaVectorInstDef* def = nullptr;
+    {
+        const Kit::Quiet quiet;
+        def = oaVectorInstDef::find(block, baseName);
+    }
+    const bool newDef = !def;
+    if (newDef)
+        def = oaBlock::Impl::keep(block->impl().vectorInstDefs, std::make_unique<oaVectorInstDef>(block, baseName));
+    try {
+        oaVectorInst* inst = keepInst("oaVectorInst::create", block,
+                                      std::make_unique<oaVectorInst>(block, def, baseName, start, stop, lib, cell, view,
+                                                                     transform, paramsOrNone(params)));
+        def->m_insts.push_back(inst);
+        return inst;
+    } catch (...) {
+        if (newDef)
+            oaBlock::Impl::drop(block->impl().vectorInstDefs, def);
+        throw;
+    }
+}
+
+oaVectorInstDef::oaVectorInstDef(oaBlock* block, const oaScalarName& name)
+    : oaObject(oacVectorInstDefType)
+    , m_block(block)
+    , m_name(name)
+{
+}
+
+oaVectorInstDef* oaVectorInstDef::find(const oaBlock* block, const oaScalarName& name)
+{
+    Kit::instance().enter("oaVectorInstDef::find", {oakit::text(name)});
+    for (const auto& def : oakit::requireBlock("oaVectorInstDef::find", block)->impl().vectorInstDefs)
+        if (def->m_name == name)
+            return def.get();
+    return nullptr;
+}
+
+oaCollection<oaVectorInst> oaVectorInstDef::getVectorInsts() const
+{
+    return oaCollection<oaVectorInst>(m_insts);
 }
 
 oaPcellLink* oaPcellLink::find(const oaString& name)

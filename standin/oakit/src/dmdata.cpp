@@ -64,7 +64,7 @@ oaCellDMData* oaCellDMData::open(const oaScalarName& libName, const oaScalarName
             oakit::fail("cell " + oakit::text(cell) + " has no DM data");
         auto data = std::make_unique<oaCellDMData>(libName, cell);
         if (QFileInfo(file).isFile() && mode != 'w')
-            oakit::loadCellDMDataFile(*data, file);
+            oakit::loadDMDataFile(*data, file);
         it = all.emplace(oakit::text(cell), std::move(data)).first;
     } else if (mode == 'w') {
         const oaCollection<oaProp> props = it->second->getProps();
@@ -73,4 +73,48 @@ oaCellDMData* oaCellDMData::open(const oaScalarName& libName, const oaScalarName
     }
     ++it->second->m_openCount;
     return it->second.get();
+}
+
+// ---------------------------------------------------------------------------
+// Library DM data: the library directory's data.dm.
+
+namespace {
+
+QString libDataFile(const oaLib* lib)
+{
+    return QDir(oakit::qtPath(lib->impl().fullPath)).filePath(QStringLiteral("data.dm"));
+}
+
+} // namespace
+
+oaLibDMData::oaLibDMData(const oaScalarName& lib)
+    : oaDMData(oacLibDMDataType)
+    , m_lib(lib)
+{
+}
+
+bool oaLibDMData::exists(const oaScalarName& libName)
+{
+    Kit::instance().enter("oaLibDMData::exists", {oakit::text(libName)});
+    const oaLib* lib = oaLib::find(libName);
+    return lib && (lib->impl().libData || QFileInfo(libDataFile(lib)).isFile());
+}
+
+oaLibDMData* oaLibDMData::open(const oaScalarName& libName, char mode)
+{
+    Kit::instance().enter("oaLibDMData::open", {oakit::text(libName), std::string(1, mode)});
+    if (mode != 'r' && mode != 'a' && mode != 'w')
+        oakit::fail(std::string("oaLibDMData::open: unknown mode ") + mode);
+    oaLib* lib = oakit::requireLib(libName);
+    std::unique_ptr<oaLibDMData>& data = lib->impl().libData;
+    if (!data) {
+        const QString file = libDataFile(lib);
+        if (mode == 'r' && !QFileInfo(file).isFile())
+            oakit::fail("library " + oakit::text(libName) + " has no DM data");
+        data = std::make_unique<oaLibDMData>(libName);
+        if (QFileInfo(file).isFile() && mode != 'w')
+            oakit::loadDMDataFile(*data, file);
+    }
+    ++data->m_openCount;
+    return data.get();
 }

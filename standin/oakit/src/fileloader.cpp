@@ -87,7 +87,7 @@ void loadTechFile(oaTech& tech, const QString& file)
 
 // Properties keep their kind where the kit has one for it (int, application
 // data), the others are texts; the reader gives no application type.
-void loadCellDMDataFile(oaCellDMData& data, const QString& file)
+void loadDMDataFile(oaDMData& data, const QString& file)
 {
     oa::OaDatabase db;
     load(db, file);

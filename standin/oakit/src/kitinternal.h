@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,7 +101,7 @@ void resetInfo();
 // Reading files of a library through the native reader.
 void loadDesignFile(oaDesign& design, const QString& file);
 void loadTechFile(oaTech& tech, const QString& file);
-void loadCellDMDataFile(oaCellDMData& data, const QString& file);
+void loadDMDataFile(oaDMData& data, const QString& file);
 
 oaLib* requireLib(const oaScalarName& name);
 
@@ -128,7 +129,10 @@ struct oaLib::Impl {
     std::vector<std::unique_ptr<oaCell>> cells;
     std::vector<std::unique_ptr<oaView>> views;
     std::vector<std::unique_ptr<oaCellView>> cellViews;
+    // Views whose directory holds files but no design (data sheets and the like).
+    std::vector<std::unique_ptr<oaCellView>> fileViews;
     std::map<std::string, std::unique_ptr<oaCellDMData>> dmData; // by cell name
+    std::unique_ptr<oaLibDMData> libData;
     std::unique_ptr<oaTech> tech;
 
     // Brings cells and cell views in line with the directory; cell views
@@ -147,6 +151,7 @@ struct oaCellView::Impl {
     QString dir;  // the view's directory; empty for a design that lives only in memory
     QString file; // its primary file
     std::unique_ptr<oaDesign> design;
+    std::map<QString, std::unique_ptr<oaDMFile>> dmFiles; // by path, kept while the cell view lives
 };
 
 struct oaDesign::Impl {
@@ -169,7 +174,52 @@ struct oaDesign::Impl {
 
 struct oaBlock::Impl {
     std::vector<std::unique_ptr<oaInst>> insts;
+    std::vector<std::unique_ptr<oaVectorInstDef>> vectorInstDefs;
+    std::vector<std::unique_ptr<oaNet>> nets;
+    std::vector<std::unique_ptr<oaTerm>> terms;
+    std::vector<std::unique_ptr<oaPin>> pins;
+    std::vector<std::unique_ptr<oaInstTerm>> instTerms;
+    std::vector<std::unique_ptr<oaShape>> shapes;
+    unsigned namedInsts = 0; // instances the kit named
+    unsigned namedPins = 0;  // pins the kit named
+
+    // Takes a new object into the block.
+    template <class T, class U>
+    static T* keep(std::vector<std::unique_ptr<U>>& owner, std::unique_ptr<T> object)
+    {
+        T* raw = object.get();
+        owner.push_back(std::move(object));
+        return raw;
+    }
+    // Deletes an object the block holds.
+    template <class T, class U>
+    static void drop(std::vector<std::unique_ptr<U>>& owner, const T* object)
+    {
+        owner.erase(std::remove_if(owner.begin(), owner.end(), [&](const auto& held) { return held.get() == object; }),
+                    owner.end());
+    }
 };
+
+namespace oakit {
+
+// Removes one pointer from a list of links.
+template <class T>
+void unlink(std::vector<T*>& links, const T* object)
+{
+    links.erase(std::remove(links.begin(), links.end(), object), links.end());
+}
+
+// The text of a name in the native name space; a net's or terminal's name,
+// "null" for none.
+std::string text(const oaName& name);
+std::string nameOf(const oaNet* net);
+std::string nameOf(const oaTerm* term);
+// The block a call works in; throws for none.
+oaBlock* requireBlock(const char* call, const oaBlock* block);
+// The design of a cell view, read from its file the first time.
+oaDesign* designOf(oaLib* lib, oaCellView* cellView);
+
+} // namespace oakit
 
 struct oaTech::Impl {
     oaLib* lib = nullptr;

@@ -138,8 +138,9 @@ void oaLib::Impl::scan(oaLib* self)
                                    oaScalarName name;
                                    c->getName(name);
                                    const bool onDisk = std::find(cellsOnDisk.begin(), cellsOnDisk.end(), name) != cellsOnDisk.end();
-                                   const bool hasViews = std::any_of(cellViews.begin(), cellViews.end(),
-                                                                     [&](const auto& cv) { return cv->impl().cell == c.get(); });
+                                   auto ofCell = [&](const auto& cv) { return cv->impl().cell == c.get(); };
+                                   const bool hasViews = std::any_of(cellViews.begin(), cellViews.end(), ofCell)
+                                                         || std::any_of(fileViews.begin(), fileViews.end(), ofCell);
                                    return !onDisk && !hasViews;
                                }),
                 cells.end());
@@ -195,8 +196,9 @@ QString oaLib::Impl::cellDir(const oaScalarName& cellName) const
 
 void oaLib::Impl::dropCellView(oaCellView* cellView)
 {
-    cellViews.erase(std::remove_if(cellViews.begin(), cellViews.end(), [&](const auto& cv) { return cv.get() == cellView; }),
-                    cellViews.end());
+    for (auto* list : {&cellViews, &fileViews})
+        list->erase(std::remove_if(list->begin(), list->end(), [&](const auto& cv) { return cv.get() == cellView; }),
+                    list->end());
 }
 
 // ---------------------------------------------------------------------------
@@ -212,7 +214,9 @@ oaLib::~oaLib()
 {
     // Cell views (with their designs) refer to cells and views: they go first.
     m_impl->dmData.clear();
+    m_impl->libData.reset();
     m_impl->tech.reset();
+    m_impl->fileViews.clear();
     m_impl->cellViews.clear();
 }
 
@@ -410,6 +414,9 @@ void oaCell::destroy()
     const oaCollection<oaCellView> views = getCellViews();
     for (oaCellView* cv : views.items())
         lib.dropCellView(cv);
+    lib.fileViews.erase(std::remove_if(lib.fileViews.begin(), lib.fileViews.end(),
+                                       [&](const auto& cv) { return cv->impl().cell == this; }),
+                        lib.fileViews.end());
     lib.dmData.erase(oakit::text(m_name));
     lib.cells.erase(std::remove_if(lib.cells.begin(), lib.cells.end(), [&](const auto& c) { return c.get() == this; }),
                     lib.cells.end()); // deletes this
@@ -422,18 +429,35 @@ oaView::oaView(const oaScalarName& name, oaViewType* viewType)
 {
 }
 
-oaViewType* oaViewType::find(const oaString& name)
+namespace {
+
+oaViewType* viewTypes()
 {
     static oaViewType types[] = {oaViewType("maskLayout"), oaViewType("schematic"), oaViewType("schematicSymbol"),
                                  oaViewType("netlist")};
-    for (oaViewType& type : types)
-        if (type.m_name == name)
-            return &type;
+    return types;
+}
+
+} // namespace
+
+oaViewType* oaViewType::get(oaReservedViewTypeEnum type)
+{
+    if (type < oacMaskLayout || type > oacNetlist)
+        oakit::fail("oaViewType::get: no reserved view type " + std::to_string(int(type)));
+    return &viewTypes()[type];
+}
+
+oaViewType* oaViewType::find(const oaString& name)
+{
+    oaViewType* types = viewTypes();
+    for (oaViewType* type = types; type != types + 4; ++type)
+        if (type->m_name == name)
+            return type;
     return nullptr;
 }
 
 oaCellView::oaCellView(std::unique_ptr<Impl> impl)
-    : oaObject(oacCellViewType)
+    : oaDMContainer(oacCellViewType)
     , m_impl(std::move(impl))
 {
 }
@@ -447,7 +471,42 @@ oaCellView* oaCellView::find(const oaLib* lib, const oaScalarName& cell, const o
         oakit::fail("oaCellView::find: no library");
     oaLib* l = const_cast<oaLib*>(lib);
     l->impl().scan(l);
-    return l->impl().cellView(cell, view);
+    if (oaCellView* found = l->impl().cellView(cell, view))
+        return found;
+    // A view directory without a design is a cell view of files only.
+    const QString cellDir = l->impl().cellDir(cell);
+    const QString viewDir = QDir(cellDir).filePath(oakit::toDirName(QString::fromStdString(oakit::text(view))));
+    if (!QFileInfo(viewDir).isDir())
+        return nullptr;
+    auto& fileViews = l->impl().fileViews;
+    for (const auto& cv : fileViews)
+        if (cv->impl().dir == viewDir)
+            return cv.get();
+    auto d = std::make_unique<oaCellView::Impl>();
+    d->cell = l->impl().cell(l, cell, true);
+    d->view = l->impl().view(view, nullptr);
+    d->dir = viewDir;
+    fileViews.push_back(std::make_unique<oaCellView>(std::move(d)));
+    return fileViews.back().get();
+}
+
+oaCollection<oaDMFile> oaCellView::getDMFiles() const
+{
+    Kit::instance().enter("oaCellView::getDMFiles");
+    std::vector<oaDMFile*> files;
+    if (m_impl->dir.isEmpty())
+        return oaCollection<oaDMFile>(files);
+    const QDir dir(m_impl->dir);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (entry == QLatin1String("master.tag"))
+            continue;
+        const QString path = dir.filePath(entry);
+        std::unique_ptr<oaDMFile>& file = m_impl->dmFiles[path];
+        if (!file)
+            file = std::make_unique<oaDMFile>(oakit::kitPath(path).c_str());
+        files.push_back(file.get());
+    }
+    return oaCollection<oaDMFile>(files);
 }
 
 oaCell* oaCellView::getCell() const
