@@ -90,8 +90,9 @@ struct DumpContext {
     void decodeDesign();
     void decodeTables();
 
-    // Display names of references as every section shows them. Indexed on
-    // first use, so a dump costs time linear in its records.
+    // Display names of references as every section shows them, as stored
+    // (escape them before writing). Indexed on first use, so a dump costs
+    // time linear in its records.
     // `ref` is a net's own number (NetRecord::index): empty for all ones,
     // else that net's name, else the name of the net at position ref - 1,
     // else "N__<ref>".
@@ -126,7 +127,6 @@ void recordSection(DumpContext& ctx, const char* name, const QList<Record>& reco
         for (const Record& record : records)
             write(ctx, record);
 }
-
 
 // Byte counts as "500 B", "1.50 KiB", "1.00 MiB", "1.00 GiB".
 QString fmtBytes(unsigned long long bytes);
