@@ -50,6 +50,9 @@ public:
     static QString toTrans(const oaOrient& orient);
     static oaOrient toOaOrient(const QString& transform, bool* ok = nullptr);
     static oaOrient toOaOrient(int degrees);
+    // A placement's transform text, whose rotation runs opposite to the
+    // kit's: the exact inverse of toTrans ("R90" is the kit's R270).
+    static oaOrient toPlacementOrient(const QString& transform, bool* ok = nullptr);
     static QString toTextAlign(oaTextAlign align);
     static int toTextPresentation(oaTextAlign align);
     static oaTextAlign toOaTextAlign(int presentation);

@@ -188,6 +188,18 @@ oaOrient oaConvert::toOaOrient(const QString& transform, bool* ok)
     return oacR0;
 }
 
+oaOrient oaConvert::toPlacementOrient(const QString& transform, bool* ok)
+{
+    const oaOrientEnum parsed = toOaOrient(transform, ok);
+    switch (parsed) {
+    case oacR90: return oacR270;
+    case oacR270: return oacR90;
+    case oacMYR90: return oacMXR90;
+    case oacMXR90: return oacMYR90;
+    default: return parsed;
+    }
+}
+
 oaOrient oaConvert::toOaOrient(int degrees)
 {
     int angle = degrees % 360;
