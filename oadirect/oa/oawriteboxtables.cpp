@@ -6,8 +6,6 @@
 #include "oawriteshapes.h"
 #include "oawritetemplates.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace oa {
@@ -79,6 +77,8 @@ bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>&
     purpose = quint32(shapes.first().purpose);
     boxes.clear();
     kinds.clear();
+    boxes.reserve(shapes.size());
+    kinds.reserve(shapes.size());
     for (const WriteShapeRecord& s : shapes) {
         if (quint32(s.layer) != layer || quint32(s.purpose) != purpose || s.netIndex >= 0 || s.pinIndex >= 0)
             return false;
@@ -127,29 +127,34 @@ bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& 
     if (shapes.isEmpty())
         return false;
     QList<MultiLppRow> rows;
-    QHash<quint64, qsizetype> rowOf;
     QList<ObjBox> boxes;
     QByteArray kinds;
     QList<quint32> pairIndexes;
+    boxes.reserve(shapes.size());
+    kinds.reserve(shapes.size());
+    pairIndexes.reserve(shapes.size());
     for (const WriteShapeRecord& s : shapes) {
         if (s.netIndex >= 0 || s.pinIndex >= 0)
             return false;
         if (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse)
             return false;
-        const quint64 key = (quint64(quint32(s.layer)) << 32) | quint32(s.purpose);
-        auto it = rowOf.constFind(key);
-        if (it == rowOf.cend()) {
-            it = rowOf.insert(key, rows.size());
+        // At most four pairs qualify: a short search finds the shape's.
+        qsizetype row = 0;
+        while (row < rows.size() && (rows[row].layer != s.layer || rows[row].purpose != s.purpose))
+            ++row;
+        if (row == rows.size()) {
+            if (rows.size() == 4)
+                return false;
             rows.append({s.layer, s.purpose, s.bbox, 0});
         } else {
-            rows[*it].bbox = unite(rows[*it].bbox, s.bbox);
+            rows[row].bbox = unite(rows[row].bbox, s.bbox);
         }
-        ++rows[*it].count;
+        ++rows[row].count;
         boxes.append(s.bbox);
         kinds.append(char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType));
-        pairIndexes.append(quint32(*it + 1));
+        pairIndexes.append(quint32(row + 1));
     }
-    if (rows.size() < 2 || rows.size() > 4)
+    if (rows.size() < 2)
         return false;
     const quint32 g = quint32(rows.size());
     out = {buildPackedLppHeaderTable(rows, g, 0), buildPackedLayerHeaderTable(rows, g, 0),

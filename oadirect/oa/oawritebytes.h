@@ -26,6 +26,15 @@ public:
     // The bytes written; the writer is empty afterwards.
     QByteArray take();
     void reserve(qint64 n);
+    // Room for up to n bytes at the end, to be written in place and kept with
+    // commitTail (the bytes actually written).
+    char* reserveTail(qint64 n)
+    {
+        if (m_size + n > m_capacity)
+            grow(n);
+        return m_data + m_size;
+    }
+    void commitTail(qint64 n) { m_size += n; }
 
     void u8(quint8 v) { *room(1) = char(v); }
     void u16(quint16 v) { put(v); }

@@ -79,15 +79,19 @@ void placeStringTable(DesignImage& image, const QList<QString>& strings, QList<q
     image.record(DataId::PreDM5StringTbl, at);
 }
 
-bool isText(const WriteShapeRecord& s)
-{
-    return s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText;
-}
+// What the frame takes from the shapes before it builds their tables, in one
+// pass over them: the string list (the cell name, then the text of every text
+// shape) and the design box (point shapes by their points, every other kind
+// by its box as stored).
+struct ShapeSummary {
+    QList<QString> strings;
+    std::optional<ObjBox> box;
+};
 
-// The design box of the shapes: point shapes by their points, every other
-// kind by its box as stored.
-std::optional<ObjBox> shapesBox(const QList<WriteShapeRecord>& shapes)
+ShapeSummary summarize(const QString& cellName, const QList<WriteShapeRecord>& shapes)
 {
+    ShapeSummary summary;
+    summary.strings.append(cellName);
     DesignBox box;
     for (const WriteShapeRecord& s : shapes) {
         if (s.kind > WriteShapeKind::Donut)
@@ -97,9 +101,12 @@ std::optional<ObjBox> shapesBox(const QList<WriteShapeRecord>& shapes)
                 box.add(p);
         } else {
             box.add(s.bbox);
+            if (s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText)
+                summary.strings.append(s.text);
         }
     }
-    return box.box();
+    summary.box = box.box();
+    return summary;
 }
 
 ShapeTables chooseShapeTables(const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
@@ -151,20 +158,16 @@ QByteArray buildGeneralDesignImage(
         kFrameBytes + kShapeBytes * shapes.size());
     image.writer().align(8);
 
-    QList<QString> strings{cellName};
-    for (const WriteShapeRecord& s : shapes) {
-        if (isText(s))
-            strings.append(s.text);
-    }
+    const ShapeSummary summary = summarize(cellName, shapes);
     QList<quint64> refs;
-    placeStringTable(image, strings, refs);
+    placeStringTable(image, summary.strings, refs);
     const QList<quint64> textRefs = refs.mid(1);
 
     image.place(DataId::NameTbl, writetemplates::kNameTblTemplate);
     image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
     if (!shapes.isEmpty())
         placeShapeTables(image, chooseShapeTables(shapes, textRefs));
-    placeClosingSections(image, shapesBox(shapes));
+    placeClosingSections(image, summary.box);
     return image.finish();
 }
 

@@ -33,44 +33,41 @@ quint64 hashBytes(const char* p, qsizetype n)
 }
 
 // The pool of distinct texts, each stored once as UTF-8 plus a zero byte, in
-// pages of 128 KiB. Texts are found again through an open-addressing table of
-// pool offsets (a hash of QByteArray keys costs a heap key per text).
+// pages of 128 KiB. Equal texts are found through an open-addressing table of
+// 8-byte slots (part of the hash, entry number). Every text is encoded and
+// hashed first, so that the lookups can fetch their slots a few texts ahead:
+// a million texts' table does not fit the cache, and a lookup that waits for
+// memory would cost more than everything else done per text.
 class StringPool {
 public:
-    explicit StringPool(qsizetype expected)
-        : m_slots(tableSize(expected))
+    explicit StringPool(const QList<QString>& texts)
+        : m_slots(tableSize(texts.size()), 0)
     {
-        m_pool.reserve(expected * 8);
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        m_texts.reserve(texts.size());
+        for (const QString& t : texts) {
+            char* end = m_utf8.reserveTail(encoder.requiredSpace(t.size()));
+            const qint64 at = m_utf8.size();
+            m_utf8.commitTail(encoder.appendToBuffer(end, t) - end);
+            const qint64 length = m_utf8.size() - at;
+            m_texts.append({at, length, hashBytes(m_utf8.view().data() + at, length)});
+        }
+        m_pool.reserve(m_utf8.size() + texts.size());
     }
 
-    quint64 add(QStringView text)
+    // The pool offset of every text, in order.
+    QList<quint64> place()
     {
-        encode(text);
-        const char* bytes = m_scratch.constData();
-        const qsizetype length = m_scratchLength;
-        const quint64 hash = hashBytes(bytes, length);
-        size_t slot = size_t(hash) & (m_slots.size() - 1);
-        for (; m_slots[slot].at >= 0; slot = (slot + 1) & (m_slots.size() - 1)) {
-            const Slot& s = m_slots[slot];
-            if (s.hash == hash && s.length == length
-                && std::memcmp(m_pool.view().data() + s.at, bytes, size_t(length)) == 0)
-                return quint64(s.at);
+        constexpr qsizetype kAhead = 16;
+        const size_t mask = m_slots.size() - 1;
+        QList<quint64> offsets;
+        offsets.reserve(m_texts.size());
+        for (qsizetype i = 0; i < m_texts.size(); ++i) {
+            if (i + kAhead < m_texts.size())
+                __builtin_prefetch(&m_slots[size_t(m_texts[i + kAhead].hash) & mask]);
+            offsets.append(add(m_texts[i]));
         }
-        const quint64 fill = quint64(m_pool.size()) % kPageBytes;
-        if (fill && fill + quint64(length) + 1 > kPageBytes) {
-            const qsizetype page = qsizetype(quint64(m_pool.size()) / kPageBytes);
-            if (m_pageTable.size() <= page)
-                m_pageTable.resize(page + 1, 0);
-            m_pageTable[page] = quint32(kPageBytes - fill);
-            m_pool.zeros(qint64(kPageBytes - fill));
-        }
-        const qint64 offset = m_pool.size();
-        m_pool.append(QByteArrayView(bytes, length));
-        m_pool.u8(0);
-        m_slots[slot] = {offset, length, hash};
-        if (++m_count * 2 > qsizetype(m_slots.size()))
-            rehash();
-        return quint64(offset);
+        return offsets;
     }
 
     // Appends the table: sizes, page table, page bytes, the pool.
@@ -93,60 +90,68 @@ public:
     }
 
 private:
-    static size_t tableSize(qsizetype expected)
+    struct Text {
+        qint64 at; // in m_utf8
+        qint64 length;
+        quint64 hash;
+    };
+    struct Entry {
+        qint64 at; // pool offset
+        qint64 length;
+    };
+
+    // At most half full.
+    static size_t tableSize(qsizetype count)
     {
         size_t n = 16;
-        while (n < size_t(expected) * 2)
+        while (n < size_t(count) * 2)
             n *= 2;
         return n;
     }
 
-    void encode(QStringView text)
+    quint64 add(const Text& t)
     {
-        const qsizetype room = m_encoder.requiredSpace(text.size());
-        if (m_scratch.size() < room)
-            m_scratch.resize(room);
-        m_scratchLength = m_encoder.appendToBuffer(m_scratch.data(), text) - m_scratch.data();
-    }
-
-    void rehash()
-    {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        for (const Slot& s : old) {
-            if (s.at < 0)
+        const char* bytes = m_utf8.view().data() + t.at;
+        const quint64 tag = t.hash & 0xFFFFFFFF00000000ull;
+        const size_t mask = m_slots.size() - 1;
+        size_t slot = size_t(t.hash) & mask;
+        for (; m_slots[slot]; slot = (slot + 1) & mask) {
+            if ((m_slots[slot] & 0xFFFFFFFF00000000ull) != tag)
                 continue;
-            size_t slot = size_t(s.hash) & (m_slots.size() - 1);
-            while (m_slots[slot].at >= 0)
-                slot = (slot + 1) & (m_slots.size() - 1);
-            m_slots[slot] = s;
+            const Entry& e = m_entries[qsizetype(m_slots[slot] & 0xFFFFFFFFu) - 1];
+            if (e.length == t.length && std::memcmp(m_pool.view().data() + e.at, bytes, size_t(t.length)) == 0)
+                return quint64(e.at);
         }
+        const quint64 fill = quint64(m_pool.size()) % kPageBytes;
+        if (fill && fill + quint64(t.length) + 1 > kPageBytes) {
+            const qsizetype page = qsizetype(quint64(m_pool.size()) / kPageBytes);
+            if (m_pageTable.size() <= page)
+                m_pageTable.resize(page + 1, 0);
+            m_pageTable[page] = quint32(kPageBytes - fill);
+            m_pool.zeros(qint64(kPageBytes - fill));
+        }
+        const qint64 offset = m_pool.size();
+        m_pool.append(QByteArrayView(bytes, t.length));
+        m_pool.u8(0);
+        m_entries.append({offset, t.length});
+        m_slots[slot] = tag | quint64(m_entries.size());
+        return quint64(offset);
     }
 
-    struct Slot {
-        qint64 at = -1; // pool offset; -1 free
-        qint64 length = 0;
-        quint64 hash = 0;
-    };
-
+    ByteWriter m_utf8; // every text, encoded
+    QList<Text> m_texts;
     ByteWriter m_pool;
     QList<quint32> m_pageTable;
-    std::vector<Slot> m_slots;
-    qsizetype m_count = 0;
-    QStringEncoder m_encoder{QStringEncoder::Utf8};
-    QByteArray m_scratch;
-    qsizetype m_scratchLength = 0;
+    QList<Entry> m_entries;
+    std::vector<quint64> m_slots; // hash tag | entry number (1-based); 0 free
 };
 
 } // namespace
 
 QList<quint64> writeStringTable(ByteWriter& w, const QList<QString>& strings)
 {
-    StringPool pool(strings.size());
-    QList<quint64> offsets;
-    offsets.reserve(strings.size());
-    for (const QString& s : strings)
-        offsets.append(pool.add(s));
+    StringPool pool(strings);
+    const QList<quint64> offsets = pool.place();
     pool.write(w);
     return offsets;
 }
