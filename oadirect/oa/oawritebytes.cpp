@@ -137,6 +137,14 @@ qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogon
     return size() - start;
 }
 
+QByteArray u32Bytes(std::initializer_list<quint32> words)
+{
+    ByteWriter w;
+    for (quint32 v : words)
+        w.u32(v);
+    return w.take();
+}
+
 int widthCodeOf(quint32 maxValue)
 {
     return maxValue <= 0xFF ? 1 : maxValue <= 0xFFFF ? 2 : 4;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QtEndian>
 
+#include <initializer_list>
 #include <utility>
 
 namespace oa {
@@ -88,6 +89,9 @@ private:
     qint64 m_size = 0;
     qint64 m_capacity = 0;
 };
+
+// Little-endian u32 words as bytes.
+QByteArray u32Bytes(std::initializer_list<quint32> words);
 
 // The array marker that opens most value lists.
 constexpr quint32 kListMarker = 0xC8000000u;

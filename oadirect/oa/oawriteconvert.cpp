@@ -1,5 +1,7 @@
 #include "oawriteconvert.h"
 
+#include "oawriteshapes.h"
+
 #include <iterator>
 
 namespace oa {
@@ -13,31 +15,13 @@ constexpr const char* kFontNames[] = {
 
 int writeKindOfSubType(quint8 subType)
 {
-    switch (subType) {
-    case 0:
-        return WriteShapeKind::Arc;
-    case 1:
-        return WriteShapeKind::Donut;
-    case 2:
-        return WriteShapeKind::Dot;
-    case 3:
-        return WriteShapeKind::Ellipse;
-    case 4:
-        return WriteShapeKind::Line;
-    case 5:
-    case 6:
+    if (subType == 6) // a path segment is stored as a path
         return WriteShapeKind::Path;
-    case 7:
-        return WriteShapeKind::Polygon;
-    case 8:
-        return WriteShapeKind::Box;
-    case 9:
-        return WriteShapeKind::Text;
-    case 10:
-        return WriteShapeKind::EvalText;
-    default:
-        return -1;
+    for (quint8 kind = 0; kind <= WriteShapeKind::Donut; ++kind) {
+        if (shapeTypeCode(kind) == subType)
+            return kind;
     }
+    return -1;
 }
 
 int fontCodeOf(const QString& name)

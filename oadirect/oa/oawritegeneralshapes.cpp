@@ -180,8 +180,8 @@ ShapeRows shapeRows(const QList<WriteShapeRecord>& shapes, QList<quint32> pairRe
         rows.boxes.append(extents[i]);
         rows.subRefs.append(addSubRow(rows, s, textStringRefs));
     }
-    rows.connRefs.fill(0, n);
-    rows.flags.fill(0, n);
+    rows.connRefs = QList<quint32>(n, 0);
+    rows.flags = QList<quint16>(n, 0);
     if (connected) {
         for (qsizetype i = 0; i < n; ++i) {
             const WriteShapeRecord& s = shapes[i];

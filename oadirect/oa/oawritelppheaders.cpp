@@ -15,15 +15,7 @@ namespace {
 using writetemplates::kLayerHeaderTblTemplate;
 using writetemplates::kLppHeaderTblTemplate;
 
-QByteArray words(std::initializer_list<quint32> values)
-{
-    ByteWriter w;
-    for (quint32 v : values)
-        w.u32(v);
-    return w.take();
-}
-
-const QByteArray kOpenCol = words({0xFFFFFFFFu, kListMarker});
+const QByteArray kOpenCol = u32Bytes({0xFFFFFFFFu, kListMarker});
 
 PendingCol flagArraysCol(quint32 count, const QByteArray& templateBytes, int at, int length, quint32 override)
 {
@@ -150,7 +142,7 @@ QByteArray buildSpillLayerHeaderTable(const QList<MultiLppRow>& rows)
     lists.subMemberSizes = {oneList, oneList, oneList, oneList, spillListSize(l.pairCounts), oneList, oneList, boxes,
         boxes, boxes, 8};
     return writeNestedObjTable(u,
-        {fixedCol(0x104, kOpenCol), lists, fixedCol(0x100, words({0})),
+        {fixedCol(0x104, kOpenCol), lists, fixedCol(0x100, u32Bytes({0})),
             flagArraysCol(u, kLayerHeaderTblTemplate, writetemplates::kLayerHeaderFlagsSliceAt,
                 writetemplates::kLayerHeaderFlagsSliceLength, 0)},
         29, u);
@@ -206,8 +198,8 @@ QByteArray buildPackedLayerHeaderTable(const QList<MultiLppRow>& rows, quint32 f
                             writeSentinelWords(w, 4 * n - 1);
                         }});
     }
-    columns.append(fixedCol(0x314, words({0x80000000u, kListMarker})));
-    columns.append(fixedCol(0x100, words({0})));
+    columns.append(fixedCol(0x314, u32Bytes({0x80000000u, kListMarker})));
+    columns.append(fixedCol(0x100, u32Bytes({0})));
     columns.append(flagArraysCol(flagCount, kLayerHeaderTblTemplate, writetemplates::kLayerHeaderFlagsSliceAt,
         writetemplates::kLayerHeaderFlagsSliceLength, flagOverride));
     return writeNestedObjTable(n, columns, 29);

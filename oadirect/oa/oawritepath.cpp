@@ -26,13 +26,6 @@ QByteArray styleImage(const QByteArray& styles)
     return w.take();
 }
 
-QByteArray u32Bytes(quint32 v)
-{
-    ByteWriter w;
-    w.u32(v);
-    return w.take();
-}
-
 } // namespace
 
 void writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, const QByteArray& carry)
@@ -57,7 +50,7 @@ QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)
 
     // One carry chain for any number of rows: the widths (opened by an all-ones
     // word), the begin and end extensions, the styles, then the centre lines.
-    const QByteArray widthImage = u32Bytes(0xFFFFFFFFu) + listImage(widths);
+    const QByteArray widthImage = u32Bytes({0xFFFFFFFFu}) + listImage(widths);
     const QByteArray widthCol = withoutCarry(widthImage);
     ByteWriter b;
     writeSdkPathExtIndexMemTbl(b, begins, carryWord(widthImage));

@@ -14,14 +14,6 @@ namespace oa::writetemplates {
 
 namespace {
 
-QByteArray u32s(std::initializer_list<quint32> words)
-{
-    ByteWriter w;
-    for (quint32 v : words)
-        w.u32(v);
-    return w.take();
-}
-
 QByteArray u64s(std::initializer_list<quint64> words)
 {
     ByteWriter w;
@@ -72,11 +64,11 @@ QByteArray storedTable(quint64 dataOffset, quint32 capacity, const QList<std::pa
 // The four count members of a stored table.
 QList<std::pair<quint64, QByteArray>> counts(quint32 allocated, quint32 rows)
 {
-    return {{1, u32s({0})}, {2, u32s({allocated})}, {3, u32s({rows})}, {4, u32s({0})}};
+    return {{1, u32Bytes({0})}, {2, u32Bytes({allocated})}, {3, u32Bytes({rows})}, {4, u32Bytes({0})}};
 }
 
-const QByteArray kUnset = u32s({0x80000000u});
-const QByteArray kEmptyBox3 = u32s({0x7FFFFFFFu, 0x7FFFFFFFu, 0x80000000u});
+const QByteArray kUnset = u32Bytes({0x80000000u});
+const QByteArray kEmptyBox3 = u32Bytes({0x7FFFFFFFu, 0x7FFFFFFFu, 0x80000000u});
 
 // The ids the flag members list, and the values that go with them.
 const QByteArray kFlagIds12 = u64s({256, 257, 258, 259, 261, 262, 263, 512, 768, 769, 770, 771});
@@ -140,19 +132,19 @@ const QByteArray kHeaderBodyTemplate = buildHeaderBody();
 
 const QByteArray kNameTblTemplate = storedTable(212, 8,
     counts(8, 1) + QList<std::pair<quint64, QByteArray>>{
-        {0x100, u32s({0xFFFFFFFFu, kListMarker})},
-        {0x101, u32s({1, kListMarker, 1})},
-        {0x102, u32s({2})},
+        {0x100, u32Bytes({0xFFFFFFFFu, kListMarker})},
+        {0x101, u32Bytes({1, kListMarker, 1})},
+        {0x102, u32Bytes({2})},
     },
     zeroWords(1));
 
 const QByteArray kOccurrenceTblTemplate = storedTable(572, 23,
     counts(1, 1) + QList<std::pair<quint64, QByteArray>>{
-        {0x104, u32s({0xFFFFFFFFu, kListMarker})},
-        {0x300, u32s({0, kListMarker, 1})},
-        {0x301, u32s({1, kListMarker})},
-        {0x302, u32s({0, kListMarker})},
-        {0x303, u32s({0})},
+        {0x104, u32Bytes({0xFFFFFFFFu, kListMarker})},
+        {0x300, u32Bytes({0, kListMarker, 1})},
+        {0x301, u32Bytes({1, kListMarker})},
+        {0x302, u32Bytes({0, kListMarker})},
+        {0x303, u32Bytes({0})},
         {0x304, kUnset},
         {0x305, kUnset},
         {0x306, kUnset},
@@ -163,94 +155,94 @@ const QByteArray kOccurrenceTblTemplate = storedTable(572, 23,
         {0x30B, kUnset},
         {0x100, kUnset},
         {0x103,
-            u32s({3, 16, 1, 2, 14, 0, 0, 0, 16, 12}) + flagIds(12)
+            u32Bytes({3, 16, 1, 2, 14, 0, 0, 0, 16, 12}) + flagIds(12)
                 + u64s({15, 14, 13, 12, 11, 10, 8, 9, 1, 2, 3, 0}) + zeroWords(23)},
-        {0x30C, u32s({0})},
+        {0x30C, u32Bytes({0})},
     },
     zeroWords(1));
 
 const QByteArray kBlockTblTemplate = storedTable(332, 13,
     counts(1, 1) + QList<std::pair<quint64, QByteArray>>{
-        {0x104, u32s({0xFFFFFFFFu, kListMarker})},
-        {0x300, u32s({0, kListMarker})},
-        {0x301, u32s({0, kListMarker, 0, 0})},
-        {0x302, u32s({0, kListMarker}) + kEmptyBox3},
+        {0x104, u32Bytes({0xFFFFFFFFu, kListMarker})},
+        {0x300, u32Bytes({0, kListMarker})},
+        {0x301, u32Bytes({0, kListMarker, 0, 0})},
+        {0x302, u32Bytes({0, kListMarker}) + kEmptyBox3},
         {0x100, kUnset},
         {0x103,
-            u32s({1, 16, 1, 2, 0, 0, 0, 16, 10}) + flagIds(10) + u64s({15, 14, 13, 12, 11, 10, 8, 9, 0, 1})
-                + zeroWords(18) + u32s({2})},
+            u32Bytes({1, 16, 1, 2, 0, 0, 0, 16, 10}) + flagIds(10) + u64s({15, 14, 13, 12, 11, 10, 8, 9, 0, 1})
+                + zeroWords(18) + u32Bytes({2})},
     },
     zeroWords(1));
 
 const QByteArray kModuleTblTemplate = storedTable(548, 22,
     counts(1, 1) + QList<std::pair<quint64, QByteArray>>{
-        {0x104, u32s({0xFFFFFFFFu, kListMarker})},
-        {0x300, u32s({0, kListMarker, 1})},
-        {0x301, u32s({1, kListMarker, 1, 1})},
-        {0x306, u32s({0, kListMarker, 1})},
-        {0x302, u32s({1})},
+        {0x104, u32Bytes({0xFFFFFFFFu, kListMarker})},
+        {0x300, u32Bytes({0, kListMarker, 1})},
+        {0x301, u32Bytes({1, kListMarker, 1, 1})},
+        {0x306, u32Bytes({0, kListMarker, 1})},
+        {0x302, u32Bytes({1})},
         {0x303, kUnset},
         {0x304, kUnset},
         {0x305, kUnset},
         {0x307, kUnset},
         {0x100, kUnset},
         {0x103,
-            u32s({2, 16, 1, 2, 0, 0, 0, 16, 11}) + flagIds(11)
+            u32Bytes({2, 16, 1, 2, 0, 0, 0, 16, 11}) + flagIds(11)
                 + u64s({15, 14, 13, 12, 11, 10, 8, 9, 0, 1, 2}) + zeroWords(21)},
-        {0x309, u32s({0})},
+        {0x309, u32Bytes({0})},
         {0x30A, QByteArray(1, '\0')},
     },
     QByteArray("\0\0\0\1", 4));
 
 const QByteArray kLppHeaderTblTemplate = storedTable(500, 20,
     counts(8, 1) + QList<std::pair<quint64, QByteArray>>{
-        {0x104, u32s({0xFFFFFFFFu, kListMarker})},
-        {0x300, u32s({0, kListMarker, 1})},
-        {0x301, u32s({4, kListMarker, 1})},
-        {0x302, u32s({22, kListMarker, 1})},
-        {0x308, u32s({2, kListMarker, 1})},
-        {0x309, u32s({1, kListMarker, 0, 0, 1000})},
-        {0x100, u32s({2000})},
+        {0x104, u32Bytes({0xFFFFFFFFu, kListMarker})},
+        {0x300, u32Bytes({0, kListMarker, 1})},
+        {0x301, u32Bytes({4, kListMarker, 1})},
+        {0x302, u32Bytes({22, kListMarker, 1})},
+        {0x308, u32Bytes({2, kListMarker, 1})},
+        {0x309, u32Bytes({1, kListMarker, 0, 0, 1000})},
+        {0x100, u32Bytes({2000})},
         {0x103,
-            u32s({4, 16, 1, 2, 0, 0, 0, 16, 9}) + flagIds(9) + u64s({15, 14, 13, 12, 11, 10, 8, 9, 0})
+            u32Bytes({4, 16, 1, 2, 0, 0, 0, 16, 9}) + flagIds(9) + u64s({15, 14, 13, 12, 11, 10, 8, 9, 0})
                 + zeroWords(17)},
     },
     zeroWords(1));
 
 const QByteArray kLayerHeaderTblTemplate = storedTable(716, 29,
     counts(8, 1) + QList<std::pair<quint64, QByteArray>>{
-        {0x104, u32s({0xFFFFFFFFu, kListMarker})},
-        {0x300, u32s({0, kListMarker, 1})},
-        {0x301, u32s({4, kListMarker, 1})},
-        {0x302, u32s({1, kListMarker, 1})},
-        {0x303, u32s({1, kListMarker, 1})},
-        {0x304, u32s({1, kListMarker, 1})},
-        {0x30B, u32s({1, kListMarker, 1})},
-        {0x30C, u32s({2, kListMarker, 1})},
-        {0x30D, u32s({1, kListMarker, 1})},
-        {0x30F, u32s({1, kListMarker}) + kEmptyBox3},
-        {0x310, u32s({0x80000000u, kListMarker}) + kEmptyBox3},
-        {0x311, u32s({0x80000000u, kListMarker}) + kEmptyBox3},
-        {0x314, u32s({0x80000000u, kListMarker})},
-        {0x100, u32s({0})},
+        {0x104, u32Bytes({0xFFFFFFFFu, kListMarker})},
+        {0x300, u32Bytes({0, kListMarker, 1})},
+        {0x301, u32Bytes({4, kListMarker, 1})},
+        {0x302, u32Bytes({1, kListMarker, 1})},
+        {0x303, u32Bytes({1, kListMarker, 1})},
+        {0x304, u32Bytes({1, kListMarker, 1})},
+        {0x30B, u32Bytes({1, kListMarker, 1})},
+        {0x30C, u32Bytes({2, kListMarker, 1})},
+        {0x30D, u32Bytes({1, kListMarker, 1})},
+        {0x30F, u32Bytes({1, kListMarker}) + kEmptyBox3},
+        {0x310, u32Bytes({0x80000000u, kListMarker}) + kEmptyBox3},
+        {0x311, u32Bytes({0x80000000u, kListMarker}) + kEmptyBox3},
+        {0x314, u32Bytes({0x80000000u, kListMarker})},
+        {0x100, u32Bytes({0})},
         {0x103,
-            u32s({4, 16, 1, 2, 0, 0, 0, 16, 11}) + flagIds(11)
+            u32Bytes({4, 16, 1, 2, 0, 0, 0, 16, 11}) + flagIds(11)
                 + u64s({15, 14, 13, 12, 11, 10, 8, 9, 0, 1, 2}) + zeroWords(21)},
     },
     zeroWords(1));
 
-const QByteArray kShapeCol0x103TailTemplate = u32s({16, 12}) + flagIds(12)
+const QByteArray kShapeCol0x103TailTemplate = u32Bytes({16, 12}) + flagIds(12)
     + u64s({15, 14, 13, 12, 11, 10, 8, 9, 0, 4, 5, 7, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1}) + zeroWords(1);
-const QByteArray kShapeCol0x104Template = u32s({0xFFFFFFFFu, kListMarker});
-const QByteArray kShapeCol0x300Template = u32s({0, kListMarker});
-const QByteArray kShapeCol0x305Template = u32s({0});
+const QByteArray kShapeCol0x104Template = u32Bytes({0xFFFFFFFFu, kListMarker});
+const QByteArray kShapeCol0x300Template = u32Bytes({0, kListMarker});
+const QByteArray kShapeCol0x305Template = u32Bytes({0});
 
 } // namespace oa::writetemplates
 
 namespace oa::general {
 
 const QByteArray kSdkTextFlagsToc =
-    writetemplates::u32s({0, 0, 0, 8, 3, 0x300, 0, 0x301, 0, 0x302, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0});
-const QByteArray kSdkTextFlags1 = writetemplates::u32s({3, 16, 1, 1, 6}) + kSdkTextFlagsToc;
+    u32Bytes({0, 0, 0, 8, 3, 0x300, 0, 0x301, 0, 0x302, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0});
+const QByteArray kSdkTextFlags1 = u32Bytes({3, 16, 1, 1, 6}) + kSdkTextFlagsToc;
 
 } // namespace oa::general

@@ -16,13 +16,6 @@ namespace oa {
 
 namespace {
 
-QByteArray u32Bytes(quint32 v)
-{
-    ByteWriter w;
-    w.u32(v);
-    return w.take();
-}
-
 QByteArray paddedBytes(const QByteArray& bytes)
 {
     ByteWriter w;
@@ -100,14 +93,14 @@ QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& s
     QByteArray m[7];
     if (n == 1) {
         const TextRow& r = rows[0];
-        m[0] = u32Bytes(0xFFFFFFFFu) + u32Bytes(kListMarker) + u32Bytes(quint32(widthCodeOf(refs[0])));
-        m[1] = u32Bytes(refs[0]) + u32Bytes(kListMarker) + u32Bytes(quint32(widthCodeOf(heights[0])));
-        m[2] = u32Bytes(heights[0]) + u32Bytes(kListMarker) + u32Bytes(quint32(r.origin.x));
-        m[3] = u32Bytes(quint32(r.origin.y)) + u32Bytes(kListMarker);
-        m[4] = u32Bytes(r.alignment) + u32Bytes(kListMarker);
-        m[5] = u32Bytes(r.orientation) + u32Bytes(kListMarker);
+        m[0] = u32Bytes({0xFFFFFFFFu, kListMarker, quint32(widthCodeOf(refs[0]))});
+        m[1] = u32Bytes({refs[0], kListMarker, quint32(widthCodeOf(heights[0]))});
+        m[2] = u32Bytes({heights[0], kListMarker, quint32(r.origin.x)});
+        m[3] = u32Bytes({quint32(r.origin.y), kListMarker});
+        m[4] = u32Bytes({r.alignment, kListMarker});
+        m[5] = u32Bytes({r.orientation, kListMarker});
         // A single text always shows the stored flags (visible, drafting).
-        m[6] = u32Bytes(r.font) + general::kSdkTextFlags1.mid(4);
+        m[6] = u32Bytes({r.font}) + general::kSdkTextFlags1.mid(4);
     } else {
         const QByteArray refImage = image(writeSdkIndexMemTbl, refs);
         m[0] = withoutCarry(refImage);
@@ -115,12 +108,12 @@ QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& s
         writeSdkPathExtIndexMemTbl(h, heights, carryWord(refImage));
         m[1] = h.take();
         const QByteArray originImage = image(writeSdkTextOriginTbl, origins);
-        m[2] = carryWord(image(writeSdkIndexMemTblCompact, heights)) + u32Bytes(kListMarker)
+        m[2] = carryWord(image(writeSdkIndexMemTblCompact, heights)) + u32Bytes({kListMarker})
             + withoutCarry(originImage.mid(12));
         const QByteArray byteLists[3] = {alignments, orientations, fonts};
         QByteArray carry = carryWord(originImage);
         for (int i = 0; i < 3; ++i) {
-            m[3 + i] = carry + u32Bytes(kListMarker) + withoutCarry(paddedBytes(byteLists[i]));
+            m[3 + i] = carry + u32Bytes({kListMarker}) + withoutCarry(paddedBytes(byteLists[i]));
             carry = carryWord(image(writeSdkTextByteCol, byteLists[i]));
         }
         m[6] = carry + image(writeSdkTextFlagsDataTbl, flags);

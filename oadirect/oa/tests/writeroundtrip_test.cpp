@@ -20,6 +20,8 @@ namespace Kind = oa::WriteShapeKind;
 namespace {
 
 constexpr qint64 kClock = 1762420002;
+// The sub type the reader reports for each writer kind.
+constexpr quint8 kSubTypeOfKind[] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
 
 // Faults of the reader's shape decoder (reported; corpus files show them too).
 // Each names what the reader gives instead; the writer's bytes for these
@@ -30,7 +32,6 @@ constexpr qsizetype kReaderOwnerIndexShapes = 4;
 // Path attribute lists stop early once the first member holds more than one
 // word of widths: right only up to eight paths.
 constexpr qsizetype kReaderPathAttributePaths = 8;
-constexpr quint8 kSubTypeOfKind[] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
 const char* const kKindNames[] = {"box", "path", "polygon", "text", "line", "ellipse", "dot", "evaltext", "arc", "donut"};
 const char* const kFontNames[] = {
     "euroStyle", "gothic", "math", "roman", "script", "stick", "fixed", "swedish", "milSpec"};
