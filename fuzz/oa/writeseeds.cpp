@@ -1,7 +1,8 @@
 // Writes the built sample images (both byte orders, uncompressed and both
-// compression schemes, and the table fixtures) into a folder, as seeds
-// beside the real files.
+// compression schemes, the table fixtures and the shape and design fixtures)
+// into a folder, as seeds beside the real files.
 
+#include "layoutfixture.h"
 #include "tableimages.h"
 #include "testimages.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
         images.append(oatest::sampleTableDesign(opposite).build());
         images.append(oatest::sampleTableTech(opposite).build());
     }
+    images.append(oatest::richLayoutImage());
+    images.append(oatest::richDesignImage());
     for (qsizetype n = 0; n < images.size(); ++n) {
         QFile file(dir.filePath(QStringLiteral("sample-%1.oa").arg(n)));
         if (!file.open(QIODevice::WriteOnly) || file.write(images[n]) < 0) {

@@ -5,6 +5,8 @@
 
 #include "oaindexcolumns.h"
 
+#include <cstdio>
+
 namespace oa {
 
 namespace {
@@ -57,10 +59,6 @@ void OaDesignDecoder::decode(const QByteArray& data, bool swap, const QHash<quin
     vias.clear();
     viaParams.clear();
     strings = stringTable;
-    stringIndex.clear();
-    stringIndex.reserve(strings.size());
-    for (const auto& entry : strings)
-        stringIndex.insert(entry.first, entry.second);
     columnCache.clear();
     masterCache.clear();
     reader = ByteReader(data, swap);
@@ -97,14 +95,22 @@ void splitCombinedLcv(QString& lib, QString& cell, QString& view)
 }
 
 
+// "I__<n>" or "V__<n>": one allocation, as every unnamed row gets one.
+static QString automaticName(char prefix, qint64 n)
+{
+    char text[32] = {prefix, '_', '_'};
+    const int digits = std::snprintf(text + 3, sizeof text - 3, "%lld", static_cast<long long>(n));
+    return QString::fromLatin1(text, 3 + digits);
+}
+
 QString OaDesignDecoder::autoInstName(qint64 n)
 {
-    return QStringLiteral("I__%1").arg(n);
+    return automaticName('I', n);
 }
 
 QString OaDesignDecoder::autoViaName(qint64 n)
 {
-    return QStringLiteral("V__%1").arg(n);
+    return automaticName('V', n);
 }
 
 void OaDesignDecoder::parseNameTbl(const QList<FileTocEntry>& toc)
@@ -125,10 +131,7 @@ void OaDesignDecoder::parseNameTbl(const QList<FileTocEntry>& toc)
 
 QString OaDesignDecoder::lookupString(quint64 key) const
 {
-    const auto it = stringIndex.constFind(key);
-    if (it != stringIndex.cend())
-        return *it;
-    return key != 0 ? stringIndex.value(key - 1) : QString();
+    return lookupStringAtOrBefore(strings, key);
 }
 
 // A name word w names the string whose key is (w - 1) >> 1; 0 names nothing.

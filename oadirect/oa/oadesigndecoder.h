@@ -18,6 +18,20 @@
 
 namespace oa {
 
+// The status word of an instance or via row: bit 5 in block, bit 8
+// implicit, bit 9 excluded.
+struct InstStatus {
+    bool implicit = false;
+    bool inBlock = true;
+    bool excluded = false;
+    void set(quint32 word)
+    {
+        implicit = word & 0x100;
+        inBlock = word & 0x20;
+        excluded = word & 0x200;
+    }
+};
+
 class OaDesignDecoder {
 public:
     void decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
@@ -96,6 +110,7 @@ private:
     enum class ColumnReading { OaIndex, OaUInt16, IndexMem };
     // Whole-column readings repeat per row; each is read once per decode.
     const QList<quint32>* cachedColumn(ColumnReading how, qint64 start, qint64 end) const;
+    const QList<quint32>* statusColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd) const;
     QString headerName(qint64 at, qint64 headerStart, qint64 headerEnd, quint32 headerRow) const;
     qint64 headerBase(const NestedToc& headerToc, qint64 headerStart) const;
     QString masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
@@ -108,8 +123,7 @@ private:
 
     ByteReader reader;
     QList<quint32> nameTable;
-    StringList strings;
-    QHash<quint64, QString> stringIndex;
+    StringList strings; // sorted by key: looked up by binary search
     struct ColumnKey {
         ColumnReading how;
         qint64 start;

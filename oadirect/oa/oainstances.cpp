@@ -20,22 +20,19 @@ constexpr quint64 kCellName = 1025;
 constexpr quint64 kViewName = 1026;
 constexpr quint32 kMaxRows = 2000000;
 
-// Status word bits.
-constexpr quint32 kInBlock = 0x20;
-constexpr quint32 kImplicit = 0x100;
-constexpr quint32 kExcluded = 0x200;
-
-struct InstStatus {
-    bool implicit = false;
-    bool inBlock = true;
-    bool excluded = false;
-    void set(quint32 word)
-    {
-        implicit = word & kImplicit;
-        inBlock = word & kInBlock;
-        excluded = word & kExcluded;
-    }
-};
+// "lib/cell/view" into its three names: a library name may hold a slash,
+// a view name takes whatever follows the second one. Empty for no master.
+QStringList splitMaster(const QString& master)
+{
+    if (master.isEmpty())
+        return {};
+    const qsizetype i = master.indexOf(QLatin1Char('/'));
+    const qsizetype j = i < 0 ? -1 : master.indexOf(QLatin1Char('/'), i + 1);
+    if (i > 0 && j >= 0)
+        return {master.left(i), master.mid(i + 1, j - i - 1), master.mid(j + 1)};
+    return {master.section(QLatin1Char('/'), 0, 0), master.section(QLatin1Char('/'), 1, 1),
+        master.section(QLatin1Char('/'), 2, 2)};
+}
 
 bool debugEnabled(const char* name)
 {
@@ -104,26 +101,29 @@ bool OaDesignDecoder::readInstDeleted(const NestedToc& toc, qint64 tableStart, q
     return true;
 }
 
+// The status words as the row-by-row reading finds them: member 1024 read
+// over its column.
+const QList<quint32>* OaDesignDecoder::statusColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd) const
+{
+    const qint64 offset = tocColumnOffset(toc, kStatus);
+    if (offset < 0)
+        return nullptr;
+    const qint64 k = tableStart + offset;
+    return cachedColumn(ColumnReading::IndexMem, k, qMin(tableEnd, endAfter(k, tocColumnSize(toc, kStatus, 64))));
+}
+
 bool OaDesignDecoder::readInstStatus(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
     bool& implicit, bool& inBlock, bool& excluded) const
 {
     InstStatus status;
+    const QList<quint32>* words = row < 0 ? nullptr : statusColumn(toc, tableStart, tableEnd);
+    const bool known = words && row < words->size();
+    if (known)
+        status.set((*words)[row] & 0xFFFF);
     implicit = status.implicit;
     inBlock = status.inBlock;
     excluded = status.excluded;
-    const qint64 offset = tocColumnOffset(toc, kStatus);
-    if (offset < 0 || row < 0)
-        return false;
-    const qint64 k = tableStart + offset;
-    const QList<quint32>* words = cachedColumn(ColumnReading::IndexMem, k,
-        qMin(tableEnd, endAfter(k, tocColumnSize(toc, kStatus, 64))));
-    if (!words || row >= words->size())
-        return false;
-    status.set((*words)[row] & 0xFFFF);
-    implicit = status.implicit;
-    inBlock = status.inBlock;
-    excluded = status.excluded;
-    return true;
+    return known;
 }
 
 qint64 OaDesignDecoder::headerBase(const NestedToc& headerToc, qint64 headerStart) const
@@ -284,6 +284,9 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     const qint64 originLimit = qMin(e, b769 + 8 * n + 8);
     const qint64 flagsColumn = tocColumnOffset(toc, kFlagsWord);
     const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
+    QHash<quint32, QStringList> masters; // header -> library, cell and view
+    // Rows beyond the status list read the status column row by row (found once here).
+    const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, t, e) : nullptr;
     instances.reserve(n);
 
     for (qint64 r = 0; r < n; ++r) {
@@ -292,8 +295,9 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         if (r < statusWords.size()) {
             status.set(statusWords[r]);
             statusKnown = true;
-        } else {
-            statusKnown = readInstStatus(toc, t, e, r, status.implicit, status.inBlock, status.excluded);
+        } else if (fallbackStatus && r < fallbackStatus->size()) {
+            status.set((*fallbackStatus)[r] & 0xFFFF);
+            statusKnown = true;
         }
         quint16 flags = 0;
         const bool hasFlags = flagsColumn >= 0 && t + flagsColumn + 20 + 2 * r + 2 <= e;
@@ -329,20 +333,15 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
             k = headerRefs[r] + 1;
         else if (r < headerBytes.size() && headerBytes[r] != 0)
             k = headerBytes[r];
-        const QString master = cachedMasterPath(headerToc, s, f, k);
-        if (master.isEmpty())
+        auto master = masters.constFind(k);
+        if (master == masters.cend())
+            master = masters.insert(k, splitMaster(cachedMasterPath(headerToc, s, f, k)));
+        if (master->isEmpty())
             continue;
-        const qsizetype i = master.indexOf(QLatin1Char('/'));
-        const qsizetype j = i < 0 ? -1 : master.indexOf(QLatin1Char('/'), i + 1);
-        if (i > 0 && j >= 0) {
-            record.libName = master.left(i);
-            record.cellName = master.mid(i + 1, j - i - 1);
-            record.viewName = master.mid(j + 1);
-        } else {
-            record.libName = master.section(QLatin1Char('/'), 0, 0);
-            record.cellName = master.section(QLatin1Char('/'), 1, 1);
-            record.viewName = master.section(QLatin1Char('/'), 2, 2);
-        }
+        // The records share the names of their header.
+        record.libName = (*master)[0];
+        record.cellName = (*master)[1];
+        record.viewName = (*master)[2];
         switch (subType) {
         case 0: decodeArrayInstAttrs(record, toc, t, e, r); break;
         case 2: decodeVectorInstAttrs(record, toc, t, e, r); break;

@@ -149,10 +149,7 @@ bool OaShapeDecoder::readIndexMemTbl(qint64 start, qint64 end, QList<quint32>& o
 
 QString OaShapeDecoder::lookupString(quint64 key) const
 {
-    const auto it = stringIndex.constFind(key);
-    if (it != stringIndex.cend())
-        return *it;
-    return key != 0 ? stringIndex.value(key - 1) : QString();
+    return lookupStringAtOrBefore(strings, key);
 }
 
 // Text variant: the reading over the bounded end, unless the widened end

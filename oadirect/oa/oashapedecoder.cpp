@@ -95,10 +95,6 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     lppHeaders.clear();
     layerHeaders.clear();
     strings = stringTable;
-    stringIndex.clear();
-    stringIndex.reserve(strings.size());
-    for (const auto& entry : strings)
-        stringIndex.insert(entry.first, entry.second);
     lppEntries.clear();
     layerHeaderLayers.clear();
     layerHeaderMasks.clear();
@@ -394,7 +390,6 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     const qint64 reserve = qMin<qint64>(n, kMaxReservedShapes);
     shapes.reserve(reserve);
     QHash<TextPlace, QString> textPlaces;
-    textPlaces.reserve(reserve);
     qint64 ordinals[8] = {};
 
     for (quint32 r = 0; r < n; ++r) {

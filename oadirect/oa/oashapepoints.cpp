@@ -415,16 +415,14 @@ QList<ObjPoint> OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qin
         return fits(points, status.count, expected, lenient) ? points : QList<ObjPoint>();
     };
 
-    QList<qint64> positions;
-    if (info.constantValid)
-        positions.append(info.columnStart + a + info.constant);
-    positions.append(info.columnStart + a);
-    positions.append(info.dataStart + a);
-    for (qint64 at : positions) {
+    // With the base correction first, when there is one.
+    const qint64 positions[] = {info.columnStart + a + info.constant, info.columnStart + a, info.dataStart + a};
+    for (int i = info.constantValid ? 0 : 1; i < 3; ++i) {
+        const qint64 at = positions[i];
         QList<ObjPoint> points = goodAt(at);
         if (points.isEmpty())
             continue;
-        how = at == positions.first() && info.constantValid ? PointsFound::Direct : PointsFound::Searched;
+        how = i == 0 ? PointsFound::Direct : PointsFound::Searched;
         if (!info.constantValid) {
             info.constant = at - a - info.columnStart;
             info.constantValid = true;

@@ -20,11 +20,13 @@ bool usable(qint32 x, qint32 y)
         && y >= -kLimit && y <= kLimit;
 }
 
-QString fontName(quint8 code)
+// Shared texts: every text record refers to one of these.
+const QString& fontName(quint8 code)
 {
-    static const char* const names[] = {"euroStyle", "gothic", "math", "roman", "script", "stick", "fixed",
-        "swedish", "milSpec"};
-    return QString::fromLatin1(names[code]);
+    static const QString names[] = {QStringLiteral("euroStyle"), QStringLiteral("gothic"), QStringLiteral("math"),
+        QStringLiteral("roman"), QStringLiteral("script"), QStringLiteral("stick"), QStringLiteral("fixed"),
+        QStringLiteral("swedish"), QStringLiteral("milSpec")};
+    return names[code];
 }
 
 // Where the text actually extends when its stored box is thinner than its

@@ -13,6 +13,14 @@ qsizetype lowerBoundString(const StringList& strings, quint64 key)
     return it - strings.cbegin();
 }
 
+QString lookupStringAtOrBefore(const StringList& strings, quint64 key)
+{
+    const qsizetype i = lowerBoundString(strings, key);
+    if (i < strings.size() && strings[i].first == key)
+        return strings[i].second;
+    return key != 0 && i > 0 && strings[i - 1].first == key - 1 ? strings[i - 1].second : QString();
+}
+
 QString lookupString(const StringList& strings, quint64 key)
 {
     const qsizetype i = lowerBoundString(strings, key);

@@ -15,6 +15,10 @@ using StringList = QList<std::pair<quint64, QString>>;
 // is sorted by key.
 QString lookupString(const StringList& strings, quint64 key);
 
+// The text stored at `key`, else the text stored at key - 1 (references that
+// point one byte into a text), else an empty text.
+QString lookupStringAtOrBefore(const StringList& strings, quint64 key);
+
 // Position of the first entry whose key is not below `key` (strings.size() when none).
 qsizetype lowerBoundString(const StringList& strings, quint64 key);
 

@@ -331,16 +331,16 @@ void OaDesignDecoder::decodeViaTable(const FileTocEntry& via, const FileTocEntry
         : cachedColumn(ColumnReading::OaIndex, t + nameColumn,
             qMin(e, endAfter(t + nameColumn, tocColumnSize(toc, kNameRefs, 64))));
     const qint64 flagsColumn = tocColumnOffset(toc, kFlagsWord);
+    const QList<quint32>* status = statusColumn(toc, t, e);
     vias.reserve(n);
 
     for (qint64 j = 0; j < n; ++j) {
-        bool implicit = false;
-        bool inBlock = true; // vias ignore the block bit
-        bool excluded = false;
-        readInstStatus(toc, t, e, j, implicit, inBlock, excluded);
+        InstStatus rowStatus; // vias ignore the block bit
+        if (status && j < status->size())
+            rowStatus.set((*status)[j]);
         const bool hasFlags = flagsColumn >= 0 && t + flagsColumn + 2 * j + 22 <= e;
         const quint16 flags = hasFlags ? reader.peekLeU2(t + flagsColumn + 20 + 2 * j) : 0;
-        if (implicit || excluded || (flags & 0x8000))
+        if (rowStatus.implicit || rowStatus.excluded || (flags & 0x8000))
             continue;
         ViaRecord record;
         record.orientation = hasFlags ? quint8((flags >> 4) & 15) : 0;
