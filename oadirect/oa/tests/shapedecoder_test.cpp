@@ -140,6 +140,21 @@ TEST(ShapePoints, ArraysThroughTheMemberTable)
         << dump.toStdString();
 }
 
+TEST(ShapePoints, ALineFoundByTheColumnSearchKeepsItsPoints)
+{
+    // No member table: the column is searched for an array spanning the box.
+    // (Its first bytes decode to values far outside the box.)
+    LayoutFixture f;
+    f.rows = {{4, {0, 0, 10, 5}, 1, 1}};
+    f.shapeColumns = {{778, QByteArray(16, '\x7e') + packedPoints({{0, 0}, {10, 5}}) + QByteArray(64, '\x7e')}};
+    oa::OaDatabase db;
+    const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
+    ASSERT_EQ(shapes.size(), 1);
+    EXPECT_EQ(shapes[0].pointSource, PointSource::Searched);
+    // As stored, not turned into the box's other diagonal.
+    EXPECT_EQ(shapes[0].points, (Points{{0, 0}, {10, 5}}));
+}
+
 // A text sub-table: string keys, heights, origins, alignments, orientations,
 // fonts and display flags, one entry per text.
 QByteArray textSubTable(const QList<quint32>& keys, const QList<quint32>& heights, const QList<ObjPoint>& origins,

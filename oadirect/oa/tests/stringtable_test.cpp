@@ -42,6 +42,20 @@ TEST(StringTable, RunsOfZerosGiveNoEntries)
     EXPECT_EQ(db.strings(), (Strings{{0, "ab"}, {4, "cd"}, {7, "ef"}}));
 }
 
+TEST(StringTable, BlockIndexOfAWholeBlock)
+{
+    // A capacity of exactly one block keeps two block entries (10 bytes): the
+    // data starts at 12 + 10, rounded up to 24. Name references of real
+    // files with such tables only resolve this way.
+    OaImageBuilder b;
+    const QByteArray data("top\0", 4);
+    b.addSection(43, b.u4(131072) + b.u4(quint32(data.size())) + b.u4(0) + QByteArray(12, 'x') + data);
+    b.addSection(1000, QByteArray(131072, '\0')); // the file holds the capacity
+    oa::OaDatabase db;
+    loaded(db, b);
+    EXPECT_EQ(db.strings(), (Strings{{0, "top"}}));
+}
+
 TEST(StringTable, LayoutChoice)
 {
     const QByteArray text("abc\0", 4);
