@@ -117,6 +117,8 @@ private:
         quint32 row) const;
     QString cachedMasterPath(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd, quint32 header);
     qint64 subTableRow(const NestedToc& toc, qint64 tableStart, qint64 row) const;
+    bool readVectorSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint64 member,
+        quint32* values, int count) const;
     bool parseSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, quint64 member, qint64& start,
         qint64& end, NestedToc& sub) const;
     void debugTableListing(const NestedToc& instToc, const NestedToc& headerToc) const;

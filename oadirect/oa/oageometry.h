@@ -32,4 +32,12 @@ struct ObjBox {
 // Coordinate columns mark an unset value with this word.
 constexpr quint32 kUnsetCoordinate = 0xC8000000u;
 
+// A stored point that is set and within the range coordinates take.
+inline bool usableCoordinates(qint32 x, qint32 y)
+{
+    constexpr qint32 kLimit = 1999999999;
+    return quint32(x) != kUnsetCoordinate && quint32(y) != kUnsetCoordinate && x >= -kLimit && x <= kLimit
+        && y >= -kLimit && y <= kLimit;
+}
+
 } // namespace oa

@@ -156,43 +156,44 @@ void OaDesignDecoder::decodeArrayInstAttrs(InstRecord& record, const NestedToc& 
     record.cols = cols;
 }
 
-void OaDesignDecoder::decodeVectorInstAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart,
-    qint64 tableEnd, qint64 row) const
+// A vector or vector-bit sub-table row: the definition index (sub-member
+// 768, required) and `count` values after it (0 when unreadable, all ones
+// when absent).
+bool OaDesignDecoder::readVectorSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    quint64 member, quint32* values, int count) const
 {
     qint64 a = 0;
     qint64 z = 0;
     NestedToc sub;
-    if (!parseSubTable(toc, tableStart, tableEnd, kVectorAttrs, a, z, sub))
-        return;
+    if (!parseSubTable(toc, tableStart, tableEnd, member, a, z, sub))
+        return false;
     const qint64 c = subTableRow(toc, tableStart, row);
-    quint32 def = 0;
-    quint32 start = 0;
-    quint32 stop = 0;
-    if (!readSubTblU32(sub, a, z, 768, c, def))
+    if (!readSubTblU32(sub, a, z, 768, c, values[0]))
+        return false;
+    for (int i = 1; i <= count; ++i)
+        readSubTblU32(sub, a, z, 768 + i, c, values[i]);
+    return true;
+}
+
+void OaDesignDecoder::decodeVectorInstAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart,
+    qint64 tableEnd, qint64 row) const
+{
+    quint32 v[3] = {};
+    if (!readVectorSubTable(toc, tableStart, tableEnd, row, kVectorAttrs, v, 2))
         return;
-    readSubTblU32(sub, a, z, 769, c, start); // 0 when unreadable, all ones when absent
-    readSubTblU32(sub, a, z, 770, c, stop);
-    record.vectorDefIndex = qint32(def);
-    record.vectorStart = qint32(start);
-    record.vectorStop = qint32(stop);
+    record.vectorDefIndex = qint32(v[0]);
+    record.vectorStart = qint32(v[1]);
+    record.vectorStop = qint32(v[2]);
 }
 
 void OaDesignDecoder::decodeVectorInstBitAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart,
     qint64 tableEnd, qint64 row) const
 {
-    qint64 a = 0;
-    qint64 z = 0;
-    NestedToc sub;
-    if (!parseSubTable(toc, tableStart, tableEnd, kVectorBitAttrs, a, z, sub))
+    quint32 v[2] = {};
+    if (!readVectorSubTable(toc, tableStart, tableEnd, row, kVectorBitAttrs, v, 1))
         return;
-    const qint64 c = subTableRow(toc, tableStart, row);
-    quint32 def = 0;
-    quint32 bit = 0;
-    if (!readSubTblU32(sub, a, z, 768, c, def))
-        return;
-    readSubTblU32(sub, a, z, 769, c, bit);
-    record.vectorDefIndex = qint32(def);
-    record.vectorBit = qint32(bit);
+    record.vectorDefIndex = qint32(v[0]);
+    record.vectorBit = qint32(v[1]);
 }
 
 } // namespace oa

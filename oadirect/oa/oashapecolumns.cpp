@@ -152,18 +152,29 @@ QString OaShapeDecoder::lookupString(quint64 key) const
     return lookupStringAtOrBefore(strings, key);
 }
 
+// A sub-table column's start and its two candidate ends: the stored size
+// (or the sub-table end), and up to where the sub-table's last column starts.
+bool OaShapeDecoder::subColumnRange(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member,
+    qint64& start, qint64& bounded, qint64& widened) const
+{
+    const qint64 offset = tocColumnOffset(subToc, member);
+    if (offset < 0)
+        return false;
+    start = posAdd(subStart, offset);
+    bounded = boundedColumnEnd(subToc, member, start, subEnd);
+    widened = widenedColumnEnd(subToc, member, start);
+    return true;
+}
+
 // Text variant: the reading over the bounded end, unless the widened end
 // yields more entries; as clamped references either way (the columns store
 // string key + 1 and height + 1).
 QList<quint32> OaShapeDecoder::readTextColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc,
     quint64 member) const
 {
-    const qint64 offset = tocColumnOffset(subToc, member);
-    if (offset < 0)
+    qint64 s = 0, e1 = 0, e2 = 0;
+    if (!subColumnRange(subStart, subEnd, subToc, member, s, e1, e2))
         return {};
-    const qint64 s = posAdd(subStart, offset);
-    const qint64 e1 = boundedColumnEnd(subToc, member, s, subEnd);
-    const qint64 e2 = widenedColumnEnd(subToc, member, s);
     auto read = [&](qint64 end, QList<quint32>& list) {
         if (readOaIndexTbl(s, end, list))
             return true;
@@ -188,12 +199,9 @@ QList<quint32> OaShapeDecoder::readTextColumnList(qint64 subStart, qint64 subEnd
 QList<quint32> OaShapeDecoder::readPathColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc,
     quint64 member) const
 {
-    const qint64 offset = tocColumnOffset(subToc, member);
-    if (offset < 0)
+    qint64 s = 0, e1 = 0, e2 = 0;
+    if (!subColumnRange(subStart, subEnd, subToc, member, s, e1, e2))
         return {};
-    const qint64 s = posAdd(subStart, offset);
-    const qint64 e1 = boundedColumnEnd(subToc, member, s, subEnd);
-    const qint64 e2 = widenedColumnEnd(subToc, member, s);
     QList<quint32> list;
     if (readOaIndexTbl(s, e1, list) || (e1 < e2 && readOaIndexTbl(s, e2, list)))
         return list;

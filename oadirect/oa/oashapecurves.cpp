@@ -24,13 +24,6 @@ qint32 roundCoordinate(double v)
     return qint32(r);
 }
 
-bool usable(qint32 x, qint32 y)
-{
-    constexpr qint32 kLimit = 1999999999;
-    return quint32(x) != kUnsetCoordinate && quint32(y) != kUnsetCoordinate && x >= -kLimit && x <= kLimit
-        && y >= -kLimit && y <= kLimit;
-}
-
 QList<ObjPoint> arcOutline(const ObjBox& b, double start, double stop)
 {
     const qint64 cx = (qint64(b.x1) + b.x2) / 2;
@@ -157,7 +150,7 @@ bool OaShapeDecoder::readDonut(const NestedToc& toc, qint64 tableStart, qint64 t
             return false;
         const qint32 x = qint32(reader.peekLeU4(at));
         const qint32 y = qint32(reader.peekLeU4(at + 4));
-        if (!usable(x, y))
+        if (!usableCoordinates(x, y))
             return false;
         auto radii = [&](qint64 column, QList<quint32>& list) {
             const qint64 k = a + column;

@@ -18,6 +18,7 @@ constexpr quint64 kOccurrenceDataBit = quint64(1) << 62;
 constexpr quint32 kMaxShapeRows = 2000000;
 constexpr qint64 kMaxReservedShapes = 1000000;
 constexpr quint32 kMaxLppRows = 100000;
+constexpr qint64 kSearchPoints = 50000000;
 
 // Shape table members.
 constexpr quint64 kFlagsWord = 256;
@@ -112,6 +113,7 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     subDataEnd = -1;
     subDataFallback.clear();
     reader = ByteReader(data, swap);
+    pointBudget = kSearchPoints + 8 * qint64(data.size());
 }
 
 void OaShapeDecoder::decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
@@ -132,20 +134,32 @@ void OaShapeDecoder::decode(const QByteArray& data, bool swap, const QHash<quint
 
 // ---- header tables ---------------------------------------------------------
 
+// A header table (by type, else by its usual data ID): its start, table of
+// contents and row count.
+bool OaShapeDecoder::openHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes,
+    quint32 type, quint64 dataId, qint64& start, NestedToc& nested, quint32& rows) const
+{
+    const FileTocEntry* table = findTable(toc, tableTypes, type, dataId);
+    if (!table)
+        return false;
+    start = toPos(table->offset);
+    if (!parseNestedToc(start, toPos(saturatingEnd(table->offset, table->size)), nested))
+        return false;
+    rows = readTableNumUsed(start, nested);
+    return true;
+}
+
 void OaShapeDecoder::buildLayerHeaderTable(const QList<FileTocEntry>& toc,
     const QHash<quint64, quint32>& tableTypes)
 {
     layerHeaderLayers.clear();
     layerHeaderMasks.clear();
     layerHeaders.clear();
-    const FileTocEntry* table = findTable(toc, tableTypes, kLayerHeaderType, kLayerHeaderDataId);
-    if (!table)
-        return;
-    const qint64 start = toPos(table->offset);
+    qint64 start = 0;
     NestedToc nested;
-    if (!parseNestedToc(start, toPos(saturatingEnd(table->offset, table->size)), nested))
+    quint32 n = 0;
+    if (!openHeaderTable(toc, tableTypes, kLayerHeaderType, kLayerHeaderDataId, start, nested, n))
         return;
-    const quint32 n = readTableNumUsed(start, nested);
     auto readColumn = [&](quint64 member, QList<quint32>& out) {
         const qint64 offset = tocColumnOffset(nested, member);
         if (offset < 0)
@@ -165,14 +179,11 @@ void OaShapeDecoder::buildLppTable(const QList<FileTocEntry>& toc, const QHash<q
 {
     lppEntries.clear();
     lppHeaders.clear();
-    const FileTocEntry* table = findTable(toc, tableTypes, kLppHeaderType, kLppHeaderDataId);
-    if (!table)
-        return;
-    const qint64 start = toPos(table->offset);
+    qint64 start = 0;
     NestedToc nested;
-    if (!parseNestedToc(start, toPos(saturatingEnd(table->offset, table->size)), nested))
+    quint32 n = 0;
+    if (!openHeaderTable(toc, tableTypes, kLppHeaderType, kLppHeaderDataId, start, nested, n))
         return;
-    const quint32 n = readTableNumUsed(start, nested);
     if (tocColumnOffset(nested, 768) < 0 || tocColumnOffset(nested, 769) < 0 || n > kMaxLppRows)
         return;
     auto readColumn = [&](quint64 member) {

@@ -147,6 +147,8 @@ private:
     // How a point list was found.
     enum class PointsFound { None, Direct, Searched };
 
+    bool openHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes, quint32 type,
+        quint64 dataId, qint64& start, NestedToc& nested, quint32& rows) const;
     void buildLayerHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
     void buildLppTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
     void buildSegStyleTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
@@ -190,6 +192,8 @@ private:
         qint64 row);
     bool readDonut(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, ObjPoint& centre,
         quint32& inner, quint32& outer);
+    bool subColumnRange(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member, qint64& start,
+        qint64& bounded, qint64& widened) const;
     QList<quint32> readTextColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
     QList<quint32> readPathColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
 
@@ -207,6 +211,9 @@ private:
     QList<SegStyle> segStyles;
     SegAttrsCache segAttrs;
     qint64 boxColumn = -1; // the row-box column the cached data start belongs to
+    // Points the decode may still decode: enough to read every stored array
+    // several times over, far too few for searches to run without end.
+    mutable qint64 pointBudget = 0;
     qint64 boxDataStart = -1;
     // Whole columns read once per table rather than once per row.
     qint64 ownerColumnStart = -1;

@@ -95,17 +95,19 @@ quint32 roundUp4(quint64 v)
 } // namespace
 
 // `within`, when given, stops the decoding at the first point outside that box
-// grown by the lenient margin: such a list can never fit it.
+// grown by the lenient margin: such a list can never fit it. Every point
+// decoded is charged to the decode's budget; once it is spent nothing more is
+// decoded, so searches over a damaged file cannot go on for long.
 QList<ObjPoint> OaShapeDecoder::decodePackedPoints(qint64 at, const PointStatus& status, const ObjBox* within) const
 {
     QList<ObjPoint> points;
-    if (status.count < 2)
+    if (status.count < 2 || pointBudget <= 0)
         return points;
     try {
         const bool complete = reader.visitPackedPoints(at, status.count, status.orthogonal, status.verticalFirst,
             [&](int x, int y) {
                 const ObjPoint p{x, y};
-                if (within && !insideGrown({p.x, p.y, p.x, p.y}, *within))
+                if (--pointBudget < 0 || (within && !insideGrown({p.x, p.y, p.x, p.y}, *within)))
                     return false;
                 points.append(p);
                 return true;

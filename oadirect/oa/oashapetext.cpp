@@ -13,13 +13,6 @@ constexpr quint64 kEvalTextAttrs = 783;
 constexpr quint64 kPathAttrs = 779;
 constexpr quint8 kEvalText = 10;
 
-bool usable(qint32 x, qint32 y)
-{
-    constexpr qint32 kLimit = 1999999999;
-    return quint32(x) != kUnsetCoordinate && quint32(y) != kUnsetCoordinate && x >= -kLimit && x <= kLimit
-        && y >= -kLimit && y <= kLimit;
-}
-
 // Shared texts: every text record refers to one of these.
 const QString& fontName(quint8 code)
 {
@@ -137,7 +130,7 @@ ShapeRecord OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint
             return false;
         const qint32 x = qint32(reader.peekLeU4(at));
         const qint32 y = qint32(reader.peekLeU4(at + 4));
-        if (!usable(x, y))
+        if (!usableCoordinates(x, y))
             return false;
         record.origin = {x, y};
         return true;

@@ -64,6 +64,19 @@ TEST(Instances, RowsMastersAndNames)
     EXPECT_TRUE(oa::orientDumpName(insts[2].orientation).isEmpty());
 }
 
+TEST(Instances, ACountBeyondTheTableGivesNoMoreRowsThanItHolds)
+{
+    DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}};
+    f.insts = {{0x0001, 0x0020, {1, 2}, 1}, {0x0001, 0x0020, {3, 4}, 1}};
+    f.instRowCount = 1000000;
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(f.build()));
+    // At most the rows whose origin lies inside the table.
+    EXPECT_GE(db.instances().size(), 2);
+    EXPECT_LT(db.instances().size(), 40);
+}
+
 TEST(Instances, RowListingGoesToStandardError)
 {
     DesignFixture f;

@@ -199,7 +199,7 @@ QByteArray DesignFixture::build()
     QList<Column> instTable{{259, flags}, {260, markedColumn(subData, 4)}, {768, markedColumn(headerRefs, 8)},
         {769, origins}, {1024, status}, {1031, markedColumn(nameRefs, 8)}};
     instTable += instColumns;
-    b.addObjectTable(263, 18, withTableMembers(quint32(insts.size()), instTable));
+    b.addObjectTable(263, 18, withTableMembers(instRowCount ? instRowCount : quint32(insts.size()), instTable));
 
     if (!paramSets.isEmpty()) {
         QByteArray records = le4(kMarker) + le4(88);

@@ -92,6 +92,7 @@ public:
     };
 
     QList<Inst> insts;
+    quint32 instRowCount = 0;  // the Inst table's stored row count; 0: the number of rows
     QList<Header> headers;
     QList<Column> instColumns; // array and vector sub-tables
     QList<Via> vias;
