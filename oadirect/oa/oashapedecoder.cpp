@@ -324,11 +324,14 @@ quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 table
             continue;
         return indexEntryAt(reader, p.data + qint64(w) * row, w);
     }
-    // No header: the whole column as an index member table, read once per end.
-    if (subDataColumn != k || subDataEnd != g) {
+    // No header: the whole column as an index member table. Its end grows with
+    // the row, so it is read again only when the end doubles: a longer end
+    // only adds entries after the ones already read.
+    if (subDataColumn != k || subDataEnd < g) {
+        const bool growing = subDataColumn == k;
         subDataColumn = k;
-        subDataEnd = g;
-        readIndexMemTbl(k, g, subDataFallback);
+        subDataEnd = growing ? qMax(g, qMin(k + 2 * (subDataEnd - k), reader.size())) : g;
+        readIndexMemTbl(k, subDataEnd, subDataFallback);
     }
     return row < subDataFallback.size() ? subDataFallback[row] : 0;
 }
