@@ -1,5 +1,7 @@
 #include "oakiterrors.h"
 
+#include "oaconvert.h"
+
 #include <cstdio>
 
 namespace oaKitErrors {
@@ -29,6 +31,12 @@ void printLine(const QString& text)
 void printError(const char* label, const QString& text, const char* gap)
 {
     print(QStringLiteral("ERROR (%1):%2%3 \n").arg(QLatin1String(label), QLatin1String(gap), text));
+}
+
+void trace(const QString& text)
+{
+    if (oaConvert::debug)
+        print(text);
 }
 
 void printError(const char* label, char c)

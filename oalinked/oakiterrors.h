@@ -25,6 +25,14 @@ void printLine(const QString& text);
 // message (one blank, two for getLibraries).
 void printError(const char* label, const QString& text, const char* gap = " ");
 void printError(const char* label, char c);
+// A trace line, printed when Korvane switched debugging on.
+void trace(const QString& text);
+
+// A failure a reader finds itself (a view that does not open): it ends the
+// reading, and Korvane hears of it as "Aborted." and the reason.
+struct ReadFailure {
+    QString reason;
+};
 
 template <class Result, class Body>
 Result guarded(const char* label, Result fallback, Body&& body, const char* gap = " ") noexcept

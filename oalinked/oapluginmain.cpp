@@ -3,6 +3,8 @@
 #include "oacelldata.h"
 #include "oainstancelookup.h"
 #include "oakiterrors.h"
+#include "oaschematicreader.h"
+#include "oaschematictexts.h"
 #include "oatclbridge.h"
 
 #include <QPoint>
@@ -219,6 +221,39 @@ void oaPlugInMain::setSchematicStyle(int style)
 }
 
 // ---------------------------------------------------------------------------
+// Reading schematics
+
+void oaPlugInMain::sendCellData(oaDesign* design)
+{
+    for (const propertyItem2& item : toCellData(design, QStringList())) {
+        if (item.isNum())
+            emit addCellNumData(item.getNum(), item.getValueString());
+        else if (item.hasIntValue())
+            emit addCellDataInt(item.getString(), item.getValueInt());
+        else if (item.hasFloatValue())
+            emit addCellDataFloat(item.getString(), item.getValueFloat());
+        else
+            emit addCellData(item.getString(), item.getValueString());
+    }
+}
+
+QString oaPlugInMain::getPortType(oaSigType sigType, oaTermType termType) const
+{
+    return oaSchematicTexts::portType(sigType, termType);
+}
+
+void oaPlugInMain::reportAborted(const QString& reason)
+{
+    emit reportError(tr("Aborted."), 0, QString());
+    emit reportError(reason, 1, QString());
+}
+
+void oaPlugInMain::openSchematic(QString lib, QString cell, QString view, QString path)
+{
+    guarded("openSchematic", [&] { oaSchematicReader(*this).open(lib, cell, view, path); });
+}
+
+// ---------------------------------------------------------------------------
 // Layout and schematic reading and writing: not built yet.
 
 void oaPlugInMain::saveLayout(QString, QString, QString, bool, QStringList, QStringList) { notBuilt("saveLayout"); }
@@ -247,7 +282,6 @@ void oaPlugInMain::saveClose() { notBuilt("saveClose"); }
 void oaPlugInMain::savePrBoundary(QPolygon) { notBuilt("savePrBoundary"); }
 void oaPlugInMain::loadNetlist(QString, QString, QString) { notBuilt("loadNetlist"); }
 void oaPlugInMain::loadComponent(QString, QString) { notBuilt("loadComponent"); }
-void oaPlugInMain::openSchematic(QString, QString, QString, QString) { notBuilt("openSchematic"); }
 void oaPlugInMain::saveNet(int, QString, int) { notBuilt("saveNet"); }
 void oaPlugInMain::saveWire(QPolygon, int) { notBuilt("saveWire"); }
 void oaPlugInMain::saveBus(QPolygon, QString) { notBuilt("saveBus"); }

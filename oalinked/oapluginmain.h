@@ -106,6 +106,14 @@ public:
     void savePropInt(QString name, int value) override;
     void setSchematicStyle(int style) override;
 
+    // The design's library, cell and view names and its pcell parameters as
+    // cell data of the cell being read.
+    void sendCellData(oaDesign* design);
+    // Korvane's port type of a terminal of that signal and terminal type.
+    QString getPortType(oaSigType sigType, oaTermType termType) const;
+    // A failure a reader found itself: "Aborted." and the reason.
+    void reportAborted(const QString& reason);
+
     // The library's technology layer map for Korvane (kit failures reach the
     // caller), and the technology opened for the writers.
     void readLayer(oaLib* lib) { techLayers.readLayer(lib); }

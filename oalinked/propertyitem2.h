@@ -28,6 +28,10 @@ public:
     QString getString() const;
     QString getValueString() const;
     int getValueInt() const;
+    // The value's kind, for those who send it on by kind.
+    bool hasIntValue() const { return valueKind == 1; }
+    bool hasFloatValue() const { return valueKind == 3; }
+    float getValueFloat() const { return valueKind == 3 ? value.f : 0.0f; }
 
 private:
     void releaseName();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "linkedtest.h"
+#include "oapluginmain.h"
+#include "signalrecorder.h"
+
+#include <QStringList>
+
+// A plug-in object whose signals are recorded, and library "lib" defined in
+// lib.defs, in which tests seed designs through the kit.
+class SchematicTest : public LinkedTest {
+protected:
+    SchematicTest();
+
+    // A new view of "lib", open for writing, with its top block. closeSeeded()
+    // closes what was opened this way.
+    oaBlock* newView(const char* cell, const char* view = "schematic", oaReservedViewTypeEnum type = oacSchematic);
+    void closeSeeded();
+    // The signals recorded since the last call.
+    QStringList sent();
+
+    oaPlugInMain plugin;
+    kvhost::SignalRecorder recorder;
+    QString libDir;
+
+private:
+    std::vector<oaDesign*> seeded;
+};
+
+oaName scalarName(const char* text);
+oaPointArray pointArray(std::initializer_list<oaPoint> points);
+// The signals' transcript as one text, one signal a line, for failure messages.
+std::string lines(const QStringList& signalLines);
