@@ -3,6 +3,7 @@
 #include "oacelldata.h"
 #include "oainstancelookup.h"
 #include "oakiterrors.h"
+#include "oanetlistreader.h"
 #include "oaschematicreader.h"
 #include "oaschematictexts.h"
 #include "oatclbridge.h"
@@ -253,6 +254,11 @@ void oaPlugInMain::openSchematic(QString lib, QString cell, QString view, QStrin
     guarded("openSchematic", [&] { oaSchematicReader(*this).open(lib, cell, view, path); });
 }
 
+void oaPlugInMain::loadNetlist(QString lib, QString cell, QString view)
+{
+    guarded("loadNetlist", [&] { oaNetlistReader(*this).load(lib, cell, view); });
+}
+
 // ---------------------------------------------------------------------------
 // Layout and schematic reading and writing: not built yet.
 
@@ -280,7 +286,6 @@ void oaPlugInMain::saveCellrefMultiplier(QString, QString, QString, QPoint, QStr
 }
 void oaPlugInMain::saveClose() { notBuilt("saveClose"); }
 void oaPlugInMain::savePrBoundary(QPolygon) { notBuilt("savePrBoundary"); }
-void oaPlugInMain::loadNetlist(QString, QString, QString) { notBuilt("loadNetlist"); }
 void oaPlugInMain::loadComponent(QString, QString) { notBuilt("loadComponent"); }
 void oaPlugInMain::saveNet(int, QString, int) { notBuilt("saveNet"); }
 void oaPlugInMain::saveWire(QPolygon, int) { notBuilt("saveWire"); }
