@@ -308,6 +308,17 @@ enum oaParamTypeEnum : int {
     oacTimeParamType = 6
 };
 
+class oaParamType {
+public:
+    oaParamType(oaParamTypeEnum value) : m_value(value) {}
+    operator oaParamTypeEnum() const { return m_value; }
+    // "intParam", "floatParam", ...
+    oaString getName() const;
+
+private:
+    oaParamTypeEnum m_value;
+};
+
 class oaParam {
 public:
     oaParam() = default;
@@ -385,6 +396,9 @@ enum oaTypeEnum : int {
     oacTextOverrideType = 24,
     oacInstPropDisplayType = 25,
     oacInstAttrDisplayType = 26,
+    oacStdViaType = 43,
+    oacCustomViaType = 44,
+    oacArrayInstType = 49,
     oacScalarNetType = 57,
     oacBusTermType = 60,
     oacScalarTermType = 62,
@@ -419,6 +433,19 @@ enum oaTypeEnum : int {
     oacVectorInstDefType,
     oacLibDMDataType,
     oacDMFileType,
+    oacFloatPropType,
+    oacTimePropType,
+    oacEnumPropType,
+    oacHierPropType,
+    oacCellViewDMDataType,
+    oacVectorInstBitType,
+    oacPRBoundaryType,
+    oacAreaBoundaryType,
+    oacSnapBoundaryType,
+    oacClusterBoundaryType,
+    oacGroupType,
+    oacStdViaDefType,
+    oacCustomViaDefType,
 };
 
 class oaType {
@@ -442,7 +469,10 @@ public:
     explicit oaCollection(std::vector<T*> items) : m_items(std::move(items)) {}
     unsigned getCount() const { return unsigned(m_items.size()); }
     bool isEmpty() const { return m_items.empty(); }
-    const std::vector<T*>& items() const { return m_items; }
+    const std::vector<T*>& items() const& { return m_items; }
+    // A temporary collection hands over its items, so that a loop over
+    // getX().items() walks live data.
+    std::vector<T*> items() && { return std::move(m_items); }
 
 private:
     std::vector<T*> m_items;
@@ -559,4 +589,49 @@ public:
 private:
     oaBooleanProp(oaObject* owner, const oaString& name, bool value);
     bool m_value;
+};
+
+class oaFloatProp : public oaProp {
+public:
+    static oaFloatProp* create(oaObject* owner, const oaString& name, float value);
+    void getValue(oaString& out) const override;
+    float getValue() const { return m_value; }
+
+private:
+    oaFloatProp(oaObject* owner, const oaString& name, float value);
+    float m_value;
+};
+
+// A time in seconds since 1970; its text is the time in UTC, as the kit
+// writes times ("Mon Jan  2 15:04:05 2006").
+class oaTimeProp : public oaProp {
+public:
+    static oaTimeProp* create(oaObject* owner, const oaString& name, unsigned value);
+    void getValue(oaString& out) const override;
+    unsigned getValue() const { return m_value; }
+
+private:
+    oaTimeProp(oaObject* owner, const oaString& name, unsigned value);
+    unsigned m_value;
+};
+
+// One of a list of texts; its value is the text chosen.
+class oaEnumProp : public oaProp {
+public:
+    static oaEnumProp* create(oaObject* owner, const oaString& name, const oaString& value);
+    void getValue(oaString& out) const override { out = m_value; }
+
+private:
+    oaEnumProp(oaObject* owner, const oaString& name, const oaString& value);
+    oaString m_value;
+};
+
+// A property that holds properties (its getProps()); its text is "oaHierProp".
+class oaHierProp : public oaProp {
+public:
+    static oaHierProp* create(oaObject* owner, const oaString& name);
+    void getValue(oaString& out) const override { out = "oaHierProp"; }
+
+private:
+    oaHierProp(oaObject* owner, const oaString& name);
 };

@@ -29,6 +29,8 @@ class oaSigType {
 public:
     oaSigType(oaSigTypeEnum value = oacSignalSigType) : m_value(value) {}
     operator oaSigTypeEnum() const { return m_value; }
+    // "signal", "power", "ground", ...
+    oaString getName() const;
 
 private:
     oaSigTypeEnum m_value;
@@ -48,6 +50,8 @@ class oaTermType {
 public:
     oaTermType(oaTermTypeEnum value = oacInputOutputTermType) : m_value(value) {}
     operator oaTermTypeEnum() const { return m_value; }
+    // "input", "output", "inputOutput", ...
+    oaString getName() const;
 
 private:
     oaTermTypeEnum m_value;
@@ -246,18 +250,25 @@ public:
 
     oaInst* getInst() const { return m_inst; }
     oaNet* getNet(bool preferred = false) const;
-    void getTermName(oaName& out) const { out = m_termName; }
-    void getTermName(const oaNameSpace& ns, oaString& out) const { m_termName.get(ns, out); }
-    unsigned getNumBits() const { return m_termName.getNumBits(); }
+    void getTermName(oaName& out) const { out = termName(); }
+    void getTermName(const oaNameSpace& ns, oaString& out) const { termName().get(ns, out); }
+    unsigned getNumBits() const { return termName().getNumBits(); }
     bool isImplicit() const { return false; }
     void destroy();
 
     oaInstTerm(oaInst* inst, const oaName& termName);
+    // A connection read from a file, which names the master's terminal by
+    // its position among the master's terminals: the name is taken from the
+    // master when it is first asked for ("T__<position + 1>" without one).
+    oaInstTerm(oaInst* inst, oaNet* net, unsigned masterTermPosition);
 
 private:
     friend class oaNet;
     friend class oaInst;
+    const oaName& termName() const;
     oaInst* m_inst;
     oaNet* m_net = nullptr;
-    oaName m_termName;
+    mutable oaName m_termName;
+    mutable bool m_named = true;
+    unsigned m_masterTermPosition = 0;
 };

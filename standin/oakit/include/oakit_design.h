@@ -6,6 +6,7 @@
 // first opened.
 
 #include "oakit_figures.h"
+#include "oakit_tech.h"
 
 class oaBlock;
 class oaInst;
@@ -14,6 +15,16 @@ class oaNet;
 class oaPin;
 class oaTerm;
 class oaVectorInst;
+class oaVia;
+
+class oaCellType {
+public:
+    explicit oaCellType(const char* name = "none") : m_name(name) {}
+    oaString getName() const { return m_name; }
+
+private:
+    oaString m_name;
+};
 
 enum oaBlockDomainVisibilityEnum : int { oacInheritFromTopBlock = 0, oacExcludeFromBlockDomain = 1 };
 enum oaPlacementStatusEnum : int { oacNonePlacementStatus = 0, oacUnplacedPlacementStatus = 1 };
@@ -33,6 +44,11 @@ public:
     // as it is, emptied in mode 'w'. The new design has no top block.
     static oaDesign* open(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view,
                           const oaViewType* viewType, char mode);
+    // The design of a standard via with these parameters, drawn by the kit
+    // from the definition on first use: cell the definition's name, view
+    // "layout", library the technology's. Null when the definition gives no
+    // drawable via (no cut size, no layers).
+    static oaDesign* open(const oaStdViaDef* def, const oaViaParam& params);
     static bool exists(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view);
 
     // Each open needs one close; the design's data stays in memory.
@@ -49,7 +65,12 @@ public:
     void getCellName(const oaNameSpace& ns, oaString& out) const;
     void getViewName(const oaNameSpace& ns, oaString& out) const;
     oaViewType* getViewType() const;
+    oaCellType getCellType() const;
     oaBlock* getTopBlock() const;
+    // The technology of the design's library (or of the library it is
+    // attached to), or null.
+    oaTech* getTech() const;
+    oaCollection<oaGroup> getGroups(unsigned filter = oacGroupIterNoDomain) const;
 
     bool isSuperMaster() const;
     bool isSubMaster() const;
@@ -79,6 +100,14 @@ public:
     oaCollection<oaTerm> getTerms(unsigned filter = 0) const;
     oaCollection<oaPin> getPins() const;
     oaCollection<oaShape> getShapes() const;
+    oaCollection<oaVia> getVias() const;
+    oaCollection<oaBoundary> getBoundaries() const;
+    // The box around the block's figures and the origins of its placements.
+    void getBBox(oaBox& out) const;
+    // Units of the design's view type in its technology; 1000 per micron
+    // without one.
+    unsigned getDBUPerUU() const;
+    oaUserUnitsType getUserUnits() const;
 
     struct Impl;
     Impl& impl() const { return *m_impl; }
@@ -201,6 +230,114 @@ private:
     std::vector<oaVectorInst*> m_insts;
 };
 
+// Rows and columns of one master, dx and dy apart.
+class oaArrayInst : public oaInst {
+public:
+    static oaArrayInst* create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
+                               const oaScalarName& view, const oaScalarName& name, const oaTransform& transform,
+                               int dx, int dy, unsigned numRows, unsigned numCols, const oaParamArray* params = nullptr,
+                               oaPlacementStatusEnum status = oacNonePlacementStatus);
+    // An array the kit names.
+    static oaArrayInst* create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
+                               const oaScalarName& view, const oaTransform& transform, int dx, int dy,
+                               unsigned numRows, unsigned numCols, const oaParamArray* params = nullptr,
+                               oaPlacementStatusEnum status = oacNonePlacementStatus);
+    int getDX() const { return m_dx; }
+    int getDY() const { return m_dy; }
+    unsigned getNumRows() const { return m_rows; }
+    unsigned getNumCols() const { return m_cols; }
+
+    oaArrayInst(oaBlock* block, const oaSimpleName& name, const oaScalarName& masterLib, const oaScalarName& masterCell,
+                const oaScalarName& masterView, const oaTransform& transform, int dx, int dy, unsigned rows,
+                unsigned cols, const oaParamArray& params);
+
+private:
+    int m_dx, m_dy;
+    unsigned m_rows, m_cols;
+};
+
+// One bit of a vector instance, named base[bit].
+class oaVectorInstBit : public oaInst {
+public:
+    static oaVectorInstBit* create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
+                                   const oaScalarName& view, const oaScalarName& baseName, unsigned bit,
+                                   const oaTransform& transform, const oaParamArray* params = nullptr,
+                                   oaBlockDomainVisibilityEnum visibility = oacInheritFromTopBlock,
+                                   oaPlacementStatusEnum status = oacNonePlacementStatus);
+    unsigned getBitIndex() const { return m_bit; }
+    void getBaseName(oaScalarName& out) const { out = m_base; }
+
+    oaVectorInstBit(oaBlock* block, const oaScalarName& baseName, unsigned bit, const oaScalarName& masterLib,
+                    const oaScalarName& masterCell, const oaScalarName& masterView, const oaTransform& transform,
+                    const oaParamArray& params);
+
+private:
+    oaScalarName m_base;
+    unsigned m_bit;
+};
+
+// ---------------------------------------------------------------------------
+// Vias
+
+class oaVia : public oaRef {
+public:
+    void getViaDefName(oaString& out) const { out = m_defName; }
+    // The definition the via is bound to; null for a via read from a file,
+    // whose definition is looked up in the technology by name.
+    oaViaDef* getViaDef() const { return m_def; }
+
+protected:
+    oaVia(oaTypeEnum type, oaBlock* block, oaViaDef* def, const oaString& defName, const oaScalarName& masterLib,
+          const oaScalarName& masterCell, const oaScalarName& masterView, const oaTransform& transform);
+
+private:
+    oaViaDef* m_def;
+    oaString m_defName;
+};
+
+class oaStdVia : public oaVia {
+public:
+    // With no parameters the via has the definition's.
+    static oaStdVia* create(oaBlock* block, oaStdViaDef* def, const oaTransform& transform,
+                            const oaViaParam* params = nullptr);
+    void getViaParams(oaViaParam& out) const { out = m_params; }
+
+    oaStdVia(oaBlock* block, oaViaDef* def, const oaString& defName, const oaTransform& transform,
+             const oaViaParam& params);
+
+private:
+    oaViaParam m_params;
+};
+
+class oaCustomViaHeader {
+public:
+    oaCustomViaHeader(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view)
+        : m_lib(lib), m_cell(cell), m_view(view)
+    {
+    }
+    void getLibName(oaScalarName& out) const { out = m_lib; }
+    void getCellName(oaScalarName& out) const { out = m_cell; }
+    void getViewName(oaScalarName& out) const { out = m_view; }
+
+private:
+    oaScalarName m_lib, m_cell, m_view;
+};
+
+class oaCustomVia : public oaVia {
+public:
+    static oaCustomVia* create(oaBlock* block, oaCustomViaDef* def, const oaTransform& transform,
+                               const oaParamArray* params = nullptr);
+    const oaCustomViaHeader* getHeader() const { return &m_header; }
+    void getParams(oaParamArray& out) const { out = m_params; }
+
+    oaCustomVia(oaBlock* block, oaViaDef* def, const oaString& defName, const oaCustomViaHeader& header,
+                const oaTransform& transform, const oaParamArray& params);
+
+private:
+    oaCustomViaHeader m_header;
+    oaParamArray m_params;
+};
+
 // An evaluator of pcells, known to the kit under its name.
 class oaPcellLink {
 public:
@@ -211,42 +348,4 @@ public:
 
 private:
     oaString m_name;
-};
-
-// The parameters of a standard via.
-class oaViaParam {
-public:
-    int getCutWidth() const { return m_cutWidth; }
-    int getCutHeight() const { return m_cutHeight; }
-    unsigned getCutLayer() const { return m_cutLayer; }
-    unsigned getCutColumns() const { return m_cutColumns; }
-    unsigned getCutRows() const { return m_cutRows; }
-    oaVector getCutSpacing() const { return m_cutSpacing; }
-    oaVector getLayer1Enc() const { return m_layer1Enc; }
-    oaVector getLayer2Enc() const { return m_layer2Enc; }
-    oaVector getImplant1Enc() const { return m_implant1Enc; }
-    oaVector getImplant2Enc() const { return m_implant2Enc; }
-    oaVector getLayer1Offset() const { return m_layer1Offset; }
-    oaVector getLayer2Offset() const { return m_layer2Offset; }
-    oaVector getOriginOffset() const { return m_originOffset; }
-
-    void setCutWidth(int value) { m_cutWidth = value; }
-    void setCutHeight(int value) { m_cutHeight = value; }
-    void setCutLayer(unsigned value) { m_cutLayer = value; }
-    void setCutColumns(unsigned value) { m_cutColumns = value; }
-    void setCutRows(unsigned value) { m_cutRows = value; }
-    void setCutSpacing(const oaVector& value) { m_cutSpacing = value; }
-    void setLayer1Enc(const oaVector& value) { m_layer1Enc = value; }
-    void setLayer2Enc(const oaVector& value) { m_layer2Enc = value; }
-    void setImplant1Enc(const oaVector& value) { m_implant1Enc = value; }
-    void setImplant2Enc(const oaVector& value) { m_implant2Enc = value; }
-    void setLayer1Offset(const oaVector& value) { m_layer1Offset = value; }
-    void setLayer2Offset(const oaVector& value) { m_layer2Offset = value; }
-    void setOriginOffset(const oaVector& value) { m_originOffset = value; }
-
-private:
-    int m_cutWidth = 0, m_cutHeight = 0;
-    unsigned m_cutLayer = 0, m_cutColumns = 1, m_cutRows = 1;
-    oaVector m_cutSpacing, m_layer1Enc, m_layer2Enc, m_implant1Enc, m_implant2Enc, m_layer1Offset, m_layer2Offset,
-        m_originOffset;
 };

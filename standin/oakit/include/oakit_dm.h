@@ -188,8 +188,9 @@ protected:
 
 class oaDMFile : public oaObject {
 public:
-    // The file's full path.
+    // The file's full path, and its name (the path's last part).
     void getPath(oaString& out) const { out = m_path; }
+    void getName(oaString& out) const;
 
     explicit oaDMFile(const oaString& path) : oaObject(oacDMFileType), m_path(path) {}
 
@@ -253,4 +254,14 @@ public:
 
 private:
     oaScalarName m_lib;
+};
+
+// A cell view's data: the data.dm of the view directory.
+class oaCellViewDMData : public oaDMData {
+public:
+    static bool exists(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view);
+    // Mode 'r' opens existing data; 'a' and 'w' create it when the view has none.
+    static oaCellViewDMData* open(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view, char mode);
+
+    oaCellViewDMData() : oaDMData(oacCellViewDMDataType) {}
 };

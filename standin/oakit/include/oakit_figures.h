@@ -29,6 +29,17 @@ enum oaFontEnum : int {
     oacMilSpecFont = 8
 };
 
+class oaFont {
+public:
+    oaFont(oaFontEnum value = oacStickFont) : m_value(value) {}
+    operator oaFontEnum() const { return m_value; }
+    // "euroStyle", "gothic", ..., "stick", ...
+    oaString getName() const;
+
+private:
+    oaFontEnum m_value;
+};
+
 enum oaTextDisplayFormatEnum : int {
     oacNameTextDisplayFormat = 0,
     oacValueTextDisplayFormat = 1,
@@ -40,6 +51,31 @@ enum oaTermAttrTypeEnum : int { oacNameTermAttrType = 0 };
 enum oaNetAttrTypeEnum : int { oacNameNetAttrType = 0 };
 
 enum oaPathStyleEnum : int { oacTruncatePathStyle = 0, oacExtendPathStyle = 1, oacRoundPathStyle = 2, oacVariablePathStyle = 3 };
+
+enum oaEndStyleEnum : int {
+    oacTruncateEndStyle = 0,
+    oacExtendEndStyle = 1,
+    oacVariableEndStyle = 2,
+    oacChamferEndStyle = 3,
+    oacCustomEndStyle = 4
+};
+
+// The style of a path segment: its width and the style of each end.
+class oaSegStyle {
+public:
+    oaSegStyle(unsigned width = 0, oaEndStyleEnum beginStyle = oacTruncateEndStyle,
+               oaEndStyleEnum endStyle = oacTruncateEndStyle)
+        : m_width(width), m_begin(beginStyle), m_end(endStyle)
+    {
+    }
+    unsigned getWidth() const { return m_width; }
+    oaEndStyleEnum getBeginStyle() const { return m_begin; }
+    oaEndStyleEnum getEndStyle() const { return m_end; }
+
+private:
+    unsigned m_width;
+    oaEndStyleEnum m_begin, m_end;
+};
 
 class oaTextLink;
 
@@ -167,18 +203,26 @@ class oaPathSeg : public oaShape {
 public:
     static oaPathSeg* create(oaBlock* block, unsigned layer, unsigned purpose, const oaPoint& begin, const oaPoint& end,
                              unsigned width = 0);
+    static oaPathSeg* create(oaBlock* block, unsigned layer, unsigned purpose, const oaPoint& begin, const oaPoint& end,
+                             const oaSegStyle& style);
     void getPoints(oaPoint& begin, oaPoint& end) const
     {
         begin = m_begin;
         end = m_end;
     }
+    oaSegStyle getStyle() const { return m_style; }
+    // The outline the segment covers: its width across, each end that is not
+    // truncated pushed out by half the width.
+    void getBoundary(oaPointArray& out) const;
     void getBBox(oaBox& out) const override;
 
     oaPathSeg(oaBlock* block, unsigned layer, unsigned purpose, const oaPoint& begin, const oaPoint& end, unsigned width);
+    oaPathSeg(oaBlock* block, unsigned layer, unsigned purpose, const oaPoint& begin, const oaPoint& end,
+              const oaSegStyle& style);
 
 private:
     oaPoint m_begin, m_end;
-    unsigned m_width;
+    oaSegStyle m_style;
 };
 
 class oaEllipse : public oaShape {
@@ -186,10 +230,15 @@ public:
     static oaEllipse* create(oaBlock* block, unsigned layer, unsigned purpose, const oaBox& box);
     void getBBox(oaBox& out) const override { out = m_box; }
 
+    // The ellipse as a polygon of that many sides (see oaPath).
+    oaPolygon* convertToPolygon(unsigned sides = 32);
+
     oaEllipse(oaBlock* block, unsigned layer, unsigned purpose, const oaBox& box);
+    ~oaEllipse() override;
 
 private:
     oaBox m_box;
+    std::unique_ptr<oaPolygon> m_outline;
 };
 
 // A part of the ellipse in the box, from one angle to another (radians,
@@ -272,6 +321,7 @@ public:
     oaFontEnum getFont() const { return m_attrs.font; }
     unsigned getHeight() const { return m_attrs.height; }
     bool isOverbar() const { return m_attrs.overbar; }
+    bool hasOverbar() const { return m_attrs.overbar; }
     bool isVisible() const { return m_attrs.visible; }
     bool isDrafting() const { return m_attrs.drafting; }
     // A box from the origin, as wide as the text estimates.
@@ -354,4 +404,54 @@ protected:
 
 private:
     unsigned m_attribute;
+};
+
+// ---------------------------------------------------------------------------
+// Boundaries
+
+// An outline of the block: area, place-and-route, snap or cluster boundary.
+class oaBoundary : public oaFig {
+public:
+    void getPoints(oaPointArray& out) const { out = m_points; }
+    void setEdges(const oaPointArray& points);
+    void getBBox(oaBox& out) const override;
+
+    oaBoundary(oaTypeEnum type, oaBlock* block, const oaPointArray& points);
+
+private:
+    oaPointArray m_points;
+};
+
+class oaPRBoundary : public oaBoundary {
+public:
+    static oaPRBoundary* find(const oaBlock* block);
+    // Throws when the block has one.
+    static oaPRBoundary* create(oaBlock* block, const oaPointArray& points);
+
+    oaPRBoundary(oaBlock* block, const oaPointArray& points);
+};
+
+// ---------------------------------------------------------------------------
+// Groups
+
+class oaGroupType {
+public:
+    explicit oaGroupType(const char* name = "collection") : m_name(name) {}
+    oaString getName() const { return m_name; }
+
+private:
+    oaString m_name;
+};
+
+enum oaGroupIterFlagsEnum : unsigned { oacGroupIterNoDomain = 0x1 };
+
+class oaGroup : public oaObject {
+public:
+    void getName(oaString& out) const { out = m_name; }
+    oaGroupType getGroupType() const { return oaGroupType(m_type.operator const char*()); }
+
+    oaGroup(const oaString& name, const oaString& type);
+
+private:
+    oaString m_name, m_type;
 };

@@ -1,12 +1,25 @@
 #pragma once
 
-// Stand-in for the OpenAccess kit: technologies, their layers and the layer
-// constraints of the foundry rules. A library's tech.db is read through the
-// native reader when its technology is first opened.
+// Stand-in for the OpenAccess kit: technologies, their layers, the layer
+// constraints of the foundry rules, units and via definitions. A library's
+// tech.db is read through the native reader when its technology is first
+// opened; a library may use another library's technology (attach).
 
 #include "oakit_dm.h"
 
 class oaLayer;
+class oaViaDef;
+
+enum oaUserUnitsTypeEnum : int { oacMicron = 0, oacMillimeter, oacCentimeter, oacMeter, oacMil, oacInch, oacNanometer };
+
+class oaUserUnitsType {
+public:
+    oaUserUnitsType(oaUserUnitsTypeEnum value = oacMicron) : m_value(value) {}
+    operator oaUserUnitsTypeEnum() const { return m_value; }
+
+private:
+    oaUserUnitsTypeEnum m_value;
+};
 
 class oaTech : public oaObject {
 public:
@@ -25,6 +38,17 @@ public:
     oaLib* getLib() const;
     // Every layer, physical or derived, in the technology's order.
     oaCollection<oaLayer> getLayers() const;
+    oaCollection<oaViaDef> getViaDefs() const;
+    // Units of designs of a view type: database units per user unit (1000
+    // unless the technology says) and the user unit (micron unless it says).
+    unsigned getDBUPerUU(const oaViewType* viewType) const;
+    oaUserUnitsType getUserUnits(const oaViewType* viewType) const;
+    // Makes the library use the technology of another library (which other
+    // libraries may use too); the library's own technology is no longer used.
+    static void attach(const oaLib* lib, const oaScalarName& techLibName);
+    // The library whose technology the library uses through attach(), or an
+    // empty name.
+    static void getAttachment(const oaLib* lib, oaScalarName& techLibName);
     void save();
     void close();
 
@@ -201,4 +225,97 @@ public:
 private:
     const oaConstraintGroupDef* m_def;
     std::unique_ptr<Impl> m_impl;
+};
+
+// ---------------------------------------------------------------------------
+// Via definitions
+
+// The parameters of a standard via.
+class oaViaParam {
+public:
+    int getCutWidth() const { return m_cutWidth; }
+    int getCutHeight() const { return m_cutHeight; }
+    unsigned getCutLayer() const { return m_cutLayer; }
+    unsigned getCutColumns() const { return m_cutColumns; }
+    unsigned getCutRows() const { return m_cutRows; }
+    oaVector getCutSpacing() const { return m_cutSpacing; }
+    oaVector getLayer1Enc() const { return m_layer1Enc; }
+    oaVector getLayer2Enc() const { return m_layer2Enc; }
+    oaVector getImplant1Enc() const { return m_implant1Enc; }
+    oaVector getImplant2Enc() const { return m_implant2Enc; }
+    oaVector getLayer1Offset() const { return m_layer1Offset; }
+    oaVector getLayer2Offset() const { return m_layer2Offset; }
+    oaVector getOriginOffset() const { return m_originOffset; }
+
+    void setCutWidth(int value) { m_cutWidth = value; }
+    void setCutHeight(int value) { m_cutHeight = value; }
+    void setCutLayer(unsigned value) { m_cutLayer = value; }
+    void setCutColumns(unsigned value) { m_cutColumns = value; }
+    void setCutRows(unsigned value) { m_cutRows = value; }
+    void setCutSpacing(const oaVector& value) { m_cutSpacing = value; }
+    void setLayer1Enc(const oaVector& value) { m_layer1Enc = value; }
+    void setLayer2Enc(const oaVector& value) { m_layer2Enc = value; }
+    void setImplant1Enc(const oaVector& value) { m_implant1Enc = value; }
+    void setImplant2Enc(const oaVector& value) { m_implant2Enc = value; }
+    void setLayer1Offset(const oaVector& value) { m_layer1Offset = value; }
+    void setLayer2Offset(const oaVector& value) { m_layer2Offset = value; }
+    void setOriginOffset(const oaVector& value) { m_originOffset = value; }
+
+private:
+    int m_cutWidth = 0, m_cutHeight = 0;
+    unsigned m_cutLayer = 0, m_cutColumns = 1, m_cutRows = 1;
+    oaVector m_cutSpacing, m_layer1Enc, m_layer2Enc, m_implant1Enc, m_implant2Enc, m_layer1Offset, m_layer2Offset,
+        m_originOffset;
+};
+
+class oaViaDef : public oaObject {
+public:
+    static oaViaDef* find(const oaTech* tech, const oaString& name);
+    void getName(oaString& out) const { out = m_name; }
+    oaTech* getTech() const { return m_tech; }
+    unsigned getLayer1Num() const { return m_layer1; }
+    unsigned getLayer2Num() const { return m_layer2; }
+
+protected:
+    oaViaDef(oaTypeEnum type, oaTech* tech, const oaString& name, unsigned layer1, unsigned layer2);
+
+private:
+    oaTech* m_tech;
+    oaString m_name;
+    unsigned m_layer1, m_layer2;
+};
+
+// A via drawn from parameters: cuts between two layers, with enclosures.
+class oaStdViaDef : public oaViaDef {
+public:
+    // Throws in a technology open for reading and for a name it has.
+    static oaStdViaDef* create(oaTech* tech, const oaString& name, const oaPhysicalLayer* layer1,
+                               const oaPhysicalLayer* layer2, const oaViaParam& params,
+                               const oaPhysicalLayer* implant1 = nullptr, const oaPhysicalLayer* implant2 = nullptr);
+    void getParams(oaViaParam& out) const { out = m_params; }
+    unsigned getImplant1Num() const { return m_implant1; }
+    unsigned getImplant2Num() const { return m_implant2; }
+
+    oaStdViaDef(oaTech* tech, const oaString& name, unsigned layer1, unsigned layer2, const oaViaParam& params,
+                unsigned implant1, unsigned implant2);
+
+private:
+    oaViaParam m_params;
+    unsigned m_implant1, m_implant2;
+};
+
+// A via whose figures are those of a library cell view.
+class oaCustomViaDef : public oaViaDef {
+public:
+    static oaCustomViaDef* create(oaTech* tech, const oaString& name, const oaScalarName& lib, const oaScalarName& cell,
+                                  const oaScalarName& view, const oaPhysicalLayer* layer1, const oaPhysicalLayer* layer2);
+    void getLibName(oaScalarName& out) const { out = m_lib; }
+    void getCellName(oaScalarName& out) const { out = m_cell; }
+    void getViewName(oaScalarName& out) const { out = m_view; }
+
+    oaCustomViaDef(oaTech* tech, const oaString& name, const oaScalarName& lib, const oaScalarName& cell,
+                   const oaScalarName& view, unsigned layer1, unsigned layer2);
+
+private:
+    oaScalarName m_lib, m_cell, m_view;
 };

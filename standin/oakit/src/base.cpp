@@ -295,6 +295,12 @@ void oaParam::setTimeVal(unsigned value)
 // ---------------------------------------------------------------------------
 // Objects
 
+oaString oaParamType::getName() const
+{
+    static const char* const names[] = {"intParam", "floatParam", "stringParam", "appParam", "doubleParam", "booleanParam", "timeParam"};
+    return unsigned(m_value) < std::size(names) ? names[m_value] : "";
+}
+
 oaString oaType::getName() const
 {
     switch (m_value) {
@@ -347,6 +353,22 @@ oaString oaType::getName() const
     case oacVectorInstDefType: return "VectorInstDef";
     case oacLibDMDataType: return "LibDMData";
     case oacDMFileType: return "DMFile";
+    case oacFloatPropType: return "FloatProp";
+    case oacTimePropType: return "TimeProp";
+    case oacEnumPropType: return "EnumProp";
+    case oacHierPropType: return "HierProp";
+    case oacCellViewDMDataType: return "CellViewDMData";
+    case oacVectorInstBitType: return "VectorInstBit";
+    case oacPRBoundaryType: return "PRBoundary";
+    case oacAreaBoundaryType: return "AreaBoundary";
+    case oacSnapBoundaryType: return "SnapBoundary";
+    case oacClusterBoundaryType: return "ClusterBoundary";
+    case oacGroupType: return "Group";
+    case oacStdViaDefType: return "StdViaDef";
+    case oacCustomViaDefType: return "CustomViaDef";
+    case oacStdViaType: return "StdVia";
+    case oacCustomViaType: return "CustomVia";
+    case oacArrayInstType: return "ArrayInst";
     }
     return "";
 }
@@ -493,4 +515,62 @@ oaBooleanProp* oaBooleanProp::create(oaObject* owner, const oaString& name, bool
 void oaBooleanProp::getValue(oaString& out) const
 {
     out = m_value ? "true" : "false";
+}
+
+oaFloatProp::oaFloatProp(oaObject* owner, const oaString& name, float value)
+    : oaProp(oacFloatPropType, owner, name)
+    , m_value(value)
+{
+}
+
+oaFloatProp* oaFloatProp::create(oaObject* owner, const oaString& name, float value)
+{
+    checkOwner("oaFloatProp::create", owner, name);
+    return attach(std::unique_ptr<oaFloatProp>(new oaFloatProp(owner, name, value)));
+}
+
+// Eight significant digits, as the native reader writes floats.
+void oaFloatProp::getValue(oaString& out) const
+{
+    out = QString::number(double(m_value), 'g', 8).toLatin1().constData();
+}
+
+oaTimeProp::oaTimeProp(oaObject* owner, const oaString& name, unsigned value)
+    : oaProp(oacTimePropType, owner, name)
+    , m_value(value)
+{
+}
+
+oaTimeProp* oaTimeProp::create(oaObject* owner, const oaString& name, unsigned value)
+{
+    checkOwner("oaTimeProp::create", owner, name);
+    return attach(std::unique_ptr<oaTimeProp>(new oaTimeProp(owner, name, value)));
+}
+
+void oaTimeProp::getValue(oaString& out) const
+{
+    out = oakit::timeText(m_value).c_str();
+}
+
+oaEnumProp::oaEnumProp(oaObject* owner, const oaString& name, const oaString& value)
+    : oaProp(oacEnumPropType, owner, name)
+    , m_value(value)
+{
+}
+
+oaEnumProp* oaEnumProp::create(oaObject* owner, const oaString& name, const oaString& value)
+{
+    checkOwner("oaEnumProp::create", owner, name);
+    return attach(std::unique_ptr<oaEnumProp>(new oaEnumProp(owner, name, value)));
+}
+
+oaHierProp::oaHierProp(oaObject* owner, const oaString& name)
+    : oaProp(oacHierPropType, owner, name)
+{
+}
+
+oaHierProp* oaHierProp::create(oaObject* owner, const oaString& name)
+{
+    checkOwner("oaHierProp::create", owner, name);
+    return attach(std::unique_ptr<oaHierProp>(new oaHierProp(owner, name)));
 }

@@ -455,7 +455,7 @@ oaInstTerm* oaInstTerm::create(oaNet* net, oaInst* inst, const oaName& termName,
     if (net && net->getBlock() != block)
         oakit::fail("oaInstTerm::create: the net lies in another block");
     for (const oaInstTerm* existing : inst->m_instTerms)
-        if (existing->m_termName == termName)
+        if (existing->termName() == termName)
             oakit::fail("oaInstTerm::create: the instance has a terminal " + oakit::text(termName));
     oaInstTerm* instTerm = oaBlock::Impl::keep(block->impl().instTerms, std::make_unique<oaInstTerm>(inst, termName));
     instTerm->m_net = net;
@@ -480,9 +480,52 @@ oaNet* oaInstTerm::getNet(bool) const
 
 void oaInstTerm::destroy()
 {
-    Kit::instance().enter("oaInstTerm::destroy", {oakit::text(m_termName)});
+    Kit::instance().enter("oaInstTerm::destroy", {oakit::text(termName())});
     if (m_net)
         oakit::unlink(m_net->m_instTerms, this);
     oakit::unlink(m_inst->m_instTerms, this);
     oaBlock::Impl::drop(m_inst->getBlock()->impl().instTerms, this); // deletes this
+}
+
+oaInstTerm::oaInstTerm(oaInst* inst, oaNet* net, unsigned masterTermPosition)
+    : oaObject(oacInstTermType)
+    , m_inst(inst)
+    , m_net(net)
+    , m_named(false)
+    , m_masterTermPosition(masterTermPosition)
+{
+    if (net)
+        net->m_instTerms.push_back(this);
+    inst->m_instTerms.push_back(this);
+}
+
+const oaName& oaInstTerm::termName() const
+{
+    if (m_named)
+        return m_termName;
+    m_named = true;
+    std::string name = "T__" + std::to_string(m_masterTermPosition + 1);
+    const Kit::Quiet quiet;
+    try {
+        if (const oaDesign* master = m_inst->getMaster())
+            if (const oaBlock* block = master->getTopBlock())
+                if (m_masterTermPosition < block->impl().terms.size())
+                    name = oakit::nameOf(block->impl().terms[m_masterTermPosition].get());
+    } catch (const oaException&) {
+        // A master the kit cannot read leaves the number.
+    }
+    m_termName = oaScalarName(oaNativeNS(), name.c_str());
+    return m_termName;
+}
+
+oaString oaSigType::getName() const
+{
+    static const char* const names[] = {"signal", "power", "ground", "clock", "tieOff", "tieHi", "tieLo", "analog", "scan", "reset"};
+    return unsigned(m_value) < std::size(names) ? names[m_value] : "signal";
+}
+
+oaString oaTermType::getName() const
+{
+    static const char* const names[] = {"input", "output", "inputOutput", "switch", "jumper", "unused", "tristate"};
+    return unsigned(m_value) < std::size(names) ? names[m_value] : "inputOutput";
 }

@@ -3,6 +3,8 @@
 // registered evaluators; instances of the top block.
 #include "kitinternal.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 using oakit::Kit;
@@ -14,8 +16,13 @@ std::vector<std::string> names(const oaScalarName& lib, const oaScalarName& cell
     return {oakit::text(lib), oakit::text(cell), oakit::text(view)};
 }
 
+// A cell view the kit knows whose file is still there is taken as it is (a
+// read opens masters by the thousand); otherwise the directory is read again.
 oaCellView* findCellView(oaLib* lib, const oaScalarName& cell, const oaScalarName& view)
 {
+    oaCellView* known = lib->impl().cellView(cell, view);
+    if (known && (known->impl().file.isEmpty() || QFileInfo::exists(known->impl().file)))
+        return known;
     lib->impl().scan(lib);
     return lib->impl().cellView(cell, view);
 }
@@ -194,6 +201,36 @@ oaDesign* oaDesign::open(const oaScalarName& libName, const oaScalarName& cell, 
     return design;
 }
 
+oaDesign* oaDesign::open(const oaStdViaDef* def, const oaViaParam& params)
+{
+    oaString defName;
+    if (def)
+        def->getName(defName);
+    Kit::instance().enter("oaDesign::open", {"stdVia", oakit::text(defName)});
+    if (!def)
+        oakit::fail("oaDesign::open: no via definition");
+    if (def->getLayer1Num() == 0 || def->getLayer2Num() == 0 || params.getCutWidth() <= 0 || params.getCutHeight() <= 0)
+        return nullptr;
+    oaTech* tech = def->getTech();
+    std::unique_ptr<oaDesign>& held = tech->impl().viaDesigns[{def, oakit::viaParamKey(params)}];
+    if (!held) {
+        auto d = std::make_unique<Impl>();
+        d->lib = tech->getLib();
+        tech->getLibName(d->libName);
+        d->cellName = oaScalarName(oaNativeNS(), defName);
+        d->viewName = oaScalarName(oaNativeNS(), "layout");
+        d->viewType = oaViewType::get(oacMaskLayout);
+        d->loaded = true;
+        d->viaTech = tech;
+        held = std::make_unique<oaDesign>(std::move(d));
+        held->m_impl->topBlock = std::make_unique<oaBlock>(held.get(), std::make_unique<oaBlock::Impl>());
+        const Kit::Quiet quiet;
+        oakit::drawStdVia(*held->m_impl->topBlock, *static_cast<const oaStdViaDef*>(def), params);
+    }
+    markOpen(held.get(), 'r');
+    return held.get();
+}
+
 bool oaDesign::exists(const oaScalarName& libName, const oaScalarName& cell, const oaScalarName& view)
 {
     Kit::instance().enter("oaDesign::exists", names(libName, cell, view));
@@ -275,6 +312,30 @@ oaViewType* oaDesign::getViewType() const
 oaBlock* oaDesign::getTopBlock() const
 {
     return m_impl->topBlock.get();
+}
+
+oaCellType oaDesign::getCellType() const
+{
+    return oaCellType();
+}
+
+oaTech* oaDesign::getTech() const
+{
+    if (m_impl->viaTech)
+        return m_impl->viaTech;
+    const Kit::Quiet quiet;
+    oaTech* tech = oaTech::open(m_impl->lib, 'r');
+    if (tech)
+        tech->close();
+    return tech;
+}
+
+oaCollection<oaGroup> oaDesign::getGroups(unsigned) const
+{
+    std::vector<oaGroup*> groups;
+    for (const auto& group : m_impl->groups)
+        groups.push_back(group.get());
+    return oaCollection<oaGroup>(std::move(groups));
 }
 
 bool oaDesign::isSuperMaster() const
@@ -368,6 +429,56 @@ oaCollection<oaShape> oaBlock::getShapes() const
     for (const auto& shape : m_impl->shapes)
         items.push_back(shape.get());
     return oaCollection<oaShape>(std::move(items));
+}
+
+oaCollection<oaVia> oaBlock::getVias() const
+{
+    std::vector<oaVia*> items;
+    for (const auto& via : m_impl->vias)
+        items.push_back(via.get());
+    return oaCollection<oaVia>(std::move(items));
+}
+
+oaCollection<oaBoundary> oaBlock::getBoundaries() const
+{
+    std::vector<oaBoundary*> items;
+    for (const auto& boundary : m_impl->boundaries)
+        items.push_back(boundary.get());
+    return oaCollection<oaBoundary>(std::move(items));
+}
+
+void oaBlock::getBBox(oaBox& out) const
+{
+    bool any = false;
+    int left = 0, bottom = 0, right = 0, top = 0;
+    const auto add = [&](const oaFig& fig) {
+        oaBox box;
+        fig.getBBox(box);
+        left = any ? std::min(left, box.left()) : box.left();
+        bottom = any ? std::min(bottom, box.bottom()) : box.bottom();
+        right = any ? std::max(right, box.right()) : box.right();
+        top = any ? std::max(top, box.top()) : box.top();
+        any = true;
+    };
+    for (const auto& shape : m_impl->shapes)
+        add(*shape);
+    for (const auto& inst : m_impl->insts)
+        add(*inst);
+    for (const auto& via : m_impl->vias)
+        add(*via);
+    out = oaBox(left, bottom, right, top);
+}
+
+unsigned oaBlock::getDBUPerUU() const
+{
+    const oaTech* tech = m_design->getTech();
+    return tech ? tech->getDBUPerUU(m_design->getViewType()) : 1000;
+}
+
+oaUserUnitsType oaBlock::getUserUnits() const
+{
+    const oaTech* tech = m_design->getTech();
+    return tech ? tech->getUserUnits(m_design->getViewType()) : oaUserUnitsType(oacMicron);
 }
 
 oaRef::oaRef(oaTypeEnum type, oaBlock* block, const oaScalarName& masterLib, const oaScalarName& masterCell,
@@ -475,6 +586,24 @@ I* keepInst(const char* call, oaBlock* block, std::unique_ptr<I> inst)
     return oaBlock::Impl::keep(block->impl().insts, std::move(inst));
 }
 
+// The next name "I__<n>" the block has no instance of.
+oaSimpleName kitInstName(oaBlock* block)
+{
+    const Kit::Quiet quiet;
+    oaSimpleName name;
+    do
+        name = oaSimpleName(oaNativeNS(), ("I__" + std::to_string(block->impl().namedInsts++)).c_str());
+    while (oaInst::find(block, name));
+    return name;
+}
+
+oaScalarName headerName(const oaCustomViaHeader& header, void (oaCustomViaHeader::*get)(oaScalarName&) const)
+{
+    oaScalarName name;
+    (header.*get)(name);
+    return name;
+}
+
 } // namespace
 
 oaScalarInst* oaScalarInst::create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
@@ -500,16 +629,9 @@ oaScalarInst* oaScalarInst::create(oaBlock* block, const oaScalarName& lib, cons
 {
     Kit::instance().enter("oaScalarInst::create", names(lib, cell, view));
     oakit::requireBlock("oaScalarInst::create", block);
-    oaSimpleName name;
-    {
-        const Kit::Quiet quiet;
-        do
-            name = oaSimpleName(oaNativeNS(), ("I__" + std::to_string(block->impl().namedInsts++)).c_str());
-        while (oaInst::find(block, name));
-    }
     return keepInst("oaScalarInst::create", block,
-                    std::make_unique<oaScalarInst>(block, name, lib, cell, view, transform.offset(), transform.orient(),
-                                                   paramsOrNone(params)));
+                    std::make_unique<oaScalarInst>(block, kitInstName(block), lib, cell, view, transform.offset(),
+                                                   transform.orient(), paramsOrNone(params)));
 }
 
 oaVectorInst::oaVectorInst(oaBlock* block, oaVectorInstDef* def, const oaScalarName& baseName, unsigned start,
@@ -588,6 +710,144 @@ oaPcellLink* oaPcellLink::find(const oaString& name)
     kit.enter("oaPcellLink::find", {oakit::text(name)});
     const auto it = kit.links.find(oakit::text(name));
     return it == kit.links.end() ? nullptr : it->second.get();
+}
+
+// ---------------------------------------------------------------------------
+// Arrays and vector bits
+
+oaArrayInst::oaArrayInst(oaBlock* block, const oaSimpleName& name, const oaScalarName& masterLib,
+                         const oaScalarName& masterCell, const oaScalarName& masterView, const oaTransform& transform,
+                         int dx, int dy, unsigned rows, unsigned cols, const oaParamArray& params)
+    : oaInst(oacArrayInstType, block, name, masterLib, masterCell, masterView, transform.offset(), transform.orient(),
+             params)
+    , m_dx(dx)
+    , m_dy(dy)
+    , m_rows(rows)
+    , m_cols(cols)
+{
+}
+
+oaArrayInst* oaArrayInst::create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
+                                 const oaScalarName& view, const oaScalarName& name, const oaTransform& transform,
+                                 int dx, int dy, unsigned numRows, unsigned numCols, const oaParamArray* params,
+                                 oaPlacementStatusEnum)
+{
+    std::vector<std::string> args = names(lib, cell, view);
+    args.push_back(oakit::text(name));
+    Kit::instance().enter("oaArrayInst::create", args);
+    oakit::requireBlock("oaArrayInst::create", block);
+    if (name.isEmpty())
+        oakit::fail("oaArrayInst::create: no name");
+    oaString text;
+    name.get(text);
+    return keepInst("oaArrayInst::create", block,
+                    std::make_unique<oaArrayInst>(block, oaSimpleName(oaNativeNS(), text), lib, cell, view, transform, dx,
+                                                  dy, numRows, numCols, paramsOrNone(params)));
+}
+
+oaArrayInst* oaArrayInst::create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
+                                 const oaScalarName& view, const oaTransform& transform, int dx, int dy,
+                                 unsigned numRows, unsigned numCols, const oaParamArray* params, oaPlacementStatusEnum)
+{
+    Kit::instance().enter("oaArrayInst::create", names(lib, cell, view));
+    oakit::requireBlock("oaArrayInst::create", block);
+    return keepInst("oaArrayInst::create", block,
+                    std::make_unique<oaArrayInst>(block, kitInstName(block), lib, cell, view, transform, dx, dy,
+                                                  numRows, numCols, paramsOrNone(params)));
+}
+
+oaVectorInstBit::oaVectorInstBit(oaBlock* block, const oaScalarName& baseName, unsigned bit,
+                                 const oaScalarName& masterLib, const oaScalarName& masterCell,
+                                 const oaScalarName& masterView, const oaTransform& transform,
+                                 const oaParamArray& params)
+    : oaInst(oacVectorInstBitType, block, oaSimpleName(oaNativeNS(), [&] {
+                 oaString text;
+                 oaVectorBitName(oaNativeNS(), oakit::text(baseName).c_str(), bit).get(oaNativeNS(), text);
+                 return oakit::text(text);
+             }().c_str()),
+             masterLib, masterCell, masterView, transform.offset(), transform.orient(), params)
+    , m_base(baseName)
+    , m_bit(bit)
+{
+}
+
+oaVectorInstBit* oaVectorInstBit::create(oaBlock* block, const oaScalarName& lib, const oaScalarName& cell,
+                                         const oaScalarName& view, const oaScalarName& baseName, unsigned bit,
+                                         const oaTransform& transform, const oaParamArray* params,
+                                         oaBlockDomainVisibilityEnum, oaPlacementStatusEnum)
+{
+    std::vector<std::string> args = names(lib, cell, view);
+    args.push_back(oakit::text(baseName));
+    args.push_back(std::to_string(bit));
+    Kit::instance().enter("oaVectorInstBit::create", args);
+    oakit::requireBlock("oaVectorInstBit::create", block);
+    if (baseName.isEmpty())
+        oakit::fail("oaVectorInstBit::create: no name");
+    return keepInst("oaVectorInstBit::create", block,
+                    std::make_unique<oaVectorInstBit>(block, baseName, bit, lib, cell, view, transform,
+                                                      paramsOrNone(params)));
+}
+
+// ---------------------------------------------------------------------------
+// Vias
+
+oaVia::oaVia(oaTypeEnum type, oaBlock* block, oaViaDef* def, const oaString& defName, const oaScalarName& masterLib,
+             const oaScalarName& masterCell, const oaScalarName& masterView, const oaTransform& transform)
+    : oaRef(type, block, masterLib, masterCell, masterView, transform)
+    , m_def(def)
+    , m_defName(defName)
+{
+}
+
+oaStdVia::oaStdVia(oaBlock* block, oaViaDef* def, const oaString& defName, const oaTransform& transform,
+                   const oaViaParam& params)
+    : oaVia(oacStdViaType, block, def, defName, oaScalarName(), oaScalarName(), oaScalarName(), transform)
+    , m_params(params)
+{
+}
+
+oaStdVia* oaStdVia::create(oaBlock* block, oaStdViaDef* def, const oaTransform& transform, const oaViaParam* params)
+{
+    oaString name;
+    if (def)
+        def->getName(name);
+    Kit::instance().enter("oaStdVia::create", {oakit::text(name)});
+    oakit::requireBlock("oaStdVia::create", block);
+    if (!def)
+        oakit::fail("oaStdVia::create: no definition");
+    oaViaParam effective;
+    def->getParams(effective);
+    return oaBlock::Impl::keep(block->impl().vias,
+                               std::make_unique<oaStdVia>(block, def, name, transform, params ? *params : effective));
+}
+
+oaCustomVia::oaCustomVia(oaBlock* block, oaViaDef* def, const oaString& defName, const oaCustomViaHeader& header,
+                         const oaTransform& transform, const oaParamArray& params)
+    : oaVia(oacCustomViaType, block, def, defName, headerName(header, &oaCustomViaHeader::getLibName),
+            headerName(header, &oaCustomViaHeader::getCellName), headerName(header, &oaCustomViaHeader::getViewName),
+            transform)
+    , m_header(header)
+    , m_params(params)
+{
+}
+
+oaCustomVia* oaCustomVia::create(oaBlock* block, oaCustomViaDef* def, const oaTransform& transform,
+                                 const oaParamArray* params)
+{
+    oaString name;
+    if (def)
+        def->getName(name);
+    Kit::instance().enter("oaCustomVia::create", {oakit::text(name)});
+    oakit::requireBlock("oaCustomVia::create", block);
+    if (!def)
+        oakit::fail("oaCustomVia::create: no definition");
+    oaScalarName lib, cell, view;
+    def->getLibName(lib);
+    def->getCellName(cell);
+    def->getViewName(view);
+    return oaBlock::Impl::keep(block->impl().vias,
+                               std::make_unique<oaCustomVia>(block, def, name, oaCustomViaHeader(lib, cell, view),
+                                                             transform, paramsOrNone(params)));
 }
 
 // ---------------------------------------------------------------------------

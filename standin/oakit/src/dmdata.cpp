@@ -1,5 +1,5 @@
-// Design-management data of cells: in memory, read from the cell's data.dm
-// when it has one.
+// Design-management data of cells, libraries and cell views: in memory, read
+// from the data.dm of the cell's, library's or view's directory when there is one.
 #include "kitinternal.h"
 
 #include <QDir>
@@ -117,4 +117,65 @@ oaLibDMData* oaLibDMData::open(const oaScalarName& libName, char mode)
     }
     ++data->m_openCount;
     return data.get();
+}
+
+// ---------------------------------------------------------------------------
+// Cell view DM data: the view directory's data.dm.
+
+namespace {
+
+std::string viewKey(const oaScalarName& cell, const oaScalarName& view)
+{
+    return oakit::text(cell) + '/' + oakit::text(view);
+}
+
+// The data.dm of the view's directory; empty for a view the kit holds only
+// in memory.
+QString viewDataFile(oaLib* lib, const oaScalarName& cell, const oaScalarName& view)
+{
+    const Kit::Quiet quiet;
+    const oaCellView* cellView = oaCellView::find(lib, cell, view);
+    return cellView && !cellView->impl().dir.isEmpty() ? QDir(cellView->impl().dir).filePath(QStringLiteral("data.dm"))
+                                                      : QString();
+}
+
+} // namespace
+
+bool oaCellViewDMData::exists(const oaScalarName& libName, const oaScalarName& cell, const oaScalarName& view)
+{
+    Kit::instance().enter("oaCellViewDMData::exists", {oakit::text(libName), oakit::text(cell), oakit::text(view)});
+    oaLib* lib = oaLib::find(libName);
+    if (!lib)
+        return false;
+    if (lib->impl().viewData.count(viewKey(cell, view)) > 0)
+        return true;
+    const QString file = viewDataFile(lib, cell, view);
+    return !file.isEmpty() && QFileInfo(file).isFile();
+}
+
+oaCellViewDMData* oaCellViewDMData::open(const oaScalarName& libName, const oaScalarName& cell, const oaScalarName& view,
+                                         char mode)
+{
+    Kit::instance().enter("oaCellViewDMData::open",
+                          {oakit::text(libName), oakit::text(cell), oakit::text(view), std::string(1, mode)});
+    if (mode != 'r' && mode != 'a' && mode != 'w')
+        oakit::fail(std::string("oaCellViewDMData::open: unknown mode ") + mode);
+    oaLib* lib = oakit::requireLib(libName);
+    auto& all = lib->impl().viewData;
+    auto it = all.find(viewKey(cell, view));
+    if (it == all.end()) {
+        const QString file = viewDataFile(lib, cell, view);
+        const bool onDisk = !file.isEmpty() && QFileInfo(file).isFile();
+        if (mode == 'r' && !onDisk)
+            oakit::fail("cell view " + viewKey(cell, view) + " has no DM data");
+        auto data = std::make_unique<oaCellViewDMData>();
+        if (onDisk && mode != 'w')
+            oakit::loadDMDataFile(*data, file);
+        it = all.emplace(viewKey(cell, view), std::move(data)).first;
+    } else if (mode == 'w') {
+        for (oaProp* prop : it->second->getProps().items())
+            prop->destroy();
+    }
+    ++it->second->m_openCount;
+    return it->second.get();
 }

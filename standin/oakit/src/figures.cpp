@@ -109,6 +109,10 @@ void oaFig::destroy()
         pinFig->removeFromPin();
     if (auto* shape = dynamic_cast<oaShape*>(this))
         oaBlock::Impl::drop(m_block->impl().shapes, shape); // deletes this
+    else if (auto* via = dynamic_cast<oaVia*>(this))
+        oaBlock::Impl::drop(m_block->impl().vias, via); // deletes this
+    else if (auto* boundary = dynamic_cast<oaBoundary*>(this))
+        oaBlock::Impl::drop(m_block->impl().boundaries, boundary); // deletes this
 }
 
 void oaConnFig::addToNet(oaNet* net)
@@ -251,11 +255,33 @@ oaPolygon* oaPath::convertToPolygon()
 
 oaPathSeg::oaPathSeg(oaBlock* block, unsigned layer, unsigned purpose, const oaPoint& begin, const oaPoint& end,
                      unsigned width)
+    : oaPathSeg(block, layer, purpose, begin, end, oaSegStyle(width))
+{
+}
+
+oaPathSeg::oaPathSeg(oaBlock* block, unsigned layer, unsigned purpose, const oaPoint& begin, const oaPoint& end,
+                     const oaSegStyle& style)
     : oaShape(oacPathSegType, block, layer, purpose)
     , m_begin(begin)
     , m_end(end)
-    , m_width(width)
+    , m_style(style)
 {
+}
+
+oaPathSeg* oaPathSeg::create(oaBlock* block, unsigned layer, unsigned purpose, const oaPoint& begin,
+                             const oaPoint& end, const oaSegStyle& style)
+{
+    return createShape<oaPathSeg>("oaPathSeg::create", block, layer, purpose, begin, end, style);
+}
+
+void oaPathSeg::getBoundary(oaPointArray& out) const
+{
+    oaPointArray centre;
+    centre.append(m_begin);
+    centre.append(m_end);
+    const double half = m_style.getWidth() / 2.0;
+    out = pathOutline(centre, half, m_style.getBeginStyle() == oacTruncateEndStyle ? 0 : half,
+                      m_style.getEndStyle() == oacTruncateEndStyle ? 0 : half);
 }
 
 oaPathSeg* oaPathSeg::create(oaBlock* block, unsigned layer, unsigned purpose, const oaPoint& begin,
@@ -278,9 +304,26 @@ oaEllipse::oaEllipse(oaBlock* block, unsigned layer, unsigned purpose, const oaB
 {
 }
 
+oaEllipse::~oaEllipse() = default;
+
 oaEllipse* oaEllipse::create(oaBlock* block, unsigned layer, unsigned purpose, const oaBox& box)
 {
     return createShape<oaEllipse>("oaEllipse::create", block, layer, purpose, box);
+}
+
+oaPolygon* oaEllipse::convertToPolygon(unsigned sides)
+{
+    Kit::instance().enter("oaEllipse::convertToPolygon", {std::to_string(sides)});
+    const unsigned n = sides < 3 ? 3 : sides;
+    const double cx = (m_box.left() + m_box.right()) / 2.0, cy = (m_box.bottom() + m_box.top()) / 2.0;
+    const double rx = (m_box.right() - m_box.left()) / 2.0, ry = (m_box.top() - m_box.bottom()) / 2.0;
+    oaPointArray ring;
+    for (unsigned i = 0; i < n; ++i) {
+        const double a = 2 * kPi * i / n;
+        ring.append(rounded(cx + rx * std::cos(a), cy + ry * std::sin(a)));
+    }
+    m_outline = std::make_unique<oaPolygon>(getBlock(), getLayerNum(), getPurposeNum(), ring);
+    return m_outline.get();
 }
 
 oaArc::oaArc(oaBlock* block, unsigned layer, unsigned purpose, const oaBox& ellipseBox, double startAngle,
@@ -552,3 +595,67 @@ oaTextDisplay* addTextDisplay(oaBlock* block, oaTypeEnum type, const std::string
 }
 
 } // namespace oakit
+
+oaString oaFont::getName() const
+{
+    static const char* const names[] = {"euroStyle", "gothic", "math", "roman", "script", "stick", "fixed", "swedish", "milSpec"};
+    return unsigned(m_value) < std::size(names) ? names[m_value] : "stick";
+}
+
+// ---------------------------------------------------------------------------
+// Boundaries and groups
+
+oaBoundary::oaBoundary(oaTypeEnum type, oaBlock* block, const oaPointArray& points)
+    : oaFig(type, block)
+    , m_points(points)
+{
+}
+
+void oaBoundary::setEdges(const oaPointArray& points)
+{
+    Kit::instance().enter("oaBoundary::setEdges", {std::to_string(points.getNumElements())});
+    if (points.getNumElements() < 3)
+        oakit::fail("oaBoundary::setEdges: a boundary needs three points");
+    m_points = points;
+}
+
+void oaBoundary::getBBox(oaBox& out) const
+{
+    out = boxOf(m_points);
+}
+
+oaPRBoundary::oaPRBoundary(oaBlock* block, const oaPointArray& points)
+    : oaBoundary(oacPRBoundaryType, block, points)
+{
+}
+
+oaPRBoundary* oaPRBoundary::find(const oaBlock* block)
+{
+    Kit::instance().enter("oaPRBoundary::find");
+    oakit::requireBlock("oaPRBoundary::find", block);
+    for (const auto& boundary : block->impl().boundaries)
+        if (boundary->getType() == oacPRBoundaryType)
+            return static_cast<oaPRBoundary*>(boundary.get());
+    return nullptr;
+}
+
+oaPRBoundary* oaPRBoundary::create(oaBlock* block, const oaPointArray& points)
+{
+    Kit::instance().enter("oaPRBoundary::create", {std::to_string(points.getNumElements())});
+    oakit::requireBlock("oaPRBoundary::create", block);
+    {
+        const Kit::Quiet quiet;
+        if (find(block))
+            oakit::fail("oaPRBoundary::create: the block has a place-and-route boundary");
+    }
+    if (points.getNumElements() < 3)
+        oakit::fail("oaPRBoundary::create: a boundary needs three points");
+    return oaBlock::Impl::keep(block->impl().boundaries, std::make_unique<oaPRBoundary>(block, points));
+}
+
+oaGroup::oaGroup(const oaString& name, const oaString& type)
+    : oaObject(oacGroupType)
+    , m_name(name)
+    , m_type(type)
+{
+}

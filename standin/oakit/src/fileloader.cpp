@@ -1,13 +1,21 @@
 // What the kit reads from a library's files, through the native reader.
 // A file that cannot be read is the kit's failure, with the reader's reason.
 //
-// Read so far: whether a design is a pcell super-master and its evaluator;
-// a technology's layers, physical layers and their width and spacing rules;
-// the properties of DM data. Shapes, instances, connectivity and parameters
-// of designs are for the layout and schematic readers to add.
+// A design brings its pcell definition and parameters, its shapes with their
+// properties, nets, terminals, pins, instances with their parameters,
+// properties and connections, vias and boundaries; a technology its layers,
+// physical layers and their rules, units and standard via definitions; DM
+// data its properties.
 #include "kitinternal.h"
 
 #include "oadatabase.h"
+#include "oapoolvalues.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace oakit {
 
@@ -30,6 +38,472 @@ void decoded(const QString& file, Body&& body)
     }
 }
 
+QByteArray utf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+// Values come as the reader writes them: strings and application data in
+// double quotes.
+QString unquoted(const QString& value)
+{
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+oaByteArray bytes(const QString& value)
+{
+    const QByteArray latin1 = unquoted(value).toLatin1();
+    return oaByteArray(reinterpret_cast<const unsigned char*>(latin1.constData()), unsigned(latin1.size()));
+}
+
+// The reader's time text back to seconds; -1 when it is none.
+qint64 timeSeconds(const QString& value)
+{
+    QDateTime t = QLocale::c().toDateTime(value.simplified(), QStringLiteral("ddd MMM d hh:mm:ss yyyy"));
+    if (!t.isValid())
+        return -1;
+    t.setTimeSpec(Qt::UTC);
+    return t.toSecsSinceEpoch();
+}
+
+bool booleanValue(const QString& value)
+{
+    const QString v = unquoted(value);
+    return v.contains(QLatin1Char('1')) || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+class PropertyBuilder {
+public:
+    explicit PropertyBuilder(const QList<oa::PropRecord>& props)
+        : m_props(props)
+    {
+        for (const oa::PropRecord& prop : props)
+            if (prop.ownerType == 0)
+                m_children.insert(prop.ownerIndex, &prop);
+    }
+
+    // The property with its sub-properties, on `owner`.
+    void add(oaObject* owner, const oa::PropRecord& prop) const
+    {
+        if (prop.name.isEmpty())
+            return;
+        const QByteArray name = utf8(prop.name);
+        const QString kind = oa::propSdkTypeName(prop.subType);
+        const QString value = prop.value;
+        if (kind == QLatin1String("HierProp")) {
+            oaHierProp* hier = oaHierProp::create(owner, name.constData());
+            const QList<const oa::PropRecord*> children = m_children.values(prop.index - 1);
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                add(hier, **it);
+        } else if (kind == QLatin1String("IntProp")) {
+            oaIntProp::create(owner, name.constData(), value.toInt());
+        } else if (kind == QLatin1String("FloatProp")) {
+            oaFloatProp::create(owner, name.constData(), value.toFloat());
+        } else if (kind == QLatin1String("DoubleProp")) {
+            oaDoubleProp::create(owner, name.constData(), value.toDouble());
+        } else if (kind == QLatin1String("BooleanProp")) {
+            oaBooleanProp::create(owner, name.constData(), booleanValue(value));
+        } else if (kind == QLatin1String("AppProp")) {
+            oaAppProp::create(owner, name.constData(), "", bytes(value));
+        } else if (kind == QLatin1String("EnumProp")) {
+            oaEnumProp::create(owner, name.constData(), utf8(unquoted(value)).constData());
+        } else if (kind == QLatin1String("TimeProp") && timeSeconds(value) >= 0) {
+            oaTimeProp::create(owner, name.constData(), unsigned(timeSeconds(value)));
+        } else {
+            oaStringProp::create(owner, name.constData(), utf8(unquoted(value)).constData());
+        }
+    }
+
+    // Every property of one owner kind, to the object its owner index names.
+    template <class Lookup>
+    void addAll(quint32 ownerType, Lookup&& ownerAt) const
+    {
+        for (const oa::PropRecord& prop : m_props)
+            if (prop.ownerType == ownerType)
+                if (oaObject* owner = ownerAt(prop.ownerIndex))
+                    add(owner, prop);
+    }
+
+private:
+    const QList<oa::PropRecord>& m_props;
+    QMultiHash<quint32, const oa::PropRecord*> m_children; // by the parent's row
+};
+
+// Object-table types of owners in a design.
+constexpr quint32 kPropOwner = 0;
+constexpr quint32 kInstHeaderOwner = 16;
+constexpr quint32 kInstOwner = 18;
+constexpr quint32 kShapeOwner = 26;
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+oaParam toParam(const oa::ParamRecord& record)
+{
+    const QByteArray name = utf8(record.name);
+    oaParam param;
+    param.setName(name.constData());
+    switch (record.subType) {
+    case 0: param.setIntVal(record.value.toInt()); break;
+    case 1: param.setFloatVal(record.value.toFloat()); break;
+    case 3: param.setAppVal("", bytes(record.value)); break;
+    case 4: param.setDoubleVal(record.value.toDouble()); break;
+    case 5: param.setBooleanVal(booleanValue(record.value)); break;
+    case 6: param.setTimeVal(unsigned(std::max<qint64>(0, timeSeconds(record.value)))); break;
+    default: param.setStringVal(utf8(unquoted(record.value)).constData()); break;
+    }
+    return param;
+}
+
+// The parameters of one owner; the design's own have no owner index.
+oaParamArray paramsOf(const QList<oa::ParamRecord>& params, quint32 ownerType, quint32 ownerIndex)
+{
+    oaParamArray array;
+    for (const oa::ParamRecord& param : params)
+        if (param.ownerType == ownerType && (ownerType == oa::kNoRef || param.ownerIndex == ownerIndex)
+            && !param.name.isEmpty())
+            array.append(toParam(param));
+    return array;
+}
+
+// ---------------------------------------------------------------------------
+// Via parameters
+
+oaVector vector(const oa::ObjPoint& p)
+{
+    return oaVector(p.x, p.y);
+}
+
+oa::ObjPoint objPoint(const oaVector& v)
+{
+    return oa::ObjPoint{v.x(), v.y()};
+}
+
+oaViaParam toViaParam(const oa::ViaParamRecord& r)
+{
+    oaViaParam p;
+    p.setLayer1Enc(vector(r.layer1Enc));
+    p.setLayer2Enc(vector(r.layer2Enc));
+    p.setImplant1Enc(vector(r.implant1Enc));
+    p.setImplant2Enc(vector(r.implant2Enc));
+    p.setLayer1Offset(vector(r.layer1Offset));
+    p.setLayer2Offset(vector(r.layer2Offset));
+    p.setCutSpacing(vector(r.cutSpacing));
+    p.setOriginOffset(vector(r.originOffset));
+    p.setCutWidth(int(r.cutWidth));
+    p.setCutHeight(int(r.cutHeight));
+    p.setCutLayer(r.cutLayer);
+    p.setCutColumns(r.cutColumns);
+    p.setCutRows(r.cutRows);
+    return p;
+}
+
+oa::ViaParamRecord toViaParamRecord(const oaViaParam& p)
+{
+    oa::ViaParamRecord r;
+    r.layer1Enc = objPoint(p.getLayer1Enc());
+    r.layer2Enc = objPoint(p.getLayer2Enc());
+    r.implant1Enc = objPoint(p.getImplant1Enc());
+    r.implant2Enc = objPoint(p.getImplant2Enc());
+    r.layer1Offset = objPoint(p.getLayer1Offset());
+    r.layer2Offset = objPoint(p.getLayer2Offset());
+    r.cutSpacing = objPoint(p.getCutSpacing());
+    r.originOffset = objPoint(p.getOriginOffset());
+    r.cutWidth = quint32(p.getCutWidth());
+    r.cutHeight = quint32(p.getCutHeight());
+    r.cutLayer = p.getCutLayer();
+    r.cutColumns = p.getCutColumns();
+    r.cutRows = p.getCutRows();
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Designs
+
+oaPointArray pointArray(const QList<oa::ObjPoint>& points)
+{
+    oaPointArray array;
+    for (const oa::ObjPoint& p : points)
+        array.append(oaPoint(p.x, p.y));
+    return array;
+}
+
+oaBox box(const oa::ObjBox& b)
+{
+    return oaBox(b.x1, b.y1, b.x2, b.y2);
+}
+
+// The outline of a shape without points of its own: its box's corners.
+QList<oa::ObjPoint> outline(const oa::ShapeRecord& shape)
+{
+    if (!shape.points.isEmpty())
+        return shape.points;
+    const oa::ObjBox& b = shape.bbox;
+    return {{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}};
+}
+
+// A path the file gives no width for is as wide as its box is across it.
+unsigned pathWidth(const oa::ShapeRecord& shape)
+{
+    if (shape.hasWidth || shape.width > 0)
+        return shape.width;
+    const qint64 w = std::max<qint64>(1, qint64(shape.bbox.x2) - shape.bbox.x1);
+    const qint64 h = std::max<qint64>(1, qint64(shape.bbox.y2) - shape.bbox.y1);
+    if (shape.points.size() < 2)
+        return unsigned(std::min(w, h));
+    const qint64 dx = std::abs(qint64(shape.points.last().x) - shape.points.first().x);
+    const qint64 dy = std::abs(qint64(shape.points.last().y) - shape.points.first().y);
+    return unsigned(dx > dy ? h : dx < dy ? w : std::min(w, h));
+}
+
+class DesignBuilder {
+public:
+    DesignBuilder(oaDesign& design, const oa::OaDatabase& db)
+        : m_design(design)
+        , m_block(design.getTopBlock())
+        , m_db(db)
+        , m_props(db.props())
+    {
+    }
+
+    void build()
+    {
+        readParams();
+        readConnectivity();
+        readShapes();
+        readInstances();
+        readVias();
+        readBoundaries();
+    }
+
+private:
+    oaBlock::Impl& block() { return m_block->impl(); }
+
+    void readParams()
+    {
+        oaDesign::Impl& d = m_design.impl();
+        if (d.superMaster)
+            d.params = paramsOf(m_db.params(), oa::kNoRef, oa::kNoRef);
+    }
+
+    // The net of that name, made when the block has none (files may name a
+    // net twice, and a terminal need not name its net).
+    oaNet* net(const QString& name, oaSigTypeEnum sigType = oacSignalSigType, bool global = false)
+    {
+        const oaName netName = oaScalarName(oaNativeNS(), utf8(name).constData());
+        if (oaNet* known = oaNet::find(m_block, netName))
+            return known;
+        return oaNet::create(m_block, netName, sigType, global);
+    }
+
+    void readConnectivity()
+    {
+        for (const oa::NetRecord& record : m_db.nets()) {
+            oaNet* made = net(record.name, oaSigTypeEnum(std::min<int>(record.sigType, oacResetSigType)), record.isGlobal);
+            m_nets.insert(record.index, made);
+            if (record.firstTerm != oa::kNoRef)
+                m_netOfTerm.insert(record.firstTerm + 1, made);
+        }
+        for (const oa::TermRecord& record : m_db.terms()) {
+            const oaName name = oaScalarName(oaNativeNS(), utf8(record.name).constData());
+            if (oaTerm::find(m_block, name))
+                continue;
+            oaNet* onNet = m_netOfTerm.value(record.index);
+            m_terms.insert(record.index, oaTerm::create(onNet ? onNet : net(record.name), name,
+                                                        oaTermTypeEnum(std::min<int>(record.termType, oacTristateTermType))));
+        }
+        // A pin named twice on its terminal is one pin.
+        for (const oa::PinRecord& record : m_db.pins()) {
+            oaTerm* term = record.term == oa::kNoRef ? nullptr : m_terms.value(record.term + 1);
+            if (!term)
+                continue;
+            const QByteArray name = utf8(record.name);
+            oaPin* pin = name.isEmpty() ? nullptr : oaPin::find(term, name.constData());
+            m_pins.insert(record.index, pin ? pin : oaPin::create(term, name.constData()));
+        }
+    }
+
+    void readShapes()
+    {
+        QHash<quint32, oaObject*> byRow;
+        for (const oa::ShapeRecord& record : m_db.shapes()) {
+            oaShape* shape = makeShape(record);
+            if (!shape)
+                continue;
+            if (record.ownerKind == 3 && m_pins.contains(quint32(record.pin)))
+                shape->addToPin(m_pins.value(quint32(record.pin)));
+            else if (record.ownerKind == 1 && m_nets.contains(quint32(record.net)))
+                shape->addToNet(m_nets.value(quint32(record.net)));
+            byRow.insert(quint32(record.index), shape);
+        }
+        m_props.addAll(kShapeOwner, [&](quint32 row) { return byRow.value(row); });
+    }
+
+    template <class S, class... Args>
+    oaShape* keep(Args&&... args)
+    {
+        return oaBlock::Impl::keep(block().shapes, std::make_unique<S>(m_block, std::forward<Args>(args)...));
+    }
+
+    oaShape* makeShape(const oa::ShapeRecord& s)
+    {
+        const unsigned layer = s.layer;
+        const unsigned purpose = s.reservedPurpose ? oavPurposeNumberDrawing : s.purpose;
+        const oaBox b = box(s.bbox);
+        switch (s.subType) {
+        case 0: return keep<oaArc>(layer, purpose, b, 0.0, 2 * 3.14159265358979323846);
+        case 1: {
+            oaPoint center;
+            b.getCenter(center);
+            return keep<oaDonut>(layer, purpose, center, b.getWidth() / 2, 0u);
+        }
+        case 2: {
+            oaPoint center;
+            b.getCenter(center);
+            return keep<oaDot>(layer, purpose, center, b.getWidth(), b.getHeight());
+        }
+        case 3: return keep<oaEllipse>(layer, purpose, b);
+        case 4: return keep<oaLine>(layer, purpose, pointArray(outline(s)));
+        case 5:
+            return keep<oaPath>(layer, purpose, pathWidth(s), pointArray(outline(s)), oaPathStyleEnum(s.pathStyle & 3),
+                                int(s.beginExt), int(s.endExt));
+        case 6: {
+            const QList<oa::ObjPoint> points = outline(s);
+            const oaEndStyleEnum end = s.pathStyle == 1 ? oacExtendEndStyle
+                                       : s.pathStyle == 3 ? oacVariableEndStyle
+                                                          : oacTruncateEndStyle;
+            return keep<oaPathSeg>(layer, purpose, oaPoint(points.first().x, points.first().y),
+                                   oaPoint(points.last().x, points.last().y), oaSegStyle(pathWidth(s), end, end));
+        }
+        case 7: return keep<oaPolygon>(layer, purpose, pointArray(outline(s)));
+        case 8: return keep<oaRect>(layer, purpose, b);
+        default: break;
+        }
+        if (s.subType > 15)
+            return nullptr;
+        // Texts; one the file gives no alignment keeps the kit's default.
+        oaTextAttributes attrs;
+        attrs.origin = oaPoint(s.origin.x, s.origin.y);
+        if (s.hasAlignment && s.alignment <= 8)
+            attrs.align = oaTextAlignEnum(s.alignment);
+        attrs.orient = oaOrientEnum(s.orientation & 7);
+        attrs.height = unsigned(std::max(0, s.height));
+        attrs.overbar = s.overbar;
+        attrs.visible = s.visible;
+        attrs.drafting = s.drafting;
+        attrs.font = fontOf(s.font);
+        const QByteArray text = utf8(s.text);
+        if (s.subType == 9)
+            return keep<oaText>(layer, purpose, text.constData(), attrs);
+        if (s.subType == 10)
+            return keep<oaEvalText>(layer, purpose, text.constData(), attrs);
+        // The reader does not tell which text display a later kind is.
+        return oaBlock::Impl::keep(block().shapes,
+                                   std::make_unique<oaTextDisplay>(oacPropDisplayType, m_block, nullptr, text.constData(),
+                                                                   layer, purpose, attrs, oacValueTextDisplayFormat));
+    }
+
+    static oaFontEnum fontOf(const QString& name)
+    {
+        for (int f = oacEuroStyleFont; f <= oacMilSpecFont; ++f)
+            if (name == QLatin1String(oaFont(oaFontEnum(f)).getName()))
+                return oaFontEnum(f);
+        return oacStickFont;
+    }
+
+    void readInstances()
+    {
+        std::vector<oaInst*> byPosition;
+        for (const oa::InstRecord& inst : m_db.instances()) {
+            const oaScalarName lib(oaNativeNS(), utf8(inst.libName).constData());
+            const oaScalarName cell(oaNativeNS(), utf8(inst.cellName).constData());
+            const oaScalarName view(oaNativeNS(), utf8(inst.viewName).constData());
+            const oaTransform transform(oaPoint(inst.origin.x, inst.origin.y), oaOrientEnum(inst.orientation & 7));
+            const oaParamArray params = inst.headerIndex > 0
+                                            ? paramsOf(m_db.params(), kInstHeaderOwner, quint32(inst.headerIndex - 1))
+                                            : oaParamArray();
+            const oaSimpleName name(oaNativeNS(), utf8(inst.name).constData());
+            std::unique_ptr<oaInst> made;
+            if (inst.isArray && inst.subType == 0)
+                made = std::make_unique<oaArrayInst>(m_block, name, lib, cell, view, transform, inst.dx, inst.dy,
+                                                     inst.rows, inst.cols, params);
+            else
+                made = std::make_unique<oaScalarInst>(m_block, name, lib, cell, view, transform.offset(),
+                                                      transform.orient(), params);
+            byPosition.push_back(oaBlock::Impl::keep(block().insts, std::move(made)));
+        }
+        m_props.addAll(kInstOwner, [&](quint32 row) { return row < byPosition.size() ? byPosition[row] : nullptr; });
+        for (const oa::InstTermRecord& instTerm : m_db.instTerms())
+            if (instTerm.inst < byPosition.size() && instTerm.term != oa::kNoRef)
+                oaBlock::Impl::keep(block().instTerms, std::make_unique<oaInstTerm>(byPosition[instTerm.inst],
+                                                                                   m_nets.value(instTerm.net), instTerm.term));
+    }
+
+    // Standard vias take what they do not set themselves from their
+    // definition in the technology.
+    void readVias()
+    {
+        oaTech* tech = nullptr;
+        try {
+            tech = oaTech::open(m_design.getLib(), 'r');
+        } catch (const oaException&) {
+            // A technology the kit cannot read leaves the vias as stored.
+        }
+        for (const oa::ViaRecord& via : m_db.vias()) {
+            const oaTransform transform(oaPoint(via.origin.x, via.origin.y), oaOrientEnum(via.orientation & 7));
+            const QByteArray defName = utf8(via.viaDefName);
+            if (via.subType == 0) {
+                const auto* def = tech ? dynamic_cast<const oaStdViaDef*>(oaViaDef::find(tech, defName.constData())) : nullptr;
+                oa::ViaParamRecord params = via.params;
+                if (def) {
+                    oaViaParam defaults;
+                    def->getParams(defaults);
+                    if (via.hasParams)
+                        oa::mergeViaParamDefaults(params, toViaParamRecord(defaults));
+                    else
+                        params = toViaParamRecord(defaults);
+                }
+                oaBlock::Impl::keep(block().vias, std::make_unique<oaStdVia>(m_block, nullptr, defName.constData(),
+                                                                              transform, toViaParam(params)));
+            } else {
+                const oaCustomViaHeader header(oaScalarName(oaNativeNS(), utf8(via.libName).constData()),
+                                               oaScalarName(oaNativeNS(), utf8(via.cellName).constData()),
+                                               oaScalarName(oaNativeNS(), utf8(via.viewName).constData()));
+                oaBlock::Impl::keep(block().vias, std::make_unique<oaCustomVia>(m_block, nullptr, defName.constData(),
+                                                                                 header, transform, oaParamArray()));
+            }
+        }
+        if (tech)
+            tech->close();
+    }
+
+    void readBoundaries()
+    {
+        static const oaTypeEnum kinds[] = {oacAreaBoundaryType, oacPRBoundaryType, oacSnapBoundaryType, oacClusterBoundaryType};
+        for (const oa::BoundaryRecord& boundary : m_db.boundaries()) {
+            const oaPointArray points = pointArray(oa::boundaryPolygon(boundary));
+            if (boundary.subType == 1)
+                oaBlock::Impl::keep(block().boundaries, std::make_unique<oaPRBoundary>(m_block, points));
+            else if (boundary.subType < 4)
+                oaBlock::Impl::keep(block().boundaries, std::make_unique<oaBoundary>(kinds[boundary.subType], m_block, points));
+        }
+    }
+
+    oaDesign& m_design;
+    oaBlock* m_block;
+    const oa::OaDatabase& m_db;
+    PropertyBuilder m_props;
+    QHash<quint32, oaNet*> m_nets;      // by id
+    QHash<quint32, oaNet*> m_netOfTerm; // by terminal id
+    QHash<quint32, oaTerm*> m_terms;    // by id
+    QHash<quint32, oaPin*> m_pins;      // by id
+};
+
 } // namespace
 
 void loadDesignFile(oaDesign& design, const QString& file)
@@ -40,6 +514,12 @@ void loadDesignFile(oaDesign& design, const QString& file)
         oaDesign::Impl& d = design.impl();
         d.evaluator = db.pcellEvaluatorName().toStdString();
         d.superMaster = !d.evaluator.empty();
+        db.decode(oa::TableKind::LppHeader | oa::TableKind::LayerHeader | oa::TableKind::Prop | oa::TableKind::Module
+                  | oa::TableKind::Block | oa::TableKind::Net | oa::TableKind::Term | oa::TableKind::InstTerm
+                  | oa::TableKind::Inst | oa::TableKind::Shape | oa::TableKind::Boundary);
+        const Kit::Quiet quiet;
+        if (design.getTopBlock())
+            DesignBuilder(design, db).build();
         d.loaded = true;
     });
 }
@@ -82,11 +562,18 @@ void loadTechFile(oaTech& tech, const QString& file)
         for (const oa::TechPhysicalLayerRecord& record : physical)
             if (record.mask >= 0 && !named.contains(record.layerNumber))
                 addPhysical(record, record.name);
+
+        for (const oa::TechViewUnitsRecord& units : db.techViewUnits())
+            if (units.dbu > 0)
+                tech.impl().units[units.viewType.toStdString()] = {units.dbu, oaUserUnitsTypeEnum(std::min<int>(units.userUnit, oacNanometer))};
+        for (const oa::TechStdViaDefRecord& def : db.techStdViaDefs())
+            tech.impl().viaDefs.push_back(std::make_unique<oaStdViaDef>(&tech, def.name.toUtf8().constData(), def.layer1,
+                                                                        def.layer2, toViaParam(def.params), 0u, 0u));
     });
 }
 
-// Properties keep their kind where the kit has one for it (int, application
-// data), the others are texts; the reader gives no application type.
+// Properties keep their kind; the reader gives no application type. The
+// properties of hierarchical properties go inside them.
 void loadDMDataFile(oaDMData& data, const QString& file)
 {
     oa::OaDatabase db;
@@ -94,25 +581,16 @@ void loadDMDataFile(oaDMData& data, const QString& file)
     decoded(file, [&] {
         db.decode(oa::TableKind::Prop);
         const Kit::Quiet quiet;
-        for (const oa::PropRecord& prop : db.props()) {
-            if (prop.name.isEmpty())
-                continue;
-            const QByteArray name = prop.name.toUtf8();
-            const QString kind = oa::propSdkTypeName(prop.subType);
-            QString value = prop.value;
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-                value = value.mid(1, value.size() - 2);
-            if (kind == QLatin1String("IntProp")) {
-                oaIntProp::create(&data, name.constData(), value.toInt());
-            } else if (kind == QLatin1String("AppProp")) {
-                const QByteArray bytes = value.toLatin1();
-                oaAppProp::create(&data, name.constData(), "",
-                                  oaByteArray(reinterpret_cast<const unsigned char*>(bytes.constData()), unsigned(bytes.size())));
-            } else {
-                oaStringProp::create(&data, name.constData(), value.toUtf8().constData());
-            }
-        }
+        const PropertyBuilder builder(db.props());
+        for (const oa::PropRecord& prop : db.props())
+            if (prop.ownerType != kPropOwner)
+                builder.add(&data, prop);
     });
+}
+
+std::string timeText(unsigned seconds)
+{
+    return oa::formatOaTime(seconds).toStdString();
 }
 
 } // namespace oakit

@@ -103,6 +103,13 @@ void loadDesignFile(oaDesign& design, const QString& file);
 void loadTechFile(oaTech& tech, const QString& file);
 void loadDMDataFile(oaDMData& data, const QString& file);
 
+// A time as the kit writes it ("Mon Jan  2 15:04:05 2006", UTC).
+std::string timeText(unsigned seconds);
+// A key that tells via parameter sets apart.
+std::string viaParamKey(const oaViaParam& params);
+// Draws a standard via: its enclosure boxes, cuts and implants.
+void drawStdVia(oaBlock& block, const oaStdViaDef& def, const oaViaParam& params);
+
 oaLib* requireLib(const oaScalarName& name);
 
 } // namespace oakit
@@ -133,7 +140,9 @@ struct oaLib::Impl {
     std::vector<std::unique_ptr<oaCellView>> fileViews;
     std::map<std::string, std::unique_ptr<oaCellDMData>> dmData; // by cell name
     std::unique_ptr<oaLibDMData> libData;
+    std::map<std::string, std::unique_ptr<oaCellViewDMData>> viewData; // by "cell/view"
     std::unique_ptr<oaTech> tech;
+    oaScalarName attachedTech; // the library whose technology this one uses
 
     // Brings cells and cell views in line with the directory; cell views
     // that live only in memory stay.
@@ -170,6 +179,8 @@ struct oaDesign::Impl {
     std::string evaluator;
     oaParamArray params;
     std::vector<std::unique_ptr<oaDesign>> variants;
+    std::vector<std::unique_ptr<oaGroup>> groups;
+    oaTech* viaTech = nullptr; // the technology of a standard via design
 };
 
 struct oaBlock::Impl {
@@ -180,6 +191,8 @@ struct oaBlock::Impl {
     std::vector<std::unique_ptr<oaPin>> pins;
     std::vector<std::unique_ptr<oaInstTerm>> instTerms;
     std::vector<std::unique_ptr<oaShape>> shapes;
+    std::vector<std::unique_ptr<oaVia>> vias;
+    std::vector<std::unique_ptr<oaBoundary>> boundaries;
     unsigned namedInsts = 0; // instances the kit named
     unsigned namedPins = 0;  // pins the kit named
 
@@ -227,6 +240,14 @@ struct oaTech::Impl {
     char mode = 'r';
     std::vector<std::unique_ptr<oaLayer>> layers;
     std::unique_ptr<oaConstraintGroup> foundry;
+    std::vector<std::unique_ptr<oaViaDef>> viaDefs;
+    struct Units {
+        unsigned dbu = 1000;
+        oaUserUnitsTypeEnum userUnits = oacMicron;
+    };
+    std::map<std::string, Units> units; // by view type name
+    // Standard via designs drawn so far, by definition and parameters.
+    std::map<std::pair<const oaViaDef*, std::string>, std::unique_ptr<oaDesign>> viaDesigns;
 };
 
 struct oaConstraintGroup::Impl {

@@ -490,6 +490,12 @@ oaCellView* oaCellView::find(const oaLib* lib, const oaScalarName& cell, const o
     return fileViews.back().get();
 }
 
+void oaDMFile::getName(oaString& out) const
+{
+    const std::string path = oakit::text(m_path);
+    out = path.substr(path.find_last_of('/') + 1).c_str();
+}
+
 oaCollection<oaDMFile> oaCellView::getDMFiles() const
 {
     Kit::instance().enter("oaCellView::getDMFiles");

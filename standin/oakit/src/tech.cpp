@@ -39,16 +39,49 @@ oaTech::oaTech(std::unique_ptr<Impl> impl)
 
 oaTech::~oaTech() = default;
 
+namespace {
+
+// The library whose technology a library uses: the one it is attached to,
+// when the kit has that library open, else itself.
+const oaLib* techLibrary(const oaLib* lib)
+{
+    if (lib->impl().attachedTech.isEmpty())
+        return lib;
+    const Kit::Quiet quiet;
+    const oaLib* attached = oaLib::find(lib->impl().attachedTech);
+    return attached ? attached : lib;
+}
+
+} // namespace
+
 bool oaTech::exists(const oaLib* lib, bool local)
 {
     Kit::instance().enter("oaTech::exists", {libText(lib), local ? "1" : "0"});
+    lib = techLibrary(lib);
     return lib->impl().tech || QFileInfo(techFile(lib)).isFile();
+}
+
+void oaTech::attach(const oaLib* lib, const oaScalarName& techLibName)
+{
+    Kit::instance().enter("oaTech::attach", {libText(lib), oakit::text(techLibName)});
+    if (techLibName.isEmpty())
+        oakit::fail("oaTech::attach: no technology library");
+    if (lib->impl().name == techLibName)
+        oakit::fail("oaTech::attach: a library is not attached to itself");
+    lib->impl().attachedTech = techLibName;
+}
+
+void oaTech::getAttachment(const oaLib* lib, oaScalarName& techLibName)
+{
+    Kit::instance().enter("oaTech::getAttachment", {libText(lib)});
+    techLibName = lib->impl().attachedTech;
 }
 
 oaTech* oaTech::open(const oaLib* lib, char mode)
 {
     Kit::instance().enter("oaTech::open", {libText(lib), std::string(1, mode)});
     checkMode("oaTech::open", mode);
+    lib = techLibrary(lib);
     std::unique_ptr<oaTech>& held = lib->impl().tech;
     if (!held) {
         const QString file = techFile(lib);
@@ -109,6 +142,39 @@ oaCollection<oaLayer> oaTech::getLayers() const
     for (const auto& layer : m_impl->layers)
         layers.push_back(layer.get());
     return oaCollection<oaLayer>(std::move(layers));
+}
+
+oaCollection<oaViaDef> oaTech::getViaDefs() const
+{
+    Kit::instance().enter("oaTech::getViaDefs", {libText(m_impl->lib)});
+    std::vector<oaViaDef*> defs;
+    for (const auto& def : m_impl->viaDefs)
+        defs.push_back(def.get());
+    return oaCollection<oaViaDef>(std::move(defs));
+}
+
+namespace {
+
+std::string viewTypeName(const oaViewType* viewType)
+{
+    oaString name;
+    if (viewType)
+        viewType->getName(name);
+    return oakit::text(name);
+}
+
+} // namespace
+
+unsigned oaTech::getDBUPerUU(const oaViewType* viewType) const
+{
+    const auto it = m_impl->units.find(viewTypeName(viewType));
+    return it == m_impl->units.end() ? 1000 : it->second.dbu;
+}
+
+oaUserUnitsType oaTech::getUserUnits(const oaViewType* viewType) const
+{
+    const auto it = m_impl->units.find(viewTypeName(viewType));
+    return it == m_impl->units.end() ? oacMicron : it->second.userUnits;
 }
 
 void oaTech::save()
@@ -186,6 +252,145 @@ oaString oaPrefRoutingDir::getName() const
     static const char* const names[] = {"notApplicable", "none", "horizontal", "vertical", "leftDiag", "rightDiag"};
     return unsigned(m_value) < std::size(names) ? names[m_value] : names[0];
 }
+
+// ---------------------------------------------------------------------------
+// Via definitions
+
+oaViaDef::oaViaDef(oaTypeEnum type, oaTech* tech, const oaString& name, unsigned layer1, unsigned layer2)
+    : oaObject(type)
+    , m_tech(tech)
+    , m_name(name)
+    , m_layer1(layer1)
+    , m_layer2(layer2)
+{
+}
+
+oaViaDef* oaViaDef::find(const oaTech* tech, const oaString& name)
+{
+    Kit::instance().enter("oaViaDef::find", {oakit::text(name)});
+    if (!tech)
+        oakit::fail("oaViaDef::find: no technology");
+    for (const auto& def : tech->impl().viaDefs) {
+        oaString n;
+        def->getName(n);
+        if (n == name)
+            return def.get();
+    }
+    return nullptr;
+}
+
+namespace {
+
+void checkNewViaDef(const char* call, oaTech* tech, const oaString& name)
+{
+    Kit::instance().enter(call, {oakit::text(name)});
+    if (!tech)
+        oakit::fail(std::string(call) + ": no technology");
+    if (tech->getMode() == 'r')
+        oakit::fail(std::string(call) + ": the technology is open for reading");
+    if (name.isEmpty())
+        oakit::fail(std::string(call) + ": no name");
+    const Kit::Quiet quiet;
+    if (oaViaDef::find(tech, name))
+        oakit::fail(std::string(call) + ": the technology has a via definition " + oakit::text(name));
+}
+
+unsigned layerNumber(const oaPhysicalLayer* layer)
+{
+    return layer ? layer->getNumber() : 0;
+}
+
+} // namespace
+
+oaStdViaDef::oaStdViaDef(oaTech* tech, const oaString& name, unsigned layer1, unsigned layer2, const oaViaParam& params,
+                         unsigned implant1, unsigned implant2)
+    : oaViaDef(oacStdViaDefType, tech, name, layer1, layer2)
+    , m_params(params)
+    , m_implant1(implant1)
+    , m_implant2(implant2)
+{
+}
+
+oaStdViaDef* oaStdViaDef::create(oaTech* tech, const oaString& name, const oaPhysicalLayer* layer1,
+                                 const oaPhysicalLayer* layer2, const oaViaParam& params,
+                                 const oaPhysicalLayer* implant1, const oaPhysicalLayer* implant2)
+{
+    checkNewViaDef("oaStdViaDef::create", tech, name);
+    if (!layer1 || !layer2)
+        oakit::fail("oaStdViaDef::create: a standard via needs two layers");
+    tech->impl().viaDefs.push_back(std::make_unique<oaStdViaDef>(tech, name, layer1->getNumber(), layer2->getNumber(),
+                                                                 params, layerNumber(implant1), layerNumber(implant2)));
+    return static_cast<oaStdViaDef*>(tech->impl().viaDefs.back().get());
+}
+
+oaCustomViaDef::oaCustomViaDef(oaTech* tech, const oaString& name, const oaScalarName& lib, const oaScalarName& cell,
+                               const oaScalarName& view, unsigned layer1, unsigned layer2)
+    : oaViaDef(oacCustomViaDefType, tech, name, layer1, layer2)
+    , m_lib(lib)
+    , m_cell(cell)
+    , m_view(view)
+{
+}
+
+oaCustomViaDef* oaCustomViaDef::create(oaTech* tech, const oaString& name, const oaScalarName& lib,
+                                       const oaScalarName& cell, const oaScalarName& view,
+                                       const oaPhysicalLayer* layer1, const oaPhysicalLayer* layer2)
+{
+    checkNewViaDef("oaCustomViaDef::create", tech, name);
+    tech->impl().viaDefs.push_back(
+        std::make_unique<oaCustomViaDef>(tech, name, lib, cell, view, layerNumber(layer1), layerNumber(layer2)));
+    return static_cast<oaCustomViaDef*>(tech->impl().viaDefs.back().get());
+}
+
+namespace oakit {
+
+std::string viaParamKey(const oaViaParam& p)
+{
+    std::string key;
+    for (const oaVector& v : {p.getLayer1Enc(), p.getLayer2Enc(), p.getImplant1Enc(), p.getImplant2Enc(),
+                              p.getLayer1Offset(), p.getLayer2Offset(), p.getCutSpacing(), p.getOriginOffset()})
+        key += std::to_string(v.x()) + '/' + std::to_string(v.y()) + ';';
+    for (long long n : {(long long)p.getCutWidth(), (long long)p.getCutHeight(), (long long)p.getCutLayer(),
+                        (long long)p.getCutColumns(), (long long)p.getCutRows()})
+        key += std::to_string(n) + ';';
+    return key;
+}
+
+// The cut array centred on the origin offset, the two layers around it with
+// their enclosures and offsets, the implants around those, on purpose 0: the
+// boxes an enclosure makes empty are left out, the cuts never.
+void drawStdVia(oaBlock& block, const oaStdViaDef& def, const oaViaParam& p)
+{
+    const unsigned columns = std::max(1u, p.getCutColumns()), rows = std::max(1u, p.getCutRows());
+    const int spaceX = std::max(0, p.getCutSpacing().x()), spaceY = std::max(0, p.getCutSpacing().y());
+    const int width = p.getCutWidth() * int(columns) + spaceX * int(columns - 1);
+    const int height = p.getCutHeight() * int(rows) + spaceY * int(rows - 1);
+    const int left = p.getOriginOffset().x() - width / 2, bottom = p.getOriginOffset().y() - height / 2;
+    const oaBox cuts(left, bottom, left + width, bottom + height);
+    const auto grow = [](const oaBox& box, const oaVector& enclosure, const oaVector& offset) {
+        return oaBox(box.left() + offset.x() - enclosure.x(), box.bottom() + offset.y() - enclosure.y(),
+                     box.right() + offset.x() + enclosure.x(), box.top() + offset.y() + enclosure.y());
+    };
+    const auto draw = [&](unsigned layer, const oaBox& box) {
+        if (box.right() > box.left() && box.top() > box.bottom())
+            oaRect::create(&block, layer, 0, box);
+    };
+    const oaBox layer1 = grow(cuts, p.getLayer1Enc(), p.getLayer1Offset());
+    const oaBox layer2 = grow(cuts, p.getLayer2Enc(), p.getLayer2Offset());
+    draw(def.getLayer1Num(), layer1);
+    draw(def.getLayer2Num(), layer2);
+    for (unsigned r = 0; r < rows; ++r)
+        for (unsigned c = 0; c < columns; ++c) {
+            const int x = left + int(c) * (p.getCutWidth() + spaceX), y = bottom + int(r) * (p.getCutHeight() + spaceY);
+            oaRect::create(&block, p.getCutLayer(), 0, oaBox(x, y, x + p.getCutWidth(), y + p.getCutHeight()));
+        }
+    if (def.getImplant1Num() != 0)
+        draw(def.getImplant1Num(), grow(layer1, p.getImplant1Enc(), oaVector()));
+    if (def.getImplant2Num() != 0)
+        draw(def.getImplant2Num(), grow(layer2, p.getImplant2Enc(), oaVector()));
+}
+
+} // namespace oakit
 
 // ---------------------------------------------------------------------------
 // Constraints

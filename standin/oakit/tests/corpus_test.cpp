@@ -2,10 +2,34 @@
 // and their designs and technology read through the native reader.
 #include "kittest.h"
 
+#include "oadatabase.h"
 #include "shareddata.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+
+namespace {
+
+// A design read from its layout file holds what the native reader decodes:
+// its figures, instances, vias, nets, terminals (once per name), pins and
+// boundary.
+void expectContentOfFile(const oaDesign* design, const QString& file)
+{
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.load(file));
+    const oaBlock* block = design->getTopBlock();
+    ASSERT_TRUE(block);
+    const auto shapes = std::count_if(db.shapes().begin(), db.shapes().end(), [](const oa::ShapeRecord& s) { return s.subType <= 15; });
+    EXPECT_EQ(block->getShapes().getCount(), unsigned(shapes));
+    EXPECT_EQ(block->getInsts().getCount(), unsigned(db.instances().size()));
+    EXPECT_EQ(block->getVias().getCount(), unsigned(db.vias().size()));
+    EXPECT_LE(block->getTerms().getCount(), unsigned(db.terms().size()));
+    EXPECT_LE(block->getPins().getCount(), unsigned(db.pins().size()));
+    EXPECT_GE(block->getNets(oacNetIterNotImplicit).getCount(), unsigned(block->getTerms().getCount() > 0));
+    EXPECT_EQ(oaPRBoundary::find(block) != nullptr, db.hasPrBoundary());
+}
+
+} // namespace
 
 TEST_F(KitTest, OpensEveryCorpusLibraryAndReadsItsFiles)
 {
@@ -18,6 +42,7 @@ TEST_F(KitTest, OpensEveryCorpusLibraryAndReadsItsFiles)
     dirs.sort();
 
     int designs = 0;
+    int layouts = 0;
     int properties = 0;
     for (int i = 0; i < dirs.size(); ++i) {
         const std::string libName = "lib" + std::to_string(i);
@@ -44,6 +69,17 @@ TEST_F(KitTest, OpensEveryCorpusLibraryAndReadsItsFiles)
                 try {
                     oaDesign* design = oaDesign::open(name(libName.c_str()), cellName, viewName, 'r');
                     ASSERT_TRUE(design);
+                    oaIter<oaDMFile> files(cv->getDMFiles());
+                    while (oaDMFile* file = files.getNext()) {
+                        oaString fileName, filePath;
+                        file->getName(fileName);
+                        file->getPath(filePath);
+                        if (text(fileName) != "layout.oa")
+                            continue;
+                        SCOPED_TRACE(text(filePath));
+                        expectContentOfFile(design, QString::fromStdString(text(filePath)));
+                        ++layouts;
+                    }
                     design->close();
                     ++designs;
                 } catch (const oaException& e) {
@@ -58,5 +94,6 @@ TEST_F(KitTest, OpensEveryCorpusLibraryAndReadsItsFiles)
         }
     }
     EXPECT_GT(designs, 300);
+    EXPECT_GT(layouts, 100);
     EXPECT_GT(properties, 0) << "cell DM data is read with its properties";
 }
