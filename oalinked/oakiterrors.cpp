@@ -39,9 +39,4 @@ void trace(const QString& text)
         print(text);
 }
 
-void printError(const char* label, char c)
-{
-    std::printf("ERROR (%s): %c \n", label, c);
-}
-
 } // namespace oaKitErrors

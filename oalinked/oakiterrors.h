@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 // How failures of kit work turn into output. The kit throws oaException; the
 // plug-in throws a character ('e') to abandon an operation whose library or
@@ -24,7 +25,6 @@ void printLine(const QString& text);
 // One "ERROR (label):" line; `gap` is what separates the colon from a
 // message (one blank, two for getLibraries).
 void printError(const char* label, const QString& text, const char* gap = " ");
-void printError(const char* label, char c);
 // A trace line, printed when Korvane switched debugging on.
 void trace(const QString& text);
 
@@ -34,25 +34,37 @@ struct ReadFailure {
     QString reason;
 };
 
+// Runs the body; what a failure inside it says, or none.
+template <class Body>
+std::optional<QString> failure(Body&& body) noexcept
+{
+    try {
+        body();
+        return std::nullopt;
+    } catch (const oaException& e) {
+        return message(e);
+    } catch (const oaLang::oaLangException& e) {
+        return message(e);
+    } catch (char c) {
+        return QString(QLatin1Char(c));
+    } catch (const QString& text) {
+        return text;
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
 template <class Result, class Body>
 Result guarded(const char* label, Result fallback, Body&& body, const char* gap = " ") noexcept
 {
-    try {
-        return body();
-    } catch (const oaException& e) {
-        printError(label, message(e), gap);
-    } catch (const oaLang::oaLangException& e) {
-        printError(label, message(e), gap);
-    } catch (char c) {
-        printError(label, c);
-    } catch (const QString& text) {
-        printError(label, text, gap);
-    } catch (const std::exception& e) {
-        printError(label, QString::fromLocal8Bit(e.what()), gap);
-    } catch (...) {
-        printError(label, QStringLiteral("unknown failure"), gap);
+    Result result = fallback;
+    if (const std::optional<QString> text = failure([&] { result = body(); })) {
+        printError(label, *text, gap);
+        return fallback;
     }
-    return fallback;
+    return result;
 }
 
 template <class Body>

@@ -192,7 +192,7 @@ int oaPlugInMain::tclExec(Tcl_Interp* interp, QString script)
 Tcl_Obj* oaPlugInMain::getInst(QString lib, QString cell, QString view, QString instance)
 {
     return guarded("getInst", static_cast<Tcl_Obj*>(nullptr),
-                   [&] { return lookupInstance(*this, lib, cell, view, instance); });
+                   [&] { return lookupInstance(lib, cell, view, instance); });
 }
 
 void oaPlugInMain::needLayermap(bool need)
@@ -263,8 +263,6 @@ void oaPlugInMain::loadNetlist(QString lib, QString cell, QString view)
 // Layout and schematic reading and writing: not built yet.
 
 void oaPlugInMain::saveLayout(QString, QString, QString, bool, QStringList, QStringList) { notBuilt("saveLayout"); }
-void oaPlugInMain::saveSchematic(QString, QString, QString) { notBuilt("saveSchematic"); }
-void oaPlugInMain::saveSymbol(QString, QString, QString) { notBuilt("saveSymbol"); }
 void oaPlugInMain::saveBox(QRect, int, int, QString) { notBuilt("saveBox"); }
 void oaPlugInMain::savePolygon(int, int, QPolygon, QString) { notBuilt("savePolygon"); }
 void oaPlugInMain::savePath(QPolygon, int, int, int, int, QString) { notBuilt("savePath"); }
@@ -284,38 +282,207 @@ void oaPlugInMain::saveCellrefMultiplier(QString, QString, QString, QPoint, QStr
 {
     notBuilt("saveCellrefMultiplier");
 }
-void oaPlugInMain::saveClose() { notBuilt("saveClose"); }
 void oaPlugInMain::savePrBoundary(QPolygon) { notBuilt("savePrBoundary"); }
 void oaPlugInMain::loadComponent(QString, QString) { notBuilt("loadComponent"); }
-void oaPlugInMain::saveNet(int, QString, int) { notBuilt("saveNet"); }
-void oaPlugInMain::saveWire(QPolygon, int) { notBuilt("saveWire"); }
-void oaPlugInMain::saveBus(QPolygon, QString) { notBuilt("saveBus"); }
-void oaPlugInMain::saveWireDot(QPoint, int) { notBuilt("saveWireDot"); }
-void oaPlugInMain::saveWireLabel(QString, QPoint, QPoint, int, int) { notBuilt("saveWireLabel"); }
-void oaPlugInMain::saveRect(int, int, int, int, QString) { notBuilt("saveRect"); }
-void oaPlugInMain::savePolygon(QPolygon, QString) { notBuilt("savePolygon"); }
-void oaPlugInMain::saveCircle(int, int, int, int, QString) { notBuilt("saveCircle"); }
-void oaPlugInMain::savePolyline(QPolygon, QString) { notBuilt("savePolyline"); }
-void oaPlugInMain::saveText(QString, QPoint, QString, int, int) { notBuilt("saveText"); }
-void oaPlugInMain::saveEvalText(QString, QPoint, QStringList) { notBuilt("saveEvalText"); }
-void oaPlugInMain::savePort(QString, QPoint, QString) { notBuilt("savePort"); }
-void oaPlugInMain::saveGlobalPort(QString) { notBuilt("saveGlobalPort"); }
-void oaPlugInMain::savePortPolygon(QPolygon, QString, QString) { notBuilt("savePortPolygon"); }
-void oaPlugInMain::savePortRect(int, int, int, int, QString, QString) { notBuilt("savePortRect"); }
-void oaPlugInMain::savePort(int, QPoint, bool, QString, QString) { notBuilt("savePort"); }
-void oaPlugInMain::saveBusport(QString, QPoint, bool, QString, QString) { notBuilt("saveBusport"); }
-void oaPlugInMain::saveGround(int, QPoint) { notBuilt("saveGround"); }
-void oaPlugInMain::savePlacement(QString, QString, QString, QString, QPoint, QString) { notBuilt("savePlacement"); }
-void oaPlugInMain::saveVectorPlacement(QString, QString, QString, QString, QPoint, QString, int, int)
+
+// ---------------------------------------------------------------------------
+// Writing schematics and symbols
+
+void oaPlugInMain::reportSaveFailure(const char* label, const QString& message)
 {
-    notBuilt("saveVectorPlacement");
+    oaKitErrors::printError(label, message);
+    emit reportError(message, 1, QString::fromLatin1(label));
 }
-void oaPlugInMain::saveStringProp(QString, QString) { notBuilt("saveStringProp"); }
-void oaPlugInMain::saveIntProp(QString, int) { notBuilt("saveIntProp"); }
-void oaPlugInMain::saveDoubleProp(QString, double) { notBuilt("saveDoubleProp"); }
-void oaPlugInMain::saveBoolProp(QString, bool) { notBuilt("saveBoolProp"); }
-void oaPlugInMain::savePointProp(QString, QPoint) { notBuilt("savePointProp"); }
-void oaPlugInMain::savePlacementConnection(int, QString) { notBuilt("savePlacementConnection"); }
-void oaPlugInMain::saveVectorPlacementConnection(QString, QString) { notBuilt("saveVectorPlacementConnection"); }
-void oaPlugInMain::savePropString(QString, QString) { notBuilt("savePropString"); }
-void oaPlugInMain::savePropInt(QString, int) { notBuilt("savePropInt"); }
+
+void oaPlugInMain::writing(const char* label, const std::function<void()>& body)
+{
+    if (!block) {
+        oaKitErrors::trace(QStringLiteral("%1: no save open\n").arg(QLatin1String(label)));
+        return;
+    }
+    if (const std::optional<QString> failed = oaKitErrors::failure(body))
+        reportSaveFailure(label, *failed);
+}
+
+void oaPlugInMain::saveSchematic(QString lib, QString cell, QString view)
+{
+    if (const std::optional<QString> failed = oaKitErrors::failure([&] { schematicWriter.start(lib, cell, view, false); }))
+        reportSaveFailure("saveSchematic", *failed);
+}
+
+void oaPlugInMain::saveSymbol(QString lib, QString cell, QString view)
+{
+    if (const std::optional<QString> failed = oaKitErrors::failure([&] { schematicWriter.start(lib, cell, view, true); })) {
+        oaKitErrors::print(QStringLiteral("OpenAccess Exception: %1\n").arg(*failed));
+        emit reportError(*failed, 1, QStringLiteral("saveSymbol"));
+    }
+}
+
+// The design saved and closed, the technology opened for writing too; what
+// named the design's objects is forgotten with it.
+void oaPlugInMain::saveClose()
+{
+    if (const std::optional<QString> failed = oaKitErrors::failure([&] {
+            if (design) {
+                design->save();
+                design->close();
+            }
+            design = nullptr;
+            block = nullptr;
+            schematicWriter.forget();
+            if (tech && (tech->getMode() == 'a' || tech->getMode() == 'w')) {
+                tech->save();
+                tech->close();
+                tech = nullptr;
+            }
+        }))
+        reportSaveFailure("saveClose", *failed);
+}
+
+void oaPlugInMain::saveNet(int netNumber, QString name, int type)
+{
+    writing("saveNet", [&] { schematicWriter.saveNet(netNumber, name, type); });
+}
+
+void oaPlugInMain::saveWire(QPolygon points, int netNumber)
+{
+    writing("saveWire", [&] { schematicWriter.saveWire(points, netNumber); });
+}
+
+void oaPlugInMain::saveBus(QPolygon points, QString name)
+{
+    writing("saveBus", [&] { schematicWriter.saveBus(points, name); });
+}
+
+void oaPlugInMain::saveWireDot(QPoint position, int netNumber)
+{
+    writing("saveWireDot", [&] { schematicWriter.saveWireDot(position, netNumber); });
+}
+
+void oaPlugInMain::saveWireLabel(QString text, QPoint position, QPoint offset, int netNumber, int height)
+{
+    writing("saveWireLabel", [&] { schematicWriter.saveWireLabel(text, position, offset, netNumber, height); });
+}
+
+void oaPlugInMain::saveGround(int netNumber, QPoint position)
+{
+    writing("saveGround", [&] { schematicWriter.saveGround(netNumber, position); });
+}
+
+void oaPlugInMain::saveGlobalPort(QString name)
+{
+    writing("saveGlobalPort", [&] { schematicWriter.saveGlobalPort(name); });
+}
+
+void oaPlugInMain::saveRect(int left, int bottom, int right, int top, QString colour)
+{
+    writing("saveRect", [&] { schematicWriter.saveRect(left, bottom, right, top, colour); });
+}
+
+void oaPlugInMain::savePolygon(QPolygon points, QString colour)
+{
+    writing("savePolygon", [&] { schematicWriter.savePolygon(points, colour); });
+}
+
+void oaPlugInMain::saveCircle(int left, int bottom, int right, int top, QString colour)
+{
+    writing("saveCircle", [&] { schematicWriter.saveCircle(left, bottom, right, top, colour); });
+}
+
+void oaPlugInMain::savePolyline(QPolygon points, QString colour)
+{
+    writing("savePolyline", [&] { schematicWriter.savePolyline(points, colour); });
+}
+
+void oaPlugInMain::saveText(QString text, QPoint position, QString colour, int rotation, int height)
+{
+    writing("saveText", [&] { schematicWriter.saveText(text, position, colour, rotation, height); });
+}
+
+void oaPlugInMain::saveEvalText(QString labelText, QPoint position, QStringList parameters)
+{
+    writing("saveEvalText", [&] { schematicWriter.saveEvalText(labelText, position, parameters); });
+}
+
+void oaPlugInMain::savePort(QString name, QPoint position, QString type)
+{
+    writing("savePort", [&] { schematicWriter.savePort(name, position, type); });
+}
+
+void oaPlugInMain::savePortPolygon(QPolygon points, QString name, QString type)
+{
+    writing("savePortPolygon", [&] { schematicWriter.savePortPolygon(points, name, type); });
+}
+
+void oaPlugInMain::savePortRect(int left, int top, int right, int bottom, QString name, QString type)
+{
+    writing("savePortRect", [&] { schematicWriter.savePortRect(left, top, right, bottom, name, type); });
+}
+
+void oaPlugInMain::savePort(int netNumber, QPoint position, bool global, QString type, QString symbol)
+{
+    writing("savePort", [&] { schematicWriter.savePort(netNumber, position, global, type, symbol); });
+}
+
+void oaPlugInMain::saveBusport(QString name, QPoint position, bool global, QString type, QString symbol)
+{
+    writing("busport", [&] { schematicWriter.saveBusport(name, position, global, type, symbol); });
+}
+
+void oaPlugInMain::savePlacement(QString lib, QString cell, QString view, QString name, QPoint position,
+                                 QString orientation)
+{
+    writing("savePlacement", [&] { schematicWriter.savePlacement(lib, cell, view, name, position, orientation); });
+}
+
+void oaPlugInMain::saveVectorPlacement(QString lib, QString cell, QString view, QString name, QPoint position,
+                                       QString orientation, int start, int stop)
+{
+    writing("saveVectorPlacement",
+            [&] { schematicWriter.saveVectorPlacement(lib, cell, view, name, position, orientation, start, stop); });
+}
+
+void oaPlugInMain::saveStringProp(QString name, QString value)
+{
+    writing("saveStringProp", [&] { schematicWriter.saveStringProp(name, value); });
+}
+
+void oaPlugInMain::saveIntProp(QString name, int value)
+{
+    writing("saveIntProp", [&] { schematicWriter.saveIntProp(name, value); });
+}
+
+void oaPlugInMain::saveDoubleProp(QString name, double value)
+{
+    writing("saveDoubleProp", [&] { schematicWriter.saveDoubleProp(name, value); });
+}
+
+void oaPlugInMain::saveBoolProp(QString name, bool value)
+{
+    writing("saveBoolProp", [&] { schematicWriter.saveBoolProp(name, value); });
+}
+
+void oaPlugInMain::savePointProp(QString name, QPoint value)
+{
+    writing("savePointProp", [&] { schematicWriter.savePointProp(name, value); });
+}
+
+void oaPlugInMain::savePlacementConnection(int netNumber, QString terminal)
+{
+    writing("savePlacementConnection", [&] { schematicWriter.savePlacementConnection(netNumber, terminal); });
+}
+
+void oaPlugInMain::saveVectorPlacementConnection(QString terminal, QString net)
+{
+    writing("saveVectorPlacementConnection", [&] { schematicWriter.saveVectorPlacementConnection(terminal, net); });
+}
+
+void oaPlugInMain::savePropString(QString name, QString value)
+{
+    writing("savePropString", [&] { schematicWriter.savePropString(name, value); });
+}
+
+void oaPlugInMain::savePropInt(QString name, int value)
+{
+    writing("savePropInt", [&] { schematicWriter.savePropInt(name, value); });
+}

@@ -2,7 +2,10 @@
 
 #include "oaPlugInCore.h"
 #include "oaconvert.h"
+#include "oaschematicwriter.h"
 #include "oatechlayers.h"
+
+#include <functional>
 
 #include <QObject>
 
@@ -121,7 +124,7 @@ public:
 
     // State the operations of the layout and schematic sides share. The kit
     // owns the objects the pointers name; nothing here closes them.
-    oaDesign* design = nullptr;  // being written, or opened by getInst
+    oaDesign* design = nullptr;  // being written
     oaBlock* block = nullptr;    // top block of design
     oaTech* tech = nullptr;      // technology opened for the writers
     oaScalarName techLibName;    // library of the technology readLayer read last
@@ -138,6 +141,11 @@ signals:
 private:
     // Operations whose readers and writers are not built yet.
     void notBuilt(const char* operation) const;
+    // One save call: nothing without an open save; a kit failure prints as
+    // "ERROR (label): ..." and reaches Korvane through reportError.
+    void writing(const char* label, const std::function<void()>& body);
+    void reportSaveFailure(const char* label, const QString& message);
 
     oaTechLayers techLayers{*this};
+    oaSchematicWriter schematicWriter{*this};
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 // Each test starts from an empty kit, started once per process as the
@@ -30,5 +31,10 @@ protected:
 };
 
 std::string text(const QString& s);
+// Texts as gtest prints them in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 // What `body` prints on standard output.
 std::string printed(const std::function<void()>& body);

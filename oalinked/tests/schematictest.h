@@ -27,6 +27,13 @@ private:
     std::vector<oaDesign*> seeded;
 };
 
+// What a block holds, one line per object: nets with their terminals and
+// pins, shapes with layer, purpose, geometry, net, pin and properties,
+// instances with master, placement, properties and connections.
+QStringList describe(const oaBlock* block);
+// The design of lib/cell/view as describe() gives it, or "no design".
+QStringList describeView(const char* lib, const char* cell, const char* view);
+
 oaName scalarName(const char* text);
 oaPointArray pointArray(std::initializer_list<oaPoint> points);
 // The signals' transcript as one text, one signal a line, for failure messages.

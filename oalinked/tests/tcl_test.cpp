@@ -80,19 +80,16 @@ TEST_F(Tcl, GetInstHandsAnInstanceToAScriptAndKeepsItsDesignOpen)
     Tcl_SetVar2Ex(interp, "inst", nullptr, inst, 0);
     EXPECT_EQ(plugin.tclExec(interp, QStringLiteral("oa::getName $inst")), TCL_OK);
     EXPECT_EQ(result(), "I1");
-    oaDesign* top = plugin.design;
-    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(oakit::openDesigns().size(), 1u);
     oaString cell;
-    top->getCellName(oaConvert::ns, cell);
+    oakit::openDesigns().front()->getCellName(oaConvert::ns, cell);
     EXPECT_EQ(oaConvert::toString(cell), QStringLiteral("top"));
 
     ASSERT_NE(plugin.getInst(QStringLiteral("lib1"), QStringLiteral("other"), QStringLiteral("layout"), QStringLiteral("J1")), nullptr);
     EXPECT_EQ(oakit::openDesigns().size(), 2u) << "both designs stay open";
-    EXPECT_NE(plugin.design, top) << "the second is the current design";
+    EXPECT_EQ(plugin.design, nullptr) << "neither becomes the design a save writes";
 
     EXPECT_EQ(plugin.getInst(QStringLiteral("lib1"), QStringLiteral("top"), QStringLiteral("layout"), QStringLiteral("nobody")), nullptr);
-    EXPECT_EQ(plugin.design, nullptr);
-    EXPECT_EQ(plugin.block, nullptr);
     EXPECT_EQ(oakit::openDesigns().size(), 2u) << "the design opened for the lookup is closed again";
     EXPECT_EQ(plugin.getInst(QStringLiteral("lib1"), QStringLiteral("nocell"), QStringLiteral("layout"), QStringLiteral("I1")), nullptr);
     EXPECT_EQ(printed([&] {

@@ -137,17 +137,18 @@ public:
     using oaBitNet::oaBitNet;
 };
 
-class oaBusNet : public oaNet {
-public:
-    using oaNet::oaNet;
-};
-
+// A bundle net; one of a single vector name is a bus net.
 class oaBundleNet : public oaNet {
 public:
     static oaBundleNet* find(const oaBlock* block, const oaBundleName& name);
     static oaBundleNet* create(oaBlock* block, const oaBundleName& name, oaSigType sigType = oacSignalSigType,
                                bool isGlobal = false, oaBlockDomainVisibilityEnum visibility = oacInheritFromTopBlock);
     using oaNet::oaNet;
+};
+
+class oaBusNet : public oaBundleNet {
+public:
+    using oaBundleNet::oaBundleNet;
 };
 
 class oaPin;
@@ -201,17 +202,18 @@ public:
     using oaBitTerm::oaBitTerm;
 };
 
-class oaBusTerm : public oaTerm {
-public:
-    using oaTerm::oaTerm;
-};
-
+// A bundle terminal; one of a single vector name is a bus terminal.
 class oaBundleTerm : public oaTerm {
 public:
     static oaBundleTerm* find(const oaBlock* block, const oaBundleName& name);
     static oaBundleTerm* create(oaNet* net, const oaBundleName& name, oaTermType termType = oacInputOutputTermType,
                                 oaBlockDomainVisibilityEnum visibility = oacInheritFromTopBlock);
     using oaTerm::oaTerm;
+};
+
+class oaBusTerm : public oaBundleTerm {
+public:
+    using oaBundleTerm::oaBundleTerm;
 };
 
 // The access direction is kept, not used.

@@ -62,6 +62,13 @@ NameKind kindOf(const oaName& name)
     return NameKind::Bundle;
 }
 
+// A bundle of one vector name is a bus.
+NameKind kindFor(const oaName& name, bool bundle)
+{
+    const NameKind kind = kindOf(name);
+    return bundle && kind != NameKind::Vector ? NameKind::Bundle : kind;
+}
+
 // Each bit a name names, as a one-bit name, in order.
 std::vector<oaName> bitNames(const oaName& name)
 {
@@ -126,7 +133,7 @@ oaNet* makeNet(oaBlock* block, const oaName& name, oaSigType sigType, bool globa
 {
     auto& nets = block->impl().nets;
     std::unique_ptr<oaNet> net;
-    switch (bundle ? NameKind::Bundle : kindOf(name)) {
+    switch (kindFor(name, bundle)) {
     case NameKind::Scalar:
         net = std::make_unique<oaScalarNet>(oacScalarNetType, block, name, sigType, global, implicit);
         break;
@@ -295,7 +302,7 @@ oaTerm* createTerm(const char* call, oaNet* net, const oaName& name, oaTermType 
         oakit::fail(std::string(call) + ": " + oakit::text(name) + " and its net " + oakit::nameOf(net)
                     + " differ in bits");
     std::unique_ptr<oaTerm> term;
-    switch (bundle ? NameKind::Bundle : kindOf(name)) {
+    switch (kindFor(name, bundle)) {
     case NameKind::Scalar: term = std::make_unique<oaScalarTerm>(oacScalarTermType, net, name, termType); break;
     case NameKind::Bit: term = std::make_unique<oaBusTermBit>(oacBusTermBitType, net, name, termType); break;
     case NameKind::Vector: term = std::make_unique<oaBusTerm>(oacBusTermType, net, name, termType); break;
