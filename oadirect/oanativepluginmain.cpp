@@ -23,11 +23,12 @@ oaNativePlugInMain::~oaNativePlugInMain() = default;
 template <class Result, class Body>
 Result oaNativePlugInMain::boundary(const char* operation, Result fallback, Body&& body) noexcept
 {
-    const char* what = "unknown error";
+    // A copy of the message: the exception is gone after its handler.
+    char what[256] = "unknown error";
     try {
         return body();
     } catch (const std::exception& e) {
-        what = e.what();
+        std::snprintf(what, sizeof what, "%s", e.what());
     } catch (...) {
     }
     if (debug)
