@@ -12,6 +12,62 @@ namespace oa {
 
 namespace {
 
+constexpr qint32 kInstanceOwner = 18;
+constexpr qint32 kShapeOwner = 26;
+
+// "what refers to a missing thing", or empty when `index` is none (negative)
+// or names one of `count` records.
+QString danglingReference(const char* what, qsizetype i, const char* target, qint64 index, qsizetype count)
+{
+    if (index < 0 || index < count)
+        return {};
+    return QStringLiteral("%1 %2 refers to missing %3 %4 (the design has %5)")
+        .arg(QLatin1String(what))
+        .arg(i)
+        .arg(QLatin1String(target))
+        .arg(index)
+        .arg(count);
+}
+
+// References between the records: shapes to nets and pins, terminals to
+// nets, pins to terminals, instance terminals to instances and nets,
+// properties to their instance or shape (1-based). A dangling one would be
+// written as a link to nothing, or to some other object.
+QString checkReferences(const QList<WriteShapeRecord>& shapes, const QList<WriteInstRecord>& instances,
+    const WriteConnectivity& c)
+{
+    const qsizetype nets = c.nets.size();
+    QString error;
+    for (qsizetype i = 0; i < shapes.size() && error.isEmpty(); ++i) {
+        error = danglingReference("shape", i, "net", shapes[i].netIndex, nets);
+        if (error.isEmpty())
+            error = danglingReference("shape", i, "pin", shapes[i].pinIndex, c.pins.size());
+    }
+    for (qsizetype i = 0; i < c.terms.size() && error.isEmpty(); ++i)
+        error = danglingReference("terminal", i, "net", c.terms[i].netIndex, nets);
+    for (qsizetype i = 0; i < c.pins.size() && error.isEmpty(); ++i)
+        error = danglingReference("pin", i, "terminal", c.pins[i].termIndex, c.terms.size());
+    for (qsizetype i = 0; i < c.instTerms.size() && error.isEmpty(); ++i) {
+        error = danglingReference("instance terminal", i, "instance", c.instTerms[i].instIndex, instances.size());
+        if (error.isEmpty())
+            error = danglingReference("instance terminal", i, "net", c.instTerms[i].netIndex, nets);
+    }
+    for (qsizetype i = 0; i < c.props.size() && error.isEmpty(); ++i) {
+        const WritePropRecord& p = c.props[i];
+        const qsizetype owners = p.ownerKind == kInstanceOwner ? instances.size()
+            : p.ownerKind == kShapeOwner                       ? shapes.size()
+                                                               : -1;
+        // Owner indices count from 1; other owner kinds pass as given.
+        if (owners >= 0 && (p.ownerIndex < 1 || p.ownerIndex > owners))
+            error = QStringLiteral("property %1 (\"%2\") refers to missing %3 %4 (the design has %5)")
+                        .arg(i)
+                        .arg(p.name, QLatin1String(p.ownerKind == kInstanceOwner ? "instance" : "shape"))
+                        .arg(p.ownerIndex)
+                        .arg(owners);
+    }
+    return error;
+}
+
 // The first input the writer cannot store, as its message; empty when none.
 QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstRecord>& instances,
     const WriteConnectivity& connectivity, bool checkBoundaries)
@@ -30,7 +86,7 @@ QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstR
                 return QStringLiteral("PR boundary polygon needs >= 3 points");
         }
     }
-    return {};
+    return checkReferences(shapes, instances, connectivity);
 }
 
 // Runs one save, turning everything thrown inside into the error text.

@@ -1,6 +1,10 @@
 #include "oawritedesign.h"
 
+#include "oaerror.h"
 #include "oatoc.h"
+#include "oawritecompress.h"
+#include "oawritedesignplan.h"
+#include "oawritedesigntables.h"
 #include "oawriteimage.h"
 #include "oawriteshapes.h"
 #include "oawritestrings.h"
@@ -79,20 +83,10 @@ void placeStringTable(DesignImage& image, const QList<QString>& strings, QList<q
     image.record(DataId::PreDM5StringTbl, at);
 }
 
-// What the frame takes from the shapes before it builds their tables, in one
-// pass over them: the string list (the cell name, then the text of every text
-// shape) and the design box (point shapes by their points, every other kind
-// by its box as stored).
-struct ShapeSummary {
-    QList<QString> strings;
-    std::optional<ObjBox> box;
-};
-
-ShapeSummary summarize(const QString& cellName, const QList<WriteShapeRecord>& shapes)
+// Point shapes grow the box by their points, every other kind by its box as
+// stored.
+void addShapes(DesignBox& box, const QList<WriteShapeRecord>& shapes)
 {
-    ShapeSummary summary;
-    summary.strings.append(cellName);
-    DesignBox box;
     for (const WriteShapeRecord& s : shapes) {
         if (s.kind > WriteShapeKind::Donut)
             continue;
@@ -101,12 +95,70 @@ ShapeSummary summarize(const QString& cellName, const QList<WriteShapeRecord>& s
                 box.add(p);
         } else {
             box.add(s.bbox);
-            if (s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText)
-                summary.strings.append(s.text);
         }
     }
-    summary.box = box.box();
-    return summary;
+}
+
+qsizetype textCount(const QList<WriteShapeRecord>& shapes)
+{
+    return std::count_if(shapes.begin(), shapes.end(),
+        [](const WriteShapeRecord& s) { return s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText; });
+}
+
+// A pin names its string by pool offset, and 0 means no name; a pin named
+// like the cell (whose name is at offset 0) stores 1, which readers resolve
+// to the string that begins a byte before.
+quint32 pinStringRef(qsizetype string, const QList<quint64>& offsets)
+{
+    if (string < 0)
+        return 0;
+    return std::max<quint32>(quint32(offsets[string]), 1);
+}
+
+// The net table with its global members, and the terminal table.
+void placeConnectivityTables(
+    DesignImage& image, const DesignPlan& plan, const DesignNames& names, const WriteConnectivity& c)
+{
+    if (!c.nets.isEmpty()) {
+        const qsizetype n = c.nets.size();
+        QList<qint32> firstTerms(n, -1), firstInstTerms(n, -1);
+        for (qsizetype t = 0; t < c.terms.size(); ++t) {
+            const qint32 net = c.terms[t].netIndex;
+            if (net >= 0 && net < n && firstTerms[net] < 0)
+                firstTerms[net] = qint32(t);
+        }
+        for (qsizetype t = 0; t < c.instTerms.size(); ++t) {
+            const qint32 net = c.instTerms[t].netIndex;
+            if (net >= 0 && net < n && firstInstTerms[net] < 0)
+                firstInstTerms[net] = qint32(t);
+        }
+        image.placeAligned(257, buildNetTable(c.nets, names.netRefs, firstTerms, firstInstTerms));
+    }
+    if (!plan.globalNets.isEmpty())
+        image.placeAligned(316, buildGlobalMemTable(plan.globalNets));
+    if (!c.terms.isEmpty())
+        image.placeAligned(259, buildTermTable(c.terms, names.termRefs));
+}
+
+// Instance headers and instances, then the vector definitions.
+void placeInstanceTables(DesignImage& image, const DesignPlan& plan, const DesignNames& names,
+    const QList<WriteInstRecord>& instances)
+{
+    image.placeAligned(261, buildInstHeaderTable(names.masterLibRows, names.masterCellRows, names.masterViewRows));
+    image.placeAligned(263, buildInstTable(instances, plan.instMaster, names.instRows, plan.instVectorDef));
+    if (!plan.vectorDefName.isEmpty())
+        image.placeAligned(
+            264, buildVectorInstDefTable(names.vectorDefRefs, bias1QVec(plan.vectorDefLow), bias1QVec(plan.vectorDefHigh)));
+}
+
+// The finished image, compressed as a whole when asked.
+QByteArray finish(DesignImage& image, bool compress)
+{
+    QByteArray bytes = image.finish();
+    QString error;
+    if (compress && !compressWholeDatabaseBuffer(bytes, error))
+        throw OaError(error);
+    return bytes;
 }
 
 ShapeTables chooseShapeTables(const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
@@ -115,15 +167,6 @@ ShapeTables chooseShapeTables(const QList<WriteShapeRecord>& shapes, const QList
     if (tryMultiLppBoxFastPath(shapes, tables))
         return tables;
     return buildGeneralShapeTables(shapes, textRefs);
-}
-
-bool saveImage(const QString& path, const QByteArray& image, bool compress, QString& error)
-{
-    if (compress) {
-        error = QStringLiteral("whole-database compression is not available");
-        return false;
-    }
-    return saveDesignImage(path, image, error);
 }
 
 } // namespace
@@ -146,29 +189,74 @@ QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 p
             box.add(b);
     }
     placeClosingSections(image, box.box());
-    return image.finish();
+    return finish(image, compress);
 }
 
-QByteArray buildGeneralDesignImage(
-    const QString& cellName, const QList<WriteShapeRecord>& shapes, qint64 saveTime, bool compress)
+QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
+    const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, qint64 saveTime, bool compress)
 {
+    const DesignPlan plan = planDesign(cellName, shapes, instances, connectivity);
     DesignContents contents;
     contents.shapes = !shapes.isEmpty();
-    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime,
-        kFrameBytes + kShapeBytes * shapes.size());
+    contents.instances = !instances.isEmpty();
+    contents.vectorDefs = !plan.vectorDefName.isEmpty();
+    contents.nets = !connectivity.nets.isEmpty();
+    contents.globalNets = !plan.globalNets.isEmpty();
+    contents.terms = !connectivity.terms.isEmpty();
+    contents.pins = !connectivity.pins.isEmpty();
+    contents.instTerms = !connectivity.instTerms.isEmpty();
+    contents.boundaries = !connectivity.boundaries.isEmpty();
+    contents.props = !connectivity.props.isEmpty();
+    const qint64 rows = shapes.size() + instances.size() + connectivity.nets.size() + connectivity.terms.size()
+        + connectivity.pins.size() + connectivity.instTerms.size() + connectivity.props.size();
+    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime, kFrameBytes + kShapeBytes * rows);
     image.writer().align(8);
 
-    const ShapeSummary summary = summarize(cellName, shapes);
-    QList<quint64> refs;
-    placeStringTable(image, summary.strings, refs);
-    const QList<quint64> textRefs = refs.mid(1);
-
-    image.place(DataId::NameTbl, writetemplates::kNameTblTemplate);
+    QList<quint64> offsets;
+    placeStringTable(image, plan.strings, offsets);
+    const DesignNames names = nameDesign(plan, offsets);
+    // Padded like every later table: readers find a table's member TOC from
+    // its start at file positions that are multiples of 8.
+    image.placeAligned(DataId::NameTbl, names.table.isEmpty() ? writetemplates::kNameTblTemplate : names.table);
+    placeConnectivityTables(image, plan, names, connectivity);
     image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
-    if (!shapes.isEmpty())
+
+    DesignBox box;
+    if (!shapes.isEmpty()) {
+        const QList<quint64> textRefs = offsets.mid(plan.textsAt, textCount(shapes));
         placeShapeTables(image, chooseShapeTables(shapes, textRefs));
-    placeClosingSections(image, summary.box);
-    return image.finish();
+        addShapes(box, shapes);
+    }
+    if (!instances.isEmpty()) {
+        placeInstanceTables(image, plan, names, instances);
+        for (const WriteInstRecord& i : instances)
+            box.add(i.origin);
+    }
+    if (contents.instTerms)
+        image.placeAligned(265, buildInstTermTable(connectivity.instTerms));
+    if (contents.pins) {
+        QList<quint32> pinRefs;
+        pinRefs.reserve(plan.pinName.size());
+        for (qsizetype s : plan.pinName)
+            pinRefs.append(pinStringRef(s, offsets));
+        image.placeAligned(273, buildPinTable(connectivity.pins, pinRefs));
+    }
+    if (contents.boundaries) {
+        image.placeAligned(282, buildBoundaryTable(connectivity.boundaries, connectivity.boundaryBoxes));
+        for (const QList<ObjPoint>& b : connectivity.boundaries)
+            for (const ObjPoint& p : b)
+                box.add(p);
+    }
+    if (contents.props) {
+        QList<quint32> nameRefs, valueRefs;
+        for (qsizetype i = 0; i < plan.propName.size(); ++i) {
+            nameRefs.append(quint32(offsets[plan.propName[i]]));
+            valueRefs.append(plan.propValue[i] < 0 ? 0 : quint32(offsets[plan.propValue[i]]));
+        }
+        image.placeAligned(12, buildPropTable(connectivity.props, nameRefs, valueRefs));
+    }
+    placeClosingSections(image, box.box());
+    return finish(image, compress);
 }
 
 QByteArray buildShapesDesignImage(
@@ -179,25 +267,21 @@ QByteArray buildShapesDesignImage(
     quint32 layer, purpose;
     if (tryBoxEllipseFastPath(shapes, boxes, kinds, layer, purpose))
         return buildBoxDesignImage(cellName, layer, purpose, boxes, kinds, saveTime, compress);
-    return buildGeneralDesignImage(cellName, shapes, saveTime, compress);
+    return buildGeneralDesignImage(cellName, shapes, {}, WriteConnectivity{}, saveTime, compress);
 }
 
 bool writeDesignFile(const QString& path, const QString& cellName, quint32 layer, quint32 purpose,
     const QList<ObjBox>& boxes, QString& error, bool compress, const QByteArray& kinds, qint64 saveTime)
 {
-    return saveImage(path, buildBoxDesignImage(cellName, layer, purpose, boxes, kinds, saveTime, compress), compress,
-        error);
+    return saveDesignImage(path, buildBoxDesignImage(cellName, layer, purpose, boxes, kinds, saveTime, compress), error);
 }
 
 bool writeDesignFileGeneral(const QString& path, const QString& cellName, const QList<WriteShapeRecord>& shapes,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, QString& error, bool compress,
     qint64 saveTime)
 {
-    if (!instances.isEmpty() || !connectivity.isEmpty()) {
-        error = QStringLiteral("instances, nets, terminals, pins, PR boundaries and properties cannot be written yet");
-        return false;
-    }
-    return saveImage(path, buildGeneralDesignImage(cellName, shapes, saveTime, compress), compress, error);
+    return saveDesignImage(
+        path, buildGeneralDesignImage(cellName, shapes, instances, connectivity, saveTime, compress), error);
 }
 
 } // namespace oa

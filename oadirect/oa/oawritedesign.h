@@ -17,16 +17,18 @@ namespace oa {
 QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 purpose, const QList<ObjBox>& boxes,
     const QByteArray& kinds, qint64 saveTime, bool compress);
 
-// The image of a general design file holding `shapes`.
-QByteArray buildGeneralDesignImage(
-    const QString& cellName, const QList<WriteShapeRecord>& shapes, qint64 saveTime, bool compress);
+// The image of a general design file. Indices between the records are taken
+// as given (the entry point checks them).
+QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
+    const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, qint64 saveTime, bool compress);
 
 // The image the entry point writes for a design of shapes only: the box and
 // ellipse file when it takes them, else the general file.
 QByteArray buildShapesDesignImage(
     const QString& cellName, const QList<WriteShapeRecord>& shapes, qint64 saveTime, bool compress);
 
-// Build and save; false with the reason in `error`.
+// Build and save; false with the reason in `error`. With `compress` the
+// images are compressed as a whole (an OaError when that fails).
 bool writeDesignFile(const QString& path, const QString& cellName, quint32 layer, quint32 purpose,
     const QList<ObjBox>& boxes, QString& error, bool compress, const QByteArray& kinds, qint64 saveTime);
 bool writeDesignFileGeneral(const QString& path, const QString& cellName, const QList<WriteShapeRecord>& shapes,

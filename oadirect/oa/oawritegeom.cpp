@@ -86,13 +86,17 @@ void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& 
     w.append(data.view());
 }
 
-QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position)
+QByteArray buildGeomTable(const QList<QList<ObjPoint>>& lists, quint32 alignmentBase)
 {
     PendingCol points;
     points.memberId = 0x300;
     points.write = [&lists](ByteWriter& w) { writePointArrayMemTblPrefixed(w, lists, 0xFFFFFFFFu); };
-    return wrapShapeSubTable(
-        position, writeNestedObjTable(quint32(lists.size()), {points}, 6, 0, subTableBase(position)));
+    return writeNestedObjTable(quint32(lists.size()), {points}, 6, 0, alignmentBase);
+}
+
+QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position)
+{
+    return wrapShapeSubTable(position, buildGeomTable(lists, subTableBase(position)));
 }
 
 } // namespace oa

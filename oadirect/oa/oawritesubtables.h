@@ -36,6 +36,9 @@ PointListForm pointListForm(const QList<ObjPoint>& points);
 // data-block header and the packed point lists.
 void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& lists, quint32 prefix);
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position);
+// The geometry table itself, for a column whose stored offset lies one word
+// before it (tables with biased offsets).
+QByteArray buildGeomTable(const QList<QList<ObjPoint>>& lists, quint32 alignmentBase);
 
 struct PathRow {
     QList<ObjPoint> points;

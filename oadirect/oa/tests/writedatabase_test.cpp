@@ -71,6 +71,26 @@ TEST(WriteDatabase, InputChecks)
     const QString path = dir.filePath("layout.oa");
     oa::WriteConnectivity badBoundary;
     badBoundary.boundaries = {{{0, 0}, {10, 0}}};
+    // One net, one terminal on it, one pin on the terminal; each case below
+    // breaks one reference.
+    oa::WriteConnectivity linked;
+    linked.nets = {{"n"}};
+    linked.terms = {{"t", 3, 2, 0}};
+    linked.pins = {{"p", 0}};
+    auto breaking = [&](auto change) {
+        oa::WriteConnectivity c = linked;
+        change(c);
+        return c;
+    };
+    WriteShapeRecord onNet = shape(Kind::Box), onPin = shape(Kind::Box);
+    onNet.netIndex = 1;
+    onPin.pinIndex = 3;
+    auto property = [](qint32 kind, qint32 index) {
+        oa::WritePropRecord p{"w"};
+        p.ownerKind = kind;
+        p.ownerIndex = index;
+        return p;
+    };
     const QList<oa::ObjPoint> two{{0, 0}, {10, 0}};
     const struct {
         const char* name;
@@ -85,6 +105,24 @@ TEST(WriteDatabase, InputChecks)
         {"instance without library", {}, {instance("", "cell", "layout")}, {},
             "instance needs a lib/cell/view master reference"},
         {"boundary of two points", {}, {}, badBoundary, "PR boundary polygon needs >= 3 points"},
+        {"shape on a missing net", {shape(Kind::Box), onNet}, {}, linked,
+            "shape 1 refers to missing net 1 (the design has 1)"},
+        {"shape on a missing pin", {onPin}, {}, linked, "shape 0 refers to missing pin 3 (the design has 1)"},
+        {"terminal on a missing net", {}, {}, breaking([](auto& c) { c.terms[0].netIndex = 5; }),
+            "terminal 0 refers to missing net 5 (the design has 1)"},
+        {"pin of a missing terminal", {}, {}, breaking([](auto& c) { c.pins.append({"q", 1}); }),
+            "pin 1 refers to missing terminal 1 (the design has 1)"},
+        {"instance terminal of a missing instance", {}, {instance("l", "c", "v")},
+            breaking([](auto& c) { c.instTerms = {{0, 0, -1}, {1, 0, -1}}; }),
+            "instance terminal 1 refers to missing instance 1 (the design has 1)"},
+        {"instance terminal on a missing net", {}, {instance("l", "c", "v")},
+            breaking([](auto& c) { c.instTerms = {{0, 2, -1}}; }),
+            "instance terminal 0 refers to missing net 2 (the design has 1)"},
+        {"property of a missing instance", {}, {instance("l", "c", "v")},
+            breaking([&](auto& c) { c.props = {property(18, 1), property(18, 2)}; }),
+            "property 1 (\"w\") refers to missing instance 2 (the design has 1)"},
+        {"property of shape 0", {shape(Kind::Box)}, {}, breaking([&](auto& c) { c.props = {property(26, 0)}; }),
+            "property 0 (\"w\") refers to missing shape 0 (the design has 1)"},
         {"shapes are checked first", {shape(Kind::Polygon, {{0, 0}})}, {instance("", "", "")}, badBoundary,
             "path/polygon shape needs >= 2 points"},
     };
@@ -125,13 +163,17 @@ TEST(WriteDatabase, ChoosesTheFileForm)
         ASSERT_TRUE(db.load(path)) << c.name << db.error().toStdString();
         EXPECT_EQ(db.strings().first().second, "top") << c.name;
     }
-    // Instances and connectivity are refused until their tables can be written.
+    // A cell property file (properties only) takes the general file; so do
+    // boxes on one pair with one property.
     oa::WriteConnectivity props;
-    props.props.append(oa::WritePropRecord{});
-    oa::OaWriteDatabase w = writer();
-    EXPECT_FALSE(w.saveLayoutDesignWithShapes(dir.filePath("p.oa"), "data", {}, {}, props));
-    EXPECT_FALSE(w.error().isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.filePath("p.oa")));
+    props.props.append(oa::WritePropRecord{"a"});
+    for (const auto& shapes : {QList<WriteShapeRecord>{}, QList<WriteShapeRecord>{shape(Kind::Box)}}) {
+        oa::OaWriteDatabase w = writer();
+        ASSERT_TRUE(w.saveLayoutDesignWithShapes(dir.filePath("data.dm"), "data", shapes, {}, props));
+        const QByteArray image = readAll(dir.filePath("data.dm"));
+        EXPECT_TRUE(tocIds(image).contains(12));
+        EXPECT_EQ(u64At(image, 24 + 8 * (tocIds(image).size() + 12)), 4544u);
+    }
 }
 
 TEST(WriteDatabase, BoxesAndEmptyDesigns)
@@ -222,11 +264,10 @@ TEST(WriteDatabase, FailedWritesKeepTheOldFile)
     EXPECT_EQ(readAll(path), QByteArray("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"layout.oa"});
 
-    // Compression is not available: nothing is written.
+    // A compressed file carries its own schema revision.
     w.compress = true;
-    EXPECT_FALSE(w.saveEmptyLayoutDesign(dir.filePath("z.oa"), "top"));
-    EXPECT_FALSE(w.error().isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.filePath("z.oa")));
+    EXPECT_TRUE(w.saveEmptyLayoutDesign(dir.filePath("z.oa"), "top")) << w.error().toStdString();
+    EXPECT_EQ(u32At(readAll(dir.filePath("z.oa")), 4) >> 16, 100u);
 
     // A later success clears the error and replaces the file.
     w.compress = false;

@@ -1,0 +1,63 @@
+// Place-and-route boundaries: their extents, given boxes and outlines.
+
+#include "oawritedesigntables.h"
+#include "oawritenested.h"
+#include "oawritesubtables.h"
+
+#include <algorithm>
+
+namespace oa {
+
+namespace {
+
+constexpr quint16 kPrBoundaryFlags = 1;
+
+ObjBox extentOf(const QList<ObjPoint>& points)
+{
+    ObjBox b{points.first().x, points.first().y, points.first().x, points.first().y};
+    for (const ObjPoint& p : points) {
+        b.x1 = std::min(b.x1, p.x);
+        b.y1 = std::min(b.y1, p.y);
+        b.x2 = std::max(b.x2, p.x);
+        b.y2 = std::max(b.y2, p.y);
+    }
+    return b;
+}
+
+// A given box only when it is well formed; zeros otherwise.
+ObjBox givenBox(const QList<ObjBox>& boxes, qsizetype i)
+{
+    if (i >= boxes.size())
+        return {};
+    const ObjBox& b = boxes[i];
+    return b.x1 <= b.x2 && b.y1 <= b.y2 ? b : ObjBox{};
+}
+
+} // namespace
+
+QByteArray buildBoundaryTable(const QList<QList<ObjPoint>>& boundaries, const QList<ObjBox>& boundaryBoxes)
+{
+    const qsizetype n = boundaries.size();
+    const QList<PendingCol> columns{
+        {0x300, [n](ByteWriter& w) { writeIndexArray(w, QList<quint32>(n, 0)); }},
+        {0x301,
+            [&](ByteWriter& w) {
+                w.u32(0);
+                for (const QList<ObjPoint>& b : boundaries)
+                    w.box(extentOf(b));
+            }},
+        {0x305,
+            [&](ByteWriter& w) {
+                w.zeros(12);
+                for (qsizetype i = 0; i < n; ++i)
+                    w.box(givenBox(boundaryBoxes, i));
+            }},
+        // The table's offsets are stored a word early: that word is the one
+        // the geometry sub-table keeps in front of it in shape columns.
+        {0x308, [&](ByteWriter& w) { w.append(buildGeomTable(boundaries, quint32(w.size() % 8))); }},
+        {0x103, [n](ByteWriter& w) { writeFlagsDataTbl(w, QList<quint16>(n, kPrBoundaryFlags)); }},
+    };
+    return writeNestedObjTable(quint32(n), columns, 0, quint32(n), 0, true);
+}
+
+} // namespace oa

@@ -1,0 +1,208 @@
+#include "oawritedesignplan.h"
+
+#include "oawritedesigntables.h"
+#include "oawriteinstset.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace oa {
+
+namespace {
+
+// The compact name table stores each entry in one byte.
+constexpr quint64 kLastByteOffset = 126;
+
+qsizetype appendString(QList<QString>& strings, const QString& text)
+{
+    strings.append(text);
+    return strings.size() - 1;
+}
+
+qsizetype appendName(QList<QString>& strings, const QString& text)
+{
+    return text.isEmpty() ? -1 : appendString(strings, text);
+}
+
+void planMasters(DesignPlan& plan, const QList<WriteInstRecord>& instances)
+{
+    QHash<QString, quint32> byKey;
+    for (const WriteInstRecord& i : instances) {
+        const QString key = masterKey(i);
+        auto it = byKey.constFind(key);
+        if (it == byKey.cend()) {
+            it = byKey.insert(key, quint32(plan.masterLib.size()));
+            plan.masterLib.append(appendString(plan.strings, i.library));
+            plan.masterCell.append(appendString(plan.strings, i.cell));
+            plan.masterView.append(appendString(plan.strings, i.view));
+        }
+        plan.instMaster.append(*it);
+    }
+}
+
+// One definition per base name (the vector base name, else the instance
+// name, else "V"), spanning every bit its instances use.
+void planVectorDefs(DesignPlan& plan, const QList<WriteInstRecord>& instances, QList<QString>& names)
+{
+    QHash<QString, quint32> byName;
+    for (const WriteInstRecord& i : instances) {
+        quint32 low = 0, high = 0;
+        if (i.kind == WriteInstKind::Vector) {
+            low = quint32(i.bitFrom);
+            high = quint32(i.bitTo);
+        } else if (i.kind == WriteInstKind::VectorBit) {
+            low = high = quint32(i.bit);
+        } else {
+            plan.instVectorDef.append(0);
+            continue;
+        }
+        const QString base = !i.baseName.isEmpty() ? i.baseName : !i.name.isEmpty() ? i.name : QStringLiteral("V");
+        auto it = byName.constFind(base);
+        if (it == byName.cend()) {
+            it = byName.insert(base, quint32(names.size()));
+            names.append(base);
+            plan.vectorDefLow.append(low);
+            plan.vectorDefHigh.append(high);
+        } else {
+            plan.vectorDefLow[*it] = std::min(plan.vectorDefLow[*it], low);
+            plan.vectorDefHigh[*it] = std::max(plan.vectorDefHigh[*it], high);
+        }
+        plan.instVectorDef.append(*it);
+    }
+}
+
+// Rows of a name table under construction: one per entry, distinct texts
+// once where asked.
+class NameRows {
+public:
+    NameRows(const DesignPlan& plan, const QList<quint64>& offsets)
+        : m_plan(plan), m_offsets(offsets)
+    {
+    }
+    quint32 add(qsizetype string)
+    {
+        m_entries.append(nameEntryOf(m_offsets[string]));
+        return quint32(m_entries.size() - 1);
+    }
+    // One row per distinct text among the strings added this way.
+    quint32 shared(qsizetype string)
+    {
+        const QString& text = m_plan.strings[string];
+        auto it = m_shared.constFind(text);
+        if (it == m_shared.cend())
+            it = m_shared.insert(text, add(string));
+        return *it;
+    }
+    quint32 ref(qsizetype string) { return string < 0 ? 0 : 2 * add(string) + 1; }
+    void startWithEmptyRow() { m_entries.append(0); }
+    const QList<quint32>& entries() const { return m_entries; }
+
+private:
+    const DesignPlan& m_plan;
+    const QList<quint64>& m_offsets;
+    QList<quint32> m_entries;
+    QHash<QString, quint32> m_shared;
+};
+
+// The compact table of a design without instances whose nets and terminals
+// carry 1, 2 or 4 distinct names, all at pool offsets that fit its bytes;
+// false otherwise.
+bool compactConnectivityNames(const DesignPlan& plan, const QList<quint64>& offsets, DesignNames& names)
+{
+    if (!plan.instMaster.isEmpty() || (plan.netName.isEmpty() && plan.termName.isEmpty()))
+        return false;
+    QHash<QString, quint32> position;
+    QByteArray byteList(1, char(nameEntryOf(0)));
+    auto refOf = [&](qsizetype string) -> quint32 {
+        if (string < 0)
+            return 0;
+        const QString& text = plan.strings[string];
+        auto it = position.constFind(text);
+        if (it == position.cend()) {
+            it = position.insert(text, quint32(position.size() + 1));
+            byteList.append(char(offsets[string] <= kLastByteOffset ? nameEntryOf(offsets[string]) : 0));
+        }
+        return 2 * *it + 1;
+    };
+    QList<quint32> netRefs, termRefs;
+    for (qsizetype s : plan.netName)
+        netRefs.append(refOf(s));
+    for (qsizetype s : plan.termName)
+        termRefs.append(refOf(s));
+    if (byteList.contains('\0'))
+        return false; // a name beyond the bytes' reach
+    QByteArray table = buildSdkConnNameTable(byteList);
+    if (table.isEmpty())
+        return false;
+    names.table = std::move(table);
+    names.netRefs = std::move(netRefs);
+    names.termRefs = std::move(termRefs);
+    return true;
+}
+
+} // namespace
+
+DesignPlan planDesign(const QString& cellName, const QList<WriteShapeRecord>& shapes,
+    const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity)
+{
+    DesignPlan plan;
+    plan.strings.reserve(1 + shapes.size() / 4 + 2 * instances.size() + connectivity.nets.size()
+        + connectivity.terms.size() + connectivity.pins.size() + 2 * connectivity.props.size());
+    plan.strings.append(cellName);
+    for (const WriteShapeRecord& s : shapes)
+        if (s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText)
+            plan.strings.append(s.text);
+
+    QList<QString> vectorNames;
+    planMasters(plan, instances);
+    planVectorDefs(plan, instances, vectorNames);
+    for (const WriteInstRecord& i : instances)
+        plan.instName.append(appendName(plan.strings, i.name));
+    for (qsizetype n = 0; n < connectivity.nets.size(); ++n) {
+        const WriteNetRecord& net = connectivity.nets[n];
+        plan.netName.append(appendName(plan.strings, net.name));
+        if (net.isGlobal)
+            plan.globalNets.append(quint32(n));
+    }
+    for (const WriteTermRecord& t : connectivity.terms)
+        plan.termName.append(appendName(plan.strings, t.name));
+    for (const WritePinRecord& p : connectivity.pins)
+        plan.pinName.append(appendName(plan.strings, p.name));
+    for (const WritePropRecord& p : connectivity.props) {
+        plan.propName.append(appendString(plan.strings, p.name));
+        plan.propValue.append(
+            p.valueType == WritePropType::String ? appendString(plan.strings, p.stringValue) : qsizetype(-1));
+    }
+    for (const QString& name : vectorNames)
+        plan.vectorDefName.append(appendString(plan.strings, name));
+    return plan;
+}
+
+DesignNames nameDesign(const DesignPlan& plan, const QList<quint64>& offsets)
+{
+    DesignNames names;
+    if (compactConnectivityNames(plan, offsets, names))
+        return names;
+    NameRows rows(plan, offsets);
+    if (!plan.instMaster.isEmpty() || !plan.netName.isEmpty() || !plan.termName.isEmpty())
+        rows.startWithEmptyRow();
+    for (qsizetype s : plan.instName)
+        names.instRows.append(s < 0 ? -1 : qint32(rows.add(s)));
+    for (qsizetype s : plan.netName)
+        names.netRefs.append(rows.ref(s));
+    for (qsizetype s : plan.termName)
+        names.termRefs.append(rows.ref(s));
+    // Headers name their masters through the name table.
+    for (qsizetype m = 0; m < plan.masterLib.size(); ++m) {
+        names.masterLibRows.append(rows.shared(plan.masterLib[m]));
+        names.masterCellRows.append(rows.shared(plan.masterCell[m]));
+        names.masterViewRows.append(rows.shared(plan.masterView[m]));
+    }
+    for (qsizetype s : plan.vectorDefName)
+        names.vectorDefRefs.append(rows.ref(s));
+    names.table = rows.entries().isEmpty() ? QByteArray() : buildNameTable(rows.entries());
+    return names;
+}
+
+} // namespace oa

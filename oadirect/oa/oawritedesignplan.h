@@ -1,0 +1,52 @@
+#pragma once
+
+// What the tables of a general design file refer to, worked out before any
+// table is built: the string list (and each object's strings in it), the
+// masters, the vector definitions and the global nets; after the string
+// table, the name table and every name reference.
+
+#include "oawriterecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace oa {
+
+struct DesignPlan {
+    // The string list: the cell name first.
+    QList<QString> strings;
+    qsizetype textsAt = 1; // the texts of text shapes follow the cell name, in shape order
+
+    // Masters in order of first use, each by the string indices of its names.
+    QList<qsizetype> masterLib, masterCell, masterView;
+    QList<quint32> instMaster; // per instance
+
+    // Vector definitions in order of first use.
+    QList<qsizetype> vectorDefName;
+    QList<quint32> vectorDefLow, vectorDefHigh;
+    QList<quint32> instVectorDef; // per instance; 0 for scalars and arrays
+
+    QList<quint32> globalNets; // 0-based net indices
+
+    // String indices per object; -1 for none.
+    QList<qsizetype> instName, netName, termName, pinName, propName, propValue;
+};
+
+DesignPlan planDesign(const QString& cellName, const QList<WriteShapeRecord>& shapes,
+    const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity);
+
+// The name table and the references into it, from the pool offset of every
+// string of the plan.
+struct DesignNames {
+    QByteArray table;
+    QList<qint32> instRows;    // -1 for none
+    QList<quint32> netRefs;    // 2 x row + 1; 0 for none
+    QList<quint32> termRefs;   // the same
+    QList<quint32> masterLibRows, masterCellRows, masterViewRows;
+    QList<quint32> vectorDefRefs; // 2 x row + 1
+};
+
+DesignNames nameDesign(const DesignPlan& plan, const QList<quint64>& offsets);
+
+} // namespace oa

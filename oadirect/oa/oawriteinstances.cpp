@@ -1,0 +1,148 @@
+// Instance headers (one row per master), instances with their array, vector
+// and vector-bit sub-tables, and vector instance definitions.
+
+#include "oawritedesigntables.h"
+#include "oawritenested.h"
+
+namespace oa {
+
+namespace {
+
+constexpr quint32 kInBlockStatus = 32;
+
+// OpenAccess numbers instance kinds its own way.
+quint16 subTypeCode(quint8 kind)
+{
+    switch (kind) {
+    case WriteInstKind::Array: return 0;
+    case WriteInstKind::Vector: return 2;
+    case WriteInstKind::VectorBit: return 3;
+    default: return 1;
+    }
+}
+
+// Array counts are stored plus one; a count of 0 counts as 1.
+quint32 storedCount(qint32 count)
+{
+    return quint32(count == 0 ? 1 : count) + 1;
+}
+
+PendingCol indexCol(quint64 id, const QList<quint32>& values)
+{
+    return {id, [&values](ByteWriter& w) { writeIndexArray(w, values); }};
+}
+
+// A sub-table nested in an instance-table column, laid out for where the
+// column starts in the enclosing table.
+PendingCol subTableCol(quint64 id, quint32 rows, QList<PendingCol> columns)
+{
+    return {id, [rows, columns = std::move(columns)](ByteWriter& w) {
+                w.append(writeNestedObjTable(rows, columns, 0, 0, quint32(w.size() % 8), false));
+            }};
+}
+
+} // namespace
+
+void writeVarMemTblI4(ByteWriter& w, const QList<qint32>& values)
+{
+    w.zeros(12);
+    for (qint32 v : values)
+        w.i32(v);
+}
+
+QByteArray buildInstHeaderTable(
+    const QList<quint32>& libRows, const QList<quint32>& cellRows, const QList<quint32>& viewRows)
+{
+    const QList<quint32> libs = bias1QVec(libRows), cells = bias1QVec(cellRows), views = bias1QVec(viewRows);
+    QByteArray table = writeNestedObjTable(
+        quint32(libs.size()), {indexCol(1024, libs), indexCol(1025, cells), indexCol(1026, views)});
+    table.append(16, '\0');
+    return table;
+}
+
+QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<quint32>& masterIndex,
+    const QList<qint32>& nameRows, const QList<quint32>& vectorDefIndex)
+{
+    const qsizetype n = instances.size();
+    // The direct columns hold as many entries as the table allocates rows.
+    qsizetype p = 8;
+    while (p < n)
+        p *= 2;
+    QList<quint32> masters(p, 0), names(p, 0), status(p, 0), vectorRows(p, 0);
+    QList<ObjPoint> origins(p);
+    QList<quint16> flags(p, 1);
+    QList<qint32> dx(n, 0), dy(n, 0);
+    QList<quint32> rows(n, 1), columns(n, 1);
+    QList<quint32> vecDefs, vecLow, vecHigh, bitDefs, bitIndex;
+    bool anyArray = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const WriteInstRecord& inst = instances[i];
+        masters[i] = masterIndex[i] + 1;
+        names[i] = nameRows[i] >= 0 ? 2 * quint32(nameRows[i]) + 1 : 0;
+        origins[i] = inst.origin;
+        status[i] = kInBlockStatus;
+        switch (inst.kind) {
+        case WriteInstKind::VectorBit:
+            bitDefs.append(vectorDefIndex[i]);
+            bitIndex.append(quint32(inst.bit));
+            vectorRows[i] = quint32(bitDefs.size());
+            break;
+        case WriteInstKind::Vector:
+            vecDefs.append(vectorDefIndex[i]);
+            vecLow.append(quint32(inst.bitFrom));
+            vecHigh.append(quint32(inst.bitTo));
+            vectorRows[i] = quint32(vecDefs.size());
+            break;
+        case WriteInstKind::Array:
+            anyArray = true;
+            dx[i] = inst.dx;
+            dy[i] = inst.dy;
+            rows[i] = storedCount(inst.rows);
+            columns[i] = storedCount(inst.columns);
+            break;
+        default: break;
+        }
+        flags[i] = quint16(subTypeCode(inst.kind) | ((quint32(inst.orientation) << 4) & 0xFF));
+    }
+
+    QList<PendingCol> cols{indexCol(768, masters),
+        {769,
+            [&origins](ByteWriter& w) {
+                w.zeros(8);
+                for (const ObjPoint& o : origins)
+                    w.point(o);
+            }},
+        indexCol(1031, names),
+        {259,
+            [&flags](ByteWriter& w) {
+                w.zeros(20);
+                for (quint16 f : flags)
+                    w.u16(f);
+                w.align(4);
+            }},
+        indexCol(1024, status)};
+    if (!vecDefs.isEmpty() || !bitDefs.isEmpty())
+        cols.append(indexCol(260, vectorRows));
+    if (anyArray) {
+        cols.append(subTableCol(1036, quint32(n),
+            {{768, [&dx](ByteWriter& w) { writeVarMemTblI4(w, dx); }},
+                {769, [&dy](ByteWriter& w) { writeVarMemTblI4(w, dy); }}, indexCol(770, rows),
+                indexCol(771, columns)}));
+    }
+    if (!vecDefs.isEmpty())
+        cols.append(subTableCol(1034, quint32(vecDefs.size()),
+            {indexCol(768, vecDefs), indexCol(769, vecLow), indexCol(770, vecHigh)}));
+    if (!bitDefs.isEmpty())
+        cols.append(subTableCol(1035, quint32(bitDefs.size()), {indexCol(768, bitDefs), indexCol(769, bitIndex)}));
+    return writeNestedObjTable(quint32(n), cols);
+}
+
+QByteArray buildVectorInstDefTable(
+    const QList<quint32>& nameEntries, const QList<quint32>& lowEntries, const QList<quint32>& highEntries)
+{
+    const quint32 d = quint32(nameEntries.size());
+    return writeNestedObjTable(d, {indexCol(768, nameEntries), indexCol(769, lowEntries), indexCol(770, highEntries)},
+        0, d, 0, true);
+}
+
+} // namespace oa

@@ -1,0 +1,109 @@
+// Properties: one row per property (name, owner, type) and one value
+// sub-table per value type, nested in the property table's columns.
+
+#include "oawritedesigntables.h"
+#include "oawritenested.h"
+
+#include <map>
+
+namespace oa {
+
+namespace {
+
+quint64 valueColumnOf(quint8 type)
+{
+    switch (type) {
+    case WritePropType::Integer: return 774;
+    case WritePropType::Double: return 778;
+    case WritePropType::Boolean: return 783;
+    default: return 780; // strings, and any other type as a string
+    }
+}
+
+// The values of one type group as column 768 of its sub-table.
+void writeGroupValues(ByteWriter& w, quint8 type, const QList<WritePropRecord>& props, const QList<qsizetype>& rows,
+    const QList<quint32>& valueRefs)
+{
+    switch (type) {
+    case WritePropType::Integer:
+        w.u32(kListMarker);
+        for (qsizetype r : rows)
+            w.i32(props[r].intValue);
+        break;
+    case WritePropType::Double:
+        w.u32(kListMarker);
+        for (qsizetype r : rows)
+            w.f64(props[r].doubleValue);
+        break;
+    case WritePropType::Boolean: {
+        w.u32(kListMarker);
+        w.u32(1);
+        quint8 bits = 0;
+        for (qsizetype j = 0; j < rows.size(); ++j) {
+            if (props[rows[j]].boolValue)
+                bits |= quint8(1u << (j % 8));
+            if (j % 8 == 7) {
+                w.u8(bits);
+                bits = 0;
+            }
+        }
+        if (rows.size() % 8)
+            w.u8(bits);
+        break;
+    }
+    default: {
+        QList<quint32> refs;
+        refs.reserve(rows.size());
+        for (qsizetype r : rows)
+            refs.append(valueRefs[r] + 1);
+        writeIndexArray(w, refs);
+        break;
+    }
+    }
+    w.align(4);
+}
+
+} // namespace
+
+QByteArray buildPropTable(
+    const QList<WritePropRecord>& props, const QList<quint32>& nameRefs, const QList<quint32>& valueRefs)
+{
+    const qsizetype n = props.size();
+    QList<quint32> names, owners, ownerTypes, groupRows;
+    QList<quint16> flags;
+    names.reserve(n);
+    owners.reserve(n);
+    ownerTypes.reserve(n);
+    groupRows.reserve(n);
+    flags.reserve(n);
+    // Groups by value column, in a fixed order (readers find the columns by id).
+    std::map<quint64, std::pair<quint8, QList<qsizetype>>> groups;
+    for (qsizetype i = 0; i < n; ++i) {
+        const WritePropRecord& p = props[i];
+        names.append(nameRefs[i] + 1);
+        owners.append(p.ownerIndex >= 0 ? quint32(p.ownerIndex) + 1 : 0);
+        ownerTypes.append(quint32(p.ownerKind) + 1);
+        flags.append(p.valueType & 0x0F);
+        auto& group = groups[valueColumnOf(p.valueType)];
+        group.first = p.valueType;
+        group.second.append(i);
+        groupRows.append(quint32(group.second.size()));
+    }
+    auto indexCol = [](quint64 id, const QList<quint32>& values) {
+        return PendingCol(id, [&values](ByteWriter& w) { writeIndexArray(w, values); });
+    };
+    QList<PendingCol> columns{indexCol(768, names), indexCol(769, owners), indexCol(770, ownerTypes),
+        indexCol(260, groupRows), {259, [&flags](ByteWriter& w) { writeFlagsDataTbl(w, flags); }}};
+    for (const auto& [column, group] : groups) {
+        columns.append({column, [&, type = group.first, &rows = group.second](ByteWriter& w) {
+                            const PendingCol values(768, [&](ByteWriter& inner) {
+                                writeGroupValues(inner, type, props, rows, valueRefs);
+                            });
+                            const quint32 g = quint32(rows.size());
+                            w.append(writeNestedObjTable(g, {values}, 0, g, quint32(w.size() % 8), true));
+                        }});
+    }
+    return writeNestedObjTable(quint32(n), columns, 0, quint32(n), 0, true);
+}
+
+} // namespace oa

@@ -1,0 +1,446 @@
+// Designs with connectivity, instances and properties written and read back
+// through the reader, and the tables' own bytes where the reader cannot say.
+
+#include "oadatabase.h"
+#include "oawritecompress.h"
+#include "oawritedatabase.h"
+#include "oawritedesign.h"
+#include "oawritedesigntables.h"
+#include "oawriteinstset.h"
+#include "writetestutil.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace writetest;
+using oa::WriteInstRecord;
+using oa::WritePropRecord;
+using oa::WriteShapeRecord;
+
+namespace {
+
+constexpr qint64 kClock = 1762420002;
+
+QByteArray image(const QString& cell, const QList<WriteShapeRecord>& shapes, const QList<WriteInstRecord>& insts,
+    const oa::WriteConnectivity& c, bool compress = false)
+{
+    return oa::buildGeneralDesignImage(cell, shapes, insts, c, kClock, compress);
+}
+
+WriteInstRecord inst(const QString& name, const QString& cell, oa::ObjPoint origin = {}, quint8 orientation = 0)
+{
+    WriteInstRecord i;
+    i.name = name;
+    i.library = "analogLib";
+    i.cell = cell;
+    i.view = "symbol";
+    i.origin = origin;
+    i.orientation = orientation;
+    return i;
+}
+
+WritePropRecord prop(const QString& name, quint8 type, qint32 ownerKind = -1, qint32 ownerIndex = -1)
+{
+    WritePropRecord p;
+    p.name = name;
+    p.valueType = type;
+    p.ownerKind = ownerKind;
+    p.ownerIndex = ownerIndex;
+    return p;
+}
+
+WriteShapeRecord wire(QList<oa::ObjPoint> points, qint32 net)
+{
+    WriteShapeRecord s;
+    s.kind = oa::WriteShapeKind::Path;
+    s.layer = 228;
+    s.points = std::move(points);
+    s.netIndex = net;
+    return s;
+}
+
+// A schematic with every kind of connectivity record and property.
+struct Schematic {
+    QList<WriteShapeRecord> shapes;
+    QList<WriteInstRecord> insts;
+    oa::WriteConnectivity c;
+
+    Schematic()
+    {
+        c.nets = {{"A"}, {""}, {"vdd!", 3, 1, 1}, {"D<3>", 3, 7}, {"D<4>", 1, 0}, {"gnd!", 3, 2, 1}};
+        for (quint8 type = 0; type <= 6; ++type)
+            c.terms.append({QStringLiteral("T%1").arg(type), 3, type, type % 2 ? 3 : -1});
+        c.terms.append({"", 3, 2, 0});
+        c.pins = {{"T0", 0}, {"top", 1}, {"", 2}, {"P7", 7}, {"loose", -1}};
+        insts = {inst("M0", "nmos", {100, 200}, 1), inst("", "pmos", {-300, 50}, 6), inst("M2", "nmos", {0, -40})};
+        c.instTerms = {{0, 0, -1}, {1, 3, 2}, {2, 0, 0}, {1, -1, -1}, {2, 0, -1}};
+        WritePropRecord i = prop("m", oa::WritePropType::Integer, 18, 1);
+        i.intValue = -7;
+        WritePropRecord s = prop("model", oa::WritePropType::String, 18, 3);
+        s.stringValue = "nch";
+        WritePropRecord d = prop("w", oa::WritePropType::Double, 18, 1);
+        d.doubleValue = 1.5e-6;
+        WritePropRecord b = prop("bus", oa::WritePropType::Boolean, 26, 2);
+        b.boolValue = 1;
+        WritePropRecord e = prop("note", oa::WritePropType::String);
+        WritePropRecord f = prop("visible", oa::WritePropType::Boolean);
+        WritePropRecord g = prop("lastSaved", oa::WritePropType::Double);
+        g.doubleValue = -2.5;
+        c.props = {i, s, d, b, e, f, g};
+        c.boundaries = {{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}};
+        shapes = {wire({{0, 0}, {100, 0}}, 0), wire({{0, 0}, {0, 100}}, 3)};
+        WriteShapeRecord pin;
+        pin.layer = 229;
+        pin.bbox = {-5, -5, 5, 5};
+        pin.pinIndex = 1;
+        shapes.append(pin);
+    }
+};
+
+TEST(WriteDesign, SchematicReadsBack)
+{
+    const Schematic s;
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image("top", s.shapes, s.insts, s.c)));
+
+    const QList<oa::NetRecord>& nets = db.nets();
+    ASSERT_EQ(nets.size(), s.c.nets.size());
+    for (qsizetype i = 0; i < nets.size(); ++i) {
+        const oa::WriteNetRecord& w = s.c.nets[i];
+        EXPECT_EQ(nets[i].name, w.name.isEmpty() ? QStringLiteral("N__%1").arg(i + 1) : w.name) << i;
+        EXPECT_EQ(nets[i].subType, w.flags & 3) << i;
+        EXPECT_EQ(nets[i].sigType, (w.flags & 3) == 3 ? w.sigType : 0) << i;
+        EXPECT_EQ(nets[i].isGlobal, w.isGlobal != 0) << i;
+    }
+    EXPECT_EQ(nets[0].firstTerm, 7u); // the unnamed terminal, the first on net A
+    EXPECT_EQ(nets[3].firstTerm, 1u);
+    EXPECT_EQ(nets[1].firstTerm, oa::kNoRef);
+
+    const QList<oa::TermRecord>& terms = db.terms();
+    ASSERT_EQ(terms.size(), s.c.terms.size());
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        const oa::WriteTermRecord& w = s.c.terms[i];
+        EXPECT_EQ(terms[i].name, w.name.isEmpty() ? QStringLiteral("T__%1").arg(i + 1) : w.name) << i;
+        EXPECT_EQ(terms[i].termType, w.termType) << i;
+        EXPECT_EQ(terms[i].subType, 3) << i;
+    }
+
+    const QList<oa::PinRecord>& pins = db.pins();
+    ASSERT_EQ(pins.size(), s.c.pins.size());
+    for (qsizetype i = 0; i < pins.size(); ++i) {
+        EXPECT_EQ(pins[i].name, s.c.pins[i].name) << i; // "top" is the cell's own name
+        EXPECT_EQ(pins[i].term, quint32(s.c.pins[i].termIndex)) << i;
+    }
+
+    const QList<oa::InstTermRecord>& instTerms = db.instTerms();
+    ASSERT_EQ(instTerms.size(), s.c.instTerms.size());
+    for (qsizetype i = 0; i < instTerms.size(); ++i) {
+        const oa::WriteInstTermRecord& w = s.c.instTerms[i];
+        EXPECT_EQ(instTerms[i].inst, quint32(w.instIndex)) << i;
+        EXPECT_EQ(instTerms[i].net, w.netIndex < 0 ? oa::kNoRef : quint32(w.netIndex) + 1) << i;
+        EXPECT_EQ(instTerms[i].term, quint32(w.termIndex)) << i;
+        EXPECT_TRUE(instTerms[i].inBlock) << i;
+    }
+
+    const QList<oa::PropRecord>& props = db.props();
+    const QStringList values{"-7", "\"nch\"", "1.5e-06", "true", "\"\"", "false", "-2.5"};
+    ASSERT_EQ(props.size(), s.c.props.size());
+    for (qsizetype i = 0; i < props.size(); ++i) {
+        const WritePropRecord& w = s.c.props[i];
+        EXPECT_EQ(props[i].name, w.name) << i;
+        EXPECT_EQ(props[i].subType, w.valueType) << i;
+        EXPECT_EQ(props[i].value, values[i]) << i;
+        EXPECT_EQ(props[i].ownerIndex, quint32(w.ownerIndex)) << i;
+        EXPECT_EQ(props[i].ownerType, quint32(w.ownerKind)) << i;
+    }
+
+    ASSERT_EQ(db.boundaries().size(), 1);
+    EXPECT_TRUE(oa::isPrBoundary(db.boundaries()[0]));
+    EXPECT_EQ(db.boundaries()[0].bbox, (oa::ObjBox{0, 0, 1000, 500}));
+
+    const QList<oa::InstRecord>& insts = db.instances();
+    ASSERT_EQ(insts.size(), s.insts.size());
+    for (qsizetype i = 0; i < insts.size(); ++i) {
+        EXPECT_EQ(insts[i].name, s.insts[i].name.isEmpty() ? QStringLiteral("I__%1").arg(i) : s.insts[i].name);
+        EXPECT_EQ(insts[i].cellName, s.insts[i].cell) << i;
+        EXPECT_EQ(insts[i].origin, s.insts[i].origin) << i;
+        EXPECT_EQ(insts[i].orientation, s.insts[i].orientation) << i;
+    }
+
+    const QList<oa::ShapeRecord>& shapes = db.shapes();
+    ASSERT_EQ(shapes.size(), 3);
+    EXPECT_EQ(shapes[0].net, 1);
+    EXPECT_EQ(shapes[1].net, 4);
+    EXPECT_EQ(shapes[2].pin, 2);
+}
+
+} // namespace
+
+namespace {
+
+// n scalar instances of m masters (instance k of master k mod m), every
+// orientation, every third unnamed.
+QList<WriteInstRecord> scalars(int n, int masters)
+{
+    QList<WriteInstRecord> out;
+    for (int k = 0; k < n; ++k)
+        out.append(inst(k % 3 == 1 ? QString() : QStringLiteral("I%1").arg(k), QStringLiteral("cell%1").arg(k % masters),
+            {k * 37 - 500, -k * 11}, quint8(k % 8)));
+    return out;
+}
+
+WriteInstRecord array(qint32 rows, qint32 columns)
+{
+    WriteInstRecord a = inst("A0", "res", {10, 20}, 2);
+    a.kind = oa::WriteInstKind::Array;
+    a.dx = 300;
+    a.dy = -150;
+    a.rows = rows;
+    a.columns = columns;
+    return a;
+}
+
+WriteInstRecord vector(const QString& base, qint32 from, qint32 to)
+{
+    WriteInstRecord v = inst(base, "inv", {0, 70}, 4);
+    v.kind = oa::WriteInstKind::Vector;
+    v.baseName = base;
+    v.bitFrom = from;
+    v.bitTo = to;
+    return v;
+}
+
+WriteInstRecord bit(const QString& base, qint32 b, oa::ObjPoint origin)
+{
+    WriteInstRecord v = inst(base, "inv", origin, 7);
+    v.kind = oa::WriteInstKind::VectorBit;
+    v.baseName = base;
+    v.bit = b;
+    return v;
+}
+
+TEST(WriteDesign, InstancesReadBack)
+{
+    const struct {
+        const char* name;
+        QList<WriteInstRecord> insts;
+    } cases[] = {
+        {"one named scalar", {inst("I0", "nmos", {-5, 7}, 3)}},
+        {"one unnamed scalar", {inst("", "nmos", {100, 200})}},
+        {"an array", {array(4, 0)}},
+        {"a vector", {vector("D", 0, 3)}},
+        {"a vector bit", {bit("D", 2, {0, 0})}},
+        {"vectors, bits and scalars", {vector("D", 0, 3), inst("X", "nmos"), bit("D", 7, {5, 5}), bit("E", 1, {0, 9}),
+                                          array(2, 3), vector("", 4, 2)}},
+        {"two masters", scalars(2, 2)},
+        {"80 masters", scalars(160, 80)},
+        {"129 masters", scalars(129, 129)},
+        {"9 instances", scalars(9, 1)},
+        {"1000 instances", scalars(1000, 3)},
+        // Master names at pool offsets below the name table's row count.
+        {"names before masters", scalars(40, 2)},
+    };
+    for (const auto& c : cases) {
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.loadData(image("top", {}, c.insts, {}))) << c.name;
+        const QList<oa::InstRecord>& read = db.instances();
+        ASSERT_EQ(read.size(), c.insts.size()) << c.name;
+        for (qsizetype k = 0; k < read.size(); ++k) {
+            const WriteInstRecord& w = c.insts[k];
+            const oa::InstRecord& r = read[k];
+            const QString where = QStringLiteral("%1, instance %2").arg(c.name).arg(k);
+            EXPECT_EQ(r.name, w.name.isEmpty() ? QStringLiteral("I__%1").arg(k) : w.name) << where.toStdString();
+            EXPECT_EQ(r.libName + '/' + r.cellName + '/' + r.viewName, w.library + '/' + w.cell + '/' + w.view)
+                << where.toStdString();
+            EXPECT_EQ(r.origin, w.origin) << where.toStdString();
+            EXPECT_EQ(r.orientation, w.orientation) << where.toStdString();
+            const quint8 subTypes[] = {1, 0, 2, 3};
+            EXPECT_EQ(r.subType, subTypes[w.kind]) << where.toStdString();
+            if (w.kind == oa::WriteInstKind::Array) {
+                EXPECT_EQ(r.dx, w.dx) << where.toStdString();
+                EXPECT_EQ(r.dy, w.dy) << where.toStdString();
+                EXPECT_EQ(r.rows, quint32(w.rows ? w.rows : 1)) << where.toStdString();
+                EXPECT_EQ(r.cols, quint32(w.columns ? w.columns : 1)) << where.toStdString();
+            } else if (w.kind == oa::WriteInstKind::Vector) {
+                EXPECT_EQ(r.vectorStart, w.bitFrom) << where.toStdString();
+                EXPECT_EQ(r.vectorStop, w.bitTo) << where.toStdString();
+            } else if (w.kind == oa::WriteInstKind::VectorBit) {
+                EXPECT_EQ(r.vectorBit, w.bit) << where.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WriteDesign, ClassifiesInstanceSets)
+{
+    using Mode = oa::SdkInstMode;
+    auto named = [](const QString& name, const QString& cell, oa::ObjPoint at = {}) { return inst(name, cell, at); };
+    WriteInstRecord noView = inst("I0", "nmos");
+    noView.view.clear();
+    const QString longName(100, 'n');
+    oa::WriteConnectivity withNet, withProp;
+    withNet.nets = {{"n"}};
+    withProp.props = {prop("p", 0)};
+    WriteInstRecord vec = vector("V", 0, 3);
+    vec.origin = {10, 20};
+    vec.orientation = 0;
+    WriteInstRecord vecAtZero = vec, vecWide = vec;
+    vecAtZero.origin = {0, 0};
+    vecWide.bitTo = 7;
+    WriteInstRecord bit2 = bit("B", 2, {0, 0}), bit3 = bit("B", 3, {100, 0});
+    bit2.orientation = bit3.orientation = 0;
+    const struct {
+        const char* name;
+        QList<WriteInstRecord> insts;
+        oa::WriteConnectivity c;
+        QString cell;
+        Mode mode;
+    } cases[] = {
+        {"no instances", {}, {}, "top", Mode::None},
+        {"one named scalar", {named("I0", "nmos")}, {}, "top", Mode::NamedScalar},
+        {"one unnamed scalar", {named("", "nmos")}, {}, "top", Mode::UnnamedScalar},
+        {"a scalar without view", {noView}, {}, "top", Mode::None},
+        {"a net prevents a mode", {named("I0", "nmos")}, withNet, "top", Mode::None},
+        {"properties do not", {named("I0", "nmos")}, withProp, "top", Mode::NamedScalar},
+        {"two of one master", {named("a", "m"), named("b", "m")}, {}, "top", Mode::SameMaster2},
+        {"three of one master", {named("a", "m"), named("b", "m"), named("c", "m")}, {}, "top", Mode::SameMaster3},
+        {"eight of one master",
+            {named("a", "m"), named("b", "m"), named("c", "m"), named("d", "m"), named("e", "m"), named("f", "m"),
+                named("g", "m"), named("h", "m")},
+            {}, "top", Mode::SameMaster8},
+        {"eight of one master, one unnamed", scalars(8, 1), {}, "top", Mode::None},
+        {"four of one master", {named("a", "m"), named("b", "m"), named("c", "m"), named("d", "m")}, {}, "top",
+            Mode::SameMasterLarge},
+        {"two of one master, long names", {named(longName, "m"), named(longName, "m")}, {}, "top",
+            Mode::SameMasterLarge},
+        {"masters A A B", {named("a", "A"), named("b", "A"), named("c", "B")}, {}, "top", Mode::Multi3},
+        {"masters A A B, long names", {named(longName, "A"), named("b", "A"), named("c", "B")}, {}, "top", Mode::None},
+        {"masters A B A", {named("a", "A"), named("b", "B"), named("c", "A")}, {}, "top", Mode::MultiMasterLarge},
+        {"masters A B B", {named("a", "A"), named("b", "B"), named("c", "B")}, {}, "top", Mode::MultiMasterLarge},
+        {"two masters, one unnamed", {named("a", "A"), named("", "B")}, {}, "top", Mode::None},
+        {"a scalar and an array", {named("a", "A"), array(2, 2)}, {}, "top", Mode::None},
+        {"one array", {array(2, 2)}, {}, "top", Mode::Array},
+        {"the stored vector", {vec}, {}, "top", Mode::Vector},
+        {"a vector at (0, 0)", {vecAtZero}, {}, "top", Mode::None},
+        {"a vector of bits 0 to 7", {vecWide}, {}, "top", Mode::None},
+        {"the stored vector bits", {bit2, bit3}, {}, "top", Mode::VectorBit},
+        {"the bits listed 3 first", {bit3, bit2}, {}, "top", Mode::None},
+        {"a 130-byte cell name, one scalar", {named("I0", "nmos")}, {}, QString(130, 'c'), Mode::None},
+        {"a 130-byte cell name, one master", {named("a", "m"), named("b", "m")}, {}, QString(130, 'c'),
+            Mode::SameMasterLarge},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(oa::classifySdkInst(c.insts, c.c, c.cell)), int(c.mode)) << c.name;
+    EXPECT_EQ(oa::sdkEstimateLcvLen(inst("I0", "nmos")), quint64(QString("analogLib.nmos.symbol").size() + 1));
+}
+
+// Every instance set is written by the general tables, whatever its mode:
+// the stored tables the modes stand for are not part of this writer.
+TEST(WriteDesign, InstanceTablesDoNotDependOnTheMode)
+{
+    const QList<WriteInstRecord> sets[] = {{inst("I0", "nmos")}, scalars(3, 1), scalars(5, 2)};
+    for (const QList<WriteInstRecord>& insts : sets) {
+        const NestedTable table = parseNestedTable(
+            [&] {
+                const QByteArray file = image("top", {}, insts, {});
+                for (quint32 i = 0; i < u32At(file, 20); ++i)
+                    if (u64At(file, 24 + 8 * i) == 263)
+                        return file.mid(qint64(u64At(file, 24 + 8 * (u32At(file, 20) + i))),
+                            qint64(u64At(file, 24 + 8 * (2 * u32At(file, 20) + i))));
+                return QByteArray();
+            }());
+        EXPECT_EQ(table.ids(), (QList<quint64>{1, 2, 3, 4, 768, 769, 1031, 259, 1024}));
+        EXPECT_EQ(table.rows(), quint32(insts.size()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WriteCompression, ReadsBackAsTheUncompressedFile)
+{
+    const Schematic s;
+    const QByteArray plain = image("top", s.shapes, s.insts, s.c);
+    const QByteArray packed = image("top", s.shapes, s.insts, s.c, true);
+    EXPECT_LT(packed.size(), plain.size() / 2);
+    EXPECT_EQ(u32At(packed, 4) >> 16, 100u);
+    oa::OaDatabase a, b;
+    ASSERT_TRUE(a.loadData(plain));
+    ASSERT_TRUE(b.loadData(packed)) << b.error().toStdString();
+    const oa::DumpOptions tables{false, false, true, false};
+    // The dumps differ in their file lines, header and object-table listing,
+    // not in the records. (The reader takes three header pieces of the
+    // compressed map for empty tables, "?" rows: left out.)
+    auto body = [&](const oa::OaDatabase& db) {
+        const QString dump = db.dumpText(tables);
+        QStringList lines = dump.mid(dump.indexOf("Object table blocks")).split('\n');
+        lines.removeIf([](const QString& line) { return line.contains(QLatin1String("? rows")); });
+        return lines;
+    };
+    EXPECT_EQ(body(b), body(a));
+    EXPECT_EQ(b.nets().size(), s.c.nets.size());
+    EXPECT_EQ(b.instances().size(), s.insts.size());
+}
+
+TEST(WriteCompression, Errors)
+{
+    const QByteArray good = image("top", {}, {}, {});
+    const qint64 n = u32At(good, 20);
+    auto withWord = [&](qint64 at, quint64 value, int bytes) {
+        QByteArray b = good;
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = char(value >> (8 * i));
+        return b;
+    };
+    auto entry = [&](quint64 id) {
+        for (qint64 i = 0; i < n; ++i)
+            if (u64At(good, 24 + 8 * i) == id)
+                return i;
+        return qint64(-1);
+    };
+    const qint64 header = entry(1), eod = entry(40);
+    const struct {
+        const char* name;
+        QByteArray image;
+        QString error;
+    } cases[] = {
+        {"23 bytes", good.left(23), "buffer too small to compress"},
+        {"no entries", withWord(20, 0, 4), "cannot parse TOC for compression"},
+        {"more entries than slots", withWord(20, 200, 4), "cannot parse TOC for compression"},
+        {"TOC past the end", good.left(24 + 24 * n - 1), "TOC overruns buffer"},
+        {"no header", withWord(24 + 8 * header, 99, 8), "missing header section"},
+        {"header of size 0", withWord(24 + 8 * (2 * n + header), 0, 8), "missing header section"},
+        {"header of 1411 bytes", withWord(24 + 8 * (2 * n + header), 1411, 8),
+            "header too small for DataTblMap/DM4 extract"},
+        {"header past the end", withWord(24 + 8 * (n + header), quint64(good.size()) - 100, 8),
+            "header runs past end of buffer"},
+        {"no end marker", withWord(24 + 8 * eod, 99, 8), "missing or invalid EOD for compression"},
+        {"end marker at 0", withWord(24 + 8 * (n + eod), 0, 8), "missing or invalid EOD for compression"},
+        {"end marker past the end", withWord(24 + 8 * (n + eod), quint64(good.size()) - 2, 8),
+            "missing or invalid EOD for compression"},
+    };
+    for (const auto& c : cases) {
+        QByteArray b = c.image;
+        QString error = "old";
+        EXPECT_FALSE(oa::compressWholeDatabaseBuffer(b, error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(b, c.image) << c.name;
+    }
+    // A header of exactly 1412 bytes is enough.
+    QByteArray b = withWord(24 + 8 * (2 * n + header), 1412, 8);
+    QString error = "old";
+    EXPECT_TRUE(oa::compressWholeDatabaseBuffer(b, error));
+    EXPECT_TRUE(error.isEmpty());
+    // Entries at all ones stay there; the header entry shrinks to the slim header.
+    EXPECT_EQ(u64At(b, 24 + 8 * (n + entry(37))), ~quint64(0));
+    EXPECT_EQ(u64At(b, 24 + 8 * (2 * n + header)), 484u);
+    EXPECT_EQ(u32At(b, b.size() - 4), 0x01234567u);
+}
+
+} // namespace
