@@ -21,6 +21,13 @@ public:
         close();
         held = design;
     }
+    // Hands the design over to a caller who closes it.
+    oaDesign* release()
+    {
+        oaDesign* design = held;
+        held = nullptr;
+        return design;
+    }
     // Closes the design now; a kit failure here reaches the caller.
     void closeNow()
     {

@@ -92,9 +92,10 @@ QString oaPlugInMain::getViewDump(QString, QString, QString)
     return {};
 }
 
-void oaPlugInMain::getParameter(QString, QString, QString, QStringList*, QStringList*, QStringList*)
+void oaPlugInMain::getParameter(QString lib, QString cell, QString view, QStringList* names, QStringList* types,
+                                QStringList* values)
 {
-    notBuilt("getParameter");
+    guarded("getParameter", [&] { layoutReader.getParameter(lib, cell, view, names, types, values); });
 }
 
 bool oaPlugInMain::existLib(QString path)
@@ -156,15 +157,15 @@ QString oaPlugInMain::importLayer(QString lib, int layerCount, bool mapOnly)
     return guarded("importLayer", QString(), [&] { return techLayers.importLayer(lib, layerCount, mapOnly); });
 }
 
-void oaPlugInMain::openLayout(QString, QString, QString, QString)
+void oaPlugInMain::openLayout(QString lib, QString cell, QString view, QString libHint)
 {
-    notBuilt("openLayout");
+    guarded("openLayout", [&] { layoutReader.openLayout(lib, cell, view, libHint); });
 }
 
-QString oaPlugInMain::openLayout(QString, QString, QString, QString, QStringList, QStringList)
+QString oaPlugInMain::openLayout(QString lib, QString cell, QString view, QString libHint, QStringList names,
+                                 QStringList values)
 {
-    notBuilt("openLayout");
-    return {};
+    return guarded("openLayout", QString(), [&] { return layoutReader.openLayout(lib, cell, view, libHint, names, values); });
 }
 
 // Scripts and file names go to Tcl as UTF-8, its own encoding, so that every

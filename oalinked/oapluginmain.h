@@ -2,6 +2,7 @@
 
 #include "oaPlugInCore.h"
 #include "oaconvert.h"
+#include "oalayoutreader.h"
 #include "oaschematicwriter.h"
 #include "oatechlayers.h"
 
@@ -148,4 +149,5 @@ private:
 
     oaTechLayers techLayers{*this};
     oaSchematicWriter schematicWriter{*this};
+    oaLayoutReader layoutReader{*this};
 };

@@ -59,6 +59,8 @@ std::vector<std::string> observerMessages();
 // Technologies: a layer that is not physical, and a foundry rule of a layer.
 oaLayer* addDerivedLayer(oaTech* tech, const std::string& name, unsigned number);
 void setLayerConstraint(oaTech* tech, unsigned layerNumber, oaLayerConstraintTypeEnum type, int value);
+// The units of designs of a view type ("maskLayout", ...).
+void setViewUnits(oaTech* tech, const std::string& viewType, unsigned dbuPerUU, oaUserUnitsTypeEnum userUnits);
 
 // What the kit tells about itself.
 struct Package {

@@ -473,4 +473,9 @@ void setLayerConstraint(oaTech* tech, unsigned layerNumber, oaLayerConstraintTyp
     constraints.push_back(std::make_unique<oaLayerConstraint>(layerNumber, def, std::make_unique<oaIntValue>(value)));
 }
 
+void setViewUnits(oaTech* tech, const std::string& viewType, unsigned dbuPerUU, oaUserUnitsTypeEnum userUnits)
+{
+    tech->impl().units[viewType] = {dbuPerUU, userUnits};
+}
+
 } // namespace oakit

@@ -1,0 +1,308 @@
+// The layout reader: both openLayout operations, the design opener and the
+// cell reader that sends one cell and, through its placements, the masters
+// Korvane lacks.
+#include "oalayoutreader.h"
+
+#include "oaconvert.h"
+#include "oakiterrors.h"
+#include "oaopendesign.h"
+#include "oapluginmain.h"
+#include "oatclbridge.h"
+
+using oaKitErrors::ReadFailure;
+using oaKitErrors::trace;
+
+namespace {
+
+// Names a cell is in progress under while it is read, also when a failure
+// ends the read.
+class InProgress {
+public:
+    InProgress(QSet<QString>& cells, const QString& name)
+        : cells(cells)
+        , name(name)
+    {
+        cells.insert(name);
+    }
+    ~InProgress() { cells.remove(name); }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
+
+private:
+    QSet<QString>& cells;
+    QString name;
+};
+
+// Metres per user unit of the kit's unit codes.
+double metresPerUserUnit(int code)
+{
+    switch (code) {
+    case oacMillimeter: return 1e-3;
+    case oacCentimeter: return 1e-2;
+    case oacMeter: return 1.0;
+    case oacMil: return 2.54e-5;
+    case oacInch: return 0.0254;
+    case oacNanometer: return 1e-9;
+    default: return 1e-6;
+    }
+}
+
+void traceDefaults(const oaParamArray& params)
+{
+    if (!oaConvert::debug)
+        return;
+    trace(QStringLiteral("parametric cell, use defaults\n"));
+    for (unsigned i = 0; i < params.getNumElements(); ++i) {
+        const oaParam& param = params[i];
+        oaString name, text;
+        param.getName(name);
+        QString line = oaConvert::toString(name) + QStringLiteral(" = ");
+        switch (param.getType()) {
+        case oacIntParamType: line += QStringLiteral("int %1\n").arg(param.getIntVal()); break;
+        case oacFloatParamType: line += QStringLiteral("float %1\n").arg(double(param.getFloatVal()), 0, 'f', 6); break;
+        case oacStringParamType:
+            param.getStringVal(text);
+            line += QStringLiteral("string %1\n").arg(oaConvert::toString(text));
+            break;
+        case oacDoubleParamType: line += QStringLiteral("double %1\n").arg(param.getDoubleVal(), 0, 'f', 6); break;
+        case oacBooleanParamType: line += QStringLiteral("bool %1\n").arg(int(param.getBooleanVal())); break;
+        default: break;
+        }
+        trace(line);
+    }
+}
+
+} // namespace
+
+void oaLayoutReader::reportCurrentFailure()
+{
+    try {
+        throw;
+    } catch (const ReadFailure& failure) {
+        owner.reportAborted(failure.reason);
+    } catch (const oaException& e) {
+        owner.reportAborted(oaKitErrors::message(e));
+    } catch (const oaLang::oaLangException& e) {
+        owner.reportAborted(oaKitErrors::message(e));
+    } catch (char c) {
+        owner.reportAborted(QString(QLatin1Char(c)));
+    } catch (const QString& text) {
+        owner.reportAborted(text);
+    } catch (const std::exception& e) {
+        owner.reportAborted(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        owner.reportAborted(QStringLiteral("unknown failure"));
+    }
+}
+
+oaDesign* oaLayoutReader::openDesign(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view,
+                                     bool* superMaster, bool* evaluatorMissing, QString* evaluatorName,
+                                     const oaParamArray* params)
+{
+    oaTclBridge::SuspendPcellObserver quiet;
+    if (evaluatorMissing)
+        *evaluatorMissing = false;
+    if (evaluatorName)
+        evaluatorName->clear();
+    if (superMaster)
+        *superMaster = false;
+    oaDesign* design = oaDesign::open(lib, cell, view, 'r');
+    if (!design)
+        return params ? oaDesign::open(lib, cell, view, *params) : nullptr;
+    if (design->isSuperMaster()) {
+        if (superMaster)
+            *superMaster = true;
+        oaString evaluator;
+        design->getPcellEvaluatorName(evaluator);
+        if (!oaPcellLink::find(evaluator)) {
+            if (evaluatorMissing)
+                *evaluatorMissing = true;
+            if (evaluatorName)
+                *evaluatorName = oaConvert::toString(evaluator);
+            return design;
+        }
+    }
+    if (!params)
+        return design;
+    design->close();
+    return oaDesign::open(lib, cell, view, *params);
+}
+
+oaDesign* oaLayoutReader::startRead(const QString& lib, const QString& cell, const QString& view,
+                                    const QString& libPath, bool* superMaster, bool* evaluatorMissing,
+                                    QString* evaluatorName)
+{
+    oaConvert::init();
+    cellsInProgress.clear();
+    const oaScalarName libName = oaConvert::toOaScalarName(lib);
+    openedLib = oaConvert::toString(libName);
+    oaLib* found = libPath.isEmpty() ? oaLib::find(libName) : oaConvert::getLib(libName, oaConvert::toOaPath(libPath));
+    if (found)
+        owner.readLayer(found);
+    oaDesign* design = openDesign(libName, oaConvert::toOaScalarName(cell), oaConvert::toOaScalarName(view), superMaster,
+                                  evaluatorMissing, evaluatorName);
+    if (!design)
+        throw ReadFailure{oaPlugInMain::tr("can not open design")};
+    return design;
+}
+
+void oaLayoutReader::openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath)
+{
+    reportingFailures(0, [&] {
+        oaTclBridge::SuspendPcellObserver quiet;
+        bool superMaster = false, evaluatorMissing = false;
+        QString evaluator;
+        oaOpenDesign design(startRead(lib, cell, view, libPath, &superMaster, &evaluatorMissing, &evaluator));
+        const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
+                           viewName = oaConvert::toOaScalarName(view);
+        if (evaluatorMissing) {
+            const QList<propertyItem2> data = oaConvert::toCellData(design.get(), QStringList());
+            emit owner.setCurrentCell(
+                reportPcellPluginMissing(design.release(), data, libName, cellName, viewName, evaluator, QString()));
+            return 0;
+        }
+        if (superMaster) {
+            emit owner.reportError(oaPlugInMain::tr("Parametric cell, open with default parameter"), 2, QString());
+            oaParamArray defaults;
+            design->getParams(defaults, 1);
+            traceDefaults(defaults);
+            design.closeNow();
+            bool missing = false;
+            QString variantEvaluator;
+            design.reset(openDesign(libName, cellName, viewName, nullptr, &missing, &variantEvaluator, &defaults));
+            if (!design || missing) {
+                if (!design)
+                    design.reset(openDesign(libName, cellName, viewName, nullptr, nullptr, &variantEvaluator));
+                if (!design)
+                    throw ReadFailure{oaPlugInMain::tr("can not create parametric cell")};
+                if (variantEvaluator.isEmpty())
+                    variantEvaluator = evaluator;
+                emit owner.setCurrentCell(reportPcellPluginMissing(design.release(),
+                                                                   oaConvert::toCellData(libName, cellName, viewName, defaults),
+                                                                   libName, cellName, viewName, variantEvaluator, QString()));
+                return 0;
+            }
+        }
+        if (design->getTopBlock())
+            sendUnits(design.get());
+        emit owner.setCurrentCell(readCell(design.get(), QStringList()));
+        design.closeNow();
+        return 0;
+    });
+}
+
+QString oaLayoutReader::openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
+                                   const QStringList& names, const QStringList& values)
+{
+    return reportingFailures(QString(), [&] {
+        oaTclBridge::SuspendPcellObserver quiet;
+        bool superMaster = false, evaluatorMissing = false;
+        QString evaluator;
+        oaOpenDesign design(startRead(lib, cell, view, libPath, &superMaster, &evaluatorMissing, &evaluator));
+        const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
+                           viewName = oaConvert::toOaScalarName(view);
+        if (evaluatorMissing || superMaster) {
+            oaParamArray defaults;
+            design->getParams(defaults);
+            const oaParamArray merged = oaConvert::mergeParameter(defaults, names, values);
+            if (!evaluatorMissing) {
+                design.closeNow();
+                design.reset(openDesign(libName, cellName, viewName, nullptr, &evaluatorMissing, &evaluator, &merged));
+                if (!design)
+                    throw ReadFailure{oaPlugInMain::tr("can not create parametric cell")};
+            }
+            if (evaluatorMissing)
+                return reportPcellPluginMissing(design.release(), oaConvert::toCellData(libName, cellName, viewName, merged),
+                                                libName, cellName, viewName, evaluator, QString());
+        }
+        QString name = oaConvert::toCellName(oaConvert::toCellData(design.get(), QStringList()), openedLib);
+        emit owner.existCell(name);
+        if (!owner.existCellAnswer)
+            name = readCell(design.get(), QStringList());
+        design.closeNow();
+        return name;
+    });
+}
+
+void oaLayoutReader::sendUnits(oaDesign* design)
+{
+    const oaBlock* block = design->getTopBlock();
+    const unsigned dbu = block->getDBUPerUU();
+    const double perUnit = dbu ? double(dbu) : 1000.0;
+    emit owner.setUnits(1.0 / perUnit, metresPerUserUnit(int(block->getUserUnits())) / perUnit);
+}
+
+int oaLayoutReader::layerNumber(unsigned layer) const
+{
+    const int number = int(layer);
+    return number > 0 && number < owner.layerMax ? number : 0;
+}
+
+int oaLayoutReader::datatypeNumber(unsigned purpose) const
+{
+    const int number = int(purpose);
+    return number > 0 && number < owner.datatypeMax ? number : 0;
+}
+
+QString oaLayoutReader::readCell(oaDesign* design, const QStringList& pairs)
+{
+    const QString name = oaConvert::toCellName(oaConvert::toCellData(design, pairs), openedLib);
+    const InProgress inProgress(cellsInProgress, name);
+    emit owner.addCell(name);
+    trace(QStringLiteral("load cell %1\n").arg(name));
+    owner.sendCellData(design);
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+        emit owner.addCellData(pairs[i], pairs[i + 1]);
+    oaBlock* block = design->getTopBlock();
+    if (!block) {
+        emit owner.reportError(oaPlugInMain::tr("no layout data or parametic cell can not be created"), 1, name);
+        emit owner.endCell();
+        return name;
+    }
+    QStringList labelled;
+    sendShapes(block, labelled);
+    sendTerminalLabels(block, labelled);
+    sendInstances(block);
+    traceConnectivity(block);
+    sendVias(design, block);
+    if (const oaPRBoundary* boundary = oaPRBoundary::find(block)) {
+        oaPointArray points;
+        boundary->getPoints(points);
+        emit owner.prBoundary(oaConvert::toPointArray(points));
+    }
+    emit owner.endCell();
+    return name;
+}
+
+QString oaLayoutReader::masterName(oaDesign* master, const QStringList& pairs)
+{
+    const QString name = oaConvert::toCellName(oaConvert::toCellData(master, pairs), openedLib);
+    emit owner.existCell(name);
+    if (cellsInProgress.contains(name) || owner.existCellAnswer)
+        return name;
+    return readCell(master, pairs);
+}
+
+void oaLayoutReader::traceConnectivity(oaBlock* block)
+{
+    if (!oaConvert::debug)
+        return;
+    oaIter<oaTerm> terms(block->getTerms(oacTermIterAllNotHidden | oacTermIterNotImplicit));
+    while (const oaTerm* term = terms.getNext()) {
+        oaName name;
+        term->getName(name);
+        trace(QStringLiteral("term:  \"%1\", ").arg(oaConvert::toString(name)));
+    }
+    oaIter<oaPin> pins(block->getPins());
+    while (const oaPin* pin = pins.getNext()) {
+        oaString name;
+        pin->getName(name);
+        trace(QStringLiteral("pin:  \"%1\", ").arg(oaConvert::toString(name)));
+    }
+    oaIter<oaNet> nets(block->getNets(oacNetIterAll | oacNetIterNotImplicit));
+    while (const oaNet* net = nets.getNext()) {
+        oaName name;
+        net->getName(name);
+        trace(QStringLiteral("net: \"%1\", ").arg(oaConvert::toString(name)));
+    }
+}

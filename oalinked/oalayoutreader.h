@@ -1,0 +1,84 @@
+#pragma once
+
+#include "oakitapi.h"
+#include "propertyitem2.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class oaPlugInMain;
+
+// Reads layout views through the kit for Korvane: the cell tree of a view
+// (every master Korvane lacks nested where it is first placed), its units
+// and name; pcell variants and their parameters; pcells whose evaluator the
+// kit lacks, which Korvane evaluates itself. Everything reaches Korvane as
+// the plug-in's signals; a failure that ends a read as "Aborted." and the
+// reason. Every design a read opens is closed again when the read is done
+// with it.
+class oaLayoutReader {
+public:
+    explicit oaLayoutReader(oaPlugInMain& owner) : owner(owner) {}
+
+    // The view's cell tree, its units and its name as the current cell.
+    void openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath);
+    // The variant of a pcell for Korvane's parameter values, unless Korvane
+    // has it; its name, or empty text after a failure.
+    QString openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
+                       const QStringList& names, const QStringList& values);
+    // The pcell's parameters with their types and default values, appended.
+    void getParameter(const QString& lib, const QString& cell, const QString& view, QStringList* names,
+                      QStringList* types, QStringList* values);
+
+    // Opens a design for reading (a pcell variant when parameters are given);
+    // a pcell whose evaluator the kit lacks comes back as its super-master
+    // with the evaluator reported missing. Each out argument may be null.
+    oaDesign* openDesign(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view,
+                         bool* superMaster, bool* evaluatorMissing, QString* evaluatorName,
+                         const oaParamArray* params = nullptr);
+    // Tells Korvane of a pcell it must evaluate itself, asks whether it has
+    // the variant, closes the design (when given) and returns the variant's
+    // name.
+    QString reportPcellPluginMissing(oaDesign* design, const QList<propertyItem2>& cellData, const oaScalarName& lib,
+                                     const oaScalarName& cell, const oaScalarName& view, const QString& evaluatorName,
+                                     const QString& libraryPath);
+
+private:
+    // One cell: its data, shapes, terminal labels, placements and boundary,
+    // between addCell and endCell; returns the name Korvane knows it by.
+    QString readCell(oaDesign* design, const QStringList& pairs);
+    void sendShapes(oaBlock* block, QStringList& labelled);
+    void sendShape(oaShape* shape, QStringList& labelled);
+    void sendTerminalLabels(oaBlock* block, const QStringList& labelled);
+    void sendInstances(oaBlock* block);
+    void sendVias(oaDesign* design, oaBlock* block);
+    void traceConnectivity(oaBlock* block);
+    // The master's name, after reading it when Korvane lacks it. A cell
+    // being read is not read again: a library whose cells contain
+    // themselves cannot make a read go round for ever.
+    QString masterName(oaDesign* master, const QStringList& pairs);
+
+    // The common start of both openLayout slots: the layer map and the design.
+    oaDesign* startRead(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
+                        bool* superMaster, bool* evaluatorMissing, QString* evaluatorName);
+    void sendUnits(oaDesign* design);
+    int layerNumber(unsigned layer) const;
+    int datatypeNumber(unsigned purpose) const;
+
+    // Runs one read; a failure becomes "Aborted." and its reason.
+    template <class Result, class Body>
+    Result reportingFailures(Result fallback, Body&& body)
+    {
+        try {
+            return body();
+        } catch (...) {
+            reportCurrentFailure();
+        }
+        return fallback;
+    }
+    void reportCurrentFailure();
+
+    oaPlugInMain& owner;
+    QString openedLib;               // names of this library's cells carry no library
+    QSet<QString> cellsInProgress;   // added, not yet ended
+};
