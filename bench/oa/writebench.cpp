@@ -4,6 +4,9 @@
 // polygons and texts on nine): the image built in memory, the whole save (image,
 // temporary file, data sync, rename) and the reading back by the reader.
 // Target: 10^6 shapes within 20x of the copy, shapes/s flat as layouts grow.
+// Then schematics of 10^3 to 10^5 instances, and of as many nets (with a
+// terminal, a pin and an instance terminal each) and properties: records/s
+// flat as they grow (linear growth), beside the copy.
 
 #include "benchsupport.h"
 #include "oadatabase.h"
@@ -113,6 +116,63 @@ void run(const char* what, const QList<WriteShapeRecord>& shapes, const QString&
         mb / read, n / read / 1e6, qlonglong(readBack));
 }
 
+// n instances of 100 masters, every second named; n nets, each with a
+// terminal, a pin and an instance terminal; n properties of the four types on
+// the design, the instances and the nets' wires.
+struct Schematic {
+    QList<WriteShapeRecord> shapes;
+    QList<oa::WriteInstRecord> insts;
+    oa::WriteConnectivity c;
+};
+
+Schematic schematic(int n, bool instances, bool connectivity)
+{
+    Schematic s;
+    for (int i = 0; instances && i < n; ++i) {
+        oa::WriteInstRecord r;
+        r.name = i % 2 ? QString() : QStringLiteral("I%1").arg(i);
+        r.library = QStringLiteral("lib");
+        r.cell = QStringLiteral("cell%1").arg(i % 100);
+        r.view = QStringLiteral("symbol");
+        r.origin = {(i % 1000) * 200, (i / 1000) * 200};
+        r.orientation = quint8(i % 8);
+        s.insts.append(r);
+    }
+    for (int i = 0; connectivity && i < n; ++i) {
+        s.c.nets.append({QStringLiteral("n%1").arg(i)});
+        s.c.terms.append({QStringLiteral("t%1").arg(i), 3, quint8(i % 3), i});
+        s.c.pins.append({QStringLiteral("p%1").arg(i), i});
+        if (instances)
+            s.c.instTerms.append({i, i, -1});
+        oa::WritePropRecord p;
+        p.name = QStringLiteral("prop%1").arg(i % 50);
+        p.valueType = quint8((i % 4) * 2 == 2 ? 4 : (i % 4) * 2);
+        p.intValue = i;
+        p.doubleValue = i * 0.5;
+        p.boolValue = quint8(i % 2);
+        p.stringValue = QStringLiteral("v%1").arg(i);
+        s.c.props.append(p);
+    }
+    return s;
+}
+
+void runSchematic(const char* what, const Schematic& s, quint64& sink)
+{
+    QByteArray image;
+    const double build =
+        best(3, [&] { image = oa::buildGeneralDesignImage("bench", s.shapes, s.insts, s.c, kSaveTime, false); });
+    QByteArray copy(image.size(), '\0');
+    const double plain = best(5, [&] {
+        std::memcpy(copy.data(), image.constData(), size_t(image.size()));
+        sink += quint8(copy[copy.size() / 2]);
+    });
+    const double mb = double(image.size()) / 1e6;
+    const double records = double(s.insts.size() + s.c.nets.size() + s.c.terms.size() + s.c.pins.size()
+        + s.c.instTerms.size() + s.c.props.size());
+    std::printf("%-36s %5.1f MB | copy %6.0f MB/s | image %5.0f MB/s %5.2fM records/s %5.1fx copy\n", what, mb,
+        mb / plain, mb / build, records / build / 1e6, build / plain);
+}
+
 } // namespace
 
 int main()
@@ -125,6 +185,12 @@ int main()
         run(qPrintable(count + " boxes, 1 pair"), boxes(n, 1), path, sink);
         run(qPrintable(count + " boxes, 3 pairs"), boxes(n, 3), path, sink);
         run(qPrintable(count + " paths/polygons/texts"), mixed(n), path, sink);
+    }
+    for (int n : {1000, 10000, 100000}) {
+        const QString count = QString::number(n);
+        runSchematic(qPrintable(count + " instances"), schematic(n, true, false), sink);
+        runSchematic(qPrintable(count + " nets and properties"), schematic(n, false, true), sink);
+        runSchematic(qPrintable(count + " instances, nets, properties"), schematic(n, true, true), sink);
     }
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
     return 0;

@@ -20,3 +20,18 @@ int fontCodeOf(const QString& name);
 bool toWriteShape(const ShapeRecord& in, WriteShapeRecord& out);
 
 } // namespace oa
+
+namespace oa {
+
+class OaDatabase;
+
+// The instances and connectivity of a decoded design as writer records: nets
+// (name, type, signal type, global), terminals (name, type), pins (name,
+// terminal), instances (every field the writer stores; generated names kept
+// as names), instance terminals (instance, net, master terminal) and the
+// integer, string, double and boolean properties with their owners. What the
+// writer has no field for (a terminal's net, other property types) is left
+// out. Decodes the groups it needs (OaError on a damaged file).
+void toWriteDesign(const OaDatabase& db, QList<WriteInstRecord>& instances, WriteConnectivity& connectivity);
+
+} // namespace oa

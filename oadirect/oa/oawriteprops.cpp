@@ -81,7 +81,9 @@ QByteArray buildPropTable(
     for (qsizetype i = 0; i < n; ++i) {
         const WritePropRecord& p = props[i];
         names.append(nameRefs[i] + 1);
-        owners.append(p.ownerIndex >= 0 ? quint32(p.ownerIndex) + 1 : 0);
+        // The owner's 1-based position is its stored reference (row + 1) as
+        // it stands: adding one more put a property on the next object.
+        owners.append(p.ownerIndex >= 0 ? quint32(p.ownerIndex) : 0);
         ownerTypes.append(quint32(p.ownerKind) + 1);
         flags.append(p.valueType & 0x0F);
         auto& group = groups[valueColumnOf(p.valueType)];

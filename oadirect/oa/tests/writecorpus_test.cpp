@@ -124,6 +124,110 @@ TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
                                     << failures.mid(0, 10).join("\n").toStdString();
 }
 
+// What differs between two reads of a design's connectivity, instances and
+// properties, in the fields the writer carries; empty when they agree.
+QString connectivityDifference(const oa::OaDatabase& a, const oa::OaDatabase& b)
+{
+    auto termName = [](const oa::OaDatabase& db, quint32 row) {
+        for (const oa::TermRecord& t : db.terms())
+            if (t.index == row + 1)
+                return t.name;
+        return QString();
+    };
+    if (a.nets().size() != b.nets().size())
+        return QStringLiteral("%1 of %2 nets").arg(b.nets().size()).arg(a.nets().size());
+    for (qsizetype i = 0; i < a.nets().size(); ++i) {
+        const oa::NetRecord &x = a.nets()[i], &y = b.nets()[i];
+        if (x.name != y.name || (x.subType != 0 && x.subType != y.subType) || x.isGlobal != y.isGlobal
+            || (x.subType == 3 && x.sigType != y.sigType))
+            return QStringLiteral("net %1 (%2)").arg(i).arg(x.name);
+    }
+    if (a.terms().size() != b.terms().size())
+        return QStringLiteral("%1 of %2 terminals").arg(b.terms().size()).arg(a.terms().size());
+    for (qsizetype i = 0; i < a.terms().size(); ++i) {
+        const oa::TermRecord &x = a.terms()[i], &y = b.terms()[i];
+        if (x.name != y.name || x.termType != y.termType)
+            return QStringLiteral("terminal %1 (%2)").arg(i).arg(x.name);
+    }
+    if (a.pins().size() != b.pins().size())
+        return QStringLiteral("%1 of %2 pins").arg(b.pins().size()).arg(a.pins().size());
+    for (qsizetype i = 0; i < a.pins().size(); ++i) {
+        const oa::PinRecord &x = a.pins()[i], &y = b.pins()[i];
+        if (x.name != y.name || termName(a, x.term) != termName(b, y.term))
+            return QStringLiteral("pin %1 (%2)").arg(i).arg(x.name);
+    }
+    if (a.instances().size() != b.instances().size())
+        return QStringLiteral("%1 of %2 instances").arg(b.instances().size()).arg(a.instances().size());
+    for (qsizetype i = 0; i < a.instances().size(); ++i) {
+        const oa::InstRecord &x = a.instances()[i], &y = b.instances()[i];
+        const bool same = x.name == y.name && x.libName == y.libName && x.cellName == y.cellName
+            && x.viewName == y.viewName && x.origin == y.origin && (x.orientation & 7) == y.orientation
+            && x.subType == y.subType
+            && (x.subType != 0 || (x.dx == y.dx && x.dy == y.dy && qMax(x.rows, 1u) == y.rows && qMax(x.cols, 1u) == y.cols))
+            && (x.subType != 2 || (x.vectorStart == y.vectorStart && x.vectorStop == y.vectorStop))
+            && (x.subType != 3 || qMax(x.vectorBit, 0) == y.vectorBit);
+        if (!same)
+            return QStringLiteral("instance %1 (%2)").arg(i).arg(x.name);
+    }
+    if (a.instTerms().size() != b.instTerms().size())
+        return QStringLiteral("%1 of %2 instance terminals").arg(b.instTerms().size()).arg(a.instTerms().size());
+    for (qsizetype i = 0; i < a.instTerms().size(); ++i) {
+        const oa::InstTermRecord &x = a.instTerms()[i], &y = b.instTerms()[i];
+        const bool sameInst = x.inst == y.inst || (x.inst >= quint32(a.instances().size()) && y.inst == oa::kNoRef);
+        if (!sameInst || x.term != y.term || (x.net == oa::kNoRef) != (y.net == oa::kNoRef))
+            return QStringLiteral("instance terminal %1").arg(i);
+    }
+    QList<oa::PropRecord> carried;
+    for (const oa::PropRecord& p : a.props())
+        if (p.subType == 0 || p.subType == 4 || p.subType == 6 || p.subType == 8)
+            carried.append(p);
+    if (carried.size() != b.props().size())
+        return QStringLiteral("%1 of %2 properties").arg(b.props().size()).arg(carried.size());
+    for (qsizetype i = 0; i < carried.size(); ++i) {
+        const oa::PropRecord &x = carried[i], &y = b.props()[i];
+        if (x.name != y.name || x.subType != y.subType || x.value != y.value || x.ownerIndex != y.ownerIndex
+            || x.ownerType != y.ownerType)
+            return QStringLiteral("property %1 (%2 = %3, read back %4 = %5)").arg(i).arg(x.name, x.value, y.name, y.value);
+    }
+    return {};
+}
+
+TEST(WriteCorpus, ConnectivityWrittenAgainReadsTheSame)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    int designs = 0, records = 0;
+    QStringList failures;
+    for (const oatest::CorpusFile& f : oatest::corpusDatabases(corpus)) {
+        if (f.kind != QLatin1String("schematic") && f.kind != QLatin1String("symbol"))
+            continue;
+        oa::OaDatabase original;
+        if (!original.load(f.path))
+            continue;
+        QList<oa::WriteInstRecord> instances;
+        oa::WriteConnectivity c;
+        try {
+            oa::toWriteDesign(original, instances, c);
+        } catch (const oa::OaError&) {
+            continue; // damaged files are the reader's tests' business
+        }
+        ++designs;
+        records += int(instances.size() + c.nets.size() + c.terms.size() + c.pins.size() + c.instTerms.size()
+            + c.props.size());
+        oa::OaDatabase again;
+        if (!again.loadData(oa::buildGeneralDesignImage("top", {}, instances, c, kClock, false))) {
+            failures << f.path + ": " + again.error();
+            continue;
+        }
+        const QString d = connectivityDifference(original, again);
+        if (!d.isEmpty())
+            failures << f.path + ": " + d;
+    }
+    std::printf("[ corpus   ] %d schematics and symbols, %d records written again and read back\n", designs, records);
+    EXPECT_GT(designs, 100);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " designs differ, the first: "
+                                    << failures.mid(0, 10).join("\n").toStdString();
+}
+
 // The data ids of a file's table of contents, in order.
 QList<quint64> tocIds(const oa::OaDatabase& db)
 {

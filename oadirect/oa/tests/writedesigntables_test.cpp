@@ -151,7 +151,8 @@ TEST(WriteDesign, SchematicReadsBack)
         EXPECT_EQ(props[i].name, w.name) << i;
         EXPECT_EQ(props[i].subType, w.valueType) << i;
         EXPECT_EQ(props[i].value, values[i]) << i;
-        EXPECT_EQ(props[i].ownerIndex, quint32(w.ownerIndex)) << i;
+        // The reader gives the owner's row, counted from 0.
+        EXPECT_EQ(props[i].ownerIndex, w.ownerIndex < 0 ? oa::kNoRef : quint32(w.ownerIndex - 1)) << i;
         EXPECT_EQ(props[i].ownerType, quint32(w.ownerKind)) << i;
     }
 
