@@ -2,39 +2,41 @@
 
 #include "oakitapi.h"
 
-// A design a reader opened: closed when the reader is done with it, also when
-// a failure ends the reading early, so that no read leaves a design open.
-class oaOpenDesign {
+// Something a reader opened (a design, DM data, a technology): closed when
+// the reader is done with it, also when a failure ends the reading early, so
+// that no read leaves it open.
+template <class T>
+class oaOpened {
 public:
-    oaOpenDesign() = default;
-    explicit oaOpenDesign(oaDesign* design) : held(design) {}
-    ~oaOpenDesign() { close(); }
-    oaOpenDesign(const oaOpenDesign&) = delete;
-    oaOpenDesign& operator=(const oaOpenDesign&) = delete;
+    oaOpened() = default;
+    explicit oaOpened(T* object) : held(object) {}
+    ~oaOpened() { close(); }
+    oaOpened(const oaOpened&) = delete;
+    oaOpened& operator=(const oaOpened&) = delete;
 
-    oaDesign* get() const { return held; }
-    oaDesign* operator->() const { return held; }
+    T* get() const { return held; }
+    T* operator->() const { return held; }
     explicit operator bool() const { return held != nullptr; }
-    // Closes the design held and holds this one instead.
-    void reset(oaDesign* design)
+    // Closes what is held and holds this instead.
+    void reset(T* object)
     {
         close();
-        held = design;
+        held = object;
     }
-    // Hands the design over to a caller who closes it.
-    oaDesign* release()
+    // Hands what is held over to a caller who closes it.
+    T* release()
     {
-        oaDesign* design = held;
+        T* object = held;
         held = nullptr;
-        return design;
+        return object;
     }
-    // Closes the design now; a kit failure here reaches the caller.
+    // Closes it now; a kit failure here reaches the caller.
     void closeNow()
     {
-        oaDesign* design = held;
+        T* object = held;
         held = nullptr;
-        if (design)
-            design->close();
+        if (object)
+            object->close();
     }
 
 private:
@@ -47,5 +49,7 @@ private:
         }
     }
 
-    oaDesign* held = nullptr;
+    T* held = nullptr;
 };
+
+using oaOpenDesign = oaOpened<oaDesign>;

@@ -2,6 +2,7 @@
 
 #include "oacelldata.h"
 #include "oainstancelookup.h"
+#include "oacomponentreader.h"
 #include "oakiterrors.h"
 #include "oanetlistreader.h"
 #include "oaschematicreader.h"
@@ -255,6 +256,11 @@ void oaPlugInMain::openSchematic(QString lib, QString cell, QString view, QStrin
     guarded("openSchematic", [&] { oaSchematicReader(*this).open(lib, cell, view, path); });
 }
 
+void oaPlugInMain::loadComponent(QString device, QString lib)
+{
+    guarded("loadComponent", [&] { oaComponentReader(*this).load(device, lib); });
+}
+
 void oaPlugInMain::loadNetlist(QString lib, QString cell, QString view)
 {
     guarded("loadNetlist", [&] { oaNetlistReader(*this).load(lib, cell, view); });
@@ -284,7 +290,6 @@ void oaPlugInMain::saveCellrefMultiplier(QString, QString, QString, QPoint, QStr
     notBuilt("saveCellrefMultiplier");
 }
 void oaPlugInMain::savePrBoundary(QPolygon) { notBuilt("savePrBoundary"); }
-void oaPlugInMain::loadComponent(QString, QString) { notBuilt("loadComponent"); }
 
 // ---------------------------------------------------------------------------
 // Writing schematics and symbols
