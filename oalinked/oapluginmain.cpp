@@ -269,27 +269,78 @@ void oaPlugInMain::loadNetlist(QString lib, QString cell, QString view)
 // ---------------------------------------------------------------------------
 // Layout and schematic reading and writing: not built yet.
 
-void oaPlugInMain::saveLayout(QString, QString, QString, bool, QStringList, QStringList) { notBuilt("saveLayout"); }
-void oaPlugInMain::saveBox(QRect, int, int, QString) { notBuilt("saveBox"); }
-void oaPlugInMain::savePolygon(int, int, QPolygon, QString) { notBuilt("savePolygon"); }
-void oaPlugInMain::savePath(QPolygon, int, int, int, int, QString) { notBuilt("savePath"); }
-void oaPlugInMain::saveText(int, int, QString, QPoint, int, QString, int) { notBuilt("saveText"); }
-void oaPlugInMain::saveCellref(QString, QString, QString, QPoint, QString, QString, QStringList, QStringList, QStringList,
-                               QStringList)
+// ---------------------------------------------------------------------------
+// Writing layouts
+
+void oaPlugInMain::abandonDesign()
 {
-    notBuilt("saveCellref");
+    oaDesign* abandoned = std::exchange(design, nullptr);
+    oaTech* held = std::exchange(tech, nullptr);
+    block = nullptr;
+    if (abandoned && abandoned->getMode() != 'r')
+        abandoned->close();
+    if (held)
+        held->close();
 }
-void oaPlugInMain::saveCellrefArray(QString, QString, QString, QPoint, QString, QString, QStringList, QStringList, int,
-                                    int, int, int)
+
+void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool replace, QStringList nets, QStringList pins)
 {
-    notBuilt("saveCellrefArray");
+    if (const std::optional<QString> failed =
+            oaKitErrors::failure([&] { layoutWriter.start(lib, cell, view, replace, nets, pins); }))
+        reportSaveFailure("saveLayout", *failed);
 }
-void oaPlugInMain::saveCellrefMultiplier(QString, QString, QString, QPoint, QString, QString, QStringList, QStringList,
-                                         QStringList, QStringList)
+
+void oaPlugInMain::saveBox(QRect rect, int layer, int datatype, QString net)
 {
-    notBuilt("saveCellrefMultiplier");
+    writing("saveBox", [&] { layoutWriter.saveBox(rect, layer, datatype, net); });
 }
-void oaPlugInMain::savePrBoundary(QPolygon) { notBuilt("savePrBoundary"); }
+
+void oaPlugInMain::savePolygon(int layer, int datatype, QPolygon points, QString net)
+{
+    writing("savePolygon", [&] { layoutWriter.savePolygon(layer, datatype, points, net); });
+}
+
+void oaPlugInMain::savePath(QPolygon points, int width, int layer, int datatype, int cap, QString net)
+{
+    writing("savePath", [&] { layoutWriter.savePath(points, width, layer, datatype, cap, net); });
+}
+
+void oaPlugInMain::saveText(int layer, int datatype, QString text, QPoint origin, int presentation, QString transform,
+                            int height)
+{
+    writing("saveText", [&] { layoutWriter.saveText(layer, datatype, text, origin, presentation, transform, height); });
+}
+
+void oaPlugInMain::saveCellref(QString lib, QString cell, QString view, QPoint origin, QString transform, QString name,
+                               QStringList names, QStringList values, QStringList termNames, QStringList netNames)
+{
+    writing("saveCellref", [&] {
+        layoutWriter.saveCellref(lib, cell, view, origin, transform, name, names, values, termNames, netNames);
+    });
+}
+
+void oaPlugInMain::saveCellrefArray(QString lib, QString cell, QString view, QPoint origin, QString transform,
+                                    QString name, QStringList names, QStringList values, int dx, int dy, int columns,
+                                    int rows)
+{
+    writing("saveCellrefArray", [&] {
+        layoutWriter.saveCellrefArray(lib, cell, view, origin, transform, name, names, values, dx, dy, columns, rows);
+    });
+}
+
+void oaPlugInMain::saveCellrefMultiplier(QString lib, QString cell, QString view, QPoint origin, QString transform,
+                                         QString name, QStringList names, QStringList values, QStringList termNames,
+                                         QStringList netNames)
+{
+    writing("saveCellrefMultiplier", [&] {
+        layoutWriter.saveCellrefMultiplier(lib, cell, view, origin, transform, name, names, values, termNames, netNames);
+    });
+}
+
+void oaPlugInMain::savePrBoundary(QPolygon points)
+{
+    writing("savePrBoundary", [&] { layoutWriter.savePrBoundary(points); });
+}
 
 // ---------------------------------------------------------------------------
 // Writing schematics and symbols
@@ -336,6 +387,7 @@ void oaPlugInMain::saveClose()
             design = nullptr;
             block = nullptr;
             schematicWriter.forget();
+            layoutWriter.forget();
             if (tech && (tech->getMode() == 'a' || tech->getMode() == 'w')) {
                 tech->save();
                 tech->close();

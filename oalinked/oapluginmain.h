@@ -3,6 +3,7 @@
 #include "oaPlugInCore.h"
 #include "oaconvert.h"
 #include "oalayoutreader.h"
+#include "oalayoutwriter.h"
 #include "oaschematicwriter.h"
 #include "oatechlayers.h"
 
@@ -122,6 +123,9 @@ public:
     // caller), and the technology opened for the writers.
     void readLayer(oaLib* lib) { techLayers.readLayer(lib); }
     void openTech(char mode) { techLayers.openTech(mode); }
+    // Closes a design a save left open without saveClose, and the technology
+    // held for it, and forgets both.
+    void abandonDesign();
 
     // State the operations of the layout and schematic sides share. The kit
     // owns the objects the pointers name; nothing here closes them.
@@ -150,4 +154,5 @@ private:
     oaTechLayers techLayers{*this};
     oaSchematicWriter schematicWriter{*this};
     oaLayoutReader layoutReader{*this};
+    oaLayoutWriter layoutWriter{*this};
 };

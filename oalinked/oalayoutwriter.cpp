@@ -1,0 +1,269 @@
+// Writing a layout view: opening it, its connectivity, figures, texts,
+// instances, arrays, vector bits and boundary.
+#include "oalayoutwriter.h"
+
+#include "oaconvert.h"
+#include "oakiterrors.h"
+#include "oapluginmain.h"
+
+using oaKitErrors::trace;
+
+namespace {
+
+template <class T, class Collection>
+void destroyAll(Collection collection)
+{
+    oaIter<T> items(collection);
+    while (T* item = items.getNext())
+        item->destroy();
+}
+
+QString nameOf(const oaNet* net)
+{
+    oaName name;
+    net->getName(name);
+    return oaConvert::toString(name);
+}
+
+QString nameOf(const oaTerm* term)
+{
+    oaName name;
+    term->getName(name);
+    return oaConvert::toString(name);
+}
+
+} // namespace
+
+void oaLayoutWriter::forget()
+{
+    pins.clear();
+    terms.clear();
+    nets.clear();
+    nextBit.clear();
+}
+
+void oaLayoutWriter::start(const QString& lib, const QString& cell, const QString& view, bool replace,
+                           const QStringList& netNames, const QStringList& pinNames)
+{
+    forget();
+    owner.abandonDesign();
+    const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
+                       viewName = oaConvert::toOaScalarName(view);
+    oaDesign* design = oaDesign::exists(libName, cellName, viewName)
+                           ? oaDesign::open(libName, cellName, viewName, 'a')
+                           : oaDesign::open(libName, cellName, viewName, oaViewType::get(oacMaskLayout), 'w');
+    owner.design = design;
+    // The library's own technology (or the one it is attached to): one
+    // remembered from reading another library is not attached to it.
+    if (design->getTech())
+        owner.readLayer(design->getLib());
+    owner.block = design->getTopBlock() ? design->getTopBlock() : oaBlock::create(design, true);
+    oaBlock* block = owner.block;
+
+    if (replace) {
+        destroyAll<oaTerm>(block->getTerms(oacTermIterAllNotHidden | oacTermIterNotImplicit));
+        destroyAll<oaPin>(block->getPins());
+        destroyAll<oaNet>(block->getNets(oacNetIterAll | oacNetIterNotImplicit));
+        for (const QString& name : netNames) {
+            oaNet* net = oaNet::create(block, oaConvert::toOaName(name), oacSignalSigType, false);
+            nets.insert(name, net);
+            if (pinNames.contains(name)) {
+                oaTerm* term = oaTerm::create(net, oaConvert::toOaName(name), oacInputOutputTermType);
+                terms.insert(name, term);
+                pins.insert(name, oaPin::create(term, 0));
+            }
+        }
+    } else {
+        oaIter<oaNet> allNets(block->getNets(oacNetIterAll | oacNetIterNotImplicit));
+        while (oaNet* net = allNets.getNext()) {
+            trace(QStringLiteral("net: %1\n").arg(nameOf(net)));
+            nets.insert(nameOf(net), net);
+        }
+        oaIter<oaTerm> allTerms(block->getTerms(oacTermIterAllNotHidden | oacTermIterNotImplicit));
+        while (oaTerm* term = allTerms.getNext()) {
+            trace(QStringLiteral("terminal: %1\n").arg(nameOf(term)));
+            terms.insert(nameOf(term), term);
+            oaIter<oaPin> termPins(term->getPins());
+            if (oaPin* pin = termPins.getNext())
+                pins.insert(nameOf(term), pin);
+        }
+    }
+    destroyAll<oaShape>(block->getShapes());
+    destroyAll<oaInst>(block->getInsts(oacInstIterNotImplicit));
+    destroyAll<oaVia>(block->getVias());
+}
+
+// With the schematic style every figure lies on the drawing purpose.
+unsigned oaLayoutWriter::purpose(int datatype) const
+{
+    return owner.schematicStyle == 1 ? oavPurposeNumberDrawing : unsigned(datatype);
+}
+
+void oaLayoutWriter::addToPin(oaPinFig* figure, const QString& name) const
+{
+    if (!name.isEmpty())
+        if (oaPin* pin = pins.value(name))
+            figure->addToPin(pin);
+}
+
+// Korvane's box corners in either order: the kit's box runs from the lower
+// left to the upper right corner.
+void oaLayoutWriter::saveBox(const QRect& box, int layer, int datatype, const QString& net)
+{
+    const oaBox corners(std::min(box.left(), box.right()), std::min(box.top(), box.bottom()),
+                        std::max(box.left(), box.right()), std::max(box.top(), box.bottom()));
+    addToPin(oaRect::create(owner.block, unsigned(layer), purpose(datatype), corners), net);
+}
+
+void oaLayoutWriter::savePolygon(int layer, int datatype, const QPolygon& points, const QString& net)
+{
+    addToPin(oaPolygon::create(owner.block, unsigned(layer), purpose(datatype), oaConvert::toOaPointArray(points)), net);
+}
+
+// The kit's path style of Korvane's caps: the reader's mapping backwards.
+void oaLayoutWriter::savePath(const QPolygon& points, int width, int layer, int datatype, int cap, const QString& net)
+{
+    if (width < 1) {
+        oaLine::create(owner.block, unsigned(layer), purpose(datatype), oaConvert::toOaPointArray(points));
+        return;
+    }
+    const oaPathStyleEnum style = cap == 1 ? oacRoundPathStyle : cap == 2 ? oacExtendPathStyle : oacTruncatePathStyle;
+    addToPin(oaPath::create(owner.block, unsigned(layer), purpose(datatype), unsigned(width),
+                            oaConvert::toOaPointArray(points), style, 0, 0),
+             net);
+}
+
+void oaLayoutWriter::saveText(int layer, int datatype, const QString& text, const QPoint& origin, int presentation,
+                              const QString& transform, int height)
+{
+    const oaTextAlign align = oaConvert::toOaTextAlign(presentation);
+    bool ok = true;
+    oaOrient orient = oaConvert::toPlacementOrient(transform, &ok);
+    if (!ok) {
+        emit owner.reportError(oaPlugInMain::tr("non orthogonal text is not supported in OpenAccess"), 2, QString());
+        orient = oacR0;
+    }
+    const unsigned textHeight = unsigned(std::max(0, height));
+    if (oaTerm* term = terms.value(text)) {
+        oaAttrDisplay::create(term, oacNameTermAttrType, unsigned(layer), purpose(datatype), oaConvert::toOaPoint(origin),
+                              align, orient, oacStickFont, textHeight, oacValueTextDisplayFormat, false, true, true);
+        return;
+    }
+    addToPin(oaText::create(owner.block, unsigned(layer), purpose(datatype), oaConvert::toOaString(text),
+                            oaConvert::toOaPoint(origin), align, orient, oacStickFont, textHeight, false, true, true),
+             text);
+}
+
+oaTransform oaLayoutWriter::placement(const QPoint& origin, const QString& transform) const
+{
+    bool ok = true;
+    oaOrient orient = oaConvert::toPlacementOrient(transform, &ok);
+    if (!ok) {
+        emit owner.reportError(oaPlugInMain::tr("non orthogonal placing are not supported in OpenAccess"), 1, QString());
+        orient = oacR0;
+    }
+    return oaTransform(oaConvert::toOaPoint(origin), orient);
+}
+
+std::optional<oaParamArray> oaLayoutWriter::instanceParams(const QString& lib, const QString& cell, const QString& view,
+                                                           const QStringList& names, const QStringList& values) const
+{
+    if (names.isEmpty())
+        return std::nullopt;
+    oaParamArray params;
+    if (oaDesign* master = oaDesign::open(oaConvert::toOaScalarName(lib), oaConvert::toOaScalarName(cell),
+                                          oaConvert::toOaScalarName(view), 'r')) {
+        if (master->isSuperMaster()) {
+            oaParamArray defaults;
+            master->getParams(defaults);
+            params = oaConvert::mergeParameter(defaults, names, values);
+        }
+        master->close();
+    }
+    return params;
+}
+
+// Terminal k of the master joins the net netNames[k] when the design has it.
+void oaLayoutWriter::connect(oaInst* inst, const QStringList& termNames, const QStringList& netNames) const
+{
+    for (qsizetype k = 0; k < termNames.size() && k < netNames.size(); ++k)
+        if (oaNet* net = nets.value(netNames[k]))
+            oaInstTerm::create(net, inst, oaConvert::toOaName(termNames[k]));
+}
+
+void oaLayoutWriter::saveCellref(const QString& lib, const QString& cell, const QString& view, const QPoint& origin,
+                                 const QString& transform, const QString& name, QStringList paramNames,
+                                 QStringList paramValues, const QStringList& termNames, const QStringList& netNames)
+{
+    const oaTransform at = placement(origin, transform);
+    const qsizetype type = paramNames.indexOf(QStringLiteral("oaType"));
+    if (type >= 0) {
+        const QString via = paramValues.value(type);
+        if (via == QLatin1String("oaCustomVia") || via == QLatin1String("oaStdVia")) {
+            paramNames.removeAt(type);
+            if (type < paramValues.size())
+                paramValues.removeAt(type);
+            if (via == QLatin1String("oaCustomVia"))
+                saveCustomVia(at, lib, cell, view, paramNames, paramValues);
+            else
+                saveStdVia(at, paramNames, paramValues);
+            return;
+        }
+    }
+    const std::optional<oaParamArray> params = instanceParams(lib, cell, view, paramNames, paramValues);
+    const oaParamArray* given = params ? &*params : nullptr;
+    const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
+                       viewName = oaConvert::toOaScalarName(view);
+    if (name.isEmpty()) {
+        oaScalarInst::create(owner.block, libName, cellName, viewName, at, given);
+        return;
+    }
+    connect(oaScalarInst::create(owner.block, libName, cellName, viewName, oaConvert::toOaScalarName(name), at, given),
+            termNames, netNames);
+}
+
+void oaLayoutWriter::saveCellrefMultiplier(const QString& lib, const QString& cell, const QString& view,
+                                           const QPoint& origin, const QString& transform, const QString& name,
+                                           const QStringList& paramNames, const QStringList& paramValues,
+                                           const QStringList& termNames, const QStringList& netNames)
+{
+    const oaTransform at = placement(origin, transform);
+    const std::optional<oaParamArray> params = instanceParams(lib, cell, view, paramNames, paramValues);
+    const oaParamArray* given = params ? &*params : nullptr;
+    const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
+                       viewName = oaConvert::toOaScalarName(view);
+    if (name.isEmpty()) {
+        oaScalarInst::create(owner.block, libName, cellName, viewName, at, given);
+        return;
+    }
+    const int bit = nextBit.value(name);
+    nextBit.insert(name, bit + 1);
+    connect(oaVectorInstBit::create(owner.block, libName, cellName, viewName, oaConvert::toOaScalarName(name),
+                                    unsigned(bit), at, given),
+            termNames, netNames);
+}
+
+// Korvane's order is dx, dy, columns, rows; the kit's rows before columns.
+void oaLayoutWriter::saveCellrefArray(const QString& lib, const QString& cell, const QString& view, const QPoint& origin,
+                                      const QString& transform, const QString& name, const QStringList& paramNames,
+                                      const QStringList& paramValues, int dx, int dy, int columns, int rows)
+{
+    const oaTransform at = placement(origin, transform);
+    const std::optional<oaParamArray> params = instanceParams(lib, cell, view, paramNames, paramValues);
+    const oaParamArray* given = params ? &*params : nullptr;
+    const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
+                       viewName = oaConvert::toOaScalarName(view);
+    if (name.isEmpty())
+        oaArrayInst::create(owner.block, libName, cellName, viewName, at, dx, dy, unsigned(rows), unsigned(columns), given);
+    else
+        oaArrayInst::create(owner.block, libName, cellName, viewName, oaConvert::toOaScalarName(name), at, dx, dy,
+                            unsigned(rows), unsigned(columns), given);
+}
+
+void oaLayoutWriter::savePrBoundary(const QPolygon& points)
+{
+    if (oaPRBoundary* boundary = oaPRBoundary::find(owner.block))
+        boundary->setEdges(oaConvert::toOaPointArray(points));
+    else
+        oaPRBoundary::create(owner.block, oaConvert::toOaPointArray(points));
+}
