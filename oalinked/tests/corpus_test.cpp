@@ -1,6 +1,7 @@
 // Every library of the real corpus browsed through both OpenAccess plug-ins:
 // the linked one (through the kit stand-in, which reads the files with the
 // native reader) must see what the native one sees.
+#include "corpushome.h"
 #include "oaPlugInCore.h"
 #include "oakitcontrol.h"
 #include "pluginhandle.h"
@@ -12,7 +13,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,23 +37,8 @@ QStringList layerMap(QObject* root, oaPlugInCore* core, const QString& lib)
 TEST(LinkedCorpus, SeesEveryLibraryAsTheNativePluginDoes)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    const QString oldCwd = QDir::currentPath();
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QDir::setCurrent(home.path());
-    oakit::reset();
-
-    QStringList dirs;
-    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        dirs << QFileInfo(it.next()).absolutePath();
-    dirs.sort();
-    QFile defs(home.filePath(QStringLiteral("lib.defs")));
-    ASSERT_TRUE(defs.open(QIODevice::WriteOnly));
-    for (const QString& dir : dirs)
-        defs.write(QStringLiteral("DEFINE %1 %2\n").arg(QFileInfo(dir).fileName(), dir).toUtf8());
-    defs.close();
+    const CorpusHome home(corpus);
+    const QStringList& dirs = home.libraryDirs();
 
     kvhost::PluginHandle linkedHandle, nativeHandle;
     QString error;
@@ -117,7 +102,4 @@ TEST(LinkedCorpus, SeesEveryLibraryAsTheNativePluginDoes)
 
     delete linkedRoot.data();
     delete nativeRoot.data();
-    oakit::reset();
-    QDir::setCurrent(oldCwd);
-    qputenv("HOME", oldHome);
 }

@@ -91,6 +91,12 @@ QString argumentText(const QVariant& value)
     default:
         break;
     }
+    if (value.metaType() == QMetaType::fromType<QList<int>>()) {
+        QStringList parts;
+        for (int number : value.value<QList<int>>())
+            parts << QString::number(number);
+        return QLatin1Char('[') + parts.join(QLatin1String(", ")) + QLatin1Char(']');
+    }
     if (value.metaType().flags() & QMetaType::IsPointer)
         return *static_cast<void* const*>(value.constData()) ? QStringLiteral("ptr") : QStringLiteral("null");
     if (value.canConvert<QString>())

@@ -31,6 +31,7 @@ TEST(ArgumentText, EveryKindPrintsStably)
         {"double integral", 2.0, "2"},
         {"point", QPoint(3, -4), "(3,-4)"},
         {"polygon", QPolygon({QPoint(0, 0), QPoint(1, 2)}), "[(0,0) (1,2)]"},
+        {"number list", QVariant::fromValue(QList<int>{3, -1}), "[3, -1]"},
         {"rect", QRect(1, 2, 30, 40), "rect(1,2,30,40)"},
         {"null image", QImage(), "image(null)"},
         {"image", QImage(4, 3, QImage::Format_RGB32), "image(4x3)"},

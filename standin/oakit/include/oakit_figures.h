@@ -396,8 +396,9 @@ public:
     void getText(const oaNameSpace& ns, oaString& out) const;
     using oaTextDisplay::getText;
 
+    // Without an object the display shows `text`.
     oaAttrDisplay(oaBlock* block, oaObject* object, unsigned attribute, unsigned layer, unsigned purpose,
-                  const oaTextAttributes& attrs, oaTextDisplayFormatEnum format);
+                  const oaTextAttributes& attrs, oaTextDisplayFormatEnum format, const oaString& text = oaString());
 
 protected:
     bool objectText(oaString& out) const override;

@@ -515,8 +515,8 @@ void oaTextDisplay::getBBox(oaBox& out) const
 }
 
 oaAttrDisplay::oaAttrDisplay(oaBlock* block, oaObject* object, unsigned attribute, unsigned layer, unsigned purpose,
-                             const oaTextAttributes& attrs, oaTextDisplayFormatEnum format)
-    : oaTextDisplay(oacAttrDisplayType, block, object, oaString(), layer, purpose, attrs, format)
+                             const oaTextAttributes& attrs, oaTextDisplayFormatEnum format, const oaString& text)
+    : oaTextDisplay(oacAttrDisplayType, block, object, text, layer, purpose, attrs, format)
     , m_attribute(attribute)
 {
 }

@@ -9,6 +9,7 @@
 #include "kitinternal.h"
 
 #include "oadatabase.h"
+#include "oadatabaseprivate.h"
 #include "oapoolvalues.h"
 
 #include <QDateTime>
@@ -402,9 +403,18 @@ private:
             return keep<oaText>(layer, purpose, text.constData(), attrs);
         if (s.subType == 10)
             return keep<oaEvalText>(layer, purpose, text.constData(), attrs);
-        // The reader does not tell which text display a later kind is.
+        // The displays, in the kit's order of their types: property, attribute,
+        // text override, instance property, instance attribute. The reader
+        // does not tell which object a display shows; an attribute display
+        // shows the name it keeps.
+        if (s.subType == 12)
+            return oaBlock::Impl::keep(block().shapes, std::make_unique<oaAttrDisplay>(m_block, nullptr, 0u, layer, purpose,
+                                                                                      attrs, oacValueTextDisplayFormat,
+                                                                                      text.constData()));
+        static const oaTypeEnum displays[] = {oacPropDisplayType, oacAttrDisplayType, oacTextOverrideType,
+                                              oacInstPropDisplayType, oacInstAttrDisplayType};
         return oaBlock::Impl::keep(block().shapes,
-                                   std::make_unique<oaTextDisplay>(oacPropDisplayType, m_block, nullptr, text.constData(),
+                                   std::make_unique<oaTextDisplay>(displays[s.subType - 11], m_block, nullptr, text.constData(),
                                                                    layer, purpose, attrs, oacValueTextDisplayFormat));
     }
 
@@ -416,9 +426,20 @@ private:
         return oacStickFont;
     }
 
+    // The base names of vector instances: their definitions' names, which the
+    // reader lists only in its state.
+    QHash<qint32, QString> vectorDefNames() const
+    {
+        QHash<qint32, QString> names;
+        for (const oa::VectorInstDefRecord& def : m_db.state().tables.vectorInstDefs)
+            names.insert(qint32(def.index), def.name);
+        return names;
+    }
+
     void readInstances()
     {
         std::vector<oaInst*> byPosition;
+        const QHash<qint32, QString> vectorNames = vectorDefNames();
         for (const oa::InstRecord& inst : m_db.instances()) {
             const oaScalarName lib(oaNativeNS(), utf8(inst.libName).constData());
             const oaScalarName cell(oaNativeNS(), utf8(inst.cellName).constData());
@@ -428,6 +449,23 @@ private:
                                             ? paramsOf(m_db.params(), kInstHeaderOwner, quint32(inst.headerIndex - 1))
                                             : oaParamArray();
             const oaSimpleName name(oaNativeNS(), utf8(inst.name).constData());
+            // The bits of a vector instance are the kit's own, made implicitly.
+            if (inst.subType == 3) {
+                byPosition.push_back(nullptr);
+                continue;
+            }
+            if (inst.subType == 2 && inst.vectorStart >= 0 && inst.vectorStop >= 0) {
+                const QString base = vectorNames.value(inst.vectorDefIndex, inst.name);
+                try {
+                    byPosition.push_back(oaVectorInst::create(m_block, lib, cell, view,
+                                                              oaScalarName(oaNativeNS(), utf8(base).constData()),
+                                                              unsigned(inst.vectorStart), unsigned(inst.vectorStop),
+                                                              transform, &params));
+                    continue;
+                } catch (const oaException&) {
+                    // A name the block has already: kept as a scalar instance.
+                }
+            }
             std::unique_ptr<oaInst> made;
             if (inst.isArray && inst.subType == 0)
                 made = std::make_unique<oaArrayInst>(m_block, name, lib, cell, view, transform, inst.dx, inst.dy,
@@ -439,7 +477,7 @@ private:
         }
         m_props.addAll(kInstOwner, [&](quint32 row) { return row < byPosition.size() ? byPosition[row] : nullptr; });
         for (const oa::InstTermRecord& instTerm : m_db.instTerms())
-            if (instTerm.inst < byPosition.size() && instTerm.term != oa::kNoRef)
+            if (instTerm.inst < byPosition.size() && byPosition[instTerm.inst] && instTerm.term != oa::kNoRef)
                 oaBlock::Impl::keep(block().instTerms, std::make_unique<oaInstTerm>(byPosition[instTerm.inst],
                                                                                    m_nets.value(instTerm.net), instTerm.term));
     }
