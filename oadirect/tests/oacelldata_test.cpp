@@ -10,7 +10,9 @@
 #include "testdirs.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -178,4 +180,99 @@ TEST(OaLayerMap, SaysWhenLayersAreMappedByNumber)
     f.reader.readLayerMap(spike, QStringLiteral("Spike"));
     ASSERT_EQ(f.recorder.transcript().size(), 75);
     EXPECT_EQ(text(f.recorder.transcript().at(1)), "setLayerMap(1, \"NWELL\")");
+}
+
+// Korvane's texts written into data.dm files, on copies of real ones, and read
+// back through the reader.
+TEST(OaCellData, WritesReplacesAndRemovesKorvanesTexts)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    ScopedHome scope;
+    const QString lib = scope.path(QStringLiteral("lib"));
+    makeLibrary(lib, {QStringLiteral("real/layout/layout.oa")});
+    ASSERT_TRUE(QFile::copy(corpus + QStringLiteral("/jmiller-neural-spike-detector/NeuralSpikeDetector/data.dm"),
+                            lib + QStringLiteral("/real/data.dm")));
+    writeTextFile(scope.home() + QStringLiteral("/lib.defs"), QStringLiteral("DEFINE lib %1\n").arg(lib));
+    OaLibraries libraries;
+    libraries.setDebug(true);
+    const auto props = [&](const QString& cell) {
+        QHash<QString, QString> read;
+        QString error;
+        EXPECT_TRUE(OaReaderCommon::loadDmProps(QDir(lib).filePath(cell + QStringLiteral("/data.dm")), read, error)) << text(error);
+        return read;
+    };
+
+    testing::internal::CaptureStdout();
+    libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral("real"), QStringLiteral("abc"));
+    QHash<QString, QString> read = props(QStringLiteral("real"));
+    EXPECT_EQ(text(read.value(QStringLiteral("KorvaneData"))), "\"abc\"");
+    EXPECT_EQ(text(read.value(QStringLiteral("techLibName"))), "\"gpdk090\"");
+    EXPECT_TRUE(read.value(QStringLiteral("cdfData")).startsWith(QLatin1String("\"(promptWidth nil"))) << "kept, as a string";
+    EXPECT_EQ(read.size(), 3);
+
+    libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral("real"), QStringLiteral("def"));
+    EXPECT_EQ(text(props(QStringLiteral("real")).value(QStringLiteral("KorvaneData"))), "\"def\"");
+    libraries.writeCdfData(QStringLiteral("lib"), QStringLiteral("real"), QStringLiteral("\"quoted\""));
+    libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral("real"), QStringLiteral("ghi"));
+    libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral("real"), QStringLiteral("ghi"));
+    EXPECT_EQ(text(props(QStringLiteral("real")).value(QStringLiteral("cdfData"))), "\"\"quoted\"\"") << "quotes survive rewrites";
+    libraries.removeLayoutData(QStringLiteral("lib"), QStringLiteral("real"));
+    read = props(QStringLiteral("real"));
+    EXPECT_FALSE(read.contains(QStringLiteral("KorvaneData")));
+    EXPECT_EQ(text(read.value(QStringLiteral("techLibName"))), "\"gpdk090\"");
+
+    // A cell without a directory gets one, holding only the data.dm.
+    libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral("new.cell"), QStringLiteral("x"));
+    EXPECT_EQ(text(props(QStringLiteral("new#2ecell")).value(QStringLiteral("KorvaneData"))), "\"x\"");
+    EXPECT_FALSE(libraries.cellNames(QStringLiteral("lib")).contains(QStringLiteral("new.cell"))) << "no view yet";
+    libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral("new.cell"), QString());
+    EXPECT_TRUE(props(QStringLiteral("new#2ecell")).isEmpty());
+    libraries.writeCdfData(QStringLiteral("lib"), QStringLiteral("new.cell"), QString());
+    EXPECT_EQ(text(props(QStringLiteral("new#2ecell")).value(QStringLiteral("cdfData"), QStringLiteral("absent"))), "\"\"");
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("failed"), std::string::npos);
+}
+
+// Every data.dm of the corpus, copied as a cell's data.dm: Korvane's text is
+// added and removed again, and every other property of the cell survives as
+// a string property with the same text.
+TEST(OaCellData, KeepsTheOtherPropertiesOfEveryRealDataDm)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    ScopedHome scope;
+    const QString lib = scope.path(QStringLiteral("lib"));
+    makeLibrary(lib);
+    writeTextFile(scope.home() + QStringLiteral("/lib.defs"), QStringLiteral("DEFINE lib %1\n").arg(lib));
+    OaLibraries libraries;
+    const QString copy = lib + QStringLiteral("/cell/data.dm");
+    int files = 0, properties = 0;
+    QDirIterator it(corpus, {QStringLiteral("data.dm")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString original = it.next();
+        QHash<QString, QString> before, after;
+        QString error;
+        if (!OaReaderCommon::loadDmProps(original, before, error))
+            continue; // what the reader cannot read is never rewritten
+        QFile::remove(copy);
+        QDir().mkpath(QFileInfo(copy).path());
+        ASSERT_TRUE(QFile::copy(original, copy));
+        libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral("cell"), QStringLiteral("korvane"));
+        ASSERT_TRUE(OaReaderCommon::loadDmProps(copy, after, error)) << text(original) << ": " << text(error);
+        EXPECT_EQ(text(after.take(QStringLiteral("KorvaneData"))), "\"korvane\"") << text(original);
+        before.remove(QStringLiteral("KorvaneData"));
+        for (auto p = before.cbegin(); p != before.cend(); ++p) {
+            const bool quoted = p->size() >= 2 && p->startsWith(QLatin1Char('"')) && p->endsWith(QLatin1Char('"'));
+            const QString asString = quoted ? *p : QLatin1Char('"') + *p + QLatin1Char('"');
+            EXPECT_EQ(text(after.value(p.key())), text(asString)) << text(original) << " " << text(p.key());
+        }
+        EXPECT_EQ(after.size(), before.size()) << text(original);
+        libraries.removeLayoutData(QStringLiteral("lib"), QStringLiteral("cell"));
+        ASSERT_TRUE(OaReaderCommon::loadDmProps(copy, after, error)) << text(original) << ": " << text(error);
+        EXPECT_FALSE(after.contains(QStringLiteral("KorvaneData"))) << text(original);
+        EXPECT_EQ(after.size(), before.size()) << text(original);
+        ++files;
+        properties += before.size();
+    }
+    EXPECT_GT(files, 300);
+    EXPECT_GT(properties, 100);
 }
