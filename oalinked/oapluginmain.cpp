@@ -1,6 +1,7 @@
 #include "oapluginmain.h"
 
 #include "oacelldata.h"
+#include "oadump.h"
 #include "oainstancelookup.h"
 #include "oacomponentreader.h"
 #include "oakiterrors.h"
@@ -13,7 +14,6 @@
 #include <QPolygon>
 #include <QRect>
 
-#include <cstdio>
 
 using oaKitErrors::guarded;
 
@@ -25,12 +25,6 @@ oaPlugInMain::oaPlugInMain() = default;
 // The kit's objects stay open: closing them is the business of the
 // operations that opened them.
 oaPlugInMain::~oaPlugInMain() = default;
-
-void oaPlugInMain::notBuilt(const char* operation) const
-{
-    if (debug)
-        std::printf("oalinked: %s is not available yet\n", operation);
-}
 
 void oaPlugInMain::init(bool on)
 {
@@ -87,10 +81,9 @@ QString oaPlugInMain::getLibPath(QString lib)
     return guarded("getLibPath", QString(), [&] { return oaConvert::getLibPath(lib); });
 }
 
-QString oaPlugInMain::getViewDump(QString, QString, QString)
+QString oaPlugInMain::getViewDump(QString lib, QString cell, QString view)
 {
-    notBuilt("getViewDump");
-    return {};
+    return guarded("getViewDump", QString(), [&] { return oaDump::getViewDump(lib, cell, view); });
 }
 
 void oaPlugInMain::getParameter(QString lib, QString cell, QString view, QStringList* names, QStringList* types,

@@ -144,8 +144,6 @@ signals:
     OA_PLUGIN_SIGNALS
 
 private:
-    // Operations whose readers and writers are not built yet.
-    void notBuilt(const char* operation) const;
     // One save call: nothing without an open save; a kit failure prints as
     // "ERROR (label): ..." and reaches Korvane through reportError.
     void writing(const char* label, const std::function<void()>& body);
