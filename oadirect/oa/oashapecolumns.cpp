@@ -152,8 +152,12 @@ QString OaShapeDecoder::lookupString(quint64 key) const
     return lookupStringAtOrBefore(strings, key);
 }
 
-// A sub-table column's start and its two candidate ends: the stored size
+// A sub-table column's start and its two candidate ends: the end of its list
 // (or the sub-table end), and up to where the sub-table's last column starts.
+// A list's stored size is that of its image (marker, width, entries), which
+// real files place two words past the stored offset, so the list ends two
+// words past the stored size: its last entries stand in the next column's
+// first two words.
 bool OaShapeDecoder::subColumnRange(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member,
     qint64& start, qint64& bounded, qint64& widened) const
 {
@@ -162,6 +166,8 @@ bool OaShapeDecoder::subColumnRange(qint64 subStart, qint64 subEnd, const Nested
         return false;
     start = posAdd(subStart, offset);
     bounded = boundedColumnEnd(subToc, member, start, subEnd);
+    if (subToc.columnSizes.contains(member))
+        bounded = posAdd(bounded, 8);
     widened = widenedColumnEnd(subToc, member, start);
     return true;
 }

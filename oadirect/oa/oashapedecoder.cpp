@@ -350,12 +350,16 @@ bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qin
     kind = quint8((reader.peekLeU2(w) >> 5) & 3);
     if (kind == 0)
         return false;
+    // The owner references: a list in member 768 whose last group (one word)
+    // opens the next column, as real files store it whatever the size of the
+    // flags member (always 4 bytes there: the last box's top).
     const qint64 owners = tocColumnOffset(toc, kOwnerIndex);
-    if (tocColumnSize(toc, kFlagsWord, 0) >= 5 && owners >= 0) {
+    if (owners >= 0) {
         const qint64 k = posAdd(tableStart, owners);
         if (ownerColumnStart != k) {
             ownerColumnStart = k;
-            readOaIndexTbl(k, qMin(endAfter(k, tocColumnSize(toc, kOwnerIndex, 64)), tableEnd), ownerIndices);
+            const qint64 listEnd = posAdd(endAfter(k, tocColumnSize(toc, kOwnerIndex, 64)), 4);
+            readOaIndexTbl(k, qMin(listEnd, tableEnd), ownerIndices);
         }
         if (row < ownerIndices.size())
             index = ownerIndices[row] + 1;

@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <tuple>
@@ -37,6 +39,60 @@ ObjBox boxOf(const QList<oa::ObjPoint>& points)
     return b;
 }
 
+bool isOrthogonal(const QList<oa::ObjPoint>& points)
+{
+    for (qsizetype i = 1; i < points.size(); ++i)
+        if (points[i].x != points[i - 1].x && points[i].y != points[i - 1].y)
+            return false;
+    return true;
+}
+
+// The box of an orthogonal path: each segment grown by half the width across
+// it, and the two ends by `begin` and `end` along it.
+ObjBox pathOutline(const ShapeRecord& s, qint64 begin, qint64 end)
+{
+    const qint64 half = s.width / 2;
+    ObjBox b = boxOf(s.points);
+    auto cover = [&b](qint64 x, qint64 y) {
+        b.x1 = qint32(qMin<qint64>(b.x1, x));
+        b.y1 = qint32(qMin<qint64>(b.y1, y));
+        b.x2 = qint32(qMax<qint64>(b.x2, x));
+        b.y2 = qint32(qMax<qint64>(b.y2, y));
+    };
+    const qsizetype last = s.points.size() - 1;
+    for (qsizetype i = 0; i < last; ++i) {
+        const oa::ObjPoint a = s.points[i];
+        const oa::ObjPoint c = s.points[i + 1];
+        const qint64 dx = c.x > a.x ? 1 : c.x < a.x ? -1 : 0;
+        const qint64 dy = c.y > a.y ? 1 : c.y < a.y ? -1 : 0;
+        const qint64 before = i == 0 ? begin : 0;
+        const qint64 after = i + 1 == last ? end : 0;
+        cover(a.x - dx * before - dy * half, a.y - dy * before - dx * half);
+        cover(c.x + dx * after + dy * half, c.y + dy * after + dx * half);
+    }
+    return b;
+}
+
+bool contains(const ObjBox& outer, const ObjBox& inner)
+{
+    return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && outer.x2 >= inner.x2 && outer.y2 >= inner.y2;
+}
+
+// An orthogonal path's stored box is its outline, so width, end style and
+// extensions check against it: flush ends (style 0), ends extended by half
+// the width (1) or by the stored extensions (3); round ends (2) reach less
+// far than half the width.
+bool pathFitsItsBox(const ShapeRecord& s)
+{
+    const qint64 half = s.width / 2;
+    switch (s.pathStyle) {
+    case 0: return pathOutline(s, 0, 0) == s.bbox;
+    case 1: return pathOutline(s, half, half) == s.bbox;
+    case 3: return pathOutline(s, s.beginExt, s.endExt) == s.bbox;
+    default: return contains(s.bbox, pathOutline(s, 0, 0)) && contains(pathOutline(s, half, half), s.bbox);
+    }
+}
+
 // The file stores each shape's box apart from its points: they must agree.
 QString shapeProblem(const ShapeRecord& s)
 {
@@ -56,6 +112,14 @@ QString shapeProblem(const ShapeRecord& s)
         if (c.x1 < s.bbox.x1 - half || c.y1 < s.bbox.y1 - half || c.x2 > s.bbox.x2 + half
             || c.y2 > s.bbox.y2 + half)
             return QStringLiteral("centre line outside the box");
+        if (!s.hasWidth)
+            return QStringLiteral("path without a width");
+        if (isOrthogonal(s.points) && !pathFitsItsBox(s))
+            return QStringLiteral("box unlike the outline of width %1, style %2, extensions %3/%4")
+                .arg(s.width)
+                .arg(s.pathStyle)
+                .arg(s.beginExt)
+                .arg(s.endExt);
         break;
     }
     case 9:
@@ -107,8 +171,21 @@ struct Decoded {
     QList<ShapeRecord> shapes;
     QList<oa::InstRecord> instances;
     QList<oa::ViaRecord> vias;
+    QSet<qint32> nets; // the numbers of the design's nets
+    QSet<qint32> pins; // and pins
     QString error;
 };
+
+// A shape owned by a net, route or pin names one, and a net or pin of the design.
+QString ownerProblem(const ShapeRecord& s, const Decoded& d)
+{
+    switch (s.ownerKind) {
+    case 1: return d.nets.contains(s.net) ? QString() : QStringLiteral("net %1 is not in the design").arg(s.net);
+    case 2: return s.route >= 1 ? QString() : QStringLiteral("route without a reference");
+    case 3: return d.pins.contains(s.pin) ? QString() : QStringLiteral("pin %1 is not in the design").arg(s.pin);
+    default: return QString();
+    }
+}
 
 Decoded decodeFile(const QString& path)
 {
@@ -122,6 +199,10 @@ Decoded decodeFile(const QString& path)
         d.shapes = db.shapes();
         d.instances = db.instances();
         d.vias = db.vias();
+        for (const oa::NetRecord& n : db.nets())
+            d.nets.insert(qint32(n.index));
+        for (const oa::PinRecord& p : db.pins())
+            d.pins.insert(qint32(p.index));
     } catch (const oa::OaError& e) {
         d.error = e.message();
     }
@@ -151,9 +232,9 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
         shapes += d.shapes.size();
         for (const ShapeRecord& s : d.shapes) {
             ++sources[s.pointSource];
-            const QString p = shapeProblem(s);
-            if (!p.isEmpty())
-                problems << where + QStringLiteral("shape #%1: ").arg(s.index + 1) + p;
+            for (const QString& p : {shapeProblem(s), ownerProblem(s, d)})
+                if (!p.isEmpty())
+                    problems << where + QStringLiteral("shape #%1: ").arg(s.index + 1) + p;
             // Every point comes from the shape's own stored data.
             if (s.pointSource == oa::PointSource::Searched || s.pointSource == oa::PointSource::FromBox)
                 problems << where + QStringLiteral("shape #%1 needed a point search").arg(s.index + 1);
@@ -213,6 +294,51 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
     EXPECT_GT(instances, 40000);
     EXPECT_GT(vias, 1500);
     EXPECT_TRUE(problems.isEmpty()) << problems.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+}
+
+// Rows whose owners and path attributes the files settle beyond doubt: the
+// owner list's last group opens the next column, and path attribute lists
+// run two words past their stored size (both once read short).
+TEST(CorpusGeometry, OwnersAndPathAttributesOfLongTables)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    struct Case {
+        const char* file;
+        qint32 row;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // An inverter's wires: the three at the top on vdd!, the drain's on OUT.
+        {"aryanverma-stdcell65/sch.oa", 0, "net vdd!"},
+        {"aryanverma-stdcell65/sch.oa", 3, "net OUT"},
+        {"aryanverma-stdcell65/sch.oa", 19, "net vdd!"},
+        // Paths whose widths stand in the list's last two words.
+        {"elizhang-ece4740/finalProject/Final_MUX_1/layout/layout.oa", 73, "width 240, style 0, extensions 0/0"},
+        {"elizhang-ece4740/finalProject/LFSR_9_3/layout/layout.oa", 49, "width 280, style 0, extensions 0/0"},
+        {"elizhang-ece4740/finalProject/LFSR_9_3/layout/layout.oa", 60, "width 280, style 0, extensions 0/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " row " + std::to_string(c.row));
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.load(QDir(corpus).filePath(QString::fromLatin1(c.file))));
+        const QList<ShapeRecord>& shapes = db.shapes();
+        const auto s =
+            std::find_if(shapes.begin(), shapes.end(), [&](const ShapeRecord& r) { return r.index == c.row; });
+        ASSERT_NE(s, shapes.end());
+        QString seen;
+        if (s->subType == 5) {
+            seen = QStringLiteral("width %1, style %2, extensions %3/%4")
+                       .arg(s->width)
+                       .arg(s->pathStyle)
+                       .arg(s->beginExt)
+                       .arg(s->endExt);
+        } else {
+            for (const oa::NetRecord& n : db.nets())
+                if (s->ownerKind == 1 && qint32(n.index) == s->net)
+                    seen = QStringLiteral("net ") + n.name;
+        }
+        EXPECT_EQ(seen.toStdString(), c.expected);
+    }
 }
 
 } // namespace

@@ -20,10 +20,6 @@ namespace {
 
 constexpr qint64 kClock = 1762420002;
 
-// Path attribute lists of more than eight paths do not read back whole (a
-// reader fault, reported); such designs are compared without them.
-constexpr qsizetype kReaderPathAttributePaths = 8;
-
 bool isDesign(const oatest::CorpusFile& f)
 {
     return f.kind == QLatin1String("layout") || f.kind == QLatin1String("schematic")
@@ -33,7 +29,7 @@ bool isDesign(const oatest::CorpusFile& f)
 // What differs between a shape as first read and as read again after writing.
 // A path's box is the writer's own (its outline grown by half the width on
 // every side); the file's box of a truncated path is tighter.
-QString difference(const oa::ShapeRecord& a, const oa::ShapeRecord& b, bool pathAttributes)
+QString difference(const oa::ShapeRecord& a, const oa::ShapeRecord& b)
 {
     QStringList out;
     auto check = [&](bool ok, const char* what) {
@@ -53,7 +49,7 @@ QString difference(const oa::ShapeRecord& a, const oa::ShapeRecord& b, bool path
         check(a.alignment == b.alignment && a.orientation == b.orientation, "alignment/orientation");
         check(a.font == b.font, "font");
     }
-    if (a.subType == 5 && pathAttributes) {
+    if (a.subType == 5) {
         check(a.width == b.width, "width");
         check(a.pathStyle == b.pathStyle, "path style");
         check(a.beginExt == b.beginExt && a.endExt == b.endExt, "extensions");
@@ -107,10 +103,8 @@ TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
             failures << QStringLiteral("%1: %2 of %3 shapes read back").arg(f.path).arg(reread.size()).arg(kept.size());
             continue;
         }
-        const qsizetype paths = std::count_if(
-            kept.begin(), kept.end(), [](const oa::ShapeRecord& s) { return s.subType == 5; });
         for (qsizetype i = 0; i < kept.size(); ++i) {
-            const QString d = difference(kept[i], reread[i], paths <= kReaderPathAttributePaths);
+            const QString d = difference(kept[i], reread[i]);
             if (!d.isEmpty()) {
                 failures << QStringLiteral("%1: shape %2 (row %3): %4").arg(f.path).arg(i).arg(kept[i].index).arg(d);
                 break;

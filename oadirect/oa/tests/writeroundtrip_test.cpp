@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 using oa::WriteShapeRecord;
@@ -23,15 +22,6 @@ constexpr qint64 kClock = 1762420002;
 // The sub type the reader reports for each writer kind.
 constexpr quint8 kSubTypeOfKind[] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
 
-// Faults of the reader's shape decoder (reported; corpus files show them too).
-// Each names what the reader gives instead; the writer's bytes for these
-// fields are checked directly in writesubtables_test and writeshapes_test.
-// Owner (net/pin) indexes are read from the pair column's first word, which
-// holds the last group of owner references: right only up to four shapes.
-constexpr qsizetype kReaderOwnerIndexShapes = 4;
-// Path attribute lists stop early once the first member holds more than one
-// word of widths: right only up to eight paths.
-constexpr qsizetype kReaderPathAttributePaths = 8;
 const char* const kKindNames[] = {"box", "path", "polygon", "text", "line", "ellipse", "dot", "evaltext", "arc", "donut"};
 const char* const kFontNames[] = {
     "euroStyle", "gothic", "math", "roman", "script", "stick", "fixed", "swedish", "milSpec"};
@@ -159,9 +149,8 @@ QString text(const QList<oa::ObjPoint>& points)
 }
 
 // What differs between a written shape and the shape read back; empty when
-// they agree. `layout` is the number of shapes and `paths` of paths in the
-// layout, for the reader faults above.
-QString difference(const WriteShapeRecord& w, const oa::ShapeRecord& r, qsizetype layout, qsizetype paths)
+// they agree.
+QString difference(const WriteShapeRecord& w, const oa::ShapeRecord& r)
 {
     QStringList out;
     auto check = [&](bool ok, const QString& what) {
@@ -179,8 +168,6 @@ QString difference(const WriteShapeRecord& w, const oa::ShapeRecord& r, qsizetyp
         break;
     case Kind::Path:
         check(r.points == w.points, "points " + text(r.points));
-        if (paths > kReaderPathAttributePaths)
-            break;
         check(r.width == quint32(w.width), QStringLiteral("width %1").arg(r.width));
         check(r.pathStyle == w.pathStyle, QStringLiteral("style %1").arg(r.pathStyle));
         check(r.beginExt == quint8(w.beginExt) && r.endExt == quint8(w.endExt),
@@ -217,13 +204,10 @@ QString difference(const WriteShapeRecord& w, const oa::ShapeRecord& r, qsizetyp
     default:
         break;
     }
-    const bool ownerIndex = layout <= kReaderOwnerIndexShapes;
     if (w.netIndex >= 0)
-        check(r.ownerKind == 1 && (!ownerIndex || r.net == w.netIndex + 1),
-            QStringLiteral("net %1/%2").arg(r.ownerKind).arg(r.net));
+        check(r.ownerKind == 1 && r.net == w.netIndex + 1, QStringLiteral("net %1/%2").arg(r.ownerKind).arg(r.net));
     else if (w.pinIndex >= 0)
-        check(r.ownerKind == 3 && (!ownerIndex || r.pin == w.pinIndex + 1),
-            QStringLiteral("pin %1/%2").arg(r.ownerKind).arg(r.pin));
+        check(r.ownerKind == 3 && r.pin == w.pinIndex + 1, QStringLiteral("pin %1/%2").arg(r.ownerKind).arg(r.pin));
     else
         check(r.ownerKind == 0, QStringLiteral("owner %1").arg(r.ownerKind));
     return out.join(", ");
@@ -242,15 +226,13 @@ QStringList compareRead(oa::OaDatabase& db, const QList<WriteShapeRecord>& shape
     QStringList problems;
     if (read.size() != shapes.size())
         problems << QStringLiteral("%1 shapes read back").arg(read.size());
-    const qsizetype paths = std::count_if(
-        shapes.begin(), shapes.end(), [](const WriteShapeRecord& s) { return s.kind == Kind::Path; });
     for (qsizetype i = 0; i < read.size() && problems.size() < 4; ++i) {
         const qint32 row = read[i].index;
         if (row < 0 || row >= shapes.size()) {
             problems << QStringLiteral("row %1 out of range").arg(row);
             continue;
         }
-        const QString d = difference(shapes[row], read[i], shapes.size(), paths);
+        const QString d = difference(shapes[row], read[i]);
         if (!d.isEmpty())
             problems << QStringLiteral("shape %1: %2").arg(row).arg(d);
     }
