@@ -11,6 +11,15 @@ namespace {
 constexpr quint64 kStringBlockBytes = 131072; // the block index has 5 bytes per started block
 constexpr quint64 kMaxCapacity = 13107200000000ull;
 
+// The smallest power of two, at least 64, that holds `used` bytes.
+quint64 powerOfTwoAbove(quint64 used)
+{
+    quint64 size = 64;
+    while (size < used)
+        size *= 2;
+    return size;
+}
+
 // Splits string data into (offset, text) pairs: each text ends at a zero byte;
 // runs of zeros give nothing; a last text without terminator is taken whole.
 bool isAscii(const char* text, qint64 length)
@@ -93,7 +102,9 @@ void OaDatabasePrivate::parseStringTable()
         }
         const quint64 used = readCount();
         readCount(); // a third count, not interpreted
-        if (used > capacity || capacity > kMaxCapacity || capacity > fileBytes)
+        // OpenAccess allocates the next power of two of what is used, which
+        // can exceed a small file; any other capacity must fit the file.
+        if (used > capacity || capacity > kMaxCapacity || (capacity > fileBytes && capacity > powerOfTwoAbove(used)))
             return false;
         // One entry per block the capacity reaches into, and one more when it
         // ends on a block boundary: real tables of exactly 131072 bytes keep

@@ -13,15 +13,16 @@ namespace {
 
 constexpr quint64 kPageBytes = 0x20000;
 
-// The pool's allocated size: at least 64, the next power of two as OpenAccess
-// allocates, but never more than 4 KiB beyond what is used (readers check it
-// against the file size, and a whole 64 KiB block would exceed small files).
+// The pool's allocated size as OpenAccess allocates it: the next power of two
+// from 64 up to one page, beyond a page what is used rounded up to 4 KiB.
 quint64 allocatedPoolSize(quint64 used)
 {
+    if (used > kPageBytes)
+        return (used + 4095) / 4096 * 4096;
     quint64 size = 64;
     while (size < used)
         size *= 2;
-    return size - used <= 4096 ? size : (used + 4095) / 4096 * 4096;
+    return size;
 }
 
 quint64 hashBytes(const char* p, qsizetype n)
@@ -75,7 +76,9 @@ public:
     {
         const quint64 used = quint64(m_pool.size());
         const quint64 allocated = allocatedPoolSize(used);
-        const qsizetype pages = qsizetype((allocated + kPageBytes - 1) / kPageBytes);
+        // One entry per page the allocation reaches into, and one more when
+        // it ends on a page boundary (a whole page has two).
+        const qsizetype pages = qsizetype(allocated / kPageBytes + 1);
         if (m_pageTable.size() < pages)
             m_pageTable.resize(pages, 0);
         w.u32(quint32(allocated));

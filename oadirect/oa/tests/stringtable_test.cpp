@@ -56,6 +56,31 @@ TEST(StringTable, BlockIndexOfAWholeBlock)
     EXPECT_EQ(db.strings(), (Strings{{0, "top"}}));
 }
 
+TEST(StringTable, CapacityBeyondASmallFile)
+{
+    // OpenAccess allocates the next power of two of the bytes used: 33,000
+    // bytes take 64 KiB, more than a file that holds little else. Any larger
+    // capacity must fit the file.
+    const QByteArray data = QByteArray(32999, 'n') + '\0';
+    const struct {
+        const char* name;
+        quint32 capacity;
+        bool parsed;
+    } cases[] = {
+        {"power of two above the bytes used", 65536, true},
+        {"beyond that and the file", 131072, false},
+    };
+    for (const auto& c : cases) {
+        OaImageBuilder b;
+        b.addSection(43, b.u4(c.capacity) + b.u4(quint32(data.size())) + b.u4(0) + QByteArray(8, '\0') + data);
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.loadData(b.build())) << c.name;
+        ASSERT_LT(db.fileSize(), c.capacity) << c.name;
+        EXPECT_EQ(db.stringsParsed(), c.parsed) << c.name;
+        EXPECT_EQ(db.strings().size(), c.parsed ? 1 : 0) << c.name;
+    }
+}
+
 TEST(StringTable, LayoutChoice)
 {
     const QByteArray text("abc\0", 4);

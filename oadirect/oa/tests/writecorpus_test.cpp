@@ -6,10 +6,14 @@
 #include "oadatabaseprivate.h"
 #include "oawriteconvert.h"
 #include "oawritedesign.h"
+#include "oawritestrings.h"
 #include "shareddata.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +224,44 @@ TEST(WriteCorpus, ConnectivityWrittenAgainReadsTheSame)
     EXPECT_GT(designs, 100);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " designs differ, the first: "
                                     << failures.mid(0, 10).join("\n").toStdString();
+}
+
+// Every string table of the corpus holds the allocation the writer makes for
+// as many bytes.
+TEST(WriteCorpus, StringTablesAllocateAsRealFiles)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    QHash<quint32, quint32> allocations; // used bytes -> allocated, as stored
+    for (const oatest::CorpusFile& f : oatest::corpusDatabases(corpus)) {
+        oa::OaDatabase db;
+        QFile file(f.path);
+        if (!db.load(f.path) || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        for (const oa::TocEntry& e : db.toc()) {
+            if ((e.dataId != oa::DataId::PreDM5StringTbl && e.dataId != oa::DataId::StringTbl) || e.empty
+                || e.offset + 8 > quint64(bytes.size()))
+                continue;
+            const quint32 allocated = qFromLittleEndian<quint32>(bytes.constData() + e.offset);
+            const quint32 used = qFromLittleEndian<quint32>(bytes.constData() + e.offset + 4);
+            if (allocated != 0)
+                allocations.insert(used, allocated);
+        }
+    }
+    QStringList differ;
+    for (auto it = allocations.cbegin(); it != allocations.cend(); ++it) {
+        oa::ByteWriter w;
+        oa::writeStringTable(w, {QString(qsizetype(it.key()) - 1, QLatin1Char('a'))});
+        const QByteArray table = w.take();
+        if (qFromLittleEndian<quint32>(table.constData()) != it.value())
+            differ << QStringLiteral("%1 used: %2, not %3")
+                          .arg(it.key())
+                          .arg(qFromLittleEndian<quint32>(table.constData()))
+                          .arg(it.value());
+    }
+    std::printf("[ corpus   ] %lld sizes of string tables\n", static_cast<long long>(allocations.size()));
+    EXPECT_GT(allocations.size(), 300);
+    EXPECT_TRUE(differ.isEmpty()) << differ.join("; ").toStdString();
 }
 
 // The data ids of a file's table of contents, in order.

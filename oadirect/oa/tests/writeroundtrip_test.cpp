@@ -295,10 +295,38 @@ TEST(WriteRoundTrip, SettledEncodingCases)
             shapes.append(makeShape(kind, int(i), layers[i], int(i % 2)));
         return shapes;
     };
+    // Texts of `length` characters, distinct, that fill a string pool.
+    auto longTexts = [](int count, int length) {
+        QList<WriteShapeRecord> shapes;
+        for (int i = 0; i < count; ++i) {
+            shapes.append(makeShape(Kind::Text, i, 1, 0));
+            shapes.last().text = QString::number(i).leftJustified(length, QLatin1Char('t'));
+        }
+        return shapes;
+    };
+    // One shape of each kind given, in that order, on one pair.
+    auto mixed = [](QList<quint8> kinds) {
+        QList<WriteShapeRecord> shapes;
+        for (qsizetype i = 0; i < kinds.size(); ++i)
+            shapes.append(makeShape(kinds[i], int(i), 1, 0));
+        return shapes;
+    };
     const struct {
         const char* name;
         QList<WriteShapeRecord> shapes;
     } cases[] = {
+        // Sub-table rows of kinds side by side: each arc, donut, text and path
+        // finds its own row, below and above five shapes.
+        {"box, arc, text, donut", mixed({Kind::Box, Kind::Arc, Kind::Text, Kind::Donut})},
+        {"arcs among other kinds",
+            mixed({Kind::Arc, Kind::Path, Kind::Arc, Kind::Box, Kind::Text, Kind::Arc, Kind::Donut, Kind::Arc})},
+        // Text bytes (alignment, orientation, font) of two and three texts.
+        {"two texts", mixed({Kind::Text, Kind::Text})},
+        {"three texts", mixed({Kind::Text, Kind::EvalText, Kind::Text})},
+        // String pools allocate the next power of two of their bytes, as real
+        // files do: more than the rest of a file of long texts, or a whole page.
+        {"40 KB of texts", longTexts(200, 200)},
+        {"70 KB of texts", longTexts(700, 100)},
         // The orthogonal form turns at every point, repeats included.
         {"repeated point that breaks the turn",
             {pointShape(Kind::Polygon, {{0, 0}, {100, 0}, {100, 0}, {100, 200}, {0, 200}})}},

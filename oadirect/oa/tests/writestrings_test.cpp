@@ -15,10 +15,11 @@ struct Table {
     QList<quint64> offsets;
     quint32 allocated() const { return u32At(bytes, 0); }
     quint32 used() const { return u32At(bytes, 4); }
-    // The pool starts after the page table and page bytes, on a multiple of 4.
+    // The pool starts after the page table and page bytes, on a multiple of 4:
+    // an entry per page the allocation reaches into, two for a whole page.
     qint64 poolAt() const
     {
-        const qint64 pages = (allocated() + 0x1FFFF) / 0x20000;
+        const qint64 pages = allocated() / 0x20000 + 1;
         return (12 + 5 * pages + 3) / 4 * 4;
     }
     QByteArray pool() const { return bytes.mid(poolAt(), used()); }
@@ -48,7 +49,8 @@ TEST(WriteStrings, SmallTables)
         {"64 bytes stay at 64", {QString(63, 'a')}, 64, 64, {0}},
         {"65 bytes take the next power of two", {QString(64, 'a')}, 65, 128, {0}},
         {"4097 bytes", {QString(4096, 'a')}, 4097, 8192, {0}},
-        {"far from a power of two: 4 KiB blocks", {QString(70000, 'a')}, 70001, 73728, {0}},
+        {"far below a power of two", {QString(70000, 'a')}, 70001, 131072, {0}},
+        {"beyond a page: 4 KiB blocks", {QString(294167, 'a')}, 294168, 294912, {0}},
         {"UTF-8 bytes", {QStringLiteral("µm"), "x"}, 4 + 2, 64, {0, 4}},
     };
     for (const auto& c : cases) {
@@ -64,6 +66,10 @@ TEST(WriteStrings, SmallTables)
     // One page: a page word 0 and a page byte 0 before the pool.
     const Table abc = stringTable({"abc"});
     EXPECT_EQ(spaced(abc.bytes), spaced(hex("40000000 04000000 00000000 00000000 00 000000 61626300")));
+    // A whole page: two page words and two page bytes.
+    const Table page = stringTable({QString(70000, 'a')});
+    EXPECT_EQ(page.poolAt(), 24);
+    EXPECT_EQ(page.bytes.mid(12, 12), QByteArray(12, '\0'));
 }
 
 TEST(WriteStrings, TextsDoNotCrossPages)
