@@ -393,11 +393,11 @@ void oaSchematicReader::sendTexts(oaBlock* block)
 {
     oaIter<oaShape> shapes(block->getShapes());
     while (oaShape* shape = shapes.getNext()) {
+        const unsigned layer = int(shape->getLayerNum()) < 1 ? 0 : shape->getLayerNum();
+        const ShapeSettings settings = settingsOf(shape);
         const oaTypeEnum type = shape->getType();
         if (type != oacTextType && type != oacAttrDisplayType)
             continue;
-        const unsigned layer = int(shape->getLayerNum()) < 1 ? 0 : shape->getLayerNum();
-        const ShapeSettings settings = settingsOf(shape);
         if (type == oacTextType) {
             auto* text = static_cast<oaText*>(shape);
             const QString content = textOf(text);

@@ -1,5 +1,6 @@
 // kvhost oa driving the linked plug-in, as for the native one.
 #include "kvhostprocess.h"
+#include "shareddata.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,4 +82,24 @@ TEST_F(KvhostLinked, RunsTclWithTheKitsCommands)
         oa({QStringLiteral("inst"), QStringLiteral("mylib"), QStringLiteral("inv"), QStringLiteral("layout"), QStringLiteral("I1")});
     EXPECT_EQ(inst.exitCode, 1);
     EXPECT_TRUE(inst.err.contains(QLatin1String("no instance I1 in mylib/inv/layout"))) << inst.err.toStdString();
+}
+
+TEST_F(KvhostLinked, ReadsSchematicsNetlistsAndComponents)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    ASSERT_EQ(oa({QStringLiteral("define"), QStringLiteral("ee477"), corpus + QStringLiteral("/micahsee-ee477")}).exitCode, 0);
+    const kvtest::ProcessResult schematic =
+        oa({QStringLiteral("schematic"), QStringLiteral("ee477"), QStringLiteral("NOT_1X"), QStringLiteral("schematic")});
+    EXPECT_TRUE(schematic.out.startsWith(QLatin1String("addCellNumData(1, \"ee477\")\n"))) << schematic.out.toStdString();
+    EXPECT_TRUE(schematic.out.contains(QLatin1String("addPlacement(\"pmos1v\", \"gpdk045.oa\", (40,60), \"\")\n")));
+    EXPECT_TRUE(schematic.out.contains(QLatin1String("netType(\"Out\", \"digitalOut\")\n")));
+    const kvtest::ProcessResult netlist =
+        oa({QStringLiteral("netlist"), QStringLiteral("ee477"), QStringLiteral("NOT_1X"), QStringLiteral("schematic")});
+    EXPECT_TRUE(netlist.out.contains(QLatin1String("netlistAddNode(\"In\", 4, true)\n"))) << netlist.out.toStdString();
+    EXPECT_TRUE(netlist.out.contains(QLatin1String("netlistAddDevice(\"PM0\", \"pmos1v\", [], [], [], [])\n")));
+    const kvtest::ProcessResult component = oa({QStringLiteral("component"), QStringLiteral("ee477"), QStringLiteral("NOT_1X")});
+    EXPECT_TRUE(component.out.contains(QLatin1String("compData(\"@(170;40;10;;4)$devicename\\n\", 4)\n"))) << component.out.toStdString();
+    EXPECT_TRUE(component.out.endsWith(QLatin1String("compPort((284,50), \"Out\", \"\")\ncompSetGlobal(true)\n")));
+    EXPECT_EQ(oa({QStringLiteral("component"), QStringLiteral("nolib"), QStringLiteral("inv")}).out,
+              QStringLiteral("ERROR (loadComponent): e \n"));
 }

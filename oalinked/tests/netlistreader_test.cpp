@@ -151,6 +151,10 @@ TEST_F(NetlistReader, APcellGivesTheNetlistOfItsDefaults)
     oakit::makePcell(oakit::seedDesign("lib", "pc", "schematic", "schematic"), "nets", defaults);
     EXPECT_EQ(netlist("pc"), (QStringList{QStringLiteral("reportError(\"Parametric cell, use default netlist\", 4, \"\")"),
                                           node("n0", 1), node("n1", 2)}));
+    oaConvert::debug = true;
+    QStringList got;
+    EXPECT_EQ(printed([&] { got = netlist("pc"); }), "net: n0\nnet: n1\n");
+    EXPECT_EQ(got.value(0), QStringLiteral("reportError(\"parametric cell, use defaults\\n\", 4, \"\")"));
 }
 
 TEST_F(NetlistReader, FailuresEndTheNetlist)

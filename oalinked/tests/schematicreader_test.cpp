@@ -338,3 +338,16 @@ TEST_F(SchematicReader, APcellOpensWithItsDefaultsAndALibraryByItsPath)
     plugin.openSchematic(QStringLiteral("other"), QStringLiteral("c"), QStringLiteral("schematic"), other);
     EXPECT_NE(oaLib::find(oaConvert::toOaScalarName(QStringLiteral("other"))), nullptr);
 }
+
+TEST_F(SchematicReader, DebuggingTracesTheReading)
+{
+    oaBlock* block = newView("top");
+    oaScalarInst* inst = oaScalarInst::create(block, n("analog"), n("nmos"), n("symbol"), n("M1"), oaTransform(oaPoint(0, 0)));
+    oaStringProp::create(inst, "w", "2u");
+    oaStringProp::create(oaLine::create(block, 228, 0, pointArray({{0, 0}, {0, 9}})), "color", "red");
+    closeSeeded();
+    oaConvert::debug = true;
+    EXPECT_EQ(printed([&] { read(); }), "need symbol analog nmos symbol\nset parameter...inst prop (w): 2u\nset instance name..."
+                                        "end instance M1\nshape prop (color): red\nline\nshape prop (color): red\n"
+                                        "end load schematic\n");
+}
