@@ -12,31 +12,9 @@ using oaKitErrors::trace;
 
 namespace {
 
-QString propName(const oaProp* prop)
-{
-    oaString name;
-    prop->getName(name);
-    return oaConvert::toString(name);
-}
-
-QString propValue(const oaProp* prop)
-{
-    oaString value;
-    prop->getValue(value);
-    return oaConvert::toString(value);
-}
-
 QString typeName(const oaObject* object)
 {
     return QString::fromUtf8(static_cast<const char*>(object->getType().getName()));
-}
-
-template <class T>
-QString nameOf(const T* object)
-{
-    oaName name;
-    object->getName(name);
-    return oaConvert::toString(name);
 }
 
 bool hasTerminals(const oaNet* net)
@@ -66,7 +44,7 @@ void oaComponentReader::load(const QString& device, const QString& lib)
         oaOpened<oaLibDMData> data(oaLibDMData::open(libName, 'r'));
         oaIter<oaProp> props(data->getProps());
         while (const oaProp* prop = props.getNext()) {
-            const QString name = propName(prop), value = propValue(prop);
+            const QString name = oaConvert::propName(prop), value = oaConvert::propValue(prop);
             if (name == QLatin1String("techLibName")) {
                 trace(QStringLiteral("open refered tech lib %1\n").arg(value));
                 oaConvert::openTechLib(value);
@@ -82,7 +60,7 @@ void oaComponentReader::load(const QString& device, const QString& lib)
         oaOpened<oaCellDMData> data(oaCellDMData::open(libName, cellName, 'r'));
         oaIter<oaProp> props(data->getProps());
         while (const oaProp* prop = props.getNext()) {
-            const QString name = propName(prop), value = propValue(prop);
+            const QString name = oaConvert::propName(prop), value = oaConvert::propValue(prop);
             if (name == QLatin1String("cdfData"))
                 cdf = value;
             else if (name == QLatin1String("KorvaneData"))
@@ -130,7 +108,7 @@ QStringList oaComponentReader::sendLayout(const oaScalarName& lib, const oaScala
     if (oaBlock* block = design->getTopBlock()) {
         oaIter<oaNet> nets(block->getNets(oacNetIterAll | oacNetIterNotImplicit));
         while (const oaNet* net = nets.getNext()) {
-            const QString name = nameOf(net);
+            const QString name = oaConvert::nameText(net);
             trace(QStringLiteral("net: %1\n").arg(name));
             if (net->isGlobal() || (globalName.match(name).hasMatch() && hasTerminals(net))) {
                 globalNets << name;
@@ -140,7 +118,7 @@ QStringList oaComponentReader::sendLayout(const oaScalarName& lib, const oaScala
     }
     oaIter<oaProp> props(design->getProps());
     while (const oaProp* prop = props.getNext()) {
-        const QString name = propName(prop), value = propValue(prop);
+        const QString name = oaConvert::propName(prop), value = oaConvert::propValue(prop);
         if (name == QLatin1String("instNamePrefix"))
             emit owner.compData(value, 7);
         trace(QStringLiteral("prop layout design(%1): %2\n").arg(name, value));
@@ -188,7 +166,7 @@ void oaComponentReader::sendSymbol(const oaScalarName& lib, const oaScalarName& 
     QString modelName, portOrder;
     oaIter<oaProp> props(design->getProps());
     while (const oaProp* prop = props.getNext()) {
-        const QString name = propName(prop), value = propValue(prop);
+        const QString name = oaConvert::propName(prop), value = oaConvert::propValue(prop);
         if (name == QLatin1String("instNamePrefix"))
             emit owner.compData(value, 3);
         else if (name == QLatin1String("modelName"))

@@ -42,6 +42,17 @@ public:
     static QString toString(const oaScalarName& name);
     static QString toString(const oaVector& vector);
     static QString toString(unsigned number);
+    // A property's name, and its value as text.
+    static QString propName(const oaProp* prop);
+    static QString propValue(const oaProp* prop);
+    // The name of a net or terminal as text.
+    template <class Named>
+    static QString nameText(const Named* object)
+    {
+        oaName name;
+        object->getName(name);
+        return toString(name);
+    }
     static oaVector toOaVector(const QString& text);
     static QString toPointString(const QPoint& point);
     static QPoint stringToPoint(const QString& text);

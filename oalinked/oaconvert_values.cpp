@@ -105,6 +105,20 @@ QString oaConvert::toString(const oaScalarName& name)
     return toString(text);
 }
 
+QString oaConvert::propName(const oaProp* prop)
+{
+    oaString name;
+    prop->getName(name);
+    return toString(name);
+}
+
+QString oaConvert::propValue(const oaProp* prop)
+{
+    oaString value;
+    prop->getValue(value);
+    return toString(value);
+}
+
 QString oaConvert::toString(const oaVector& vector)
 {
     return QStringLiteral("%1/%2").arg(vector.x()).arg(vector.y());

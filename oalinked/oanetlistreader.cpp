@@ -54,9 +54,7 @@ MasterData masterData(const oaInst* inst, const QString& topLibrary)
 
 QString nameOf(const oaNet* net)
 {
-    oaName name;
-    net->getName(name);
-    return toKorvaneBusName(oaConvert::toString(name));
+    return toKorvaneBusName(oaConvert::nameText(net));
 }
 
 } // namespace

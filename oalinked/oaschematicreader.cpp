@@ -22,27 +22,13 @@ struct ShapeSettings {
     QPoint labelOffset;
 };
 
-QString propName(const oaProp* prop)
-{
-    oaString name;
-    prop->getName(name);
-    return oaConvert::toString(name);
-}
-
-QString propValue(const oaProp* prop)
-{
-    oaString value;
-    prop->getValue(value);
-    return oaConvert::toString(value);
-}
-
 ShapeSettings settingsOf(const oaObject* shape)
 {
     ShapeSettings settings;
     oaIter<oaProp> props(shape->getProps());
     while (const oaProp* prop = props.getNext()) {
-        const QString name = propName(prop);
-        const QString value = propValue(prop);
+        const QString name = oaConvert::propName(prop);
+        const QString value = oaConvert::propValue(prop);
         trace(QStringLiteral("shape prop (%1): %2\n").arg(name, value));
         if (name == QLatin1String("color")) {
             settings.colour = value;
@@ -58,20 +44,6 @@ ShapeSettings settingsOf(const oaObject* shape)
         }
     }
     return settings;
-}
-
-QString netName(const oaNet* net)
-{
-    oaName name;
-    net->getName(name);
-    return oaConvert::toString(name);
-}
-
-QString termName(const oaTerm* term)
-{
-    oaName name;
-    term->getName(name);
-    return oaConvert::toString(name);
 }
 
 QPoint centre(const oaBox& box)
@@ -185,8 +157,8 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
     trace(QStringLiteral("set parameter..."));
     oaIter<oaProp> props(inst->getProps());
     while (const oaProp* prop = props.getNext()) {
-        const QString propertyName = propName(prop);
-        const QString value = propValue(prop);
+        const QString propertyName = oaConvert::propName(prop);
+        const QString value = oaConvert::propValue(prop);
         if (propertyName == QLatin1String("labelOffset"))
             emit owner.setDataPoint(1, oaConvert::stringToPoint(value));
         else
@@ -217,7 +189,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
     oaIter<oaInstTerm> instTerms(inst->getInstTerms(oacInstTermIterNotImplicit));
     while (const oaInstTerm* instTerm = instTerms.getNext()) {
         const oaNet* net = instTerm->getNet();
-        const QString net_ = net ? toKorvaneBusName(netName(net)) : QString();
+        const QString net_ = net ? toKorvaneBusName(oaConvert::nameText(net)) : QString();
         oaName term;
         instTerm->getTermName(term);
         // A scalar instance's single-bit connections are Korvane's own wires.
@@ -304,8 +276,8 @@ void oaSchematicReader::sendShapes(oaBlock* block)
                     emit owner.addBus(line);
                 } else {
                     if (!onWires)
-                        trace(QStringLiteral("wire on net %1\n").arg(netName(net)));
-                    emit owner.addWire(line, netName(net));
+                        trace(QStringLiteral("wire on net %1\n").arg(oaConvert::nameText(net)));
+                    emit owner.addWire(line, oaConvert::nameText(net));
                 }
             } else if (type == oacLineType && onWires) {
                 if (settings.bus)
@@ -338,9 +310,9 @@ void oaSchematicReader::sendShapes(oaBlock* block)
                 break;
             }
             if (const oaPin* pin = shape->getPin(); pin && pin->getTerm()) {
-                emit owner.addPort(centre(box), toKorvaneBusName(termName(pin->getTerm())));
+                emit owner.addPort(centre(box), toKorvaneBusName(oaConvert::nameText(pin->getTerm())));
             } else if (shape->hasNet() && shape->getNet()->isGlobal()) {
-                emit owner.addPort(centre(box), netName(shape->getNet()));
+                emit owner.addPort(centre(box), oaConvert::nameText(shape->getNet()));
             } else {
                 break;
             }
@@ -463,6 +435,6 @@ void oaSchematicReader::sendNetTypes(oaBlock* block)
             continue;
         const std::optional<QString> type = netTypeName(net->getSigType(), last->getTermType());
         if (type)
-            emit owner.netType(netName(net), *type);
+            emit owner.netType(oaConvert::nameText(net), *type);
     }
 }

@@ -24,14 +24,6 @@ QPolygon points(const oaPointArray& array)
     return oaConvert::toPointArray(array);
 }
 
-template <class T>
-QString nameOf(const T* object)
-{
-    oaName name;
-    object->getName(name);
-    return oaConvert::toString(name);
-}
-
 // Half a sum, rounded half away from zero, within the int range.
 int halfRounded(qint64 sum)
 {
@@ -54,14 +46,14 @@ void oaComponentReader::sendFigures(oaBlock* block, const QString& cellText, con
     extraPort = QPoint(maxRight + 10, maxTop);
     oaIter<oaTerm> terms(block->getTerms(oacTermIterAllNotHidden | oacTermIterNotImplicit));
     while (const oaTerm* term = terms.getNext()) {
-        const QString name = nameOf(term);
+        const QString name = oaConvert::nameText(term);
         trace(QStringLiteral("term: %1\n").arg(name));
         if (!ports.contains(name))
             sendExtraPort(name);
     }
     oaIter<oaNet> nets(block->getNets(oacNetIterAll | oacNetIterNotImplicit));
     while (const oaNet* net = nets.getNext()) {
-        const QString name = nameOf(net);
+        const QString name = oaConvert::nameText(net);
         trace(QStringLiteral("net: %1\n").arg(name));
         if (!ports.contains(name) && net->isGlobal())
             sendExtraPort(name);
@@ -87,14 +79,12 @@ void oaComponentReader::sendShape(oaShape* shape, const QString& cellText)
     bool hasColour = false;
     oaIter<oaProp> props(shape->getProps());
     while (const oaProp* prop = props.getNext()) {
-        oaString name, value;
-        prop->getName(name);
-        prop->getValue(value);
-        if (oaConvert::toString(name) == QLatin1String("color")) {
-            colour = oaConvert::toString(value);
+        const QString name = oaConvert::propName(prop), value = oaConvert::propValue(prop);
+        if (name == QLatin1String("color")) {
+            colour = value;
             hasColour = true;
         }
-        trace(QStringLiteral("shape prop (%1): %2\n").arg(oaConvert::toString(name), oaConvert::toString(value)));
+        trace(QStringLiteral("shape prop (%1): %2\n").arg(name, value));
     }
     oaPointArray array;
     oaBox box;

@@ -7,11 +7,6 @@
 
 namespace {
 
-oaScalarName n(const char* text)
-{
-    return oaScalarName(oaConvert::ns, text);
-}
-
 QString data(const QString& text, int type)
 {
     QString quoted = text;
@@ -24,7 +19,7 @@ class ComponentReader : public SchematicTest {
 protected:
     void cellData(const char* cell, std::initializer_list<std::pair<const char*, const char*>> props)
     {
-        oaCellDMData* dm = oaCellDMData::open(n("lib"), n(cell), 'a');
+        oaCellDMData* dm = oaCellDMData::open(kitName("lib"), kitName(cell), 'a');
         for (const auto& [name, value] : props)
             oaStringProp::create(dm, name, value);
         dm->close();
@@ -87,12 +82,12 @@ TEST_F(ComponentReader, TheCellsViewsGiveParametersRuleSheetsAndSchematic)
                   QStringLiteral("compOffset((4,0))"),
               }));
     EXPECT_TRUE(oakit::openDesigns().empty());
-    EXPECT_EQ(oaLib::find(n("lib"))->getAccessLevel(), oacNoLibAccessLevel) << "the access taken is given back";
+    EXPECT_EQ(oaLib::find(kitName("lib"))->getAccessLevel(), oacNoLibAccessLevel) << "the access taken is given back";
 
     // A holder's own access stays.
-    oaLib::find(n("lib"))->getAccess(oacReadLibAccess);
+    oaLib::find(kitName("lib"))->getAccess(oacReadLibAccess);
     load("symbol2@nand2");
-    EXPECT_EQ(oaLib::find(n("lib"))->getAccessLevel(), oacReadLibAccessLevel);
+    EXPECT_EQ(oaLib::find(kitName("lib"))->getAccessLevel(), oacReadLibAccessLevel);
 }
 
 TEST_F(ComponentReader, OnlyOneOfModelNameAndPortOrderSendsNoModel)
@@ -128,9 +123,9 @@ TEST_F(ComponentReader, GlobalNetsOfTheLayoutBecomePortsOfTheSymbol)
 TEST_F(ComponentReader, SymbolFiguresBecomeTheComponentsDrawing)
 {
     oaBlock* symbol = newView("inv", "symbol", oacSchematicSymbol);
-    oaNet* a = oaBusNetBit::create(symbol, n("A"), 0);
+    oaNet* a = oaBusNetBit::create(symbol, kitName("A"), 0);
     oaRect::create(symbol, 229, 0, oaBox(0, 0, 10, 20))
-        ->addToPin(oaPin::create(oaBusTermBit::create(a, n("A"), 0, oacInputTermType)));
+        ->addToPin(oaPin::create(oaBusTermBit::create(a, kitName("A"), 0, oacInputTermType)));
     oaNet* y = oaNet::create(symbol, scalarName("Y"), oacAnalogSigType);
     oaRect::create(symbol, 229, 0, oaBox(-3, -3, 0, 1))->addToPin(oaPin::create(oaTerm::create(y, scalarName("Y"), oacOutputTermType)));
     oaNet* z = oaNet::create(symbol, scalarName("Z"));
@@ -206,5 +201,5 @@ TEST_F(ComponentReader, FailuresEndTheLoadAndPrint)
     EXPECT_EQ(printed([&] { got = load("inv"); }), "ERROR (loadComponent): lost \n");
     EXPECT_EQ(got.size(), 2) << "the layout's texts sent before stay sent";
     EXPECT_TRUE(oakit::openDesigns().empty());
-    EXPECT_EQ(oaLib::find(n("lib"))->getAccessLevel(), oacNoLibAccessLevel);
+    EXPECT_EQ(oaLib::find(kitName("lib"))->getAccessLevel(), oacNoLibAccessLevel);
 }

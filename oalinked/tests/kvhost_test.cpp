@@ -99,7 +99,8 @@ TEST_F(KvhostLinked, ReadsSchematicsNetlistsAndComponents)
     EXPECT_TRUE(netlist.out.contains(QLatin1String("netlistAddDevice(\"PM0\", \"pmos1v\", [], [], [], [])\n")));
     const kvtest::ProcessResult component = oa({QStringLiteral("component"), QStringLiteral("ee477"), QStringLiteral("NOT_1X")});
     EXPECT_TRUE(component.out.contains(QLatin1String("compData(\"@(170;40;10;;4)$devicename\\n\", 4)\n"))) << component.out.toStdString();
-    EXPECT_TRUE(component.out.endsWith(QLatin1String("compPort((284,50), \"Out\", \"\")\ncompSetGlobal(true)\n")));
+    EXPECT_TRUE(component.out.contains(QLatin1String("compPort((270,-10), \"Out\", \"digitalOut\")\n")));
+    EXPECT_TRUE(component.out.endsWith(QLatin1String("compOffset((278,30))\n")));
     EXPECT_EQ(oa({QStringLiteral("component"), QStringLiteral("nolib"), QStringLiteral("inv")}).out,
               QStringLiteral("ERROR (loadComponent): e \n"));
 }

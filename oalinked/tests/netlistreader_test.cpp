@@ -4,18 +4,6 @@
 
 namespace {
 
-oaScalarName n(const char* text)
-{
-    return oaScalarName(oaConvert::ns, text);
-}
-
-oaBundleName vectorBundle(const char* base, unsigned start, unsigned stop)
-{
-    oaBundleName bundle;
-    bundle.append(oaVectorName(oaConvert::ns, base, start, stop));
-    return bundle;
-}
-
 class NetlistReader : public SchematicTest {
 protected:
     NetlistReader()
@@ -65,7 +53,7 @@ TEST_F(NetlistReader, EveryBitOfEveryNetIsANode)
     oaBlock* block = newView("top");
     oaTerm::create(oaNet::create(block, scalarName("a")), scalarName("a"));
     oaNet::create(block, scalarName("b"));
-    oaBusNetBit::create(block, n("d"), 2);
+    oaBusNetBit::create(block, kitName("d"), 2);
     oaBundleNet::create(block, vectorBundle("d", 0, 3));
     EXPECT_EQ(netlist(), (QStringList{node("a", 1, true), node("b", 2), node("d<2>", 3), node("d<0>", 4), node("d<1>", 5),
                                       node("d<3>", 6)}));
@@ -77,14 +65,14 @@ TEST_F(NetlistReader, InstancesBecomeDevicesOnTheirNodes)
     oaBlock* block = newView("top");
     oaNet* a = oaNet::create(block, scalarName("a"));
     oaNet* bus = oaBundleNet::create(block, vectorBundle("n", 0, 3));
-    oaScalarInst* r1 = oaScalarInst::create(block, n("analog"), n("res"), n("symbol"), n("R1"), oaTransform(oaPoint(0, 0)));
+    oaScalarInst* r1 = oaScalarInst::create(block, kitName("analog"), kitName("res"), kitName("symbol"), kitName("R1"), oaTransform(oaPoint(0, 0)));
     oaInstTerm::create(a, r1, scalarName("PLUS"));
     oaInstTerm::create(nullptr, r1, scalarName("MINUS"));
     oaInstTerm::create(nullptr, r1, scalarName("B"));
-    oaVectorInst* up = oaVectorInst::create(block, n("analog"), n("inv"), n("symbol"), n("V"), 0, 3, oaTransform(oaPoint(0, 0)));
+    oaVectorInst* up = oaVectorInst::create(block, kitName("analog"), kitName("inv"), kitName("symbol"), kitName("V"), 0, 3, oaTransform(oaPoint(0, 0)));
     oaInstTerm::create(bus, up, scalarName("A"));
     oaInstTerm::create(a, up, scalarName("CK"));
-    oaVectorInst* down = oaVectorInst::create(block, n("analog"), n("inv"), n("symbol"), n("W"), 3, 0, oaTransform(oaPoint(0, 0)));
+    oaVectorInst* down = oaVectorInst::create(block, kitName("analog"), kitName("inv"), kitName("symbol"), kitName("W"), 3, 0, oaTransform(oaPoint(0, 0)));
     oaInstTerm::create(bus, down, scalarName("A"));
 
     EXPECT_EQ(netlist(), (QStringList{
@@ -120,10 +108,10 @@ TEST_F(NetlistReader, DevicesOfDefinedLibrariesCarryTheirMastersParameters)
     oaParamArray wide;
     wide.append(oaParam("w", 8));
     wide.append(oaParam("l", 0.5));
-    oaScalarInst::create(block, n("devlib"), n("nmos"), n("symbol"), n("M1"), oaTransform(oaPoint(0, 0)), &wide);
-    oaScalarInst::create(block, n("devlib"), n("cap"), n("symbol"), n("C1"), oaTransform(oaPoint(0, 0)));
-    oaScalarInst::create(block, n("nowhere"), n("nmos"), n("symbol"), n("M2"), oaTransform(oaPoint(0, 0)));
-    oaScalarInst::create(block, n("devlib"), n("gone"), n("symbol"), n("M3"), oaTransform(oaPoint(0, 0)));
+    oaScalarInst::create(block, kitName("devlib"), kitName("nmos"), kitName("symbol"), kitName("M1"), oaTransform(oaPoint(0, 0)), &wide);
+    oaScalarInst::create(block, kitName("devlib"), kitName("cap"), kitName("symbol"), kitName("C1"), oaTransform(oaPoint(0, 0)));
+    oaScalarInst::create(block, kitName("nowhere"), kitName("nmos"), kitName("symbol"), kitName("M2"), oaTransform(oaPoint(0, 0)));
+    oaScalarInst::create(block, kitName("devlib"), kitName("gone"), kitName("symbol"), kitName("M3"), oaTransform(oaPoint(0, 0)));
 
     QList<propertyItem2> items{propertyItem2(1, QStringLiteral("devlib")), propertyItem2(3, QStringLiteral("nmos")),
                                propertyItem2(4, QStringLiteral("symbol")), propertyItem2(QStringLiteral("w"))};
@@ -168,7 +156,7 @@ TEST_F(NetlistReader, FailuresEndTheNetlist)
 
     oaBlock* block = newView("top");
     oaNet::create(block, scalarName("a"));
-    oaScalarInst::create(block, n("lib"), n("x"), n("symbol"), n("X1"), oaTransform(oaPoint(0, 0)));
+    oaScalarInst::create(block, kitName("lib"), kitName("x"), kitName("symbol"), kitName("X1"), oaTransform(oaPoint(0, 0)));
     closeSeeded();
     oakit::failNext("oaDesign::open", "disk error");
     QStringList got;

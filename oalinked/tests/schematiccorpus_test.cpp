@@ -203,7 +203,7 @@ TEST_F(SchematicCorpus, EverySchematicNetlistAndComponentOpens)
     // What the corpus holds comes through: placements with their connections,
     // net types, wires, labels, nodes and devices, symbols with ports.
     for (const char* kind : {"addPlacement", "setVectorPlacementConnection", "upgradeToVectorPlacement", "netType",
-                             "addWire", "addWireDot", "setDataPointString", "nodes", "devices", "compPort", "compData",
+                             "addWire", "addWireDot", "addPort", "setDataPointString", "nodes", "devices", "compPort", "compData",
                              "compPolygon", "compText"})
         EXPECT_GT(totals.value(QString::fromLatin1(kind)), 0) << kind;
     for (auto it = totals.constBegin(); it != totals.constEnd(); ++it)

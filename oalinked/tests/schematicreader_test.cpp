@@ -6,18 +6,6 @@
 
 namespace {
 
-oaScalarName n(const char* text)
-{
-    return oaScalarName(oaConvert::ns, text);
-}
-
-oaBundleName vectorBundle(const char* base, unsigned start, unsigned stop)
-{
-    oaBundleName bundle;
-    bundle.append(oaVectorName(oaConvert::ns, base, start, stop));
-    return bundle;
-}
-
 oaTextAttributes textAt(oaPoint origin, unsigned height, oaTextAlignEnum align, oaOrientEnum orient = oacR0)
 {
     oaTextAttributes attrs;
@@ -26,12 +14,6 @@ oaTextAttributes textAt(oaPoint origin, unsigned height, oaTextAlignEnum align, 
     attrs.align = align;
     attrs.orient = orient;
     return attrs;
-}
-
-oaText* text(oaBlock* block, unsigned layer, const char* content, oaPoint origin, unsigned height,
-             oaTextAlignEnum align, oaOrientEnum orient = oacR0)
-{
-    return oaText::create(block, layer, oavPurposeNumberDrawing, content, origin, align, orient, oacStickFont, height);
 }
 
 const QStringList cellData = {QStringLiteral("addCellNumData(1, \"lib\")"), QStringLiteral("addCellNumData(3, \"top\")"),
@@ -80,18 +62,18 @@ TEST_F(SchematicReader, InstancesArePlacedWithTheirDataAndBusConnections)
     oaNet* d = oaBundleNet::create(block, vectorBundle("d", 7, 0));
     oaNet* bus = oaBundleNet::create(block, vectorBundle("n", 0, 3));
 
-    oaScalarInst* m1 = oaScalarInst::create(block, n("analog"), n("nmos"), n("symbol"), n("M1"), oaTransform(oaPoint(10, 20), oacR90));
+    oaScalarInst* m1 = oaScalarInst::create(block, kitName("analog"), kitName("nmos"), kitName("symbol"), kitName("M1"), oaTransform(oaPoint(10, 20), oacR90));
     oaStringProp::create(m1, "w", "2u");
     oaStringProp::create(m1, "labelOffset", "3 -4");
     oaInstTerm::create(a, m1, scalarName("G"));
     oaInstTerm::create(d, m1, oaName(oaVectorName(oaConvert::ns, "B", 0, 7)));
-    oaScalarInst::create(block, n("analog"), n("nmos"), n("sym2"), n("M2"), oaTransform(oaPoint(0, 0)));
-    oaScalarInst::create(block, n("analog"), n("nmos"), n("KorvaneComponent"), n("M3"), oaTransform(oaPoint(-5, 5), oacMY));
-    oaVectorInst* vector = oaVectorInst::create(block, n("analog"), n("inv"), n("symbol"), n("I3"), 0, 3, oaTransform(oaPoint(1, 2)));
+    oaScalarInst::create(block, kitName("analog"), kitName("nmos"), kitName("sym2"), kitName("M2"), oaTransform(oaPoint(0, 0)));
+    oaScalarInst::create(block, kitName("analog"), kitName("nmos"), kitName("KorvaneComponent"), kitName("M3"), oaTransform(oaPoint(-5, 5), oacMY));
+    oaVectorInst* vector = oaVectorInst::create(block, kitName("analog"), kitName("inv"), kitName("symbol"), kitName("I3"), 0, 3, oaTransform(oaPoint(1, 2)));
     oaInstTerm::create(bus, vector, oaName(oaVectorName(oaConvert::ns, "A", 0, 3)));
     oaInstTerm::create(clk, vector, scalarName("CK"));
     oaInstTerm::create(nullptr, vector, scalarName("X"));
-    oaScalarInst::create(block, n("analog"), n("res"), n("symbol"), n("[x]"), oaTransform(oaPoint(0, 0)));
+    oaScalarInst::create(block, kitName("analog"), kitName("res"), kitName("symbol"), kitName("[x]"), oaTransform(oaPoint(0, 0)));
 
     EXPECT_EQ(readContent(),
               (QStringList{
@@ -122,8 +104,8 @@ TEST_F(SchematicReader, TheFirstPassSendsFiguresWiresAndPins)
     oaNet* plain = oaNet::create(block, scalarName("a"));
     oaNet* bus = oaBundleNet::create(block, vectorBundle("d", 7, 0));
     oaNet* vdd = oaNet::create(block, scalarName("vdd!"), oacPowerSigType, true);
-    oaNet* pinNet = oaBusNetBit::create(block, n("A"), 0);
-    oaPin* pin = oaPin::create(oaBusTermBit::create(pinNet, n("A"), 0, oacInputTermType));
+    oaNet* pinNet = oaBusNetBit::create(block, kitName("A"), 0);
+    oaPin* pin = oaPin::create(oaBusTermBit::create(pinNet, kitName("A"), 0, oacInputTermType));
 
     oaArc::create(block, 231, drawing, oaBox(-10, -10, 10, 10), 0, 3.14159265358979323846);
     oaDot::create(block, 229, drawing, oaPoint(5, 5), 2, 2);
@@ -154,7 +136,7 @@ TEST_F(SchematicReader, TheFirstPassSendsFiguresWiresAndPins)
     global->addToNet(vdd);
     oaStringProp::create(global, "symbol", "pinTop");
     oaRect::create(block, 229, drawing, oaBox(0, 0, 2, 2));
-    text(block, 231, "plain", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
+    addText(block, 231, "plain", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
     oaEvalText::create(block, 236, drawing, "[@instanceName]", oaPoint(3, 4), oacLowerLeftTextAlign, oacR0, oacStickFont, 6);
     oakit::addTextDisplay(block, oacTextOverrideType, "w=1", 231, drawing, textAt(oaPoint(0, 0), 5, oacLowerLeftTextAlign));
 
@@ -199,7 +181,7 @@ TEST_F(SchematicReader, LayerMaxDecidesWhetherWiresAndPinsAreRecognised)
     oaLine::create(block, 228, drawing, pointArray({{0, 0}, {0, 9}}));
     oaRect::create(block, 229, drawing, oaBox(0, 0, 2, 2));
     oaDot::create(block, 229, drawing, oaPoint(4, 4), 2, 2);
-    text(block, 228, "vdd", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
+    addText(block, 228, "vdd", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
     closeSeeded();
     const struct {
         int layerMax;
@@ -226,15 +208,15 @@ TEST_F(SchematicReader, LayerMaxDecidesWhetherWiresAndPinsAreRecognised)
 TEST_F(SchematicReader, TheSecondPassPlacesTextsLabelsAndNameLabels)
 {
     oaBlock* block = newView("top");
-    text(block, 228, "vdd", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
-    text(block, 228, "a:b", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
-    text(block, 228, "x,y", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
-    oaStringProp::create(text(block, 228, "gnd", oaPoint(1, 1), 8, oacUpperRightTextAlign), "labelOffset", "5 -7");
-    text(block, 228, "clk", oaPoint(2, 2), 10, oacUpperRightTextAlign);
-    text(block, 231, "abcd", oaPoint(100, 50), 10, oacUpperRightTextAlign);
-    text(block, 231, "abcd", oaPoint(100, 50), 10, oacUpperRightTextAlign, oacMX);
-    text(block, 231, "abcd", oaPoint(100, 50), 10, oacUpperRightTextAlign, oacMY);
-    oaStringProp::create(text(block, 231, "abcd", oaPoint(100, 50), 10, oacUpperLeftTextAlign, oacR270), "color", "red");
+    addText(block, 228, "vdd", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
+    addText(block, 228, "a:b", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
+    addText(block, 228, "x,y", oaPoint(0, 0), 10, oacLowerLeftTextAlign);
+    oaStringProp::create(addText(block, 228, "gnd", oaPoint(1, 1), 8, oacUpperRightTextAlign), "labelOffset", "5 -7");
+    addText(block, 228, "clk", oaPoint(2, 2), 10, oacUpperRightTextAlign);
+    addText(block, 231, "abcd", oaPoint(100, 50), 10, oacUpperRightTextAlign);
+    addText(block, 231, "abcd", oaPoint(100, 50), 10, oacUpperRightTextAlign, oacMX);
+    addText(block, 231, "abcd", oaPoint(100, 50), 10, oacUpperRightTextAlign, oacMY);
+    oaStringProp::create(addText(block, 231, "abcd", oaPoint(100, 50), 10, oacUpperLeftTextAlign, oacR270), "color", "red");
     oaNet* net = oaNet::create(block, scalarName("n1"));
     oaAttrDisplay::create(net, oacNameNetAttrType, 228, 237, oaPoint(7, 8), oacCenterCenterTextAlign, oacR0, oacStickFont, 10);
     oaNet* busNet = oaBundleNet::create(block, vectorBundle("B", 0, 3));
@@ -304,7 +286,7 @@ TEST_F(SchematicReader, FailuresEndTheReadingAndReachKorvane)
     EXPECT_EQ(read("bare").mid(3), aborted + QStringList{QStringLiteral("reportError(\"no data\", 1, \"\")")});
 
     oaBlock* block = newView("top");
-    oaScalarInst::create(block, n("lib"), n("inv"), n("symbol"), n("I1"), oaTransform(oaPoint(0, 0)));
+    oaScalarInst::create(block, kitName("lib"), kitName("inv"), kitName("symbol"), kitName("I1"), oaTransform(oaPoint(0, 0)));
     oaPath::create(block, 231, 0, 2, pointArray({{0, 0}, {5, 0}}));
     closeSeeded();
     oakit::failNext("oaPath::convertToPolygon", "out of memory");
@@ -342,7 +324,7 @@ TEST_F(SchematicReader, APcellOpensWithItsDefaultsAndALibraryByItsPath)
 TEST_F(SchematicReader, DebuggingTracesTheReading)
 {
     oaBlock* block = newView("top");
-    oaScalarInst* inst = oaScalarInst::create(block, n("analog"), n("nmos"), n("symbol"), n("M1"), oaTransform(oaPoint(0, 0)));
+    oaScalarInst* inst = oaScalarInst::create(block, kitName("analog"), kitName("nmos"), kitName("symbol"), kitName("M1"), oaTransform(oaPoint(0, 0)));
     oaStringProp::create(inst, "w", "2u");
     oaStringProp::create(oaLine::create(block, 228, 0, pointArray({{0, 0}, {0, 9}})), "color", "red");
     closeSeeded();

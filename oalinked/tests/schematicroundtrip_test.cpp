@@ -5,24 +5,6 @@
 
 namespace {
 
-oaScalarName n(const char* text)
-{
-    return oaScalarName(oaConvert::ns, text);
-}
-
-oaBundleName vectorBundle(const char* base, unsigned start, unsigned stop)
-{
-    oaBundleName bundle;
-    bundle.append(oaVectorName(oaConvert::ns, base, start, stop));
-    return bundle;
-}
-
-oaText* text(oaBlock* block, unsigned layer, const char* content, oaPoint origin, unsigned height, oaTextAlignEnum align,
-             oaOrientEnum orient = oacR0)
-{
-    return oaText::create(block, layer, oavPurposeNumberDrawing, content, origin, align, orient, oacStickFont, height);
-}
-
 // A master with a bus terminal of that name.
 void seedMaster(oaBlock* symbol, const char* term, unsigned start, unsigned stop)
 {
@@ -56,15 +38,15 @@ TEST_F(SchematicTest, AReadingSavedAgainReadsTheSame)
     } placed[] = {{"M1", oacR90}, {"M2", oacMYR90}, {"M3", oacMY}, {"M4", oacR270}};
     int x = 0;
     for (const auto& p : placed) {
-        oaScalarInst* inst = oaScalarInst::create(top, n("lib"), n("nmos"), n("symbol"), n(p.name), oaTransform(oaPoint(x += 40, 0), p.orient));
+        oaScalarInst* inst = oaScalarInst::create(top, kitName("lib"), kitName("nmos"), kitName("symbol"), kitName(p.name), oaTransform(oaPoint(x += 40, 0), p.orient));
         oaStringProp::create(inst, "w", "2u");
         oaIntProp::create(inst, "m", 2);
         oaStringProp::create(inst, "labelOffset", "3 -4");
         oaInstTerm::create(d, inst, oaName(oaVectorName(oaConvert::ns, "B", 0, 7)));
     }
-    oaScalarInst::create(top, n("lib"), n("nmos"), n("sym2"), n("M5"), oaTransform(oaPoint(0, 40), oacMX));
-    oaScalarInst::create(top, n("parts"), n("res"), n("KorvaneComponent"), n("R1"), oaTransform(oaPoint(0, 80)));
-    oaVectorInst* vector = oaVectorInst::create(top, n("lib"), n("inv"), n("symbol"), n("I3"), 0, 3, oaTransform(oaPoint(0, 120)));
+    oaScalarInst::create(top, kitName("lib"), kitName("nmos"), kitName("sym2"), kitName("M5"), oaTransform(oaPoint(0, 40), oacMX));
+    oaScalarInst::create(top, kitName("parts"), kitName("res"), kitName("KorvaneComponent"), kitName("R1"), oaTransform(oaPoint(0, 80)));
+    oaVectorInst* vector = oaVectorInst::create(top, kitName("lib"), kitName("inv"), kitName("symbol"), kitName("I3"), 0, 3, oaTransform(oaPoint(0, 120)));
     oaInstTerm::create(bus, vector, oaName(oaVectorName(oaConvert::ns, "A", 0, 3)));
     oaInstTerm::create(clk, vector, scalarName("CK"));
 
@@ -89,11 +71,11 @@ TEST_F(SchematicTest, AReadingSavedAgainReadsTheSame)
     oaStringProp::create(oaPolygon::create(top, 231, drawing, pointArray({{0, 0}, {9, 0}, {9, 9}})), "color", "red");
     oaLine::create(top, 231, drawing, pointArray({{1, 1}, {5, 5}, {9, 1}}));
     oaEllipse::create(top, 231, drawing, oaBox(0, 0, 20, 10));
-    oaStringProp::create(text(top, 231, "note", oaPoint(10, 10), 8, oacLowerLeftTextAlign), "color", "red");
-    text(top, 231, "turned", oaPoint(30, 30), 10, oacUpperRightTextAlign, oacR90);
-    text(top, 231, "mirrored", oaPoint(30, 30), 10, oacCenterLeftTextAlign, oacMXR90);
-    oaStringProp::create(text(top, 228, "mid", oaPoint(50, 25), 10, oacLowerLeftTextAlign), "labelOffset", "3 4");
-    text(top, 228, "in", oaPoint(20, 0), 6, oacUpperLeftTextAlign);
+    oaStringProp::create(addText(top, 231, "note", oaPoint(10, 10), 8, oacLowerLeftTextAlign), "color", "red");
+    addText(top, 231, "turned", oaPoint(30, 30), 10, oacUpperRightTextAlign, oacR90);
+    addText(top, 231, "mirrored", oaPoint(30, 30), 10, oacCenterLeftTextAlign, oacMXR90);
+    oaStringProp::create(addText(top, 228, "mid", oaPoint(50, 25), 10, oacLowerLeftTextAlign), "labelOffset", "3 4");
+    addText(top, 228, "in", oaPoint(20, 0), 6, oacUpperLeftTextAlign);
     closeSeeded();
 
     plugin.openSchematic(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("schematic"), QString());

@@ -34,12 +34,30 @@ oaName scalarName(const char* text)
     return oaName(oaScalarName(oaConvert::ns, text));
 }
 
+oaScalarName kitName(const char* text)
+{
+    return oaScalarName(oaConvert::ns, text);
+}
+
+oaBundleName vectorBundle(const char* base, unsigned start, unsigned stop)
+{
+    oaBundleName bundle;
+    bundle.append(oaVectorName(oaConvert::ns, base, start, stop));
+    return bundle;
+}
+
 oaPointArray pointArray(std::initializer_list<oaPoint> points)
 {
     oaPointArray array;
     for (const oaPoint& p : points)
         array.append(p);
     return array;
+}
+
+oaText* addText(oaBlock* block, unsigned layer, const char* content, oaPoint origin, unsigned height, oaTextAlignEnum align,
+                oaOrientEnum orient)
+{
+    return oaText::create(block, layer, oavPurposeNumberDrawing, content, origin, align, orient, oacStickFont, height);
 }
 
 std::string lines(const QStringList& signalLines)

@@ -35,6 +35,12 @@ QStringList describe(const oaBlock* block);
 QStringList describeView(const char* lib, const char* cell, const char* view);
 
 oaName scalarName(const char* text);
+oaScalarName kitName(const char* text);
+// The bundle of one vector name, base[start:stop].
+oaBundleName vectorBundle(const char* base, unsigned start, unsigned stop);
 oaPointArray pointArray(std::initializer_list<oaPoint> points);
+// A text on the layer's drawing purpose, in the stick font.
+oaText* addText(oaBlock* block, unsigned layer, const char* content, oaPoint origin, unsigned height, oaTextAlignEnum align,
+                oaOrientEnum orient = oacR0);
 // The signals' transcript as one text, one signal a line, for failure messages.
 std::string lines(const QStringList& signalLines);
