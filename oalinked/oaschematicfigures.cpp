@@ -88,11 +88,11 @@ void oaSchematicWriter::saveEvalText(const QString& labelText, const QPoint& pos
             const oaTextAlign align = oaConvert::toOaTextAlign(label->presentation);
             if (style() == 0) {
                 oaEvalText* written = evalText(block(), textLayer, annotation, target.text, label->position, align,
-                                               unsigned(label->height));
+                                               textHeight(label->height));
                 if (label->hasColour)
                     setColour(written, label->colour);
             } else if (style() == 1) {
-                evalText(block(), target.layer, target.purpose, target.text, label->position, align, unsigned(label->height));
+                evalText(block(), target.layer, target.purpose, target.text, label->position, align, textHeight(label->height));
             }
         } else if (!line.isEmpty()) {
             plain += plainLabelLine(line, cellName) + QLatin1Char('\n');

@@ -5,6 +5,8 @@
 #include "oaconvert.h"
 #include "oapluginmain.h"
 
+#include <algorithm>
+
 // Korvane's transform text read as the exact inverse of the reader's, so that
 // a placement read and saved again keeps its orientation.
 oaTransform oaSchematicWriter::placement(const QPoint& position, const QString& orientation)
@@ -40,6 +42,9 @@ void oaSchematicWriter::saveVectorPlacement(const QString& lib, const QString& c
                                             const QString& name, const QPoint& position, const QString& orientation,
                                             int start, int stop)
 {
+    // A negative index would become a bit number beyond any bus.
+    if (start < 0 || stop < 0)
+        throw oaPlugInMain::tr("no bit %1 in a vector instance").arg(std::min(start, stop));
     const oaTransform transform = placement(position, orientation);
     lastVectorInst = oaVectorInst::create(block(), oaConvert::toOaScalarName(lib), oaConvert::toOaScalarName(cell),
                                           oaConvert::toOaScalarName(view), oaConvert::toOaScalarName(name), unsigned(start),

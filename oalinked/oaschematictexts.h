@@ -26,6 +26,12 @@ constexpr unsigned pinLabelPurpose = 248;
 // OpenAccess bus bits (square brackets) as Korvane writes them (angle brackets).
 QString toKorvaneBusName(QString name);
 
+// A text height Korvane gives, as the kit takes it: a negative one is 0.
+inline unsigned textHeight(int height)
+{
+    return height > 0 ? unsigned(height) : 0u;
+}
+
 // The default colour of a symbol shape on that layer.
 QString layerColour(unsigned layer);
 

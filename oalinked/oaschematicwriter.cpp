@@ -131,11 +131,11 @@ void oaSchematicWriter::saveWireLabel(const QString& text, const QPoint& positio
     oaText* label = nullptr;
     if (style() == 0) {
         label = oaText::create(block(), wireLayer, annotation, oaConvert::toOaString(text), oaConvert::toOaPoint(position),
-                               oacLowerLeftTextAlign, oacR0, oacStickFont, unsigned(height), false, true, true);
+                               oacLowerLeftTextAlign, oacR0, oacStickFont, textHeight(height), false, true, true);
         oaStringProp::create(label, "labelOffset", oaConvert::toOaString(oaConvert::toPointString(offset)));
     } else if (style() == 1) {
         label = oaText::create(block(), wireLayer, labelPurpose, oaConvert::toOaString(text), oaConvert::toOaPoint(position),
-                               wireLabelAlignment(text, height, offset), oacR0, oacStickFont, unsigned(height), false,
+                               wireLabelAlignment(text, height, offset), oacR0, oacStickFont, textHeight(height), false,
                                true, true);
     } else {
         return;

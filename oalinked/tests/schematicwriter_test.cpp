@@ -111,7 +111,7 @@ TEST_F(SchematicWriter, BusesDotsLabelsAndGrounds)
     plugin.saveWireDot(QPoint(5, 5), 1);
     plugin.saveWireDot(QPoint(6, 6), -1);
     plugin.saveWireLabel(QStringLiteral("n"), QPoint(1, 2), QPoint(-3, 4), 1, 10);
-    plugin.saveWireLabel(QStringLiteral("free"), QPoint(1, 2), QPoint(0, 0), -1, 10);
+    plugin.saveWireLabel(QStringLiteral("free"), QPoint(1, 2), QPoint(0, 0), -1, -10);
     plugin.saveGround(1, QPoint(7, 7));
     plugin.setSchematicStyle(1);
     plugin.saveWireDot(QPoint(8, 8), 1);
@@ -127,7 +127,7 @@ TEST_F(SchematicWriter, BusesDotsLabelsAndGrounds)
                              QStringLiteral("Ellipse 228/-1 (0,0 10,10) net n"),
                              QStringLiteral("Ellipse 228/-1 (1,1 11,11)"),
                              QStringLiteral("Text 228/-6 \"n\" at (1,2) align 2 orient 0 height 10 net n {labelOffset=-3 4}"),
-                             QStringLiteral("Text 228/-6 \"free\" at (1,2) align 2 orient 0 height 10 {labelOffset=0 0}"),
+                             QStringLiteral("Text 228/-6 \"free\" at (1,2) align 2 orient 0 height 0 {labelOffset=0 0}"),
                              QStringLiteral("Dot 229/-6 (7,7) 0x0 net n"),
                              QStringLiteral("Ellipse 228/-1 (3,3 13,13)"),
                              QStringLiteral("Text 228/237 \"0123456789\" at (3,3) align 6 orient 0 height 10 net n"),
@@ -378,9 +378,14 @@ TEST_F(SchematicWriter, FailuresAndStrayCallsNeverLeaveThePlugIn)
     oakit::failNext("oaBundleNet::find", "broken");
     EXPECT_EQ(printed([&] { plugin.saveBusport(QStringLiteral("d<0:1>"), QPoint(), false, QString(), QString()); }),
               "ERROR (busport): broken \n");
+    sent();
+    printed([&] {
+        plugin.saveVectorPlacement(lib, QStringLiteral("x"), QStringLiteral("symbol"), QStringLiteral("V"), QPoint(), QString(), -1, 3);
+    });
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("reportError(\"no bit -1 in a vector instance\", 1, \"saveVectorPlacement\")")});
     oakit::failNext("oaDesign::save", "read-only");
     printed([&] { plugin.saveClose(); });
-    EXPECT_EQ(sent().value(1), QStringLiteral("reportError(\"read-only\", 1, \"saveClose\")"));
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("reportError(\"read-only\", 1, \"saveClose\")")});
     plugin.saveClose();
     EXPECT_EQ(plugin.design, nullptr);
 
