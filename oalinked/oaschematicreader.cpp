@@ -206,7 +206,7 @@ void oaSchematicReader::sendShapes(oaBlock* block)
     oaIter<oaShape> shapes(block->getShapes());
     while (oaShape* shape = shapes.getNext()) {
         const unsigned number = shape->getLayerNum();
-        const unsigned layer = number > 0 && int(number) < owner.layerMax ? number : 0;
+        const unsigned layer = number > 0 && owner.layerMax > 0 && number < unsigned(owner.layerMax) ? number : 0;
         const bool onWires = layer == wireLayer;
         const bool onPins = layer == pinLayer;
         const ShapeSettings settings = settingsOf(shape);
