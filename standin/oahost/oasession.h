@@ -30,6 +30,8 @@ public:
     bool open(const QString& plugin, bool debug, QString* error);
 
     oaPlugInCore* core() const { return m_core; }
+    // The plug-in's root object, whose signals Korvane receives.
+    QObject* root() const { return m_handle.root(); }
     // A path argument as the user meant it: relative to the directory kvhost
     // was started in, not to the session's working directory.
     QString hostPath(const QString& path) const;

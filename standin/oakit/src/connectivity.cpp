@@ -97,16 +97,12 @@ std::vector<oaName> bitNames(const oaName& name)
     return bits;
 }
 
+// The block's net or terminal of that name, through its index by name.
 template <class T>
-T* findNamed(const std::vector<std::unique_ptr<T>>& objects, const oaName& name)
+T* findNamed(const std::unordered_map<std::string, T*>& index, const oaName& name)
 {
-    for (const auto& object : objects) {
-        oaName n;
-        object->getName(n);
-        if (n == name)
-            return object.get();
-    }
-    return nullptr;
+    const auto it = index.find(oakit::text(name));
+    return it == index.end() ? nullptr : it->second;
 }
 
 void requireName(const char* call, const oaName& name)
@@ -147,7 +143,9 @@ oaNet* makeNet(oaBlock* block, const oaName& name, oaSigType sigType, bool globa
         net = std::make_unique<oaBundleNet>(oacBundleNetType, block, name, sigType, global, implicit);
         break;
     }
-    return oaBlock::Impl::keep(nets, std::move(net));
+    oaNet* made = oaBlock::Impl::keep(nets, std::move(net));
+    block->impl().netIndex[oakit::text(name)] = made;
+    return made;
 }
 
 oaNet* createNet(const char* call, oaBlock* block, const oaName& name, oaSigType sigType, bool global, bool bundle)
@@ -155,7 +153,7 @@ oaNet* createNet(const char* call, oaBlock* block, const oaName& name, oaSigType
     Kit::instance().enter(call, {oakit::text(name)});
     oakit::requireBlock(call, block);
     requireName(call, name);
-    if (oaNet* existing = findNamed(block->impl().nets, name)) {
+    if (oaNet* existing = findNamed(block->impl().netIndex, name)) {
         if (!existing->isImplicit())
             oakit::fail(std::string(call) + ": the block has a net " + oakit::text(name));
         // An implicit bit net becomes the net asked for.
@@ -191,7 +189,7 @@ oaNet* oaNet::create(oaBlock* block, const oaName& name, oaSigType sigType, bool
 oaNet* oaNet::find(const oaBlock* block, const oaName& name)
 {
     Kit::instance().enter("oaNet::find", {oakit::text(name)});
-    return findNamed(oakit::requireBlock("oaNet::find", block)->impl().nets, name);
+    return findNamed(oakit::requireBlock("oaNet::find", block)->impl().netIndex, name);
 }
 
 void oaNet::setSigType(oaSigType sigType)
@@ -214,7 +212,7 @@ oaCollection<oaBitNet> oaNet::getSingleBitMembers() const
         return oaCollection<oaBitNet>(std::move(members));
     }
     for (const oaName& bit : bitNames(m_name)) {
-        oaNet* net = findNamed(m_block->impl().nets, bit);
+        oaNet* net = findNamed(m_block->impl().netIndex, bit);
         if (!net)
             net = makeNet(m_block, bit, m_sigType, false, true, false);
         members.push_back(static_cast<oaBitNet*>(net));
@@ -258,6 +256,7 @@ void oaNet::destroy()
     for (oaConnFig* fig : m_figs)
         fig->m_net = nullptr;
     dropDisplaysOf(m_block, this);
+    m_block->impl().netIndex.erase(oakit::nameOf(this));
     oaBlock::Impl::drop(m_block->impl().nets, this); // deletes this
 }
 
@@ -273,7 +272,7 @@ oaBusNetBit* oaBusNetBit::create(oaBlock* block, const oaScalarName& baseName, u
 oaBundleNet* oaBundleNet::find(const oaBlock* block, const oaBundleName& name)
 {
     Kit::instance().enter("oaBundleNet::find", {oakit::text(oaName(name))});
-    return dynamic_cast<oaBundleNet*>(findNamed(oakit::requireBlock("oaBundleNet::find", block)->impl().nets, oaName(name)));
+    return dynamic_cast<oaBundleNet*>(findNamed(oakit::requireBlock("oaBundleNet::find", block)->impl().netIndex, oaName(name)));
 }
 
 oaBundleNet* oaBundleNet::create(oaBlock* block, const oaBundleName& name, oaSigType sigType, bool isGlobal,
@@ -296,7 +295,7 @@ oaTerm* createTerm(const char* call, oaNet* net, const oaName& name, oaTermType 
         oakit::fail(std::string(call) + ": no net");
     requireName(call, name);
     oaBlock* block = net->getBlock();
-    if (findNamed(block->impl().terms, name))
+    if (findNamed(block->impl().termIndex, name))
         oakit::fail(std::string(call) + ": the block has a terminal " + oakit::text(name));
     if (name.getNumBits() != net->getNumBits())
         oakit::fail(std::string(call) + ": " + oakit::text(name) + " and its net " + oakit::nameOf(net)
@@ -308,7 +307,9 @@ oaTerm* createTerm(const char* call, oaNet* net, const oaName& name, oaTermType 
     case NameKind::Vector: term = std::make_unique<oaBusTerm>(oacBusTermType, net, name, termType); break;
     case NameKind::Bundle: term = std::make_unique<oaBundleTerm>(oacBundleTermType, net, name, termType); break;
     }
-    return oaBlock::Impl::keep(block->impl().terms, std::move(term));
+    oaTerm* made = oaBlock::Impl::keep(block->impl().terms, std::move(term));
+    block->impl().termIndex[oakit::text(name)] = made;
+    return made;
 }
 
 } // namespace
@@ -330,7 +331,7 @@ oaTerm* oaTerm::create(oaNet* net, const oaName& name, oaTermType termType, oaBl
 oaTerm* oaTerm::find(const oaBlock* block, const oaName& name)
 {
     Kit::instance().enter("oaTerm::find", {oakit::text(name)});
-    return findNamed(oakit::requireBlock("oaTerm::find", block)->impl().terms, name);
+    return findNamed(oakit::requireBlock("oaTerm::find", block)->impl().termIndex, name);
 }
 
 oaNet* oaTerm::getNet(bool) const
@@ -360,6 +361,7 @@ void oaTerm::destroy()
     }
     dropDisplaysOf(block, this);
     oakit::unlink(m_net->m_terms, this);
+    block->impl().termIndex.erase(oakit::nameOf(this));
     oaBlock::Impl::drop(block->impl().terms, this); // deletes this
 }
 
@@ -376,7 +378,7 @@ oaBundleTerm* oaBundleTerm::find(const oaBlock* block, const oaBundleName& name)
 {
     Kit::instance().enter("oaBundleTerm::find", {oakit::text(oaName(name))});
     return dynamic_cast<oaBundleTerm*>(
-        findNamed(oakit::requireBlock("oaBundleTerm::find", block)->impl().terms, oaName(name)));
+        findNamed(oakit::requireBlock("oaBundleTerm::find", block)->impl().termIndex, oaName(name)));
 }
 
 oaBundleTerm* oaBundleTerm::create(oaNet* net, const oaBundleName& name, oaTermType termType,

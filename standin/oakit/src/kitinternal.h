@@ -188,6 +188,8 @@ struct oaBlock::Impl {
     std::vector<std::unique_ptr<oaVectorInstDef>> vectorInstDefs;
     std::vector<std::unique_ptr<oaNet>> nets;
     std::vector<std::unique_ptr<oaTerm>> terms;
+    std::unordered_map<std::string, oaNet*> netIndex;   // by name
+    std::unordered_map<std::string, oaTerm*> termIndex; // by name
     std::vector<std::unique_ptr<oaPin>> pins;
     std::vector<std::unique_ptr<oaInstTerm>> instTerms;
     std::vector<std::unique_ptr<oaShape>> shapes;

@@ -1,0 +1,84 @@
+// kvhost oa subcommands for views: opening one as Korvane does (a layout or
+// a schematic, by its view type), a pcell's variant and parameters, the view
+// dump, and "save as" of a layout into another library.
+#include "command.h"
+#include "layoutstore.h"
+#include "oasession.h"
+
+#include <cstdio>
+
+namespace kvhost::oa {
+
+namespace {
+
+int open(Session& s, const QStringList& args)
+{
+    const QString type = s.core()->getViewType(args[0], args[1], args[2]);
+    if (type == QLatin1String("schematic") || type == QLatin1String("schematicSymbol"))
+        s.core()->openSchematic(args[0], args[1], args[2], QString());
+    else
+        s.core()->openLayout(args[0], args[1], args[2], QString());
+    return 0;
+}
+
+// Korvane's values of a pcell's parameters, given as NAME=VALUE.
+int variant(Session& s, const QStringList& args)
+{
+    QStringList names, values;
+    for (const QString& arg : args.mid(3)) {
+        const qsizetype eq = arg.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return failure(QStringLiteral("a parameter is NAME=VALUE, not %1").arg(arg));
+        names << arg.left(eq);
+        values << arg.mid(eq + 1);
+    }
+    const QString cell = s.core()->openLayout(args[0], args[1], args[2], QString(), names, values);
+    std::printf("%s\n", cell.toUtf8().constData());
+    return cell.isEmpty() ? 1 : 0;
+}
+
+int params(Session& s, const QStringList& args)
+{
+    QStringList names, types, values;
+    s.core()->getParameter(args[0], args[1], args[2], &names, &types, &values);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        std::printf("%s\t%s\t%s\n", names[i].toUtf8().constData(), types.value(i).toUtf8().constData(),
+                    values.value(i).toUtf8().constData());
+    return 0;
+}
+
+int dump(Session& s, const QStringList& args)
+{
+    std::printf("%s", s.core()->getViewDump(args[0], args[1], args.value(2)).toUtf8().constData());
+    return 0;
+}
+
+// Opens the layout, saves the top cell Korvane received into TOLIB under the
+// same cell and view (its placements keep their masters' libraries) and
+// opens the copy.
+int copy(Session& s, const QStringList& args)
+{
+    LayoutStore store;
+    store.attach(s.root());
+    s.core()->openLayout(args[0], args[1], args[2], QString());
+    const QStringList cells = store.names();
+    const LayoutCell* top = cells.isEmpty() ? nullptr : store.find(cells.first());
+    if (!top)
+        return failure(QStringLiteral("no layout cell received from %1/%2/%3").arg(args[0], args[1], args[2]));
+    saveLayoutCell(s.core(), store, *top, args[3], args[1], args[2]);
+    std::printf("-- %s/%s/%s\n", args[3].toUtf8().constData(), args[1].toUtf8().constData(), args[2].toUtf8().constData());
+    s.core()->openLayout(args[3], args[1], args[2], QString());
+    return 0;
+}
+
+const SubcommandRegistration registrations[] = {
+    SubcommandRegistration({"open", "LIB CELL VIEW", "the signals of opening a view (layout or schematic)", 3, 3, &open}),
+    SubcommandRegistration({"variant", "LIB CELL VIEW [NAME=VALUE...]", "open a pcell variant; prints its cell name", 3, 1000, &variant}),
+    SubcommandRegistration({"params", "LIB CELL VIEW", "a pcell's parameters: name, type, default", 3, 3, &params}),
+    SubcommandRegistration({"dump", "LIB CELL [VIEW]", "the text dump of a view", 2, 3, &dump}),
+    SubcommandRegistration({"copy", "LIB CELL VIEW TOLIB", "open a layout and save its top cell into TOLIB", 4, 4, &copy}),
+};
+
+} // namespace
+
+} // namespace kvhost::oa
