@@ -74,25 +74,9 @@ void traceDefaults(const oaParamArray& params)
 
 } // namespace
 
-void oaLayoutReader::reportCurrentFailure()
+void oaLayoutReader::aborted(const QString& reason)
 {
-    try {
-        throw;
-    } catch (const ReadFailure& failure) {
-        owner.reportAborted(failure.reason);
-    } catch (const oaException& e) {
-        owner.reportAborted(oaKitErrors::message(e));
-    } catch (const oaLang::oaLangException& e) {
-        owner.reportAborted(oaKitErrors::message(e));
-    } catch (char c) {
-        owner.reportAborted(QString(QLatin1Char(c)));
-    } catch (const QString& text) {
-        owner.reportAborted(text);
-    } catch (const std::exception& e) {
-        owner.reportAborted(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        owner.reportAborted(QStringLiteral("unknown failure"));
-    }
+    owner.reportAborted(reason);
 }
 
 oaDesign* oaLayoutReader::openDesign(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oakitapi.h"
+#include "oakiterrors.h"
 #include "propertyitem2.h"
 
 #include <QSet>
@@ -69,14 +70,20 @@ private:
     template <class Result, class Body>
     Result reportingFailures(Result fallback, Body&& body)
     {
-        try {
-            return body();
-        } catch (...) {
-            reportCurrentFailure();
-        }
+        Result result = fallback;
+        const std::optional<QString> failed = oaKitErrors::failure([&] {
+            try {
+                result = body();
+            } catch (const oaKitErrors::ReadFailure& failure) {
+                throw failure.reason;
+            }
+        });
+        if (!failed)
+            return result;
+        aborted(*failed);
         return fallback;
     }
-    void reportCurrentFailure();
+    void aborted(const QString& reason);
 
     oaPlugInMain& owner;
     QString openedLib;               // names of this library's cells carry no library
