@@ -112,58 +112,55 @@ oaDesign* oaLayoutReader::openDesign(const oaScalarName& lib, const oaScalarName
     return oaDesign::open(lib, cell, view, *params);
 }
 
-oaDesign* oaLayoutReader::startRead(const QString& lib, const QString& cell, const QString& view,
-                                    const QString& libPath, bool* superMaster, bool* evaluatorMissing,
-                                    QString* evaluatorName)
+void oaLayoutReader::startRead(Read& read, const QString& lib, const QString& cell, const QString& view,
+                               const QString& libPath)
 {
     oaConvert::init();
     cellsInProgress.clear();
-    const oaScalarName libName = oaConvert::toOaScalarName(lib);
-    openedLib = oaConvert::toString(libName);
-    oaLib* found = libPath.isEmpty() ? oaLib::find(libName) : oaConvert::getLib(libName, oaConvert::toOaPath(libPath));
+    read.lib = oaConvert::toOaScalarName(lib);
+    read.cell = oaConvert::toOaScalarName(cell);
+    read.view = oaConvert::toOaScalarName(view);
+    openedLib = oaConvert::toString(read.lib);
+    oaLib* found = libPath.isEmpty() ? oaLib::find(read.lib) : oaConvert::getLib(read.lib, oaConvert::toOaPath(libPath));
     if (found)
         owner.readLayer(found);
-    oaDesign* design = openDesign(libName, oaConvert::toOaScalarName(cell), oaConvert::toOaScalarName(view), superMaster,
-                                  evaluatorMissing, evaluatorName);
-    if (!design)
+    read.design.reset(openDesign(read.lib, read.cell, read.view, &read.superMaster, &read.evaluatorMissing, &read.evaluator));
+    if (!read.design)
         throw ReadFailure{oaPlugInMain::tr("can not open design")};
-    return design;
 }
 
 void oaLayoutReader::openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath)
 {
     reportingFailures(0, [&] {
         oaTclBridge::SuspendPcellObserver quiet;
-        bool superMaster = false, evaluatorMissing = false;
-        QString evaluator;
-        oaOpenDesign design(startRead(lib, cell, view, libPath, &superMaster, &evaluatorMissing, &evaluator));
-        const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
-                           viewName = oaConvert::toOaScalarName(view);
-        if (evaluatorMissing) {
+        Read read;
+        startRead(read, lib, cell, view, libPath);
+        oaOpenDesign& design = read.design;
+        if (read.evaluatorMissing) {
             const QList<propertyItem2> data = oaConvert::toCellData(design.get(), QStringList());
             emit owner.setCurrentCell(
-                reportPcellPluginMissing(design.release(), data, libName, cellName, viewName, evaluator, QString()));
+                reportPcellPluginMissing(design.release(), data, read.lib, read.cell, read.view, read.evaluator, QString()));
             return 0;
         }
-        if (superMaster) {
+        if (read.superMaster) {
             emit owner.reportError(oaPlugInMain::tr("Parametric cell, open with default parameter"), 2, QString());
             oaParamArray defaults;
             design->getParams(defaults, 1);
             traceDefaults(defaults);
             design.closeNow();
             bool missing = false;
-            QString variantEvaluator;
-            design.reset(openDesign(libName, cellName, viewName, nullptr, &missing, &variantEvaluator, &defaults));
+            QString evaluator;
+            design.reset(openDesign(read.lib, read.cell, read.view, nullptr, &missing, &evaluator, &defaults));
             if (!design || missing) {
                 if (!design)
-                    design.reset(openDesign(libName, cellName, viewName, nullptr, nullptr, &variantEvaluator));
+                    design.reset(openDesign(read.lib, read.cell, read.view, nullptr, nullptr, &evaluator));
                 if (!design)
                     throw ReadFailure{oaPlugInMain::tr("can not create parametric cell")};
-                if (variantEvaluator.isEmpty())
-                    variantEvaluator = evaluator;
+                if (evaluator.isEmpty())
+                    evaluator = read.evaluator;
                 emit owner.setCurrentCell(reportPcellPluginMissing(design.release(),
-                                                                   oaConvert::toCellData(libName, cellName, viewName, defaults),
-                                                                   libName, cellName, viewName, variantEvaluator, QString()));
+                                                                   oaConvert::toCellData(read.lib, read.cell, read.view, defaults),
+                                                                   read.lib, read.cell, read.view, evaluator, QString()));
                 return 0;
             }
         }
@@ -180,24 +177,22 @@ QString oaLayoutReader::openLayout(const QString& lib, const QString& cell, cons
 {
     return reportingFailures(QString(), [&] {
         oaTclBridge::SuspendPcellObserver quiet;
-        bool superMaster = false, evaluatorMissing = false;
-        QString evaluator;
-        oaOpenDesign design(startRead(lib, cell, view, libPath, &superMaster, &evaluatorMissing, &evaluator));
-        const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
-                           viewName = oaConvert::toOaScalarName(view);
-        if (evaluatorMissing || superMaster) {
+        Read read;
+        startRead(read, lib, cell, view, libPath);
+        oaOpenDesign& design = read.design;
+        if (read.evaluatorMissing || read.superMaster) {
             oaParamArray defaults;
             design->getParams(defaults);
             const oaParamArray merged = oaConvert::mergeParameter(defaults, names, values);
-            if (!evaluatorMissing) {
+            if (!read.evaluatorMissing) {
                 design.closeNow();
-                design.reset(openDesign(libName, cellName, viewName, nullptr, &evaluatorMissing, &evaluator, &merged));
+                design.reset(openDesign(read.lib, read.cell, read.view, nullptr, &read.evaluatorMissing, &read.evaluator, &merged));
                 if (!design)
                     throw ReadFailure{oaPlugInMain::tr("can not create parametric cell")};
             }
-            if (evaluatorMissing)
-                return reportPcellPluginMissing(design.release(), oaConvert::toCellData(libName, cellName, viewName, merged),
-                                                libName, cellName, viewName, evaluator, QString());
+            if (read.evaluatorMissing)
+                return reportPcellPluginMissing(design.release(), oaConvert::toCellData(read.lib, read.cell, read.view, merged),
+                                                read.lib, read.cell, read.view, read.evaluator, QString());
         }
         QString name = oaConvert::toCellName(oaConvert::toCellData(design.get(), QStringList()), openedLib);
         emit owner.existCell(name);

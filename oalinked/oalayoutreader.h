@@ -2,6 +2,7 @@
 
 #include "oakitapi.h"
 #include "oakiterrors.h"
+#include "oaopendesign.h"
 #include "propertyitem2.h"
 
 #include <QSet>
@@ -59,9 +60,16 @@ private:
     // themselves cannot make a read go round for ever.
     QString masterName(oaDesign* master, const QStringList& pairs);
 
+    // One openLayout: the view's names, its design and what the opener found.
+    struct Read {
+        oaScalarName lib, cell, view;
+        oaOpenDesign design;
+        bool superMaster = false;
+        bool evaluatorMissing = false;
+        QString evaluator;
+    };
     // The common start of both openLayout slots: the layer map and the design.
-    oaDesign* startRead(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
-                        bool* superMaster, bool* evaluatorMissing, QString* evaluatorName);
+    void startRead(Read& read, const QString& lib, const QString& cell, const QString& view, const QString& libPath);
     void sendUnits(oaDesign* design);
     int layerNumber(unsigned layer) const;
     int datatypeNumber(unsigned purpose) const;

@@ -45,6 +45,26 @@ QPoint centre(const oaBox& box)
     return QPoint((box.left() + box.right()) / 2, (box.bottom() + box.top()) / 2);
 }
 
+// Where a terminal's label goes on one of its pin figures: a box's centre, a
+// path's or polygon's first point; none on other figures.
+std::optional<QPoint> labelPlace(const oaShape* shape)
+{
+    const oaTypeEnum type = shape->getType();
+    if (type == oacDotType || type == oacEllipseType || type == oacRectType) {
+        oaBox box;
+        shape->getBBox(box);
+        return centre(box);
+    }
+    oaPointArray array;
+    if (type == oacPathType)
+        static_cast<const oaPath*>(shape)->getPoints(array);
+    else if (type == oacPolygonType)
+        static_cast<const oaPolygon*>(shape)->getPoints(array);
+    if (array.getNumElements() == 0)
+        return std::nullopt;
+    return oaConvert::toPoint(array[0]);
+}
+
 // Korvane's path caps of a kit path style.
 int capsOf(oaPathStyleEnum style)
 {
@@ -226,39 +246,21 @@ void oaLayoutReader::sendTerminalLabels(oaBlock* block, const QStringList& label
         if (done.contains(name))
             continue;
         oaIter<oaPin> pins(term->getPins());
-        while (const oaPin* pin = pins.getNext()) {
-            bool placed = false;
+        while (!done.contains(name)) {
+            const oaPin* pin = pins.getNext();
+            if (!pin)
+                break;
             oaIter<oaPinFig> figs(pin->getFigs());
             while (const oaPinFig* fig = figs.getNext()) {
                 const auto* shape = dynamic_cast<const oaShape*>(fig);
-                if (!shape)
+                const std::optional<QPoint> at = shape ? labelPlace(shape) : std::nullopt;
+                if (!at)
                     continue;
-                QPoint at;
-                const oaTypeEnum type = shape->getType();
-                if (type == oacDotType || type == oacEllipseType || type == oacRectType) {
-                    oaBox box;
-                    shape->getBBox(box);
-                    at = centre(box);
-                } else if (type == oacPathType || type == oacPolygonType) {
-                    oaPointArray array;
-                    if (type == oacPathType)
-                        static_cast<const oaPath*>(shape)->getPoints(array);
-                    else
-                        static_cast<const oaPolygon*>(shape)->getPoints(array);
-                    if (array.getNumElements() == 0)
-                        continue;
-                    at = oaConvert::toPoint(array[0]);
-                } else {
-                    continue;
-                }
-                emit owner.addText(name, at, 0, layerNumber(shape->getLayerNum()), datatypeNumber(shape->getPurposeNum()), 0,
+                emit owner.addText(name, *at, 0, layerNumber(shape->getLayerNum()), datatypeNumber(shape->getPurposeNum()), 0,
                                    QString());
                 done << name;
-                placed = true;
                 break;
             }
-            if (placed)
-                break;
         }
     }
 }

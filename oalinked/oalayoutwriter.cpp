@@ -165,22 +165,22 @@ oaTransform oaLayoutWriter::placement(const QPoint& origin, const QString& trans
     return oaTransform(oaConvert::toOaPoint(origin), orient);
 }
 
-std::optional<oaParamArray> oaLayoutWriter::instanceParams(const QString& lib, const QString& cell, const QString& view,
-                                                           const QStringList& names, const QStringList& values) const
+oaLayoutWriter::Instance oaLayoutWriter::instance(const QString& lib, const QString& cell, const QString& view,
+                                                  const QStringList& names, const QStringList& values) const
 {
+    Instance made{oaConvert::toOaScalarName(lib), oaConvert::toOaScalarName(cell), oaConvert::toOaScalarName(view), {}};
     if (names.isEmpty())
-        return std::nullopt;
-    oaParamArray params;
-    if (oaDesign* master = oaDesign::open(oaConvert::toOaScalarName(lib), oaConvert::toOaScalarName(cell),
-                                          oaConvert::toOaScalarName(view), 'r')) {
+        return made;
+    made.params.emplace();
+    if (oaDesign* master = oaDesign::open(made.lib, made.cell, made.view, 'r')) {
         if (master->isSuperMaster()) {
             oaParamArray defaults;
             master->getParams(defaults);
-            params = oaConvert::mergeParameter(defaults, names, values);
+            made.params = oaConvert::mergeParameter(defaults, names, values);
         }
         master->close();
     }
-    return params;
+    return made;
 }
 
 // Terminal k of the master joins the net netNames[k] when the design has it.
@@ -210,15 +210,13 @@ void oaLayoutWriter::saveCellref(const QString& lib, const QString& cell, const 
             return;
         }
     }
-    const std::optional<oaParamArray> params = instanceParams(lib, cell, view, paramNames, paramValues);
-    const oaParamArray* given = params ? &*params : nullptr;
-    const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
-                       viewName = oaConvert::toOaScalarName(view);
+    const Instance master = instance(lib, cell, view, paramNames, paramValues);
     if (name.isEmpty()) {
-        oaScalarInst::create(owner.block, libName, cellName, viewName, at, given);
+        oaScalarInst::create(owner.block, master.lib, master.cell, master.view, at, master.given());
         return;
     }
-    connect(oaScalarInst::create(owner.block, libName, cellName, viewName, oaConvert::toOaScalarName(name), at, given),
+    connect(oaScalarInst::create(owner.block, master.lib, master.cell, master.view, oaConvert::toOaScalarName(name), at,
+                                 master.given()),
             termNames, netNames);
 }
 
@@ -228,18 +226,15 @@ void oaLayoutWriter::saveCellrefMultiplier(const QString& lib, const QString& ce
                                            const QStringList& termNames, const QStringList& netNames)
 {
     const oaTransform at = placement(origin, transform);
-    const std::optional<oaParamArray> params = instanceParams(lib, cell, view, paramNames, paramValues);
-    const oaParamArray* given = params ? &*params : nullptr;
-    const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
-                       viewName = oaConvert::toOaScalarName(view);
+    const Instance master = instance(lib, cell, view, paramNames, paramValues);
     if (name.isEmpty()) {
-        oaScalarInst::create(owner.block, libName, cellName, viewName, at, given);
+        oaScalarInst::create(owner.block, master.lib, master.cell, master.view, at, master.given());
         return;
     }
     const int bit = nextBit.value(name);
     nextBit.insert(name, bit + 1);
-    connect(oaVectorInstBit::create(owner.block, libName, cellName, viewName, oaConvert::toOaScalarName(name),
-                                    unsigned(bit), at, given),
+    connect(oaVectorInstBit::create(owner.block, master.lib, master.cell, master.view, oaConvert::toOaScalarName(name),
+                                    unsigned(bit), at, master.given()),
             termNames, netNames);
 }
 
@@ -249,15 +244,13 @@ void oaLayoutWriter::saveCellrefArray(const QString& lib, const QString& cell, c
                                       const QStringList& paramValues, int dx, int dy, int columns, int rows)
 {
     const oaTransform at = placement(origin, transform);
-    const std::optional<oaParamArray> params = instanceParams(lib, cell, view, paramNames, paramValues);
-    const oaParamArray* given = params ? &*params : nullptr;
-    const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
-                       viewName = oaConvert::toOaScalarName(view);
+    const Instance master = instance(lib, cell, view, paramNames, paramValues);
     if (name.isEmpty())
-        oaArrayInst::create(owner.block, libName, cellName, viewName, at, dx, dy, unsigned(rows), unsigned(columns), given);
+        oaArrayInst::create(owner.block, master.lib, master.cell, master.view, at, dx, dy, unsigned(rows), unsigned(columns),
+                            master.given());
     else
-        oaArrayInst::create(owner.block, libName, cellName, viewName, oaConvert::toOaScalarName(name), at, dx, dy,
-                            unsigned(rows), unsigned(columns), given);
+        oaArrayInst::create(owner.block, master.lib, master.cell, master.view, oaConvert::toOaScalarName(name), at, dx, dy,
+                            unsigned(rows), unsigned(columns), master.given());
 }
 
 void oaLayoutWriter::savePrBoundary(const QPolygon& points)

@@ -50,9 +50,15 @@ private:
     // The figure joins the pin of that name, when there is one.
     void addToPin(oaPinFig* figure, const QString& name) const;
     oaTransform placement(const QPoint& origin, const QString& transform) const;
-    // The master's parameters with Korvane's values; none without names.
-    std::optional<oaParamArray> instanceParams(const QString& lib, const QString& cell, const QString& view,
-                                               const QStringList& names, const QStringList& values) const;
+    // What an instance of a master is made of: the master's names and the
+    // master's parameters with Korvane's values (none without names).
+    struct Instance {
+        oaScalarName lib, cell, view;
+        std::optional<oaParamArray> params;
+        const oaParamArray* given() const { return params ? &*params : nullptr; }
+    };
+    Instance instance(const QString& lib, const QString& cell, const QString& view, const QStringList& names,
+                      const QStringList& values) const;
     void connect(oaInst* inst, const QStringList& termNames, const QStringList& netNames) const;
 
     // Vias, from the name/value lists that mark them.

@@ -238,16 +238,9 @@ TEST_F(LayoutPlacements, AVariantOfKorvanesValuesIsSentUnlessKorvaneHasIt)
 
 TEST_F(LayoutPlacements, AStandardViaIsACellOfItsDefinitionAndParameters)
 {
-    oaTech* tech = oaTech::create(oaLib::find(name("lib")));
-    const oaPhysicalLayer* m1 = oaPhysicalLayer::create(tech, "m1", 10);
-    const oaPhysicalLayer* m2 = oaPhysicalLayer::create(tech, "m2", 12);
+    oaStdViaDef* def = viaTechnology(oaVector(2, 0));
     oaViaParam via;
-    via.setCutWidth(2);
-    via.setCutHeight(2);
-    via.setCutLayer(11);
-    via.setLayer1Enc(oaVector(1, 1));
-    via.setLayer2Enc(oaVector(2, 0));
-    oaStdViaDef* def = oaStdViaDef::create(tech, "V12", m1, m2, via);
+    def->getParams(via);
     oaStdVia::create(top, def, oaTransform(oaPoint(10, 10)));
     oaStdVia::create(top, def, oaTransform(oaPoint(20, 10), oacR180), &via);
     const QStringList pairs = {QStringLiteral("oaType"), QStringLiteral("oaStdVia"), QStringLiteral("oaViaDefName"),

@@ -38,6 +38,20 @@ QStringList LayoutTest::readVariant(const char* cell, const QStringList& names, 
     return QStringList{returned} + sent();
 }
 
+oaStdViaDef* LayoutTest::viaTechnology(const oaVector& layer2Enc)
+{
+    oaTech* tech = oaTech::create(oaLib::find(name("lib")));
+    const oaPhysicalLayer* m1 = oaPhysicalLayer::create(tech, "m1", 10);
+    const oaPhysicalLayer* m2 = oaPhysicalLayer::create(tech, "m2", 12);
+    oaViaParam via;
+    via.setCutWidth(2);
+    via.setCutHeight(2);
+    via.setCutLayer(11);
+    via.setLayer1Enc(oaVector(1, 1));
+    via.setLayer2Enc(layer2Enc);
+    return oaStdViaDef::create(tech, "V12", m1, m2, via);
+}
+
 oaScalarName name(const char* text)
 {
     return oaScalarName(oaConvert::ns, text);

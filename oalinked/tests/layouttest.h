@@ -18,6 +18,10 @@ protected:
     // The same with the second openLayout; the name it returned is first.
     QStringList readVariant(const char* cell, const QStringList& names, const QStringList& values);
 
+    // A technology of "lib" with layers 10 and 12 and the standard via V12
+    // between them: a 2 x 2 cut on layer 11, enclosed by 1 on layer 10.
+    oaStdViaDef* viaTechnology(const oaVector& layer2Enc = oaVector());
+
     QSet<QString> held; // cells Korvane has
 };
 

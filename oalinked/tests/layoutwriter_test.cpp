@@ -301,15 +301,10 @@ TEST_F(LayoutWriter, AKitFailureIsPrintedAndReportedAndCallsWithoutASaveDoNothin
 // orientations, arrays, pcell instances, vias and boundary included.
 TEST_F(LayoutWriter, ReadSaveReadGivesTheSameCells)
 {
-    oaTech* tech = oaTech::create(oaLib::find(name("lib")));
-    const oaPhysicalLayer* m1 = oaPhysicalLayer::create(tech, "m1", 10);
-    const oaPhysicalLayer* m2 = oaPhysicalLayer::create(tech, "m2", 12);
-    oaViaParam via;
-    via.setCutWidth(2);
-    via.setCutHeight(2);
-    via.setCutLayer(11);
-    via.setLayer1Enc(oaVector(1, 1));
-    oaStdViaDef* stdDef = oaStdViaDef::create(tech, "V12", m1, m2, via);
+    oaStdViaDef* stdDef = viaTechnology();
+    oaTech* tech = stdDef->getTech();
+    const oaPhysicalLayer* m1 = oaPhysicalLayer::find(tech, 10);
+    const oaPhysicalLayer* m2 = oaPhysicalLayer::find(tech, 12);
     oaBlock* inv = layout("inv");
     oaNet* a = oaNet::create(inv, scalarName("a"));
     oaRect::create(inv, 1, 0, oaBox(0, 0, 4, 4))->addToPin(oaPin::create(oaTerm::create(a, scalarName("a"))));
