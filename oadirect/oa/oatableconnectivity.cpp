@@ -262,12 +262,15 @@ void OaTableDecoder::decodePinTable(const FileTocEntry& entry)
     OaTable table;
     if (!openTable(entry, RowCount::NumUsed, table))
         return;
-    const QList<quint32> nameKeys = readStringRefs(table, 768);
+    // Named pins store 2 x key + 1; unnamed ones an even number (mostly twice
+    // their row + 1), which string keys or name-table slots would misread as
+    // the names of other objects.
+    const QList<quint32> names = readStored(table, 768);
     const QList<quint32> terms = readRefs(table, 769);
     for (quint32 i : liveRows(table)) {
         PinRecord pin;
         pin.index = i + 1;
-        pin.name = lookupStringFlexible(refAt(nameKeys, i));
+        pin.name = lookupNameValue(refAt(names, i));
         pin.term = refAt(terms, i);
         lists.pins.append(pin);
     }

@@ -306,6 +306,14 @@ QString OaTableDecoder::lookupLocalNameRef(quint32 ref) const
     return entry == 0 || (entry & 1) ? QString() : lookupString(m_strings, (entry - 1) / 2);
 }
 
+QString OaTableDecoder::lookupNameValue(quint32 value) const
+{
+    // A name stored as a value of its own: odd values name the string at
+    // (value - 1) / 2, as plain names in the name table do. Even values name
+    // no string (objects without a name of their own keep a number there).
+    return value == kNoRef || !(value & 1) ? QString() : lookupString(m_strings, (value - 1) / 2);
+}
+
 QString OaTableDecoder::nameWithFallback(quint32 key) const
 {
     const QString exact = lookupNameRef(key);

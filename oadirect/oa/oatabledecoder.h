@@ -65,6 +65,7 @@ public:
     QString lookupNameRef(quint32 key) const;        // the text at exactly `key`
     QString lookupStringFlexible(quint32 key) const; // key, key-1, key/2, (key-1)/2
     QString lookupLocalNameRef(quint32 ref) const;   // through the name table
+    QString lookupNameValue(quint32 value) const;    // 2 x key + 1: the text at key; even: none
     QString moduleNameForIndex(quint32 ref) const;   // the module's name, or "M__<ref+1>"
 
     // Technology answers the value and via readers share.

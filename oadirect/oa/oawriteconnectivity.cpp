@@ -102,7 +102,7 @@ QByteArray buildTermTable(const QList<WriteTermRecord>& terms, const QList<quint
             indexCol(0x303, QList<quint32>(t, 0)), flagsCol(std::move(flags))});
 }
 
-QByteArray buildPinTable(const QList<WritePinRecord>& pins, const QList<quint32>& stringRefs)
+QByteArray buildPinTable(const QList<WritePinRecord>& pins, const QList<quint32>& nameValues)
 {
     const qsizetype p = pins.size();
     QList<qint32> terms;
@@ -110,7 +110,7 @@ QByteArray buildPinTable(const QList<WritePinRecord>& pins, const QList<quint32>
     for (const WritePinRecord& pin : pins)
         terms.append(pin.termIndex);
     return connectivityTable(quint32(p),
-        {indexCol(0x300, stringRefs), indexCol(0x301, storedRefs(terms)), indexCol(0x302, QList<quint32>(p, 0)),
+        {indexCol(0x300, nameValues), indexCol(0x301, storedRefs(terms)), indexCol(0x302, QList<quint32>(p, 0)),
             indexCol(0x303, QList<quint32>(p, 0)), flagsCol(QList<quint16>(p, 0))});
 }
 

@@ -105,14 +105,12 @@ qsizetype textCount(const QList<WriteShapeRecord>& shapes)
         [](const WriteShapeRecord& s) { return s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText; });
 }
 
-// A pin names its string by pool offset, and 0 means no name; a pin named
-// like the cell (whose name is at offset 0) stores 1, which readers resolve
-// to the string that begins a byte before.
-quint32 pinStringRef(qsizetype string, const QList<quint64>& offsets)
+// A pin stores its name as 2 x the name's pool offset + 1, as real files do;
+// a pin without a name stores an even number there (real files: twice its
+// row + 1).
+quint32 pinNameValue(qsizetype row, qsizetype string, const QList<quint64>& offsets)
 {
-    if (string < 0)
-        return 0;
-    return std::max<quint32>(quint32(offsets[string]), 1);
+    return quint32(string < 0 ? 2 * (row + 1) : 2 * offsets[string] + 1);
 }
 
 // The net table with its global members, and the terminal table.
@@ -235,11 +233,11 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     if (contents.instTerms)
         image.placeAligned(265, buildInstTermTable(connectivity.instTerms));
     if (contents.pins) {
-        QList<quint32> pinRefs;
-        pinRefs.reserve(plan.pinName.size());
-        for (qsizetype s : plan.pinName)
-            pinRefs.append(pinStringRef(s, offsets));
-        image.placeAligned(273, buildPinTable(connectivity.pins, pinRefs));
+        QList<quint32> pinNames;
+        pinNames.reserve(plan.pinName.size());
+        for (qsizetype row = 0; row < plan.pinName.size(); ++row)
+            pinNames.append(pinNameValue(row, plan.pinName[row], offsets));
+        image.placeAligned(273, buildPinTable(connectivity.pins, pinNames));
     }
     if (contents.boundaries) {
         image.placeAligned(282, buildBoundaryTable(connectivity.boundaries, connectivity.boundaryBoxes));

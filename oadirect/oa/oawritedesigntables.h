@@ -40,8 +40,8 @@ QByteArray buildNetTable(const QList<WriteNetRecord>& nets, const QList<quint32>
 // The global members: the 0-based net index of every global net.
 QByteArray buildGlobalMemTable(const QList<quint32>& globalNets);
 QByteArray buildTermTable(const QList<WriteTermRecord>& terms, const QList<quint32>& nameRefs);
-// `stringRefs`: the pool offset of each pin's name as stored (0: none).
-QByteArray buildPinTable(const QList<WritePinRecord>& pins, const QList<quint32>& stringRefs);
+// `nameValues`: each pin's name as stored (2 x pool offset + 1; even: none).
+QByteArray buildPinTable(const QList<WritePinRecord>& pins, const QList<quint32>& nameValues);
 QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms);
 
 // One row per master: the name-table rows of its library, cell and view.

@@ -88,7 +88,10 @@ TEST(Terminals, TermsInstTermsAndPins)
     b.addTable(0x103, 14, 3, {{768, Builder::refs({0, 2, kNoRef})}, {259, Builder::flags({0x13, 0, 0x70})}});
     b.addTable(0x109, 20, 2, {{768, Builder::refs({4, kNoRef})}, {260, Builder::refs({1, 0})},
                                  {773, Builder::refs({0, 1})}, {259, Builder::flags({0x64 | 2, 0})}});
-    b.addTable(0x111, 28, 2, {{768, Builder::stored({b.key("pin1"), 0})}});
+    // Pin names as real files store them: 2 x key + 1, the string at key 0
+    // included; an unnamed pin an even number (twice its row + 1), which
+    // names no string (read as a key it would give "IN").
+    b.addTable(0x111, 28, 3, {{768, Builder::stored({2 * b.key("pin1") + 1, 4, 1})}});
     oa::OaDatabase db;
     const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.terms.size(), 3);
@@ -110,10 +113,11 @@ TEST(Terminals, TermsInstTermsAndPins)
     EXPECT_TRUE(t.instTerms[0].inModule);
     EXPECT_EQ(t.instTerms[1].net, kNoRef);
 
-    ASSERT_EQ(t.pins.size(), 2);
+    ASSERT_EQ(t.pins.size(), 3);
     EXPECT_EQ(t.pins[0].name, "pin1");
     EXPECT_EQ(t.pins[0].term, kNoRef); // no terminal column
     EXPECT_TRUE(t.pins[1].name.isEmpty());
+    EXPECT_EQ(t.pins[2].name, "_");
 }
 
 TEST(Terminals, ColumnsEndWhereTheNextBegins)

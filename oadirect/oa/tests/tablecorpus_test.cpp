@@ -8,11 +8,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 using namespace oatest;
@@ -25,21 +27,29 @@ constexpr quint8 kBusBit = 2;
 constexpr quint32 kTechLayerTable = 12;
 
 // What is wrong with one decoded database, one text per problem.
-QStringList problemsOf(const oa::OaDatabase& db, const QString& kind)
+QStringList problemsOf(const oa::OaDatabase& db, const QFileInfo& file, const QString& kind)
 {
     QStringList problems;
     const oa::TableLists& t = db.state().tables;
     QSet<quint32> netIds;
     for (const oa::NetRecord& n : t.nets)
         netIds.insert(n.index);
-    QSet<quint32> termRows;
+    QHash<quint32, const oa::TermRecord*> termRows;
     for (const oa::TermRecord& term : t.terms)
-        termRows.insert(term.index - 1);
+        termRows.insert(term.index - 1, &term);
+    // Names a pin never bears unless its terminal does: the design's
+    // property names, its view's and its cell's.
+    QSet<QString> otherNames{file.dir().dirName(), QFileInfo(file.dir().path()).dir().dirName()};
+    for (const oa::PropRecord& p : t.props)
+        otherNames.insert(p.name);
     QSet<quint32> pinnedTerms;
     for (const oa::PinRecord& pin : t.pins) {
         pinnedTerms.insert(pin.term);
-        if (pin.term != kNoRef && !termRows.contains(pin.term))
+        const oa::TermRecord* term = termRows.value(pin.term);
+        if (pin.term != kNoRef && !term)
             problems << QStringLiteral("pin %1 names no terminal").arg(pin.index);
+        if (otherNames.contains(pin.name) && (!term || term->name != pin.name))
+            problems << QStringLiteral("pin %1 named \"%2\", like another object").arg(pin.index).arg(pin.name);
     }
     for (const oa::NetRecord& n : t.nets)
         if (n.firstTerm != kNoRef && !termRows.contains(n.firstTerm))
@@ -109,7 +119,7 @@ TEST(TableCorpus, EveryDatabaseDecodesItsTables)
         }
         if (db.stringsParsed() && db.hasDataTableMap() && !db.isDecoded(oa::TableKind::Prop))
             unexpected << f.path + QStringLiteral(": table group not decoded");
-        for (const QString& problem : problemsOf(db, f.kind))
+        for (const QString& problem : problemsOf(db, QFileInfo(f.path), f.kind))
             unexpected << f.path + QStringLiteral(": ") + problem;
         const oa::TableLists& t = db.state().tables;
         totals[QStringLiteral("props")] += t.props.size();
@@ -173,6 +183,34 @@ TEST(TableCorpus, LayoutsAgreeWithTheirTechnology)
     ASSERT_GT(layouts, 20);
     EXPECT_GE(double(known), 0.99 * double(shapes));
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
+}
+
+// Pin names as the files store them: named pins 2 x key + 1 (after their
+// terminal, or numbered by older schematic editors); unnamed pins an even
+// number, which once read as a key gave names such as "_dbvCvTimeStamp".
+TEST(TableCorpus, PinNames)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const struct {
+        const char* file;
+        quint32 pin;
+        const char* name;
+    } cases[] = {
+        {"jmiller-neural-spike-detector/NeuralSpikeDetector/MX2X1/abstract/layout.oa", 1, ""},
+        {"jmiller-neural-spike-detector/NeuralSpikeDetector/MX2X1/abstract/layout.oa", 3, ""},
+        {"jmiller-neural-spike-detector/NeuralSpikeDetector/NAND2X8/schematic/sch.oa", 4, "4"},
+        {"micahsee-ee477/NAND3_1X/extracted/layout.oa", 5, ""},
+        {"c9saunders-ece571comparator/AND3_4x/layout/layout.oa", 2, "B"},
+    };
+    for (const auto& c : cases) {
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.load(QDir(corpus).filePath(QString::fromLatin1(c.file)))) << c.file;
+        const QList<oa::PinRecord>& pins = db.pins();
+        const auto pin = std::find_if(
+            pins.begin(), pins.end(), [&](const oa::PinRecord& p) { return p.index == c.pin; });
+        ASSERT_NE(pin, pins.end()) << c.file;
+        EXPECT_EQ(pin->name.toStdString(), c.name) << c.file << " pin " << c.pin;
+    }
 }
 
 } // namespace
