@@ -95,7 +95,7 @@ TEST(LinkedLayoutCorpus, OpensEveryLayoutViewAsABalancedCellTree)
     const QList<View> views = layoutViews(linked.core);
     ASSERT_GT(views.size(), 100);
 
-    int cells = 0, shapes = 0, placements = 0;
+    int cells = 0, shapes = 0, placements = 0, viaCells = 0;
     QMap<QString, int> reports;
     for (const View& v : views) {
         SCOPED_TRACE(v.text().toStdString());
@@ -120,14 +120,17 @@ TEST(LinkedLayoutCorpus, OpensEveryLayoutViewAsABalancedCellTree)
         EXPECT_TRUE(dump.contains(QLatin1String("\nview type: maskLayout\n")));
         EXPECT_EQ(printed, "") << "no kit failure";
         cells += tree.cells;
+        viaCells += int(sent.count(QStringLiteral("addCellData(\"oaType\", \"oaStdVia\")")));
         shapes += tree.shapes;
         placements += tree.placements;
     }
-    std::printf("%d layout views: %d cells, %d shapes and texts, %d placements\n", int(views.size()), cells, shapes, placements);
+    std::printf("%d layout views: %d cells (%d standard via cells), %d shapes and texts, %d placements\n", int(views.size()),
+                cells, viaCells, shapes, placements);
     for (auto it = reports.cbegin(); it != reports.cend(); ++it)
         std::printf("  %d x %s\n", it.value(), qPrintable(it.key()));
     EXPECT_GT(shapes, 20000);
     EXPECT_GT(placements, 300);
+    EXPECT_GT(viaCells, 0) << "vias whose definition lies in their library's technology";
 }
 
 // The native plug-in's layout reader is compared with once it reads layouts:
