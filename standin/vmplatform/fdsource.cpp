@@ -1,6 +1,6 @@
 #include "fdsource.h"
 
-#include "eventreactor.h"
+#include "workqueues.h"
 
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -11,21 +11,18 @@ namespace vmstandin {
 std::shared_ptr<FdSource> FdSource::create(int fd, Readiness readiness, vmrelay::WorkQueuePtr queue)
 {
     const std::uint32_t events = readiness == Readiness::Readable ? EPOLLIN | EPOLLRDHUP : EPOLLOUT;
-    std::shared_ptr<FdSource> source(new FdSource(events, std::move(queue)));
+    std::shared_ptr<FdSource> source(new FdSource(events, loopOf(queue)));
     source->watched_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     std::weak_ptr<FdSource> weak = source;
-    vmrelay::WorkQueuePtr target = source->queue_;
-    source->watch_ = EventReactor::instance().add(source->watched_, [weak, target] {
-        target->async([weak] {
-            if (auto self = weak.lock())
-                self->deliver();
-        });
+    source->watch_ = source->loop_->add(source->watched_, [weak] {
+        if (auto self = weak.lock())
+            self->deliver();
     });
     return source;
 }
 
-FdSource::FdSource(std::uint32_t events, vmrelay::WorkQueuePtr queue)
-    : events_(events), queue_(std::move(queue))
+FdSource::FdSource(std::uint32_t events, std::shared_ptr<EventLoop> loop)
+    : events_(events), loop_(std::move(loop))
 {
 }
 
@@ -46,7 +43,7 @@ void FdSource::resume()
     if (cancelled_ || resumed_)
         return;
     resumed_ = true;
-    EventReactor::instance().arm(watch_, events_);
+    loop_->arm(watch_, events_);
 }
 
 void FdSource::suspend()
@@ -61,7 +58,7 @@ void FdSource::cancel()
     if (cancelled_)
         return;
     cancelled_ = true;
-    EventReactor::instance().remove(watch_);
+    loop_->remove(watch_);
     if (watched_ >= 0)
         ::close(watched_);
     watched_ = -1;
@@ -80,7 +77,7 @@ void FdSource::deliver()
         handler();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!cancelled_ && resumed_)
-        EventReactor::instance().arm(watch_, events_);
+        loop_->arm(watch_, events_);
 }
 
 } // namespace vmstandin

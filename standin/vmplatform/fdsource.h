@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eventloop.h"
 #include "vmplatform.h"
 
 #include <cstdint>
@@ -11,8 +12,9 @@ namespace vmstandin {
 // Readiness of a descriptor, reported on a queue: while resumed, the handler
 // runs each time the descriptor is ready (readable: data or end of file
 // waiting; writable: room to write), level-triggered like the platform's
-// sources. Each source watches its own duplicate of the descriptor, so a
-// reading and a writing source can watch one socket.
+// sources. The descriptor is watched by the queue's own event loop, so the
+// handler runs straight from the wait. Each source watches its own duplicate
+// of the descriptor, so a reading and a writing source can watch one socket.
 class FdSource : public vmrelay::DescriptorSource, public std::enable_shared_from_this<FdSource> {
 public:
     enum class Readiness { Readable, Writable };
@@ -25,12 +27,12 @@ public:
     void cancel() override;
 
 private:
-    FdSource(std::uint32_t events, vmrelay::WorkQueuePtr queue);
+    FdSource(std::uint32_t events, std::shared_ptr<EventLoop> loop);
     void deliver();
 
     const std::uint32_t events_;
     int watched_ = -1; // our duplicate of the descriptor
-    const vmrelay::WorkQueuePtr queue_;
+    const std::shared_ptr<EventLoop> loop_;
     std::mutex mutex_;
     vmrelay::Task handler_;
     std::uint64_t watch_ = 0;

@@ -1,7 +1,7 @@
 #include "socketconnection.h"
 
-#include "eventreactor.h"
 #include "posixerror.h"
+#include "workqueues.h"
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -28,7 +28,7 @@ SocketConnection::~SocketConnection()
 void SocketConnection::closeSocket()
 {
     if (watch_)
-        EventReactor::instance().remove(watch_);
+        loop_->remove(watch_);
     watch_ = 0;
     if (fd_ >= 0)
         ::close(fd_);
@@ -54,14 +54,13 @@ void SocketConnection::start()
         if (started_ || finished_ || !queue_)
             return;
         started_ = true;
-        // The reactor only hands work to the queue: it never takes this lock.
+        // The socket is watched by the queue's own loop: readiness runs the
+        // pump right there.
+        loop_ = loopOf(queue_);
         std::weak_ptr<SocketConnection> weak = weak_from_this();
-        vmrelay::WorkQueuePtr queue = queue_;
-        watch_ = EventReactor::instance().add(fd_, [weak, queue] {
-            queue->async([weak] {
-                if (auto self = weak.lock())
-                    self->pump();
-            });
+        watch_ = loop_->add(fd_, [weak] {
+            if (auto self = weak.lock())
+                self->pump();
         });
         auto handler = stateHandler_;
         queue_->async([handler] {
@@ -115,13 +114,15 @@ void SocketConnection::cancel()
         });
 }
 
+// Requests made one after the other (a send per guest read) share one pump.
 void SocketConnection::schedulePump()
 {
     vmrelay::WorkQueuePtr queue;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!started_ || finished_)
+        if (!started_ || finished_ || pumpScheduled_)
             return;
+        pumpScheduled_ = true;
         queue = queue_;
     }
     std::weak_ptr<SocketConnection> weak = weak_from_this();
@@ -136,6 +137,7 @@ void SocketConnection::pump()
     Completions done;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        pumpScheduled_ = false;
         if (!started_ || finished_)
             return;
         bool wantRead = false;
@@ -143,7 +145,7 @@ void SocketConnection::pump()
         if (pumpReceives(done, wantRead) && pumpSends(done, wantWrite)) {
             const std::uint32_t events = (wantRead ? EPOLLIN | EPOLLRDHUP : 0u) | (wantWrite ? EPOLLOUT : 0u);
             if (events)
-                EventReactor::instance().arm(watch_, events);
+                loop_->arm(watch_, events);
         }
     }
     // Outside the lock: completions start the next receive or send.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eventloop.h"
 #include "vmplatform.h"
 
 #include <deque>
@@ -9,8 +10,8 @@
 namespace vmstandin {
 
 // An accepted TCP connection on a non-blocking socket. Reads and writes happen
-// on the connection's queue when the reactor reports the socket ready; every
-// completion and state change runs on that queue.
+// on the connection's queue when its event loop reports the socket ready;
+// every completion and state change runs on that queue.
 class SocketConnection : public vmrelay::TcpConnection, public std::enable_shared_from_this<SocketConnection> {
 public:
     static std::shared_ptr<SocketConnection> adopt(int fd);
@@ -54,10 +55,12 @@ private:
     int fd_;
     std::uint64_t watch_ = 0;
     vmrelay::WorkQueuePtr queue_;
+    std::shared_ptr<EventLoop> loop_; // the queue's, from start()
     std::function<void(vmrelay::ConnectionState)> stateHandler_;
     std::deque<PendingReceive> receives_;
     std::deque<PendingSend> sends_;
     bool started_ = false;
+    bool pumpScheduled_ = false;
     bool finished_ = false; // failed or cancelled
     bool cancelled_ = false;
     bool peerFinished_ = false;

@@ -1,8 +1,8 @@
 #include "socketlistener.h"
 
-#include "eventreactor.h"
 #include "posixerror.h"
 #include "socketconnection.h"
+#include "workqueues.h"
 
 #include <arpa/inet.h>
 #include <sys/epoll.h>
@@ -38,7 +38,7 @@ std::shared_ptr<SocketListener> SocketListener::create(const std::string& host, 
 SocketListener::~SocketListener()
 {
     if (watch_)
-        EventReactor::instance().remove(watch_);
+        loop_->remove(watch_);
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -80,15 +80,13 @@ void SocketListener::start()
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length);
     port_ = ntohs(bound.sin_port);
 
+    loop_ = loopOf(queue_);
     std::weak_ptr<SocketListener> weak = weak_from_this();
-    vmrelay::WorkQueuePtr queue = queue_;
-    watch_ = EventReactor::instance().add(fd_, [weak, queue] {
-        queue->async([weak] {
-            if (auto self = weak.lock())
-                self->acceptPending();
-        });
+    watch_ = loop_->add(fd_, [weak] {
+        if (auto self = weak.lock())
+            self->acceptPending();
     });
-    EventReactor::instance().arm(watch_, EPOLLIN);
+    loop_->arm(watch_, EPOLLIN);
     report(ListenerState::Ready, std::nullopt);
 }
 
@@ -109,7 +107,7 @@ void SocketListener::acceptPending()
         else
             connection->cancel();
     }
-    EventReactor::instance().arm(watch_, EPOLLIN);
+    loop_->arm(watch_, EPOLLIN);
 }
 
 void SocketListener::cancel()
@@ -118,7 +116,7 @@ void SocketListener::cancel()
         return;
     cancelled_ = true;
     if (watch_)
-        EventReactor::instance().remove(watch_);
+        loop_->remove(watch_);
     watch_ = 0;
     ::close(fd_);
     fd_ = -1;

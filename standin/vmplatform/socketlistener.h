@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eventloop.h"
 #include "vmplatform.h"
 
 #include <netinet/in.h>
@@ -34,6 +35,7 @@ private:
     std::uint64_t watch_ = 0;
     bool cancelled_ = false;
     vmrelay::WorkQueuePtr queue_;
+    std::shared_ptr<EventLoop> loop_; // the queue's, from start()
     std::function<void(vmrelay::TcpConnectionPtr)> newConnection_;
     std::function<void(vmrelay::ListenerState, std::optional<vmrelay::VmError>)> stateChanged_;
 };

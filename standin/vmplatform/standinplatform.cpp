@@ -1,5 +1,5 @@
 // The Linux stand-in for the platform side of vmrelay: queues on threads,
-// readiness through one epoll reactor, TCP on non-blocking sockets, and a
+// readiness through an epoll loop per queue, TCP on non-blocking sockets, and a
 // "virtual machine" that runs the guest test program.
 #include "fdsource.h"
 #include "socketlistener.h"

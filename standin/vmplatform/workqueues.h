@@ -1,71 +1,50 @@
 #pragma once
 
+#include "eventloop.h"
 #include "vmplatform.h"
 
-#include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace vmstandin {
 
-// Tasks in submission order, plus tasks due at a time.
-class TaskList {
+// A queue of this platform: tasks and descriptor callbacks run by one event loop.
+class LoopQueue : public vmrelay::WorkQueue {
 public:
-    using Clock = std::chrono::steady_clock;
+    void async(vmrelay::Task task) override { loop_->post(std::move(task)); }
+    void asyncAfter(std::chrono::milliseconds delay, vmrelay::Task task) override
+    {
+        loop_->postAfter(delay, std::move(task));
+    }
+    void sync(const vmrelay::Task& task) override;
+    const std::shared_ptr<EventLoop>& loop() const { return loop_; }
 
-    void post(vmrelay::Task task);
-    void postAfter(std::chrono::milliseconds delay, vmrelay::Task task);
-    // Once closed, next() gives what is left to run now and then nothing;
-    // timed tasks not yet due are dropped.
-    void close();
-    // The next task to run, waiting for one until `deadline`; empty when the
-    // deadline passed or the list is closed and drained.
-    vmrelay::Task next(Clock::time_point deadline);
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<vmrelay::Task> ready_;
-    std::multimap<Clock::time_point, vmrelay::Task> timed_;
-    bool closed_ = false;
+protected:
+    std::shared_ptr<EventLoop> loop_ = std::make_shared<EventLoop>();
 };
 
+// The loop behind a queue of this platform, where descriptors whose events go
+// to that queue are watched.
+std::shared_ptr<EventLoop> loopOf(const vmrelay::WorkQueuePtr& queue);
+
 // A serial queue with a thread of its own. The queue may go away from inside
-// one of its own tasks: the thread then finishes what is queued and ends.
-class ThreadQueue : public vmrelay::WorkQueue {
+// one of its own tasks: the thread then finishes what is ready and ends.
+class ThreadQueue : public LoopQueue {
 public:
     explicit ThreadQueue(const std::string& label);
     ~ThreadQueue() override;
 
-    void async(vmrelay::Task task) override { tasks_->post(std::move(task)); }
-    void asyncAfter(std::chrono::milliseconds delay, vmrelay::Task task) override
-    {
-        tasks_->postAfter(delay, std::move(task));
-    }
-    void sync(const vmrelay::Task& task) override;
-
 private:
-    std::shared_ptr<TaskList> tasks_ = std::make_shared<TaskList>();
     std::thread thread_;
 };
 
 // The main queue: its tasks run on the main thread inside runFor().
-class MainQueue : public vmrelay::WorkQueue {
+class MainQueue : public LoopQueue {
 public:
-    void async(vmrelay::Task task) override { tasks_.post(std::move(task)); }
-    void asyncAfter(std::chrono::milliseconds delay, vmrelay::Task task) override
-    {
-        tasks_.postAfter(delay, std::move(task));
-    }
-    void sync(const vmrelay::Task& task) override;
     void runFor(std::chrono::milliseconds slice);
-
-private:
-    TaskList tasks_;
 };
 
 class CountingSemaphore : public vmrelay::Semaphore {
