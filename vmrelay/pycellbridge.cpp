@@ -169,7 +169,6 @@ void PyCellBridge::pumpVsockToTcp()
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
-    readBuffer_.resize(kGuestReadSize);
     std::weak_ptr<PyCellBridge> weak = weak_from_this();
     writeSource_ = platform_.createWriteSource(fd_, q_);
     writeSource_->setEventHandler([weak] {
@@ -199,9 +198,15 @@ void PyCellBridge::onGuestReadable()
             readSource_->suspend();
             return;
         }
-        const ssize_t got = ::read(fd_, readBuffer_.data(), readBuffer_.size());
+        if (!readBlock_)
+            readBlock_.reset(new (std::nothrow) char[kGuestReadSize]);
+        if (!readBlock_) {
+            closeBoth();
+            return;
+        }
+        const ssize_t got = ::read(fd_, readBlock_.get(), kGuestReadSize);
         if (got > 0) {
-            sendToClient(readBuffer_.data(), static_cast<std::size_t>(got));
+            sendToClient(static_cast<std::size_t>(got));
             if (closed_)
                 return;
             continue;
@@ -225,14 +230,22 @@ void PyCellBridge::onGuestReadable()
     }
 }
 
-void PyCellBridge::sendToClient(const char* bytes, std::size_t length)
+// The bytes were read straight into the block that goes to the client. A
+// read that filled less than half of it is copied into a block of its own
+// size instead, so the memory held stays within twice the bytes in flight.
+void PyCellBridge::sendToClient(std::size_t length)
 {
-    std::unique_ptr<char[]> block(new (std::nothrow) char[length]);
-    if (!block) {
-        closeBoth();
-        return;
+    std::unique_ptr<char[]> block;
+    if (length >= kGuestReadSize / 2) {
+        block = std::move(readBlock_);
+    } else {
+        block.reset(new (std::nothrow) char[length]);
+        if (!block) {
+            closeBoth();
+            return;
+        }
+        std::memcpy(block.get(), readBlock_.get(), length);
     }
-    std::memcpy(block.get(), bytes, length);
     bytesInFlight_ += length;
     std::weak_ptr<PyCellBridge> weak = weak_from_this();
     tcp_->send(Content::fromBlock(std::move(block), length), false, [weak, length](std::optional<VmError> error) {

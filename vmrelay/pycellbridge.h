@@ -53,7 +53,7 @@ private:
     WriteResult writeAllToVsock();
     void watchForStall();
     void onGuestReadable();
-    void sendToClient(const char* bytes, std::size_t length);
+    void sendToClient(std::size_t length);
     void onClientTookBytes(std::size_t length, const std::optional<VmError>& error);
 
     VmPlatform& platform_;
@@ -75,7 +75,7 @@ private:
     bool stallCheckScheduled_ = false;
 
     // Guest to client.
-    std::vector<char> readBuffer_;
+    std::unique_ptr<char[]> readBlock_; // the next guest read goes here
     std::size_t bytesInFlight_ = 0; // sent towards the client, not yet taken
     bool guestReadsPaused_ = false;
 };
