@@ -11,6 +11,10 @@ namespace {
 
 constexpr quint8 kScalarNetType = 3;
 constexpr quint16 kInstTermFlags = 0x20; // in block
+// A net's flags hold its type and, as in every real design, that it belongs
+// to the top block and its module: readers take the other nets for nets of
+// some other level.
+constexpr quint16 kNetInBlockAndModule = 0x4 | 0x8;
 
 // A reference column: each 0-based index plus one, negative ones as 0.
 QList<quint32> storedRefs(const QList<qint32>& indices)
@@ -50,7 +54,7 @@ QByteArray buildNetTable(const QList<WriteNetRecord>& nets, const QList<quint32>
     types.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
         const quint8 type = nets[i].flags & 3;
-        types.append(type);
+        types.append(type | kNetInBlockAndModule);
         if (type == kScalarNetType) {
             scalarRows[i] = qint32(sigTypes.size());
             sigTypes.append(char(nets[i].sigType));

@@ -112,6 +112,7 @@ TEST(WriteDesign, SchematicReadsBack)
         EXPECT_EQ(nets[i].subType, w.flags & 3) << i;
         EXPECT_EQ(nets[i].sigType, (w.flags & 3) == 3 ? w.sigType : 0) << i;
         EXPECT_EQ(nets[i].isGlobal, w.isGlobal != 0) << i;
+        EXPECT_TRUE(nets[i].inBlock && nets[i].inModule) << i << ": nets of the top block, as in real designs";
     }
     EXPECT_EQ(nets[0].firstTerm, 7u); // the unnamed terminal, the first on net A
     EXPECT_EQ(nets[3].firstTerm, 1u);
