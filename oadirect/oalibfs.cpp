@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -236,6 +237,23 @@ QString OaLibFs::primaryOaFile(const QString& viewDir)
     }
     const QFileInfoList files = QDir(viewDir).entryInfoList({QStringLiteral("*.oa")}, QDir::Files, QDir::NoSort);
     return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+bool OaLibFs::makePrimaryFile(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString viewDir = info.absolutePath();
+    if (QFileInfo(primaryOaFile(viewDir)) == info)
+        return true;
+    const QString tagPath = QDir(viewDir).filePath(QStringLiteral("master.tag"));
+    // A linked master.tag is replaced, never written through.
+    if (QFileInfo(tagPath).isSymLink() && !QFile::remove(tagPath))
+        return false;
+    QSaveFile tag(tagPath);
+    if (!tag.open(QIODevice::WriteOnly))
+        return false;
+    tag.write("-- Master.tag File, Rev:1.0\n" + info.fileName().toUtf8() + "\n");
+    return tag.commit();
 }
 
 QString OaLibFs::viewTypeFromPrimaryFile(const QString& file)

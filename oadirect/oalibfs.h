@@ -38,6 +38,10 @@ public:
 
     static QString readMasterTag(const QString& viewDir);
     static QString primaryOaFile(const QString& viewDir);
+    // Makes a file just written the primary file of its view directory:
+    // master.tag is rewritten when it would lead to another file. False when
+    // master.tag cannot be written.
+    static bool makePrimaryFile(const QString& file);
     static QString viewTypeFromPrimaryFile(const QString& file);
     static QString techDbPath(const QString& libDir);
 

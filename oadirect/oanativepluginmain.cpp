@@ -90,6 +90,8 @@ void oaNativePlugInMain::init(bool on)
     debug = on;
     libraries.setDebug(on);
     cellReader.setDebug(on);
+    schematicReader.setDebug(on);
+    componentWriter.setDebug(on);
     const unsigned reported = unsigned(oa::oaDumpAbiVersion());
     if (reported != readerAbiVersion)
         std::fprintf(stderr,
@@ -298,14 +300,59 @@ void oaNativePlugInMain::saveLayout(QString, QString, QString, bool, QStringList
     notImplemented("saveLayout");
 }
 
-void oaNativePlugInMain::saveSchematic(QString, QString, QString)
+void oaNativePlugInMain::beginComponentSave(const char* operation, const QString& lib, const QString& cell,
+                                            const QString& view, bool symbol)
 {
-    notImplemented("saveSchematic");
+    const QString libDir = libraries.resolveLibPath(lib, QString());
+    componentWriter.setDebug(debug);
+    componentWriter.setSchematicStyle(schematicStyle);
+    multiplierCounts.clear();
+    QString error;
+    if (libDir.isEmpty()) {
+        if (debug)
+            std::printf("oadirect: %s: unknown library %s\n", operation, lib.toUtf8().constData());
+        // Whatever an earlier save left open is not this view: the calls that
+        // follow must not end up in it.
+        componentWriter.reset();
+        error = tr("library not found: %1").arg(lib);
+    } else if (symbol ? componentWriter.beginSymbol(cell, view, libDir, &error)
+                      : componentWriter.beginSchematic(cell, view, libDir, &error)) {
+        return;
+    }
+    reportAborted(tr("can not save %1").arg(error));
 }
 
-void oaNativePlugInMain::saveSymbol(QString, QString, QString)
+void oaNativePlugInMain::reportAborted(const QString& reason)
 {
-    notImplemented("saveSymbol");
+    emit reportError(tr("Aborted."), 0, QString());
+    emit reportError(reason, 1, QString());
+}
+
+void oaNativePlugInMain::readView(const char* operation, const QString& unknownError,
+                                  const std::function<QString()>& body) noexcept
+{
+    boundary(operation, [&] {
+        QString reason;
+        try {
+            reason = body();
+        } catch (const oa::OaError& e) {
+            reason = e.message();
+        } catch (...) {
+            reason = unknownError;
+        }
+        if (!reason.isEmpty())
+            reportAborted(reason);
+    });
+}
+
+void oaNativePlugInMain::saveSchematic(QString lib, QString cell, QString view)
+{
+    boundary("saveSchematic", [&] { beginComponentSave("saveSchematic", lib, cell, view, false); });
+}
+
+void oaNativePlugInMain::saveSymbol(QString lib, QString cell, QString view)
+{
+    boundary("saveSymbol", [&] { beginComponentSave("saveSymbol", lib, cell, view, true); });
 }
 
 void oaNativePlugInMain::saveBox(QRect, int, int, QString)
@@ -338,14 +385,34 @@ void oaNativePlugInMain::saveCellrefArray(QString, QString, QString, QPoint, QSt
     notImplemented("saveCellrefArray");
 }
 
-void oaNativePlugInMain::saveCellrefMultiplier(QString, QString, QString, QPoint, QString, QString, QStringList, QStringList, QStringList, QStringList)
+void oaNativePlugInMain::saveCellrefMultiplier(QString lib, QString cell, QString view, QPoint origin, QString transform,
+                                               QString name, QStringList, QStringList, QStringList ports, QStringList nets)
 {
-    notImplemented("saveCellrefMultiplier");
+    boundary("saveCellrefMultiplier", [&] {
+        // The n-th call for one name since the view was opened is bit n - 1.
+        const int bit = multiplierCounts.value(name, 0);
+        multiplierCounts.insert(name, bit + 1);
+        if (componentWriter.isOpen()) {
+            componentWriter.addVectorPlacement(lib, cell, view, name, origin, transform, bit, bit);
+            for (qsizetype i = 0; i < qMin(ports.size(), nets.size()); ++i)
+                componentWriter.addVectorPlacementConnection(ports[i], nets[i]);
+        } else {
+            notImplemented("saveCellrefMultiplier");
+        }
+    });
 }
 
 void oaNativePlugInMain::saveClose()
 {
-    notImplemented("saveClose");
+    boundary("saveClose", [&] {
+        if (componentWriter.isOpen()) {
+            QString error;
+            if (!componentWriter.close(&error))
+                reportAborted(tr("can not save %1").arg(error));
+        } else {
+            notImplemented("saveClose");
+        }
+    });
 }
 
 void oaNativePlugInMain::savePrBoundary(QPolygon)
@@ -363,152 +430,160 @@ void oaNativePlugInMain::loadComponent(QString, QString)
     notImplemented("loadComponent");
 }
 
-void oaNativePlugInMain::openSchematic(QString, QString, QString, QString)
+void oaNativePlugInMain::openSchematic(QString lib, QString cell, QString view, QString path)
 {
-    notImplemented("openSchematic");
+    readView("openSchematic", tr("Unknown error opening schematic"), [&] {
+        const QString dir = libraries.resolveLibPath(lib, path);
+        if (!checkLib(lib, dir, false))
+            return tr("Not a valid OpenAccess Library");
+        schematicReader.setDebug(debug);
+        schematicReader.setLayerMax(layerMax);
+        return schematicReader.openSchematic(lib, cell, view, dir);
+    });
 }
 
-void oaNativePlugInMain::saveNet(int, QString, int)
+void oaNativePlugInMain::saveNet(int netNumber, QString name, int type)
 {
-    notImplemented("saveNet");
+    boundary("saveNet", [&] { componentWriter.addNet(netNumber, name, type); });
 }
 
-void oaNativePlugInMain::saveWire(QPolygon, int)
+void oaNativePlugInMain::saveWire(QPolygon points, int netNumber)
 {
-    notImplemented("saveWire");
+    boundary("saveWire", [&] { componentWriter.addWire(points, netNumber); });
 }
 
-void oaNativePlugInMain::saveBus(QPolygon, QString)
+void oaNativePlugInMain::saveBus(QPolygon points, QString name)
 {
-    notImplemented("saveBus");
+    boundary("saveBus", [&] { componentWriter.addBus(points, name); });
 }
 
-void oaNativePlugInMain::saveWireDot(QPoint, int)
+void oaNativePlugInMain::saveWireDot(QPoint position, int netNumber)
 {
-    notImplemented("saveWireDot");
+    boundary("saveWireDot", [&] { componentWriter.addWireDot(position, netNumber); });
 }
 
-void oaNativePlugInMain::saveWireLabel(QString, QPoint, QPoint, int, int)
+void oaNativePlugInMain::saveWireLabel(QString text, QPoint position, QPoint offset, int netNumber, int height)
 {
-    notImplemented("saveWireLabel");
+    boundary("saveWireLabel", [&] { componentWriter.addWireLabel(text, position, offset, netNumber, height); });
 }
 
-void oaNativePlugInMain::saveRect(int, int, int, int, QString)
+void oaNativePlugInMain::saveRect(int left, int bottom, int right, int top, QString colour)
 {
-    notImplemented("saveRect");
+    boundary("saveRect", [&] { componentWriter.addRect(left, bottom, right, top, colour); });
 }
 
-void oaNativePlugInMain::savePolygon(QPolygon, QString)
+void oaNativePlugInMain::savePolygon(QPolygon points, QString colour)
 {
-    notImplemented("savePolygon");
+    boundary("savePolygon", [&] { componentWriter.addPolygon(points, colour); });
 }
 
-void oaNativePlugInMain::saveCircle(int, int, int, int, QString)
+void oaNativePlugInMain::saveCircle(int left, int bottom, int right, int top, QString colour)
 {
-    notImplemented("saveCircle");
+    boundary("saveCircle", [&] { componentWriter.addCircle(left, bottom, right, top, colour); });
 }
 
-void oaNativePlugInMain::savePolyline(QPolygon, QString)
+void oaNativePlugInMain::savePolyline(QPolygon points, QString colour)
 {
-    notImplemented("savePolyline");
+    boundary("savePolyline", [&] { componentWriter.addPolyline(points, colour); });
 }
 
-void oaNativePlugInMain::saveText(QString, QPoint, QString, int, int)
+void oaNativePlugInMain::saveText(QString text, QPoint position, QString colour, int rotation, int height)
 {
-    notImplemented("saveText");
+    boundary("saveText", [&] { componentWriter.addText(text, position, colour, rotation, height); });
 }
 
-void oaNativePlugInMain::saveEvalText(QString, QPoint, QStringList)
+void oaNativePlugInMain::saveEvalText(QString labelText, QPoint position, QStringList)
 {
-    notImplemented("saveEvalText");
+    boundary("saveEvalText", [&] { componentWriter.addEvalText(labelText, position); });
 }
 
-void oaNativePlugInMain::savePort(QString, QPoint, QString)
+void oaNativePlugInMain::savePort(QString name, QPoint position, QString type)
 {
-    notImplemented("savePort");
+    boundary("savePort", [&] { componentWriter.addPort(name, position, type); });
 }
 
-void oaNativePlugInMain::saveGlobalPort(QString)
+void oaNativePlugInMain::saveGlobalPort(QString name)
 {
-    notImplemented("saveGlobalPort");
+    boundary("saveGlobalPort", [&] { componentWriter.addGlobalPort(name); });
 }
 
-void oaNativePlugInMain::savePortPolygon(QPolygon, QString, QString)
+void oaNativePlugInMain::savePortPolygon(QPolygon points, QString name, QString type)
 {
-    notImplemented("savePortPolygon");
+    boundary("savePortPolygon", [&] { componentWriter.addPortPolygon(points, name, type); });
 }
 
-void oaNativePlugInMain::savePortRect(int, int, int, int, QString, QString)
+void oaNativePlugInMain::savePortRect(int left, int top, int right, int bottom, QString name, QString type)
 {
-    notImplemented("savePortRect");
+    boundary("savePortRect", [&] { componentWriter.addPortRect(left, top, right, bottom, name, type); });
 }
 
-void oaNativePlugInMain::savePort(int, QPoint, bool, QString, QString)
+void oaNativePlugInMain::savePort(int netNumber, QPoint position, bool global, QString type, QString symbol)
 {
-    notImplemented("savePort");
+    boundary("savePort", [&] { componentWriter.addPort(netNumber, position, global, type, symbol); });
 }
 
-void oaNativePlugInMain::saveBusport(QString, QPoint, bool, QString, QString)
+void oaNativePlugInMain::saveBusport(QString name, QPoint position, bool global, QString type, QString symbol)
 {
-    notImplemented("saveBusport");
+    boundary("saveBusport", [&] { componentWriter.addBusport(name, position, global, type, symbol); });
 }
 
-void oaNativePlugInMain::saveGround(int, QPoint)
+void oaNativePlugInMain::saveGround(int netNumber, QPoint position)
 {
-    notImplemented("saveGround");
+    boundary("saveGround", [&] { componentWriter.addGround(netNumber, position); });
 }
 
-void oaNativePlugInMain::savePlacement(QString, QString, QString, QString, QPoint, QString)
+void oaNativePlugInMain::savePlacement(QString lib, QString cell, QString view, QString name, QPoint position, QString transform)
 {
-    notImplemented("savePlacement");
+    boundary("savePlacement", [&] { componentWriter.addPlacement(lib, cell, view, name, position, transform); });
 }
 
-void oaNativePlugInMain::saveVectorPlacement(QString, QString, QString, QString, QPoint, QString, int, int)
+void oaNativePlugInMain::saveVectorPlacement(QString lib, QString cell, QString view, QString name, QPoint position,
+                                              QString transform, int first, int last)
 {
-    notImplemented("saveVectorPlacement");
+    boundary("saveVectorPlacement", [&] { componentWriter.addVectorPlacement(lib, cell, view, name, position, transform, first, last); });
 }
 
-void oaNativePlugInMain::saveStringProp(QString, QString)
+void oaNativePlugInMain::saveStringProp(QString name, QString value)
 {
-    notImplemented("saveStringProp");
+    boundary("saveStringProp", [&] { componentWriter.addStringProp(name, value); });
 }
 
-void oaNativePlugInMain::saveIntProp(QString, int)
+void oaNativePlugInMain::saveIntProp(QString name, int value)
 {
-    notImplemented("saveIntProp");
+    boundary("saveIntProp", [&] { componentWriter.addIntProp(name, value); });
 }
 
-void oaNativePlugInMain::saveDoubleProp(QString, double)
+void oaNativePlugInMain::saveDoubleProp(QString name, double value)
 {
-    notImplemented("saveDoubleProp");
+    boundary("saveDoubleProp", [&] { componentWriter.addDoubleProp(name, value); });
 }
 
-void oaNativePlugInMain::saveBoolProp(QString, bool)
+void oaNativePlugInMain::saveBoolProp(QString name, bool value)
 {
-    notImplemented("saveBoolProp");
+    boundary("saveBoolProp", [&] { componentWriter.addBoolProp(name, value); });
 }
 
-void oaNativePlugInMain::savePointProp(QString, QPoint)
+void oaNativePlugInMain::savePointProp(QString name, QPoint value)
 {
-    notImplemented("savePointProp");
+    boundary("savePointProp", [&] { componentWriter.addPointProp(name, value); });
 }
 
-void oaNativePlugInMain::savePlacementConnection(int, QString)
+void oaNativePlugInMain::savePlacementConnection(int netNumber, QString terminal)
 {
-    notImplemented("savePlacementConnection");
+    boundary("savePlacementConnection", [&] { componentWriter.addPlacementConnection(netNumber, terminal); });
 }
 
-void oaNativePlugInMain::saveVectorPlacementConnection(QString, QString)
+void oaNativePlugInMain::saveVectorPlacementConnection(QString terminal, QString net)
 {
-    notImplemented("saveVectorPlacementConnection");
+    boundary("saveVectorPlacementConnection", [&] { componentWriter.addVectorPlacementConnection(terminal, net); });
 }
 
-void oaNativePlugInMain::savePropString(QString, QString)
+void oaNativePlugInMain::savePropString(QString name, QString value)
 {
-    notImplemented("savePropString");
+    boundary("savePropString", [&] { componentWriter.addDesignPropString(name, value); });
 }
 
-void oaNativePlugInMain::savePropInt(QString, int)
+void oaNativePlugInMain::savePropInt(QString name, int value)
 {
-    notImplemented("savePropInt");
+    boundary("savePropInt", [&] { componentWriter.addDesignPropInt(name, value); });
 }

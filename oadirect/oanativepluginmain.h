@@ -2,9 +2,13 @@
 
 #include "oaPlugInCore.h"
 #include "oacellreader.h"
+#include "oacomponentwriter.h"
 #include "oalibraries.h"
+#include "oaschematicreader.h"
 
 #include <QObject>
+
+#include <functional>
 
 // The root object of the native OpenAccess plug-in: what Korvane loads, casts
 // to oaPlugInCore and connects to. It keeps Korvane's settings and delegates
@@ -119,6 +123,8 @@ public:
                               const QStringList& names, const QStringList& values);
     // With debugging on, says that an operation has nothing to act on.
     void notImplemented(const char* operation) const;
+    // An operation that failed: "Aborted." and the reason, as Korvane is told.
+    void reportAborted(const QString& reason);
 
 signals:
     OA_PLUGIN_SIGNALS
@@ -129,8 +135,19 @@ private:
     template <class Body>
     void boundary(const char* operation, Body&& body) noexcept;
 
+    // Runs a read; the reason it returns, or the failure that ends it, is
+    // reported as an abort.
+    void readView(const char* operation, const QString& unknownError, const std::function<QString()>& body) noexcept;
+    // Opens the schematic and symbol writer for a view, or says why not.
+    void beginComponentSave(const char* operation, const QString& lib, const QString& cell, const QString& view,
+                            bool symbol);
+
     OaLibraries libraries;
     OaCellReader cellReader{this};
+    OaSchematicReader schematicReader{this};
+    OaComponentWriter componentWriter{this};
+    // saveCellrefMultiplier calls per instance name since the last open.
+    QHash<QString, int> multiplierCounts;
     bool debug = false;
     bool cellExists = false;
     bool needLayerMap = true;

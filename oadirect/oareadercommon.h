@@ -84,6 +84,8 @@ QString termNameFromRef(const oa::OaDatabase& database, unsigned ref);
 QString formatPortName(const oa::OaDatabase& database, unsigned ref);
 // Whether a terminal of the cell lies on the net.
 bool netHasTerm(const oa::OaDatabase& database, const oa::NetRecord& net);
+// Vector definition id -> the name of the vector its instances and bits form.
+QHash<qint32, QString> vectorNames(const oa::OaDatabase& database);
 // Instance row -> number of its instance terminals in the top block.
 QHash<unsigned, unsigned> buildInstTermByInst(const oa::OaDatabase& database);
 
@@ -100,6 +102,10 @@ QString pcellEvaluatorName(const QString& libPath, const QString& cell, const QS
 bool isExternalPcellEvaluator(const QString& name);
 // Loads a design and decodes the layout kinds; false with the reason in `error`.
 bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error);
+// Loads the primary file of a view of a library directory as loadDesignDb
+// does; false with "can not open design" when the view has no file.
+bool loadViewDesign(const QString& libDir, const QString& cell, const QString& view, oa::OaDatabase& database,
+                    QString& error);
 // The design's own parameters of a view: names, type names, values.
 void designDefaultParams(const QString& libPath, const QString& cell, const QString& view, QStringList* names,
                          QStringList* types, QStringList* values);

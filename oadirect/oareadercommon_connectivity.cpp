@@ -4,7 +4,18 @@
 
 #include "oareadercommon_p.h"
 
+#include "oadatabaseprivate.h"
+
 namespace OaReaderCommon {
+
+QHash<qint32, QString> vectorNames(const oa::OaDatabase& database)
+{
+    // The reader keeps the definitions in its table lists only.
+    QHash<qint32, QString> names;
+    for (const oa::VectorInstDefRecord& def : database.state().tables.vectorInstDefs)
+        names.insert(qint32(def.index), def.name);
+    return names;
+}
 
 QHash<unsigned, QString> buildNetNames(const QList<oa::NetRecord>& nets)
 {

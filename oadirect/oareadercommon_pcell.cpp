@@ -6,6 +6,7 @@
 #include "oareadercommon_p.h"
 
 #include <QCryptographicHash>
+#include <QObject>
 
 namespace OaReaderCommon {
 
@@ -58,6 +59,17 @@ bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error)
         return false;
     }
     return true;
+}
+
+bool loadViewDesign(const QString& libDir, const QString& cell, const QString& view, oa::OaDatabase& database,
+                    QString& error)
+{
+    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libDir, cell, view));
+    if (file.isEmpty()) {
+        error = QObject::tr("can not open design");
+        return false;
+    }
+    return loadDesignDb(file, database, error);
 }
 
 void designDefaultParams(const QString& libPath, const QString& cell, const QString& view, QStringList* names,

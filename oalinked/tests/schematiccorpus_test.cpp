@@ -114,6 +114,7 @@ void checkNetlist(const QStringList& sent, const std::string& where)
 // | arcs | centre, first and last point | every point |
 // | pins | one port per pin rectangle with a terminal, global nets as global ports | every named pin at the first pin rectangle |
 // | name labels, net types | setDataPointString, netType | not sent |
+// | colours without a "color" property | "deviceColor" | by layer: "instanceColor" on 236, "pinColor" on 229, ... |
 struct Comparable {
     QStringList placements;
     QStringList rectangles;
@@ -127,7 +128,7 @@ Comparable comparable(const QStringList& sent)
             || line.startsWith(QLatin1String("setDataString(\"devicename\",")))
             c.placements << line;
         else if (line.startsWith(QLatin1String("addRect(")))
-            c.rectangles << line;
+            c.rectangles << line.left(line.lastIndexOf(QLatin1String(", \""))); // corners; colours differ
     }
     c.rectangles.sort();
     return c;

@@ -1,0 +1,309 @@
+#include "oacomponentwriter.h"
+
+#include "oalibfs.h"
+#include "oamasterdesigns.h"
+#include "oawritedatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Schematic and symbol layers; the purpose is always 0.
+constexpr qint32 kDeviceLayer = 231;
+constexpr qint32 kEvalTextLayer = 230;
+constexpr qint32 kInstanceLayer = 236;
+constexpr int kShapeOwner = 26;
+constexpr int kInstanceOwner = 18;
+
+// Orientation index of a rotation angle in degrees: quarter turns only.
+quint8 orientationForAngle(int angle)
+{
+    int a = angle % 360;
+    if (a < 0)
+        a += 360;
+    switch (a) {
+    case 90: return 1;
+    case 180: return 2;
+    case 270: return 3;
+    default: return 0;
+    }
+}
+
+// At least 1: the count of UTF-16 units a text's box is measured in.
+int textUnits(const QString& text)
+{
+    return text.size() >= 2 ? int(text.size()) : 1;
+}
+
+oa::WritePropRecord stringProp(const QString& name, const QString& value)
+{
+    oa::WritePropRecord prop;
+    prop.name = name;
+    prop.valueType = oa::WritePropType::String;
+    prop.stringValue = value;
+    return prop;
+}
+
+} // namespace
+
+QString OaComponentWriter::pointToString(const QPoint& point)
+{
+    return QStringLiteral("%1 %2").arg(point.x()).arg(point.y());
+}
+
+oa::ObjBox OaComponentWriter::boxOf(int x0, int y0, int x1, int y1)
+{
+    return oa::ObjBox{qMin(x0, x1), qMin(y0, y1), qMax(x0, x1), qMax(y0, y1)};
+}
+
+QList<oa::ObjPoint> OaComponentWriter::objPoints(const QPolygon& points)
+{
+    QList<oa::ObjPoint> list;
+    list.reserve(points.size());
+    for (const QPoint& p : points)
+        list.append(oa::ObjPoint{p.x(), p.y()});
+    return list;
+}
+
+OaComponentWriter::OaComponentWriter(oaNativePlugInMain* owner)
+    : owner(owner)
+{
+}
+
+OaComponentWriter::~OaComponentWriter() = default;
+
+bool OaComponentWriter::beginSchematic(const QString& cell, const QString& view, const QString& libDir, QString* error)
+{
+    return beginCommon(cell, view, libDir, QStringLiteral("schematic.oa"), error);
+}
+
+bool OaComponentWriter::beginSymbol(const QString& cell, const QString& view, const QString& libDir, QString* error)
+{
+    return beginCommon(cell, view, libDir, QStringLiteral("symbol.oa"), error);
+}
+
+bool OaComponentWriter::beginCommon(const QString& cell, const QString& view, const QString& libDir,
+                                    const QString& fileName, QString* error)
+{
+    reset();
+    // Cell and view names come from outside: only a name that stays inside
+    // the library gives a directory.
+    const QString viewDir = OaLibFs::viewDirPath(libDir, cell, view);
+    if (viewDir.isEmpty()) {
+        *error = QCoreApplication::translate("oaNativePlugInMain", "invalid cell or view name: %1/%2").arg(cell, view);
+        return false;
+    }
+    open = true;
+    masters = std::make_unique<OaMasterDesigns>(owner, QString());
+    cellName = cell;
+    filePath = QDir(viewDir).filePath(fileName);
+    if (debug)
+        std::printf("oadirect: save%s -> %s\n", fileName == QLatin1String("schematic.oa") ? "Schematic" : "Symbol",
+                    filePath.toUtf8().constData());
+    return true;
+}
+
+void OaComponentWriter::reset()
+{
+    open = false;
+    shapes.clear();
+    instances.clear();
+    connectivity = oa::WriteConnectivity();
+    netById.clear();
+    termById.clear();
+    pinById.clear();
+    netByName.clear();
+    currentPlacement = -1;
+    masters.reset();
+    filePath.clear();
+    cellName.clear();
+}
+
+bool OaComponentWriter::close(QString* error)
+{
+    if (!open) {
+        *error = QCoreApplication::translate("oaNativePlugInMain", "no schematic or symbol is open for saving");
+        return false;
+    }
+    oa::OaWriteDatabase writer;
+    bool written = writer.saveLayoutDesignWithShapes(filePath, cellName, shapes, instances, connectivity);
+    QString reason = writer.error();
+    // A view directory whose master.tag names another file would go on
+    // opening that one: it names the file just written from now on.
+    if (written && !OaLibFs::makePrimaryFile(filePath)) {
+        written = false;
+        reason = QCoreApplication::translate("oaNativePlugInMain", "cannot update master.tag");
+    }
+    if (!written) {
+        *error = QStringLiteral("%1: %2").arg(filePath, reason);
+        if (debug)
+            std::printf("oadirect: component saveClose failed: %s\n", reason.toUtf8().constData());
+    }
+    reset();
+    return written;
+}
+
+int OaComponentWriter::pushShape(const oa::WriteShapeRecord& shape)
+{
+    shapes.append(shape);
+    return int(shapes.size());
+}
+
+void OaComponentWriter::addShapeStringProp(int shape, const QString& name, const QString& value)
+{
+    oa::WritePropRecord prop = stringProp(name, value);
+    prop.ownerKind = kShapeOwner;
+    prop.ownerIndex = shape;
+    connectivity.props.append(prop);
+}
+
+void OaComponentWriter::addColoredShape(oa::WriteShapeRecord shape, const QString& color)
+{
+    const int position = pushShape(shape);
+    if (!color.isEmpty())
+        addShapeStringProp(position, QStringLiteral("color"), color);
+}
+
+void OaComponentWriter::addRect(int left, int bottom, int right, int top, const QString& color)
+{
+    if (!open)
+        return;
+    static const QString instancePrefix = QStringLiteral("instanceLayer:");
+    oa::WriteShapeRecord shape;
+    shape.kind = oa::WriteShapeKind::Box;
+    const bool instance = color.startsWith(instancePrefix);
+    shape.layer = instance ? kInstanceLayer : kDeviceLayer;
+    shape.bbox = boxOf(left, bottom, right, top);
+    addColoredShape(shape, instance ? color.mid(instancePrefix.size()) : color);
+}
+
+void OaComponentWriter::addPolygon(const QPolygon& points, const QString& color)
+{
+    if (!open || points.size() < 2)
+        return;
+    oa::WriteShapeRecord shape;
+    shape.kind = oa::WriteShapeKind::Polygon;
+    shape.layer = kDeviceLayer;
+    shape.points = objPoints(points);
+    addColoredShape(shape, color);
+}
+
+void OaComponentWriter::addCircle(int left, int bottom, int right, int top, const QString& color)
+{
+    if (!open)
+        return;
+    oa::WriteShapeRecord shape;
+    shape.kind = oa::WriteShapeKind::Ellipse;
+    shape.layer = kDeviceLayer;
+    shape.bbox = boxOf(left, bottom, right, top);
+    addColoredShape(shape, color);
+}
+
+void OaComponentWriter::addPolyline(const QPolygon& points, const QString& color)
+{
+    if (!open || points.size() < 2)
+        return;
+    oa::WriteShapeRecord shape;
+    shape.kind = oa::WriteShapeKind::Line;
+    shape.layer = kDeviceLayer;
+    shape.points = objPoints(points);
+    addColoredShape(shape, color);
+}
+
+void OaComponentWriter::addText(const QString& text, const QPoint& origin, const QString& color, int angle, int height)
+{
+    if (!open)
+        return;
+    const int h = height > 0 ? height : 12;
+    oa::WriteShapeRecord shape;
+    shape.kind = oa::WriteShapeKind::Text;
+    shape.layer = kDeviceLayer;
+    shape.text = text;
+    shape.origin = oa::ObjPoint{origin.x(), origin.y()};
+    shape.height = h;
+    shape.alignment = 2; // lower-left
+    shape.orientation = orientationForAngle(angle);
+    shape.bbox = oa::ObjBox{origin.x(), origin.y(), origin.x() + h * textUnits(text), origin.y() + h};
+    addColoredShape(shape, color);
+}
+
+void OaComponentWriter::addEvalText(const QString& text, const QPoint& origin)
+{
+    if (!open)
+        return;
+    oa::WriteShapeRecord shape;
+    shape.kind = oa::WriteShapeKind::EvalText;
+    shape.layer = kEvalTextLayer;
+    shape.text = text;
+    shape.origin = oa::ObjPoint{origin.x(), origin.y()};
+    shape.height = 12;
+    shape.bbox = oa::ObjBox{origin.x(), origin.y(), origin.x() + 12 * textUnits(text), origin.y() + 12};
+    pushShape(shape);
+}
+
+void OaComponentWriter::addPlacementProp(oa::WritePropRecord prop)
+{
+    if (!open || currentPlacement < 0)
+        return;
+    prop.ownerKind = kInstanceOwner;
+    prop.ownerIndex = currentPlacement + 1;
+    connectivity.props.append(prop);
+}
+
+void OaComponentWriter::addStringProp(const QString& name, const QString& value)
+{
+    addPlacementProp(stringProp(name, value));
+}
+
+void OaComponentWriter::addIntProp(const QString& name, int value)
+{
+    oa::WritePropRecord prop;
+    prop.name = name;
+    prop.valueType = oa::WritePropType::Integer;
+    prop.intValue = value;
+    addPlacementProp(prop);
+}
+
+void OaComponentWriter::addDoubleProp(const QString& name, double value)
+{
+    oa::WritePropRecord prop;
+    prop.name = name;
+    prop.valueType = oa::WritePropType::Double;
+    prop.doubleValue = value;
+    addPlacementProp(prop);
+}
+
+void OaComponentWriter::addBoolProp(const QString& name, bool value)
+{
+    oa::WritePropRecord prop;
+    prop.name = name;
+    prop.valueType = oa::WritePropType::Boolean;
+    prop.boolValue = value ? 1 : 0;
+    addPlacementProp(prop);
+}
+
+void OaComponentWriter::addPointProp(const QString& name, const QPoint& value)
+{
+    addPlacementProp(stringProp(name, pointToString(value)));
+}
+
+void OaComponentWriter::addDesignPropString(const QString& name, const QString& value)
+{
+    if (open)
+        connectivity.props.append(stringProp(name, value));
+}
+
+void OaComponentWriter::addDesignPropInt(const QString& name, int value)
+{
+    if (!open)
+        return;
+    oa::WritePropRecord prop;
+    prop.name = name;
+    prop.valueType = oa::WritePropType::Integer;
+    prop.intValue = value;
+    connectivity.props.append(prop);
+}

@@ -1,0 +1,61 @@
+#include "oamasterdesigns.h"
+
+#include "oalibfs.h"
+#include "oanativepluginmain.h"
+#include "oareadercommon.h"
+
+OaMasterDesigns::OaMasterDesigns(oaNativePlugInMain* owner, const QString& lib)
+    : owner(owner)
+    , lib(lib)
+{
+}
+
+OaMasterDesigns::~OaMasterDesigns() = default;
+
+OaMasterDesigns::Master& OaMasterDesigns::master(const QString& library, const QString& cell, const QString& view)
+{
+    const QString name = library.isEmpty() ? lib : library;
+    const QString key = name + QLatin1Char('\n') + cell + QLatin1Char('\n') + view;
+    auto known = masters.find(key);
+    if (known != masters.end())
+        return **known;
+    auto m = std::make_shared<Master>();
+    const QString dir = owner->resolveLibPath(name, QString());
+    const QString file = dir.isEmpty() ? QString() : OaLibFs::primaryOaFile(OaLibFs::viewDirPath(dir, cell, view));
+    if (!file.isEmpty()) {
+        m->design = std::make_unique<oa::OaDatabase>();
+        try {
+            // Only what a placement needs of its master.
+            if (m->design->load(file)) {
+                m->design->decode(oa::TableKinds(oa::TableKind::Term) | oa::TableKind::Prop);
+                for (const oa::TermRecord& term : m->design->terms())
+                    if (term.valid && !term.name.isEmpty() && term.index > 0) {
+                        m->names.insert(term.index - 1, term.name);
+                        m->rows.insert(OaReaderCommon::formatNetName(term.name), term.index - 1);
+                    }
+            } else {
+                m->design.reset();
+            }
+        } catch (const oa::OaError&) {
+            m->design.reset();
+            m->names.clear();
+            m->rows.clear();
+        }
+    }
+    return **masters.insert(key, m);
+}
+
+const oa::OaDatabase* OaMasterDesigns::find(const QString& library, const QString& cell, const QString& view)
+{
+    return master(library, cell, view).design.get();
+}
+
+QString OaMasterDesigns::terminalName(const QString& library, const QString& cell, const QString& view, quint32 row)
+{
+    return row == oa::kNoRef ? QString() : master(library, cell, view).names.value(row);
+}
+
+quint32 OaMasterDesigns::terminalRow(const QString& library, const QString& cell, const QString& view, const QString& name)
+{
+    return master(library, cell, view).rows.value(name, oa::kNoRef);
+}

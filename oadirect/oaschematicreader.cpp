@@ -1,0 +1,234 @@
+#include "oaschematicreader.h"
+
+#include "oadatabase.h"
+#include "oamasterdesigns.h"
+#include "oanativepluginmain.h"
+#include "oareadercommon.h"
+
+#include <QPolygon>
+#include <QSet>
+
+#include <cstdio>
+
+namespace {
+
+constexpr unsigned kWireLayer = 228;
+constexpr unsigned kPinLayer = 229;
+constexpr quint32 kShapeOwner = 26;
+constexpr quint32 kBlockOwner = 61;
+constexpr quint8 kVectorInst = 2;
+constexpr quint8 kVectorBit = 3;
+
+enum ShapeKind : quint8 { Arc, Donut, Dot, Ellipse, Line, Path, PathSeg, Polygon, Rect, LastText = 15 };
+
+QPoint point(const oa::ObjPoint& p)
+{
+    return QPoint(p.x, p.y);
+}
+
+// The shape's points, or the corners of its box when it stores none.
+QPolygon shapePoints(const oa::ShapeRecord& shape)
+{
+    QPolygon points;
+    if (shape.points.isEmpty()) {
+        const oa::ObjBox& b = shape.bbox;
+        points << QPoint(b.x1, b.y1) << QPoint(b.x2, b.y1) << QPoint(b.x2, b.y2) << QPoint(b.x1, b.y2);
+        return points;
+    }
+    points.reserve(shape.points.size());
+    for (const oa::ObjPoint& p : shape.points)
+        points << point(p);
+    return points;
+}
+
+// A quarter turn of a text: 90, 180 or 270 degrees; mirrored texts stay upright.
+int textRotation(quint8 orientation)
+{
+    return orientation >= 1 && orientation <= 3 ? 90 * orientation : 0;
+}
+
+// The instance name without its bit range: R1[3] is R1, but [x] stays [x].
+QString deviceName(const QString& name)
+{
+    const qsizetype bracket = name.indexOf(QLatin1Char('['));
+    return bracket > 0 ? name.left(bracket) : name;
+}
+
+// What the properties of one shape say about its drawing.
+struct ShapeSettings {
+    QString color;
+    bool bus = false;
+    QPoint labelOffset;
+};
+
+} // namespace
+
+OaSchematicReader::OaSchematicReader(oaNativePlugInMain* owner)
+    : owner(owner)
+{
+}
+
+QString OaSchematicReader::openSchematic(const QString& lib, const QString& cell, const QString& view, const QString& libDir)
+{
+    oa::OaDatabase db;
+    QString error;
+    if (!OaReaderCommon::loadViewDesign(libDir, cell, view, db, error))
+        return error;
+    sendDesignCellData(db);
+    OaMasterDesigns masters(owner, lib);
+    loadInstances(db, masters);
+    loadShapes(db);
+    if (debug)
+        std::printf("oadirect schematic opened %s/%s/%s\n", lib.toUtf8().constData(), cell.toUtf8().constData(),
+                    view.toUtf8().constData());
+    return {};
+}
+
+void OaSchematicReader::sendDesignCellData(const oa::OaDatabase& db)
+{
+    for (const oa::PropRecord& prop : db.props())
+        if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !prop.name.isEmpty())
+            emit owner->addCellData(prop.name, prop.value);
+    for (const oa::ParamRecord& param : db.params())
+        if (param.ownerType == oa::kNoRef && !param.name.isEmpty())
+            emit owner->addCellData(param.name, param.value);
+}
+
+void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns& masters)
+{
+    const QHash<unsigned, QString> netNames = OaReaderCommon::buildNetNames(db);
+    // The connections of each instance, in list order.
+    QHash<quint32, QList<const oa::InstTermRecord*>> connections;
+    for (const oa::InstTermRecord& instTerm : db.instTerms())
+        if (instTerm.inBlock && instTerm.inst != oa::kNoRef)
+            connections[instTerm.inst].append(&instTerm);
+
+    // A vector instance stands for its bits: bits whose vector is placed are
+    // not placed again. Vector instances and bits are named by their vector.
+    const QHash<qint32, QString> vectorNames = OaReaderCommon::vectorNames(db);
+    QSet<qint32> placedVectors;
+    const QList<oa::InstRecord>& instances = db.instances();
+    for (const oa::InstRecord& inst : instances)
+        if (inst.subType == kVectorInst)
+            placedVectors.insert(inst.vectorDefIndex);
+    for (qsizetype row = 0; row < instances.size(); ++row) {
+        const oa::InstRecord& inst = instances[row];
+        if (inst.subType == kVectorBit && placedVectors.contains(inst.vectorDefIndex))
+            continue;
+        const QString name = inst.subType >= kVectorInst ? vectorNames.value(inst.vectorDefIndex, inst.name) : inst.name;
+        const bool component = inst.viewName == QLatin1String("KorvaneComponent");
+        const QString device = component ? inst.cellName : OaReaderCommon::toDeviceName(inst.cellName, inst.viewName);
+        QString library = inst.libName.isEmpty() ? masters.defaultLibrary() : inst.libName;
+        if (!component)
+            library += QLatin1String(".oa");
+        emit owner->addPlacement(device, library, point(inst.origin), oa::orientDumpName(inst.orientation));
+        emit owner->setDataString(QStringLiteral("devicename"), deviceName(name));
+        if (inst.subType == kVectorInst && inst.vectorStart >= 0 && inst.vectorStop >= 0)
+            emit owner->upgradeToVectorPlacement(inst.vectorStart, inst.vectorStop);
+        // Terminals are the master's, by their row there.
+        for (const oa::InstTermRecord* instTerm : connections.value(quint32(row))) {
+            const QString port = OaReaderCommon::formatNetName(masters.terminalName(inst.libName, inst.cellName, inst.viewName, instTerm->term));
+            const QString net = netNames.value(instTerm->net);
+            if (!port.isEmpty() && !net.isEmpty())
+                emit owner->setVectorPlacementConnection(port, net);
+        }
+        if (debug)
+            std::printf("oadirect schematic placement %s at %d,%d\n", name.toUtf8().constData(), inst.origin.x,
+                        inst.origin.y);
+    }
+}
+
+void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
+{
+    const QHash<unsigned, QString> netNames = OaReaderCommon::buildNetNames(db);
+    const QHash<unsigned, QString> termNames = OaReaderCommon::buildTermNames(db);
+    // Shape properties by the shape's row; values of strings come quoted.
+    QHash<qint32, QList<const oa::PropRecord*>> shapeProps;
+    for (const oa::PropRecord& prop : db.props())
+        if (prop.ownerType == kShapeOwner)
+            shapeProps[qint32(prop.ownerIndex)].append(&prop);
+    QSet<QString> sentPorts;
+
+    for (const oa::ShapeRecord& shape : db.shapes()) {
+        // Layers beyond Korvane's range are drawn on layer 0.
+        const unsigned layer = layerMax > 0 && shape.layer < unsigned(layerMax) ? shape.layer : 0;
+        ShapeSettings s{OaReaderCommon::schematicLayerColor(int(layer)), false, QPoint()};
+        for (const oa::PropRecord* prop : shapeProps.value(shape.index)) {
+            if (prop->name == QLatin1String("color"))
+                s.color = OaReaderCommon::stripParamQuotes(prop->value);
+            else if (prop->name == QLatin1String("bus"))
+                s.bus = true;
+            else if (prop->name == QLatin1String("labelOffset"))
+                s.labelOffset = OaReaderCommon::stringToPoint(OaReaderCommon::stripParamQuotes(prop->value));
+        }
+        const oa::ObjBox& box = shape.bbox;
+        switch (shape.subType) {
+        case Arc: {
+            const QPolygon points = shapePoints(shape);
+            if (points.size() >= 3)
+                emit owner->addArc(points, s.color);
+            break;
+        }
+        case Donut:
+            emit owner->addPolygon(shapePoints(shape), s.color);
+            break;
+        case Dot: {
+            const int w = box.x2 - box.x1 < 2 ? 1 : box.x2 - box.x1;
+            const int h = box.y2 - box.y1 < 2 ? 1 : box.y2 - box.y1;
+            const QPoint centre(box.x1 + w / 2, box.y1 + h / 2);
+            if (layer == kWireLayer)
+                emit owner->addWireDot(centre);
+            else if (layer == kPinLayer)
+                emit owner->addGround(centre);
+            else
+                emit owner->addRect(QPoint(box.x1, box.y1), QPoint(box.x1 + w, box.y1 + h), s.color);
+            break;
+        }
+        case Ellipse:
+            emit owner->addCircle(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
+            break;
+        case Line:
+        case Path:
+        case PathSeg:
+            if (s.bus)
+                emit owner->addBus(shapePoints(shape));
+            else if (layer == kWireLayer)
+                emit owner->addWire(shapePoints(shape), shape.net >= 0 ? netNames.value(unsigned(shape.net)) : QString());
+            else
+                emit owner->addPolyline(shapePoints(shape), s.color);
+            break;
+        case Polygon: {
+            QPolygon points = shapePoints(shape);
+            points << points.first();
+            emit owner->addPolygon(points, s.color);
+            break;
+        }
+        case Rect:
+            if (layer != kPinLayer) {
+                emit owner->addRect(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
+                break;
+            }
+            // Every named pin is sent once, at the centre of the first pin
+            // rectangle: the rectangles are not matched to their pins.
+            for (const oa::PinRecord& pin : db.pins()) {
+                if (pin.name.isEmpty())
+                    continue;
+                const QString name = pin.term != oa::kNoRef && termNames.contains(pin.term + 1) ? termNames.value(pin.term + 1)
+                                                                                                : pin.name;
+                if (sentPorts.contains(name))
+                    continue;
+                sentPorts.insert(name);
+                emit owner->addPort(QPoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2), name);
+            }
+            break;
+        default:
+            if (shape.subType > LastText)
+                break;
+            if (layer == kWireLayer)
+                emit owner->addWireLabel(point(shape.origin), shape.text, s.labelOffset);
+            else
+                emit owner->addText(point(shape.origin), s.color, shape.text, textRotation(shape.orientation), shape.height);
+            break;
+        }
+    }
+}

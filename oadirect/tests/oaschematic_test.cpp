@@ -1,0 +1,241 @@
+// Schematics and symbols saved through Korvane's save calls and opened again,
+// on the root object with its signals recorded.
+#include "oanativepluginmain.h"
+
+#include "oadatabase.h"
+
+#include "signalrecorder.h"
+#include "testdirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPolygon>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QPolygon poly(std::initializer_list<QPoint> points)
+{
+    return QPolygon(QList<QPoint>(points));
+}
+
+std::string lines(const QStringList& sent)
+{
+    return sent.join(QLatin1Char('\n')).toStdString();
+}
+
+// A library "work" in a temporary home, and the plug-in object on it.
+class SchematicTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        libDir = scope.path(QStringLiteral("libs/work"));
+        ASSERT_TRUE(plugin.checkLib(QStringLiteral("work"), libDir, true));
+        recorder.attach(&plugin);
+    }
+
+    // What was sent since the last call.
+    QStringList sent()
+    {
+        const QStringList all = recorder.transcript();
+        recorder.clear();
+        return all;
+    }
+
+    // A symbol "inv" with pins A (input) and Y (output) and a drawing.
+    void saveInverterSymbol()
+    {
+        plugin.saveSymbol(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"));
+        plugin.savePort(QStringLiteral("A"), QPoint(0, 10), QStringLiteral("digitalIn"));
+        plugin.savePort(QStringLiteral("Y"), QPoint(40, 10), QStringLiteral("digitalOut"));
+        plugin.savePolygon(poly({{5, 0}, {5, 20}, {35, 10}}), QString());
+        plugin.savePolyline(poly({{0, 10}, {5, 10}}), QString());
+        plugin.saveEvalText(QStringLiteral("[@instanceName]"), QPoint(5, 25), {});
+        plugin.saveClose();
+    }
+
+    ScopedHome scope;
+    oaNativePlugInMain plugin;
+    kvhost::SignalRecorder recorder;
+    QString libDir;
+};
+
+} // namespace
+
+TEST_F(SchematicTest, ASavedSchematicOpensToWhatWasSaved)
+{
+    saveInverterSymbol();
+    plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
+    plugin.saveNet(1, QStringLiteral("in"), 1);
+    plugin.saveNet(2, QStringLiteral("out"), 2);
+    plugin.saveNet(3, QStringLiteral("mid"), 0);
+    plugin.saveNet(4, QStringLiteral("d<0:3>"), 0);
+    plugin.savePlacement(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I1"),
+                         QPoint(100, 0), QStringLiteral("R90"));
+    plugin.saveStringProp(QStringLiteral("w"), QStringLiteral("2u"));
+    plugin.savePlacementConnection(1, QStringLiteral("A"));
+    plugin.savePlacementConnection(3, QStringLiteral("Y"));
+    plugin.saveVectorPlacement(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I2"),
+                               QPoint(200, 0), QStringLiteral("M"), 0, 3);
+    plugin.saveVectorPlacementConnection(QStringLiteral("A"), QStringLiteral("d"));
+    plugin.saveVectorPlacementConnection(QStringLiteral("Z"), QStringLiteral("out"));
+    plugin.savePlacement(QStringLiteral("parts"), QStringLiteral("res"), QStringLiteral("KorvaneComponent"), QStringLiteral("R1"),
+                         QPoint(0, 100), QString());
+    plugin.saveWire(poly({{0, 0}, {100, 0}}), 1);
+    plugin.saveWire(poly({{100, 0}, {100, 50}}), 3);
+    plugin.saveWire(poly({{300, 0}, {320, 0}}), 77);
+    plugin.saveBus(poly({{200, 0}, {200, 40}}), QStringLiteral("d"));
+    plugin.saveBus(poly({{210, 0}, {210, 40}}), QString());
+    plugin.saveWireDot(QPoint(100, 0), 1);
+    plugin.saveWireLabel(QStringLiteral("mid"), QPoint(100, 25), QPoint(0, -15), 3, 10);
+    plugin.savePort(1, QPoint(0, 0), false, QStringLiteral("digitalIn"), QStringLiteral("pinLeftIn"));
+    plugin.savePort(2, QPoint(300, 0), false, QStringLiteral("digitalOut"), QString());
+    plugin.saveGround(3, QPoint(50, -50));
+    plugin.saveRect(0, 0, 10, 5, QStringLiteral("#123456"));
+    plugin.saveCircle(0, 0, 20, 10, QString());
+    plugin.savePolyline(poly({{1, 1}, {5, 5}, {9, 1}}), QStringLiteral("red"));
+    plugin.savePolygon(poly({{0, 0}, {9, 0}, {9, 9}}), QString());
+    plugin.saveText(QStringLiteral("note"), QPoint(10, 10), QStringLiteral("red"), 90, 8);
+    plugin.saveText(QStringLiteral("plain"), QPoint(20, 10), QString(), 0, 0);
+    plugin.saveClose();
+    ASSERT_EQ(lines(sent()), "") << "both saves went through";
+    EXPECT_TRUE(QFile::exists(libDir + QStringLiteral("/top/schematic/schematic.oa")));
+
+    plugin.openSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"), QString());
+    const QStringList expected = {
+        QStringLiteral("addPlacement(\"inv\", \"work.oa\", (100,0), \"R90\")"),
+        QStringLiteral("setDataString(\"devicename\", \"I1\")"),
+        QStringLiteral("setVectorPlacementConnection(\"A\", \"in\")"),
+        QStringLiteral("setVectorPlacementConnection(\"Y\", \"mid\")"),
+        QStringLiteral("addPlacement(\"inv\", \"work.oa\", (200,0), \"M\")"),
+        QStringLiteral("setDataString(\"devicename\", \"I2\")"),
+        QStringLiteral("upgradeToVectorPlacement(0, 3)"),
+        QStringLiteral("setVectorPlacementConnection(\"A\", \"d\")"),
+        QStringLiteral("addPlacement(\"res\", \"parts\", (0,100), \"\")"),
+        QStringLiteral("setDataString(\"devicename\", \"R1\")"),
+        QStringLiteral("addWire([(0,0) (100,0)], \"in\")"),
+        QStringLiteral("addWire([(100,0) (100,50)], \"mid\")"),
+        QStringLiteral("addWire([(300,0) (320,0)], \"\")"),
+        QStringLiteral("addWire([(200,0) (200,40)], \"d\")"),
+        QStringLiteral("addBus([(210,0) (210,40)])"),
+        QStringLiteral("addWireDot((100,0))"),
+        QStringLiteral("addWireLabel((100,25), \"mid\", (0,-15))"),
+        QStringLiteral("addPort((0,0), \"in\")"),
+        QStringLiteral("addPort((0,0), \"out\")"),
+        QStringLiteral("addGround((50,-50))"),
+        QStringLiteral("addRect((0,0), (10,5), \"#123456\")"),
+        QStringLiteral("addCircle((0,0), (20,10), \"deviceColor\")"),
+        QStringLiteral("addPolyline([(1,1) (5,5) (9,1)], \"red\")"),
+        QStringLiteral("addPolygon([(0,0) (9,0) (9,9) (0,0)], \"deviceColor\")"),
+        QStringLiteral("addText((10,10), \"red\", \"note\", 90, 8)"),
+        QStringLiteral("addText((20,10), \"deviceColor\", \"plain\", 0, 12)"),
+    };
+    EXPECT_EQ(lines(sent()), lines(expected));
+}
+
+TEST_F(SchematicTest, VectorBitsCountPerNameUntilTheNextOpen)
+{
+    saveInverterSymbol();
+    plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("bits"), QStringLiteral("schematic"));
+    for (int i = 0; i < 3; ++i)
+        plugin.saveCellrefMultiplier(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QPoint(10 * i, 0),
+                                     QString(), QStringLiteral("I7"), {}, {}, {QStringLiteral("A"), QStringLiteral("Y")},
+                                     {QStringLiteral("n%1").arg(i)});
+    plugin.saveClose();
+    plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("again"), QStringLiteral("schematic"));
+    plugin.saveCellrefMultiplier(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QPoint(), QString(),
+                                 QStringLiteral("I7"), {}, {}, {}, {});
+    plugin.saveClose();
+    ASSERT_EQ(lines(sent()), "");
+
+    oa::OaDatabase bits, again;
+    ASSERT_TRUE(bits.load(libDir + QStringLiteral("/bits/schematic/schematic.oa")));
+    ASSERT_EQ(bits.instances().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bits.instances()[i].vectorBit, i);
+    ASSERT_EQ(bits.instTerms().size(), 3) << "one connection per port that has a net";
+    EXPECT_EQ(bits.instTerms()[0].term, 0u) << "A is the symbol's first terminal";
+    ASSERT_TRUE(again.load(libDir + QStringLiteral("/again/schematic/schematic.oa")));
+    ASSERT_EQ(again.instances().size(), 1);
+    EXPECT_EQ(again.instances()[0].vectorBit, 0) << "a new save counts from 0";
+}
+
+TEST_F(SchematicTest, FailedSavesAreReportedAndWriteNothing)
+{
+    const QString file = libDir + QStringLiteral("/top/schematic/schematic.oa");
+    plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
+    plugin.saveRect(0, 0, 1, 1, QString());
+    plugin.saveClose();
+    ASSERT_EQ(lines(sent()), "");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+
+    // A placement without view fails the whole file; the old one stays.
+    plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
+    plugin.savePlacement(QStringLiteral("work"), QStringLiteral("inv"), QString(), QStringLiteral("I1"), QPoint(), QString());
+    plugin.saveClose();
+    QStringList reports = sent();
+    ASSERT_EQ(reports.size(), 2) << lines(reports);
+    EXPECT_EQ(reports[0].toStdString(), "reportError(\"Aborted.\", 0, \"\")");
+    EXPECT_TRUE(reports[1].startsWith(QStringLiteral("reportError(\"can not save %1: instance needs a lib/cell/view master reference").arg(file)))
+        << lines(reports);
+    written.seek(0);
+    EXPECT_EQ(written.readAll(), before);
+
+    const struct {
+        const char *what, *lib, *cell, *reason;
+    } cases[] = {{"an unknown library", "nolib", "top", "can not save library not found: nolib"},
+                 {"a cell name leading out of the library", "work", "../top", "can not save invalid cell or view name: ../top/schematic"}};
+    for (const auto& c : cases) {
+        // What an earlier save left open is dropped: the calls that follow
+        // must not end up in it.
+        plugin.saveSymbol(QStringLiteral("work"), QStringLiteral("open"), QStringLiteral("symbol"));
+        plugin.saveSchematic(QString::fromLatin1(c.lib), QString::fromLatin1(c.cell), QStringLiteral("schematic"));
+        plugin.saveRect(0, 0, 1, 1, QString());
+        plugin.saveClose();
+        reports = sent();
+        ASSERT_EQ(reports.size(), 2) << c.what;
+        EXPECT_EQ(reports[1], QStringLiteral("reportError(\"%1\", 1, \"\")").arg(QString::fromLatin1(c.reason))) << c.what;
+        EXPECT_FALSE(QFile::exists(libDir + QStringLiteral("/open/symbol/symbol.oa"))) << c.what;
+    }
+    EXPECT_FALSE(QFile::exists(scope.path(QStringLiteral("libs/top")))) << "nothing is written outside the library";
+}
+
+TEST_F(SchematicTest, ASavedViewBecomesThePrimaryFileOfItsView)
+{
+    // A view whose master.tag names another file, as real schematic views do.
+    writeTextFile(libDir + QStringLiteral("/top/schematic/master.tag"), QStringLiteral("-- Master.tag File, Rev:1.0\nsch.oa\n"));
+    writeTextFile(libDir + QStringLiteral("/top/schematic/sch.oa"), QStringLiteral("not a design"));
+    plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
+    plugin.saveRect(0, 0, 10, 5, QString());
+    plugin.saveClose();
+    plugin.openSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"), QString());
+    EXPECT_EQ(lines(sent()), "addRect((0,0), (10,5), \"deviceColor\")");
+    EXPECT_EQ(readTextFile(libDir + QStringLiteral("/top/schematic/master.tag")),
+              QStringLiteral("-- Master.tag File, Rev:1.0\nschematic.oa\n"));
+}
+
+TEST_F(SchematicTest, ReadsThatFailAreReportedAsAborts)
+{
+    writeTextFile(libDir + QStringLiteral("/broken/schematic/sch.oa"), QStringLiteral("not a design"));
+    const struct {
+        const char *what, *lib, *cell;
+        QString reason;
+    } cases[] = {
+        {"a library that is none", "nolib", "top", QStringLiteral("Not a valid OpenAccess Library")},
+        {"a view without file", "work", "none", QStringLiteral("can not open design")},
+        {"a file that is no design", "work", "broken", QString()},
+    };
+    for (const auto& c : cases) {
+        plugin.openSchematic(QString::fromLatin1(c.lib), QString::fromLatin1(c.cell), QStringLiteral("schematic"), QString());
+        const QStringList reports = sent();
+        ASSERT_EQ(reports.size(), 2) << c.what << ": " << lines(reports);
+        EXPECT_EQ(reports[0].toStdString(), "reportError(\"Aborted.\", 0, \"\")");
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(reports[1], QStringLiteral("reportError(\"%1\", 1, \"\")").arg(c.reason)) << c.what;
+        else
+            EXPECT_TRUE(reports[1].endsWith(QLatin1String(", 1, \"\")")) && reports[1].size() > 30) << lines(reports);
+    }
+}
