@@ -195,50 +195,57 @@ bool OaLibraries::checkLib(const QString& lib, const QString& path, bool create)
     return libDefs.defineLibrary(lib, dir);
 }
 
-void OaLibraries::changeCellData(const char* operation, const QString& lib, const QString& cell,
-                                 const std::function<bool(QHash<QString, QString>&)>& change)
+QString OaLibraries::changeCellData(const char* operation, const QString& lib, const QString& cell,
+                                    const std::function<bool(OaDmFile&, QString&)>& change)
 {
     const QString libDir = resolveLibPath(lib, QString());
     const QString cellDir = OaLibFs::cellDirPath(libDir, cell);
     if (libDir.isEmpty() || cellDir.isEmpty())
-        return;
+        return {};
     const QString file = QDir(cellDir).filePath(QStringLiteral("data.dm"));
     if (!OaLibFs::isInsideLibrary(libDir, file))
-        return;
-    QHash<QString, QString> props;
-    QString error;
-    if (!OaReaderCommon::loadDmProps(file, props, error)) {
+        return {};
+    // Korvane hears of every change that was not stored: the operations
+    // themselves return nothing.
+    const auto failed = [&](const char* what, const QString& reason) {
         if (debug)
-            std::printf("oadirect: %s: read failed: %s\n", operation, error.toUtf8().constData());
-        return;
+            std::printf("oadirect: %s: %s: %s\n", operation, what, reason.toUtf8().constData());
+        return QStringLiteral("Cell data of %1/%2 not saved (%3): %4").arg(lib, cell, file, reason);
+    };
+    OaDmFile dm;
+    QString error;
+    switch (dm.load(file, error)) {
+    case OaDmFile::Load::Read: break;
+    case OaDmFile::Load::Unreadable: return failed("read failed", error);
+    case OaDmFile::Load::NotRewritable: return failed("not rewritten", error);
     }
-    props = OaReaderCommon::unquoteDmProps(props);
-    if (!change(props))
-        return;
-    if (!OaReaderCommon::saveDmProps(file, props, error) && debug)
-        std::printf("oadirect: %s: write failed: %s\n", operation, error.toUtf8().constData());
+    if (!change(dm, error))
+        return error.isEmpty() ? QString() : failed("not rewritten", error);
+    if (!dm.save(file, error))
+        return failed("write failed", error);
+    return {};
 }
 
-void OaLibraries::removeLayoutData(const QString& lib, const QString& cell)
+QString OaLibraries::removeLayoutData(const QString& lib, const QString& cell)
 {
-    changeCellData("removeLayoutData", lib, cell,
-                   [](QHash<QString, QString>& props) { return props.remove(QStringLiteral("KorvaneData")) > 0; });
+    return changeCellData("removeLayoutData", lib, cell,
+                          [](OaDmFile& dm, QString&) { return dm.remove(QStringLiteral("KorvaneData")); });
 }
 
-void OaLibraries::writeLayoutData(const QString& lib, const QString& cell, const QString& data)
+QString OaLibraries::writeLayoutData(const QString& lib, const QString& cell, const QString& data)
 {
-    changeCellData("writeLayoutData", lib, cell, [&](QHash<QString, QString>& props) {
-        props.remove(QStringLiteral("KorvaneData"));
-        if (!data.isEmpty())
-            props.insert(QStringLiteral("KorvaneData"), data);
-        return true;
+    return changeCellData("writeLayoutData", lib, cell, [&](OaDmFile& dm, QString& error) {
+        if (data.isEmpty()) {
+            dm.remove(QStringLiteral("KorvaneData"));
+            return true;
+        }
+        return dm.setText(QStringLiteral("KorvaneData"), data, error);
     });
 }
 
-void OaLibraries::writeCdfData(const QString& lib, const QString& cell, const QString& cdf)
+QString OaLibraries::writeCdfData(const QString& lib, const QString& cell, const QString& cdf)
 {
-    changeCellData("writeCdfData", lib, cell, [&](QHash<QString, QString>& props) {
-        props.insert(QStringLiteral("cdfData"), cdf); // kept even when empty
-        return true;
+    return changeCellData("writeCdfData", lib, cell, [&](OaDmFile& dm, QString& error) {
+        return dm.setText(QStringLiteral("cdfData"), cdf, error); // kept even when empty
     });
 }

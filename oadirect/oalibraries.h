@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oadmfile.h"
 #include "oalibdefs.h"
 
 #include <QHash>
@@ -43,16 +44,19 @@ public:
     bool checkLib(const QString& lib, const QString& path, bool create);
 
     // Korvane's texts in a cell's data.dm: "KorvaneData" dropped, set (or
-    // dropped when empty), and "cdfData" set. Other properties stay.
-    void removeLayoutData(const QString& lib, const QString& cell);
-    void writeLayoutData(const QString& lib, const QString& cell, const QString& data);
-    void writeCdfData(const QString& lib, const QString& cell, const QString& cdf);
+    // dropped when empty), and "cdfData" set. Every other property stays as
+    // it was. Each returns why Korvane's change was not stored (the file is
+    // then left as it was), or an empty text.
+    QString removeLayoutData(const QString& lib, const QString& cell);
+    QString writeLayoutData(const QString& lib, const QString& cell, const QString& data);
+    QString writeCdfData(const QString& lib, const QString& cell, const QString& cdf);
 
 private:
-    // Reads the cell's data.dm, lets `change` edit its properties (values
-    // unquoted) and writes it back unless `change` returns false.
-    void changeCellData(const char* operation, const QString& lib, const QString& cell,
-                        const std::function<bool(QHash<QString, QString>&)>& change);
+    // Reads the cell's data.dm, lets `change` edit it and writes it back
+    // unless `change` returns false (with a reason in its second argument
+    // when the change cannot be made).
+    QString changeCellData(const char* operation, const QString& lib, const QString& cell,
+                           const std::function<bool(OaDmFile&, QString&)>& change);
 
     OaLibDefs libDefs;
     bool libDefsLoaded = false;

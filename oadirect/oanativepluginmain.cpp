@@ -162,19 +162,25 @@ void oaNativePlugInMain::removeCell(QString lib, QString cell)
     boundary("removeCell", [&] { libraries.removeCell(lib, cell); });
 }
 
+void oaNativePlugInMain::reportUnsavedCellData(const QString& reason, const QString& cell)
+{
+    if (!reason.isEmpty())
+        emit reportError(reason, 1, cell);
+}
+
 void oaNativePlugInMain::removeLayoutData(QString lib, QString cell)
 {
-    boundary("removeLayoutData", [&] { libraries.removeLayoutData(lib, cell); });
+    boundary("removeLayoutData", [&] { reportUnsavedCellData(libraries.removeLayoutData(lib, cell), cell); });
 }
 
 void oaNativePlugInMain::writeLayoutData(QString lib, QString cell, QString data)
 {
-    boundary("writeLayoutData", [&] { libraries.writeLayoutData(lib, cell, data); });
+    boundary("writeLayoutData", [&] { reportUnsavedCellData(libraries.writeLayoutData(lib, cell, data), cell); });
 }
 
 void oaNativePlugInMain::writeCdfData(QString lib, QString cell, QString cdf)
 {
-    boundary("writeCdfData", [&] { libraries.writeCdfData(lib, cell, cdf); });
+    boundary("writeCdfData", [&] { reportUnsavedCellData(libraries.writeCdfData(lib, cell, cdf), cell); });
 }
 
 bool oaNativePlugInMain::isOaLibrary(QString path, QString* libName, QString* libDir)

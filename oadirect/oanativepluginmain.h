@@ -134,6 +134,8 @@ private:
     Result boundary(const char* operation, Result fallback, Body&& body) noexcept;
     template <class Body>
     void boundary(const char* operation, Body&& body) noexcept;
+    // Tells Korvane why a change of a cell's data was not stored, if it was not.
+    void reportUnsavedCellData(const QString& reason, const QString& cell);
 
     // Runs a read; the reason it returns, or the failure that ends it, is
     // reported as an abort.

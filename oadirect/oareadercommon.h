@@ -132,11 +132,8 @@ QString paramValueForPlugin(unsigned char code, const QString& value);
 // --- data.dm properties ------------------------------------------------------
 
 // The design-level properties of a data.dm (a missing file has none). Values
-// come as the reader gives them: strings in double quotes.
+// come as the reader gives them: strings in double quotes. What the plug-in
+// writes back into a data.dm comes from OaDmFile, which keeps everything.
 bool loadDmProps(const QString& path, QHash<QString, QString>& props, QString& error);
-// Writes the properties as the whole data.dm, each a string property.
-bool saveDmProps(const QString& path, const QHash<QString, QString>& props, QString& error);
-// The values as they are to be written: one pair of enclosing quotes removed.
-QHash<QString, QString> unquoteDmProps(const QHash<QString, QString>& props);
 
 } // namespace OaReaderCommon

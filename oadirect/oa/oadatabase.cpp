@@ -301,6 +301,7 @@ const QList<ShapeRecord>& OaDatabase::shapes() const { d->decodeShapes(); return
 const QList<InstRecord>& OaDatabase::instances() const { d->decodeDesign(); return d->instances; }
 const QList<ViaRecord>& OaDatabase::vias() const { d->decodeDesign(); return d->vias; }
 const QList<PropRecord>& OaDatabase::props() const { d->decodeTables(); return d->tables.props; }
+quint32 OaDatabase::unlistedPropRows() const { d->decodeTables(); return d->tables.unlistedPropRows; }
 const QList<ModuleRecord>& OaDatabase::modules() const { d->decodeTables(); return d->tables.modules; }
 const QList<BlockRecord>& OaDatabase::blocks() const { d->decodeTables(); return d->tables.blocks; }
 const QList<OccurrenceRecord>& OaDatabase::occurrences() const { d->decodeTables(); return d->tables.occurrences; }

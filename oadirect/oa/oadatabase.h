@@ -118,6 +118,8 @@ public:
     const QList<InstRecord>& instances() const;
     const QList<ViaRecord>& vias() const;
     const QList<PropRecord>& props() const;
+    // Property rows the file holds but props() does not list (see TableLists).
+    quint32 unlistedPropRows() const;
     const QList<ModuleRecord>& modules() const;
     const QList<BlockRecord>& blocks() const;
     const QList<OccurrenceRecord>& occurrences() const;

@@ -192,6 +192,21 @@ QString OaPoolValueReader::appValue(quint64 poolMember, quint32 row)
     return quoted(QString::fromLatin1(reader.bytes.constData() + d + 19, qsizetype(length) - 1));
 }
 
+QString OaPoolValueReader::appType(quint64 poolMember, quint32 row)
+{
+    auto it = m_appTypeKeys.find(poolMember);
+    if (it == m_appTypeKeys.end()) {
+        QList<quint32> keys;
+        qint64 start = 0, end = 0;
+        if (m_tables.locatePoolValueCol(m_table.start, m_table.end, m_table.toc, poolMember, kValueSubMember, start,
+                end))
+            m_tables.readOaIndexTbl(start, end, keys);
+        it = m_appTypeKeys.insert(poolMember, keys);
+    }
+    const quint32 key = refAt(*it, row);
+    return key == kNoRef ? QString() : lookupString(m_strings, key);
+}
+
 QString formatOaTime(quint32 seconds)
 {
     static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};

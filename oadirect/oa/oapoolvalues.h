@@ -37,6 +37,9 @@ public:
     // The text of pool row `row` in pool `poolMember`; empty when the value
     // cannot be read. Strings come between double quotes ("" for none).
     QString value(quint64 poolMember, PoolValueKind kind, quint32 row);
+    // The type name of application value `row` of pool `poolMember` (its
+    // sub-member 768 holds one string key + 1 per row); empty when none.
+    QString appType(quint64 poolMember, quint32 row);
 
 private:
     struct ValueColumn {
@@ -68,6 +71,7 @@ private:
     const OaTable& m_table;
     QHash<quint64, ValueColumn> m_columns;
     QHash<quint64, AppValueArea> m_appAreas;
+    QHash<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
 };
 
 // Seconds since 1970-01-01 UTC in the form "Thu Jan  1 00:00:00 1970", in UTC

@@ -11,6 +11,10 @@ namespace oa {
 // Every list the table decoder produces; the database takes the whole set over.
 struct TableLists {
     QList<PropRecord> props;
+    // Live property rows that `props` does not give (no name, owned by such a
+    // row, or a value that does not decode), plus one per property table that
+    // does not open: what a rewrite from `props` would lose.
+    quint32 unlistedPropRows = 0;
     QList<ParamRecord> params;
     QList<ModuleRecord> modules;
     QList<BlockRecord> blocks;

@@ -97,8 +97,10 @@ QString paramSubTypeName(quint8 code)
 void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
 {
     OaTable table;
-    if (!openTable(entry, RowCount::NumUsed, table))
+    if (!openTable(entry, RowCount::NumUsed, table)) {
+        ++lists.unlistedPropRows; // whatever it holds is not listed
         return;
+    }
     const quint32 n = table.rows;
     const QList<quint32> nameKeys = readRefs(table, kNameMember);
     const QList<quint32> owners = readRefs(table, kOwnerMember);
@@ -144,12 +146,14 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
 
     OaPoolValueReader pool(m_tables, m_strings, table);
     for (quint32 i = 0; i < n; ++i) {
-        if (!isKept(i))
-            continue;
         quint16 flags = 0;
         readFlags(table, i, flags);
         if (flags & kDeletedRow)
             continue;
+        if (!isKept(i)) {
+            ++lists.unlistedPropRows;
+            continue;
+        }
         PropRecord prop;
         prop.index = i + 1;
         prop.name = names[i];
@@ -159,8 +163,12 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         } else if (prop.subType < std::size(kPropSubTypes) && refAt(poolRows, i) != kNoRef) {
             const SubTypeInfo& info = kPropSubTypes[prop.subType];
             prop.value = pool.value(info.poolMember, info.kind, refAt(poolRows, i));
-            if (prop.value.isEmpty())
+            if (prop.value.isEmpty()) {
+                ++lists.unlistedPropRows;
                 continue;
+            }
+            if (info.kind == PoolValueKind::Application)
+                prop.appType = pool.appType(info.poolMember, refAt(poolRows, i));
         }
         prop.ownerIndex = refAt(owners, i);
         prop.ownerType = refAt(ownerTypes, i);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <iterator>
 
 namespace oa {
@@ -115,6 +116,60 @@ bool toWriteValue(const PropRecord& p, WritePropRecord& out)
     }
 }
 
+constexpr quint32 kPropTableType = 0;
+constexpr quint32 kPropertyOwnerType = 0;
+constexpr quint32 kOccurrenceTableType = 23;
+constexpr quint32 kBlockTableType = 61;
+constexpr quint32 kModuleTableType = 62;
+
+// Whether a table of `type` holds no more than the top module, block or
+// occurrence that every design file the writer makes holds (its data.dm
+// files among them).
+bool holdsOnlyTheTop(const OaDatabase& db, quint32 type)
+{
+    if (db.databaseId() != DbType::Design)
+        return false;
+    switch (type) {
+    case kOccurrenceTableType: return db.occurrences().size() <= 1;
+    case kBlockTableType: return db.blocks().size() <= 1;
+    case kModuleTableType: return db.modules().size() <= 1;
+    default: return false;
+    }
+}
+
+bool holdsUndecodableBytes(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return undecodableByte(c) >= 0; });
+}
+
+// A property's value as the writer stores it, when its text gives the stored
+// value back exactly; the reason otherwise.
+QString toExactWriteValue(const PropRecord& p, WritePropRecord& out)
+{
+    out.valueType = p.subType;
+    switch (p.subType) {
+    case WritePropType::Integer:
+    case WritePropType::String:
+    case WritePropType::Boolean:
+        toWriteValue(p, out);
+        if (holdsUndecodableBytes(out.stringValue))
+            return QStringLiteral("its text holds bytes that are not UTF-8");
+        return {};
+    case WritePropType::App:
+        // The bytes come as Latin-1 text between quotes: one character each.
+        out.appType = p.appType;
+        out.appValue = p.value.mid(1, p.value.size() - 2).toLatin1();
+        if (holdsUndecodableBytes(out.appType))
+            return QStringLiteral("its type name holds bytes that are not UTF-8");
+        return {};
+    case WritePropType::Hier: return {};
+    default:
+        return QStringLiteral("its %1 value would not be written back the same")
+            .arg(propSubTypeName(p.subType).isEmpty() ? QStringLiteral("type %1").arg(p.subType)
+                                                      : propSubTypeName(p.subType));
+    }
+}
+
 } // namespace
 
 void toWriteDesign(const OaDatabase& db, QList<WriteInstRecord>& instances, WriteConnectivity& c)
@@ -164,6 +219,53 @@ void toWriteDesign(const OaDatabase& db, QList<WriteInstRecord>& instances, Writ
         w.ownerIndex = p.ownerIndex == kNoRef ? -1 : qint32(p.ownerIndex) + 1;
         c.props.append(w);
     }
+}
+
+bool toWriteProps(const OaDatabase& db, QList<WritePropRecord>& props, QString& error)
+{
+    props.clear();
+    for (const ObjTable& table : db.objectTables()) {
+        if (table.type != kPropTableType && !holdsOnlyTheTop(db, table.type)) {
+            error = QStringLiteral("it holds a %1 table besides its properties")
+                        .arg(dataTypeNameForDb(db.databaseId(), table.type));
+            return false;
+        }
+    }
+    if (const quint32 unlisted = db.unlistedPropRows()) {
+        error = QStringLiteral("%1 of its property rows do not read (no name, or a value that does not decode)")
+                    .arg(unlisted);
+        return false;
+    }
+    const QList<PropRecord>& read = db.props();
+    QHash<quint32, qint32> positionOf; // a record's index -> its 1-based position
+    for (const PropRecord& p : read)
+        positionOf.insert(p.index, qint32(positionOf.size()) + 1);
+    QList<WritePropRecord> out;
+    out.reserve(read.size());
+    for (const PropRecord& p : read) {
+        WritePropRecord w;
+        w.name = p.name;
+        QString problem = toExactWriteValue(p, w);
+        if (problem.isEmpty() && holdsUndecodableBytes(p.name))
+            problem = QStringLiteral("its name holds bytes that are not UTF-8");
+        if (problem.isEmpty() && p.ownerType == kPropertyOwnerType) {
+            // The reader lists a member only when its owner is listed too.
+            w.ownerKind = 0;
+            w.ownerIndex = positionOf.value(p.ownerIndex + 1, -1);
+            if (w.ownerIndex < 0 || read[w.ownerIndex - 1].subType != WritePropType::Hier)
+                problem = QStringLiteral("it belongs to a property that is not hierarchical");
+        } else if (problem.isEmpty() && p.ownerType != kNoRef) {
+            problem = QStringLiteral("it belongs to an object of type %1, which the file does not hold")
+                          .arg(dataTypeNameForDb(db.databaseId(), p.ownerType));
+        }
+        if (!problem.isEmpty()) {
+            error = QStringLiteral("property \"%1\": %2").arg(p.name, problem);
+            return false;
+        }
+        out.append(w);
+    }
+    props = std::move(out);
+    return true;
 }
 
 } // namespace oa

@@ -34,4 +34,17 @@ class OaDatabase;
 // out. Decodes the groups it needs (OaError on a damaged file).
 void toWriteDesign(const OaDatabase& db, QList<WriteInstRecord>& instances, WriteConnectivity& connectivity);
 
+// Every property of a database that holds properties only (a data.dm), in
+// file order, as writer records that write the same properties back: owners
+// within the properties (the members of hierarchical properties) point at
+// their new positions, application values keep their type and bytes. False,
+// with the reason in `error` and `props` empty, when anything the file holds
+// would not come back the same: another kind of table (beyond the top module,
+// block and occurrence the writer's own files hold), property rows the
+// reader does not list, a value whose text does not give the stored value
+// back (double, float, time, enum, ranges), an owner outside the properties
+// or a text with bytes that are not UTF-8. Decodes the table group (OaError
+// on a damaged file).
+bool toWriteProps(const OaDatabase& db, QList<WritePropRecord>& props, QString& error);
+
 } // namespace oa

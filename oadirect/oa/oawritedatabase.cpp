@@ -12,6 +12,7 @@ namespace oa {
 
 namespace {
 
+constexpr qint32 kPropertyOwner = 0;
 constexpr qint32 kInstanceOwner = 18;
 constexpr qint32 kShapeOwner = 26;
 
@@ -27,6 +28,36 @@ QString danglingReference(const char* what, qsizetype i, const char* target, qin
         .arg(QLatin1String(target))
         .arg(index)
         .arg(count);
+}
+
+// Properties owned by properties (whose owner indices are in range): each
+// owner is hierarchical, and following owners always leads out of the
+// properties. A cycle would be written as properties that no reader lists.
+QString checkPropertyOwners(const QList<WritePropRecord>& props)
+{
+    enum Mark : quint8 { Unseen, InChain, LeadsOut };
+    QList<Mark> marks(props.size(), Unseen);
+    QList<qsizetype> chain;
+    for (qsizetype start = 0; start < props.size(); ++start) {
+        chain.clear();
+        for (qsizetype i = start; marks[i] != LeadsOut && props[i].ownerKind == kPropertyOwner;) {
+            if (marks[i] == InChain)
+                return QStringLiteral("property %1 (\"%2\") owns itself through its owners").arg(i).arg(props[i].name);
+            marks[i] = InChain;
+            chain.append(i);
+            const qsizetype owner = props[i].ownerIndex - 1;
+            if (props[owner].valueType != WritePropType::Hier)
+                return QStringLiteral("property %1 (\"%2\") belongs to property %3 (\"%4\"), which is not hierarchical")
+                    .arg(i)
+                    .arg(props[i].name)
+                    .arg(owner)
+                    .arg(props[owner].name);
+            i = owner;
+        }
+        for (qsizetype i : chain)
+            marks[i] = LeadsOut;
+    }
+    return {};
 }
 
 // References between the records: shapes to nets and pins, terminals to
@@ -56,16 +87,20 @@ QString checkReferences(const QList<WriteShapeRecord>& shapes, const QList<Write
         const WritePropRecord& p = c.props[i];
         const qsizetype owners = p.ownerKind == kInstanceOwner ? instances.size()
             : p.ownerKind == kShapeOwner                       ? shapes.size()
+            : p.ownerKind == kPropertyOwner                    ? c.props.size()
                                                                : -1;
         // Owner indices count from 1; other owner kinds pass as given.
         if (owners >= 0 && (p.ownerIndex < 1 || p.ownerIndex > owners))
             error = QStringLiteral("property %1 (\"%2\") refers to missing %3 %4 (the design has %5)")
                         .arg(i)
-                        .arg(p.name, QLatin1String(p.ownerKind == kInstanceOwner ? "instance" : "shape"))
+                        .arg(p.name,
+                            QLatin1String(p.ownerKind == kInstanceOwner ? "instance"
+                                    : p.ownerKind == kShapeOwner        ? "shape"
+                                                                        : "property"))
                         .arg(p.ownerIndex)
                         .arg(owners);
     }
-    return error;
+    return error.isEmpty() ? checkPropertyOwners(c.props) : error;
 }
 
 // The first input the writer cannot store, as its message; empty when none.

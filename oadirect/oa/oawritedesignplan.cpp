@@ -171,8 +171,9 @@ DesignPlan planDesign(const QString& cellName, const QList<WriteShapeRecord>& sh
         plan.pinName.append(appendName(plan.strings, p.name));
     for (const WritePropRecord& p : connectivity.props) {
         plan.propName.append(appendString(plan.strings, p.name));
-        plan.propValue.append(
-            p.valueType == WritePropType::String ? appendString(plan.strings, p.stringValue) : qsizetype(-1));
+        plan.propValue.append(p.valueType == WritePropType::String ? appendString(plan.strings, p.stringValue)
+                : p.valueType == WritePropType::App                ? appendString(plan.strings, p.appType)
+                                                                   : qsizetype(-1));
     }
     for (const QString& name : vectorNames)
         plan.vectorDefName.append(appendString(plan.strings, name));

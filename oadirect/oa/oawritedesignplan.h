@@ -29,7 +29,8 @@ struct DesignPlan {
 
     QList<quint32> globalNets; // 0-based net indices
 
-    // String indices per object; -1 for none.
+    // String indices per object; -1 for none. A property's value string is a
+    // string property's value or an application value's type name.
     QList<qsizetype> instName, netName, termName, pinName, propName, propValue;
 };
 

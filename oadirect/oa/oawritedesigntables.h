@@ -61,7 +61,8 @@ QByteArray buildVectorInstDefTable(
 QByteArray buildBoundaryTable(const QList<QList<ObjPoint>>& boundaries, const QList<ObjBox>& boundaryBoxes);
 
 // `nameRefs` per property: the pool offset of its name; `valueRefs`: that of
-// a string property's value (0 for the others).
+// a string property's value or an application value's type name (0 for the
+// others).
 QByteArray buildPropTable(
     const QList<WritePropRecord>& props, const QList<quint32>& nameRefs, const QList<quint32>& valueRefs);
 

@@ -5,6 +5,7 @@
 
 #include "oageometry.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -83,11 +84,13 @@ struct WriteInstRecord {
 namespace WritePropType {
 constexpr quint8 Integer = 0;
 constexpr quint8 String = 4;
+constexpr quint8 App = 5; // an application value: type name and bytes
 constexpr quint8 Double = 6;
 constexpr quint8 Boolean = 8;
+constexpr quint8 Hier = 9; // no value of its own: the properties it owns
 } // namespace WritePropType
 
-// One property of the design, an instance or a shape.
+// One property of the design, an instance, a shape or a hierarchical property.
 struct WritePropRecord {
     QString name;
     quint8 valueType = WritePropType::Integer;
@@ -95,8 +98,13 @@ struct WritePropRecord {
     qint32 intValue = 0;
     double doubleValue = 0;
     quint8 boolValue = 0;
-    qint32 ownerKind = -1;  // -1 the design, 18 an instance, 26 a shape
-    qint32 ownerIndex = -1; // 1-based in the instance or shape list; -1 for the design
+    QString appType;     // App: the type name ("ILList")
+    QByteArray appValue; // App: the value's bytes
+    // -1 the design, 0 a property (a member of a Hier one), 18 an instance,
+    // 26 a shape.
+    qint32 ownerKind = -1;
+    // 1-based in the property, instance or shape list; -1 for the design.
+    qint32 ownerIndex = -1;
 };
 
 struct WriteNetRecord {

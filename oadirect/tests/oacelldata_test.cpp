@@ -1,9 +1,12 @@
 // data.dm properties and the layer map, on real library files and small
 // fixtures; the root object is driven directly with its signals recorded.
+#include "dmlines.h"
 #include "oacellreader.h"
+#include "oacellviewcontext.h"
 #include "oalibraries.h"
 #include "oanativepluginmain.h"
 #include "oareadercommon.h"
+#include "oawritedatabase.h"
 
 #include "shareddata.h"
 #include "signalrecorder.h"
@@ -13,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -25,10 +29,51 @@ std::string text(const QString& s)
     return s.toStdString();
 }
 
+std::string lines(const QStringList& l)
+{
+    return text(l.join(QLatin1Char('\n')));
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The dump's property sections of a cell whose data.dm is in `cellDir` (its
+// view directory is empty, and its library `libDir` has none).
+QString cellSections(const QString& libDir, const QString& cellDir)
+{
+    oa::CellViewContext context;
+    context.valid = true;
+    context.libraryPath = libDir;
+    context.viewPath = cellDir + QStringLiteral("/view");
+    QDir().mkpath(context.viewPath);
+    QString sections;
+    QTextStream out(&sections);
+    oa::appendDmPropertySections(out, context);
+    out.flush();
+    return sections;
+}
+
+// `sections` with one more top-level property line at the end.
+QString withLine(const QString& sections, const QString& line)
+{
+    return (sections.isEmpty() ? QStringLiteral("cell properties:\n") : sections) + line + QLatin1Char('\n');
+}
+
+// `lines` (dmPropertyLines) with the design's cdfData holding `value`: in its
+// place and type where it was, else a string property at the end.
+QStringList withCdfData(QStringList lines, const QString& value)
+{
+    const QString quoted = QLatin1Char('"') + value + QLatin1Char('"');
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1String("cdfData ")) && line.endsWith(QLatin1String(" in design"))) {
+            line = QStringLiteral("cdfData %1 %2 in design").arg(line.section(QLatin1Char(' '), 1, 1), quoted);
+            return lines;
+        }
+    }
+    return lines << QStringLiteral("cdfData string %1 in design").arg(quoted);
 }
 
 struct ReaderFixture {
@@ -69,19 +114,6 @@ TEST(OaCellData, ReadsTheCellsOwnProperties)
     EXPECT_TRUE(props.isEmpty());
 }
 
-TEST(OaCellData, UnquotesValuesOnePairAtATime)
-{
-    const QHash<QString, QString> read = {{QStringLiteral("s"), QStringLiteral("\"text\"")},
-                                          {QStringLiteral("q"), QStringLiteral("\"\"quoted\"\"")},
-                                          {QStringLiteral("n"), QStringLiteral("42")},
-                                          {QStringLiteral("e"), QStringLiteral("\"\"")}};
-    const QHash<QString, QString> unquoted = OaReaderCommon::unquoteDmProps(read);
-    EXPECT_EQ(text(unquoted.value(QStringLiteral("s"))), "text");
-    EXPECT_EQ(text(unquoted.value(QStringLiteral("q"))), "\"quoted\"");
-    EXPECT_EQ(text(unquoted.value(QStringLiteral("n"))), "42");
-    EXPECT_EQ(text(unquoted.value(QStringLiteral("e"))), "");
-}
-
 TEST(OaCellData, LeavesFilesAloneWhenThereIsNothingToWriteOrItCannotRead)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
@@ -101,12 +133,15 @@ TEST(OaCellData, LeavesFilesAloneWhenThereIsNothingToWriteOrItCannotRead)
     testing::internal::CaptureStdout();
     libraries.removeLayoutData(QStringLiteral("lib"), QStringLiteral("nodata"));
     libraries.removeLayoutData(QStringLiteral("lib"), QStringLiteral("real"));
-    libraries.writeCdfData(QStringLiteral("lib"), QStringLiteral("broken"), QStringLiteral("cdf"));
+    const QString unsaved =
+        libraries.writeCdfData(QStringLiteral("lib"), QStringLiteral("broken"), QStringLiteral("cdf"));
     libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral(".."), QStringLiteral("data"));
     libraries.writeLayoutData(QStringLiteral("nolib"), QStringLiteral("nodata"), QStringLiteral("data"));
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(out.rfind("oadirect: writeCdfData: read failed: ", 0) == 0) << out;
+    EXPECT_TRUE(unsaved.startsWith(QStringLiteral("Cell data of lib/broken not saved (%1/broken/data.dm): ").arg(lib)))
+        << text(unsaved);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_FALSE(QFile::exists(lib + QStringLiteral("/nodata/data.dm")));
     EXPECT_EQ(fileBytes(lib + QStringLiteral("/real/data.dm")), real);
@@ -207,7 +242,7 @@ TEST(OaCellData, WritesReplacesAndRemovesKorvanesTexts)
     QHash<QString, QString> read = props(QStringLiteral("real"));
     EXPECT_EQ(text(read.value(QStringLiteral("KorvaneData"))), "\"abc\"");
     EXPECT_EQ(text(read.value(QStringLiteral("techLibName"))), "\"gpdk090\"");
-    EXPECT_TRUE(read.value(QStringLiteral("cdfData")).startsWith(QLatin1String("\"(promptWidth nil"))) << "kept, as a string";
+    EXPECT_TRUE(read.value(QStringLiteral("cdfData")).startsWith(QLatin1String("\"(promptWidth nil")));
     EXPECT_EQ(read.size(), 3);
 
     libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral("real"), QStringLiteral("def"));
@@ -233,10 +268,13 @@ TEST(OaCellData, WritesReplacesAndRemovesKorvanesTexts)
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("failed"), std::string::npos);
 }
 
-// Every data.dm of the corpus, copied as a cell's data.dm: Korvane's text is
-// added and removed again, and every other property of the cell survives as
-// a string property with the same text.
-TEST(OaCellData, KeepsTheOtherPropertiesOfEveryRealDataDm)
+
+// Every data.dm of the corpus as a cell's: Korvane's text added, removed
+// again, then the cell's cdfData set. The dump's property sections and every
+// property as read (type, application type, value, owner) are the original's
+// with exactly that change: hierarchical properties keep their members and
+// application values their type.
+TEST(OaCellData, ChangesOnlyKorvanesTextsInEveryRealDataDm)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
     ScopedHome scope;
@@ -244,35 +282,96 @@ TEST(OaCellData, KeepsTheOtherPropertiesOfEveryRealDataDm)
     makeLibrary(lib);
     writeTextFile(scope.home() + QStringLiteral("/lib.defs"), QStringLiteral("DEFINE lib %1\n").arg(lib));
     OaLibraries libraries;
-    const QString copy = lib + QStringLiteral("/cell/data.dm");
-    int files = 0, properties = 0;
+    const QString cellDir = lib + QStringLiteral("/cell");
+    const QString copy = cellDir + QStringLiteral("/data.dm");
+    const QString libName = QStringLiteral("lib"), cell = QStringLiteral("cell");
+    int files = 0, hierarchical = 0, application = 0;
     QDirIterator it(corpus, {QStringLiteral("data.dm")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString original = it.next();
-        QHash<QString, QString> before, after;
-        QString error;
-        if (!OaReaderCommon::loadDmProps(original, before, error))
-            continue; // what the reader cannot read is never rewritten
+        const std::string where = text(original);
         QFile::remove(copy);
-        QDir().mkpath(QFileInfo(copy).path());
-        ASSERT_TRUE(QFile::copy(original, copy));
-        libraries.writeLayoutData(QStringLiteral("lib"), QStringLiteral("cell"), QStringLiteral("korvane"));
-        ASSERT_TRUE(OaReaderCommon::loadDmProps(copy, after, error)) << text(original) << ": " << text(error);
-        EXPECT_EQ(text(after.take(QStringLiteral("KorvaneData"))), "\"korvane\"") << text(original);
-        before.remove(QStringLiteral("KorvaneData"));
-        for (auto p = before.cbegin(); p != before.cend(); ++p) {
-            const bool quoted = p->size() >= 2 && p->startsWith(QLatin1Char('"')) && p->endsWith(QLatin1Char('"'));
-            const QString asString = quoted ? *p : QLatin1Char('"') + *p + QLatin1Char('"');
-            EXPECT_EQ(text(after.value(p.key())), text(asString)) << text(original) << " " << text(p.key());
-        }
-        EXPECT_EQ(after.size(), before.size()) << text(original);
-        libraries.removeLayoutData(QStringLiteral("lib"), QStringLiteral("cell"));
-        ASSERT_TRUE(OaReaderCommon::loadDmProps(copy, after, error)) << text(original) << ": " << text(error);
-        EXPECT_FALSE(after.contains(QStringLiteral("KorvaneData"))) << text(original);
-        EXPECT_EQ(after.size(), before.size()) << text(original);
+        QDir().mkpath(cellDir);
+        ASSERT_TRUE(QFile::copy(original, copy)) << where;
+        const QString sections = cellSections(lib, cellDir);
+        const QStringList props = dmPropertyLines(copy);
+
+        EXPECT_EQ(text(libraries.writeLayoutData(libName, cell, QStringLiteral("korvane"))), "") << where;
+        EXPECT_EQ(text(cellSections(lib, cellDir)),
+                  text(withLine(sections, QStringLiteral("KorvaneData(StringProp): korvane"))))
+            << where;
+        EXPECT_EQ(lines(dmPropertyLines(copy)),
+                  lines(props + QStringList{QStringLiteral("KorvaneData string \"korvane\" in design")}))
+            << where;
+
+        EXPECT_EQ(text(libraries.removeLayoutData(libName, cell)), "") << where;
+        EXPECT_EQ(text(cellSections(lib, cellDir)), text(sections)) << where;
+        EXPECT_EQ(lines(dmPropertyLines(copy)), lines(props)) << where;
+
+        EXPECT_EQ(text(libraries.writeCdfData(libName, cell, QStringLiteral("(korvane)"))), "") << where;
+        EXPECT_EQ(lines(dmPropertyLines(copy)), lines(withCdfData(props, QStringLiteral("(korvane)")))) << where;
+        if (HasFailure())
+            break; // the first file that fails says enough
+
         ++files;
-        properties += before.size();
+        hierarchical += sections.contains(QLatin1String("(HierProp): {"));
+        application += !props.filter(QStringLiteral(" app:")).isEmpty();
     }
-    EXPECT_GT(files, 300);
-    EXPECT_GT(properties, 100);
+    EXPECT_GT(files, 360);
+    EXPECT_GT(hierarchical, 150);
+    EXPECT_GT(application, 250);
+}
+
+// A file with something a rewrite would not keep is left as it is, and
+// Korvane hears why its text was not stored.
+TEST(OaCellData, LeavesAFileItCannotKeepWholeAndSaysWhy)
+{
+    ScopedHome scope;
+    const QString lib = scope.path(QStringLiteral("lib"));
+    makeLibrary(lib, {QStringLiteral("rounded/layout/layout.oa"), QStringLiteral("skill/layout/layout.oa")});
+    writeTextFile(scope.home() + QStringLiteral("/lib.defs"), QStringLiteral("DEFINE lib %1\n").arg(lib));
+    const auto write = [&](const QString& cell, const oa::WritePropRecord& prop) {
+        oa::WriteConnectivity c;
+        c.props = {prop};
+        oa::OaWriteDatabase writer;
+        const QString path = QStringLiteral("%1/%2/data.dm").arg(lib, cell);
+        EXPECT_TRUE(writer.saveLayoutDesignWithShapes(path, QStringLiteral("data"), {}, {}, c));
+        return path;
+    };
+    // A double whose text the reader rounds; a cdfData of SKILL list bytes.
+    oa::WritePropRecord ratio;
+    ratio.name = QStringLiteral("ratio");
+    ratio.valueType = oa::WritePropType::Double;
+    ratio.doubleValue = 0.1 + 0.2;
+    const QString rounded = write(QStringLiteral("rounded"), ratio);
+    oa::WritePropRecord cdf;
+    cdf.name = QStringLiteral("cdfData");
+    cdf.valueType = oa::WritePropType::App;
+    cdf.appType = QStringLiteral("ILList");
+    cdf.appValue = "(nil)";
+    const QString skill = write(QStringLiteral("skill"), cdf);
+    const QByteArray roundedBytes = fileBytes(rounded), skillBytes = fileBytes(skill);
+
+    ReaderFixture f;
+    f.plugin.init(true);
+    testing::internal::CaptureStdout();
+    f.plugin.writeLayoutData(QStringLiteral("lib"), QStringLiteral("rounded"), QStringLiteral("text"));
+    f.plugin.writeCdfData(QStringLiteral("lib"), QStringLiteral("skill"), QStringLiteral("(\u20ac)"));
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fileBytes(rounded), roundedBytes);
+    EXPECT_EQ(fileBytes(skill), skillBytes);
+    const QString doubleReason =
+        QStringLiteral("property \"ratio\": its double value would not be written back the same");
+    const QString latin1Reason =
+        QStringLiteral("\"cdfData\" holds ILList bytes, and the text has characters beyond Latin-1");
+    EXPECT_NE(out.find(text("oadirect: writeLayoutData: not rewritten: " + doubleReason + "\n")), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(text("oadirect: writeCdfData: not rewritten: " + latin1Reason + "\n")), std::string::npos) << out;
+    const QStringList transcript = f.recorder.transcript();
+    ASSERT_EQ(transcript.size(), 2) << f.transcript();
+    EXPECT_TRUE(
+        transcript[0].startsWith(QStringLiteral("reportError(\"Cell data of lib/rounded not saved (%1): ").arg(rounded)))
+        << f.transcript();
+    EXPECT_TRUE(transcript[1].endsWith(QStringLiteral("\", 1, \"skill\")"))) << f.transcript();
 }

@@ -264,8 +264,10 @@ TEST(TableDecoder, ApplicationValues)
     area += data;
     for (quint32 row : {0u, 1u}) {
         Builder b(0);
-        b.setStrings({"p"});
-        const QByteArray pool = b.pool({{2, oatest::OaImageBuilder::le4(2)}, {769, area}});
+        b.setStrings({"p", "ILList"});
+        // Sub-member 768: each row's type name (row 1 has none).
+        const QByteArray pool = b.pool(
+            {{2, oatest::OaImageBuilder::le4(2)}, {768, Builder::refs({b.key("ILList"), kNoRef})}, {769, area}});
         b.addTable(0x100, 0, 1, {{768, Builder::refs({b.key("p")})}, {260, Builder::refs({row})},
                                     {259, Builder::flags({5})}, {786, pool}});
         oa::OaDatabase db;
@@ -273,6 +275,7 @@ TEST(TableDecoder, ApplicationValues)
         ASSERT_EQ(tables.props.size(), 1);
         // Row 0: offset 5, length 6: the five letters. Row 1: offset 1, length 1: empty.
         EXPECT_EQ(tables.props[0].value, row == 0 ? QString("\"hello\"") : QString("\"\"")) << row;
+        EXPECT_EQ(tables.props[0].appType, row == 0 ? QString("ILList") : QString()) << row;
     }
 }
 

@@ -48,6 +48,7 @@ TEST(Properties, KeptRowsFollowTheirOwningProperties)
     EXPECT_EQ(props[3].subType, 1);
     EXPECT_EQ(oa::propSubTypeName(props[3].subType), "intRange");
     EXPECT_TRUE(props[3].value.isEmpty());
+    EXPECT_EQ(db.unlistedPropRows(), 5u) << "c, d, e, f and i; the deleted h is no property";
 }
 
 TEST(Properties, LongOwnerChainsCostNoStack)

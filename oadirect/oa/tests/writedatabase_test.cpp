@@ -85,12 +85,14 @@ TEST(WriteDatabase, InputChecks)
     WriteShapeRecord onNet = shape(Kind::Box), onPin = shape(Kind::Box);
     onNet.netIndex = 1;
     onPin.pinIndex = 3;
-    auto property = [](qint32 kind, qint32 index) {
+    auto property = [](qint32 kind, qint32 index, quint8 type = oa::WritePropType::Integer) {
         oa::WritePropRecord p{"w"};
+        p.valueType = type;
         p.ownerKind = kind;
         p.ownerIndex = index;
         return p;
     };
+    constexpr quint8 kHier = oa::WritePropType::Hier;
     const QList<oa::ObjPoint> two{{0, 0}, {10, 0}};
     const struct {
         const char* name;
@@ -123,6 +125,17 @@ TEST(WriteDatabase, InputChecks)
             "property 1 (\"w\") refers to missing instance 2 (the design has 1)"},
         {"property of shape 0", {shape(Kind::Box)}, {}, breaking([&](auto& c) { c.props = {property(26, 0)}; }),
             "property 0 (\"w\") refers to missing shape 0 (the design has 1)"},
+        {"member of a missing property", {}, {},
+            breaking([&](auto& c) { c.props = {property(-1, -1, kHier), property(0, 3)}; }),
+            "property 1 (\"w\") refers to missing property 3 (the design has 2)"},
+        {"member of a property that is not hierarchical", {}, {},
+            breaking([&](auto& c) { c.props = {property(0, 2), property(-1, -1)}; }),
+            "property 0 (\"w\") belongs to property 1 (\"w\"), which is not hierarchical"},
+        {"hierarchical properties owning each other", {}, {},
+            breaking([&](auto& c) { c.props = {property(-1, -1), property(0, 3, kHier), property(0, 2, kHier)}; }),
+            "property 1 (\"w\") owns itself through its owners"},
+        {"a hierarchical property owning itself", {}, {}, breaking([&](auto& c) { c.props = {property(0, 1, kHier)}; }),
+            "property 0 (\"w\") owns itself through its owners"},
         {"shapes are checked first", {shape(Kind::Polygon, {{0, 0}})}, {instance("", "", "")}, badBoundary,
             "path/polygon shape needs >= 2 points"},
     };
