@@ -90,6 +90,8 @@ void oaNativePlugInMain::init(bool on)
     debug = on;
     libraries.setDebug(on);
     cellReader.setDebug(on);
+    netlistReader.setDebug(on);
+    componentReader.setDebug(on);
     schematicReader.setDebug(on);
     componentWriter.setDebug(on);
     const unsigned reported = unsigned(oa::oaDumpAbiVersion());
@@ -263,6 +265,7 @@ void oaNativePlugInMain::setLayerMax(int layers, int datatypes)
 void oaNativePlugInMain::setGlobalNodes(QString pattern)
 {
     globalNodes = pattern;
+    componentReader.setGlobalNodesPattern(pattern);
 }
 
 void oaNativePlugInMain::setBool(bool value)
@@ -426,14 +429,27 @@ void oaNativePlugInMain::savePrBoundary(QPolygon)
     notImplemented("savePrBoundary");
 }
 
-void oaNativePlugInMain::loadNetlist(QString, QString, QString)
+void oaNativePlugInMain::loadNetlist(QString lib, QString cell, QString view)
 {
-    notImplemented("loadNetlist");
+    readView("loadNetlist", tr("Unknown error loading netlist"), [&] {
+        const QString dir = libraries.resolveLibPath(lib, QString());
+        if (!checkLib(lib, dir, false))
+            return tr("Not a valid OpenAccess Library");
+        netlistReader.setDebug(debug);
+        return netlistReader.loadNetlist(lib, cell, view, dir);
+    });
 }
 
-void oaNativePlugInMain::loadComponent(QString, QString)
+void oaNativePlugInMain::loadComponent(QString device, QString lib)
 {
-    notImplemented("loadComponent");
+    readView("loadComponent", tr("Unknown error loading component"), [&] {
+        const QString dir = libraries.resolveLibPath(lib, QString());
+        if (!checkLib(lib, dir, false))
+            return tr("Not a valid OpenAccess Library");
+        componentReader.setDebug(debug);
+        componentReader.setGlobalNodesPattern(globalNodes);
+        return componentReader.loadComponent(device, lib, dir);
+    });
 }
 
 void oaNativePlugInMain::openSchematic(QString lib, QString cell, QString view, QString path)

@@ -2,8 +2,10 @@
 
 #include "oaPlugInCore.h"
 #include "oacellreader.h"
+#include "oacomponentreader.h"
 #include "oacomponentwriter.h"
 #include "oalibraries.h"
+#include "oanetlistreader.h"
 #include "oaschematicreader.h"
 
 #include <QObject>
@@ -146,6 +148,8 @@ private:
 
     OaLibraries libraries;
     OaCellReader cellReader{this};
+    OaNetlistReader netlistReader{this};
+    OaComponentReader componentReader{this};
     OaSchematicReader schematicReader{this};
     OaComponentWriter componentWriter{this};
     // saveCellrefMultiplier calls per instance name since the last open.

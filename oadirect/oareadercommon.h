@@ -84,8 +84,14 @@ QString termNameFromRef(const oa::OaDatabase& database, unsigned ref);
 QString formatPortName(const oa::OaDatabase& database, unsigned ref);
 // Whether a terminal of the cell lies on the net.
 bool netHasTerm(const oa::OaDatabase& database, const oa::NetRecord& net);
-// Vector definition id -> the name of the vector its instances and bits form.
-QHash<qint32, QString> vectorNames(const oa::OaDatabase& database);
+// An instance as Korvane places it: its row and its name. A vector instance
+// stands for its bits, so bits whose vector is there are not placed again;
+// vector instances and bits are named by their vector.
+struct PlacedInstance {
+    qsizetype row;
+    QString name;
+};
+QList<PlacedInstance> placedInstances(const oa::OaDatabase& database);
 // Instance row -> number of its instance terminals in the top block.
 QHash<unsigned, unsigned> buildInstTermByInst(const oa::OaDatabase& database);
 

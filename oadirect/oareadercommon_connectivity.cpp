@@ -6,15 +6,31 @@
 
 #include "oadatabaseprivate.h"
 
+#include <QSet>
+
 namespace OaReaderCommon {
 
-QHash<qint32, QString> vectorNames(const oa::OaDatabase& database)
+QList<PlacedInstance> placedInstances(const oa::OaDatabase& database)
 {
-    // The reader keeps the definitions in its table lists only.
-    QHash<qint32, QString> names;
+    constexpr quint8 vector = 2, vectorBit = 3;
+    // The reader keeps the vector definitions in its table lists only.
+    QHash<qint32, QString> vectorNames;
     for (const oa::VectorInstDefRecord& def : database.state().tables.vectorInstDefs)
-        names.insert(qint32(def.index), def.name);
-    return names;
+        vectorNames.insert(qint32(def.index), def.name);
+    const QList<oa::InstRecord>& instances = database.instances();
+    QSet<qint32> vectors;
+    for (const oa::InstRecord& inst : instances)
+        if (inst.subType == vector)
+            vectors.insert(inst.vectorDefIndex);
+    QList<PlacedInstance> placed;
+    placed.reserve(instances.size());
+    for (qsizetype row = 0; row < instances.size(); ++row) {
+        const oa::InstRecord& inst = instances[row];
+        if (inst.subType == vectorBit && vectors.contains(inst.vectorDefIndex))
+            continue;
+        placed.append({row, inst.subType >= vector ? vectorNames.value(inst.vectorDefIndex, inst.name) : inst.name});
+    }
+    return placed;
 }
 
 QHash<unsigned, QString> buildNetNames(const QList<oa::NetRecord>& nets)

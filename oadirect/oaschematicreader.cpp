@@ -17,7 +17,6 @@ constexpr unsigned kPinLayer = 229;
 constexpr quint32 kShapeOwner = 26;
 constexpr quint32 kBlockOwner = 61;
 constexpr quint8 kVectorInst = 2;
-constexpr quint8 kVectorBit = 3;
 
 enum ShapeKind : quint8 { Arc, Donut, Dot, Ellipse, Line, Path, PathSeg, Polygon, Rect, LastText = 15 };
 
@@ -103,19 +102,10 @@ void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns&
         if (instTerm.inBlock && instTerm.inst != oa::kNoRef)
             connections[instTerm.inst].append(&instTerm);
 
-    // A vector instance stands for its bits: bits whose vector is placed are
-    // not placed again. Vector instances and bits are named by their vector.
-    const QHash<qint32, QString> vectorNames = OaReaderCommon::vectorNames(db);
-    QSet<qint32> placedVectors;
     const QList<oa::InstRecord>& instances = db.instances();
-    for (const oa::InstRecord& inst : instances)
-        if (inst.subType == kVectorInst)
-            placedVectors.insert(inst.vectorDefIndex);
-    for (qsizetype row = 0; row < instances.size(); ++row) {
-        const oa::InstRecord& inst = instances[row];
-        if (inst.subType == kVectorBit && placedVectors.contains(inst.vectorDefIndex))
-            continue;
-        const QString name = inst.subType >= kVectorInst ? vectorNames.value(inst.vectorDefIndex, inst.name) : inst.name;
+    for (const OaReaderCommon::PlacedInstance& placed : OaReaderCommon::placedInstances(db)) {
+        const oa::InstRecord& inst = instances[placed.row];
+        const QString& name = placed.name;
         const bool component = inst.viewName == QLatin1String("KorvaneComponent");
         const QString device = component ? inst.cellName : OaReaderCommon::toDeviceName(inst.cellName, inst.viewName);
         QString library = inst.libName.isEmpty() ? masters.defaultLibrary() : inst.libName;
@@ -126,7 +116,7 @@ void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns&
         if (inst.subType == kVectorInst && inst.vectorStart >= 0 && inst.vectorStop >= 0)
             emit owner->upgradeToVectorPlacement(inst.vectorStart, inst.vectorStop);
         // Terminals are the master's, by their row there.
-        for (const oa::InstTermRecord* instTerm : connections.value(quint32(row))) {
+        for (const oa::InstTermRecord* instTerm : connections.value(quint32(placed.row))) {
             const QString port = OaReaderCommon::formatNetName(masters.terminalName(inst.libName, inst.cellName, inst.viewName, instTerm->term));
             const QString net = netNames.value(instTerm->net);
             if (!port.isEmpty() && !net.isEmpty())

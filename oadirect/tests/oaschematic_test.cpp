@@ -2,7 +2,9 @@
 // on the root object with its signals recorded.
 #include "oanativepluginmain.h"
 
+#include "oacomponentreader.h"
 #include "oadatabase.h"
+#include "oawritedatabase.h"
 
 #include "signalrecorder.h"
 #include "testdirs.h"
@@ -55,6 +57,45 @@ protected:
         plugin.saveClose();
     }
 
+    // A schematic "top" of every kind of figure, net, port and placement.
+    void saveTopSchematic()
+    {
+        saveInverterSymbol();
+        plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
+        plugin.saveNet(1, QStringLiteral("in"), 1);
+        plugin.saveNet(2, QStringLiteral("out"), 2);
+        plugin.saveNet(3, QStringLiteral("mid"), 0);
+        plugin.saveNet(4, QStringLiteral("d<0:3>"), 0);
+        plugin.savePlacement(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I1"),
+                             QPoint(100, 0), QStringLiteral("R90"));
+        plugin.saveStringProp(QStringLiteral("w"), QStringLiteral("2u"));
+        plugin.savePlacementConnection(1, QStringLiteral("A"));
+        plugin.savePlacementConnection(3, QStringLiteral("Y"));
+        plugin.saveVectorPlacement(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I2"),
+                                   QPoint(200, 0), QStringLiteral("M"), 0, 3);
+        plugin.saveVectorPlacementConnection(QStringLiteral("A"), QStringLiteral("d"));
+        plugin.saveVectorPlacementConnection(QStringLiteral("Z"), QStringLiteral("out"));
+        plugin.savePlacement(QStringLiteral("parts"), QStringLiteral("res"), QStringLiteral("KorvaneComponent"), QStringLiteral("R1"),
+                             QPoint(0, 100), QString());
+        plugin.saveWire(poly({{0, 0}, {100, 0}}), 1);
+        plugin.saveWire(poly({{100, 0}, {100, 50}}), 3);
+        plugin.saveWire(poly({{300, 0}, {320, 0}}), 77);
+        plugin.saveBus(poly({{200, 0}, {200, 40}}), QStringLiteral("d"));
+        plugin.saveBus(poly({{210, 0}, {210, 40}}), QString());
+        plugin.saveWireDot(QPoint(100, 0), 1);
+        plugin.saveWireLabel(QStringLiteral("mid"), QPoint(100, 25), QPoint(0, -15), 3, 10);
+        plugin.savePort(1, QPoint(0, 0), false, QStringLiteral("digitalIn"), QStringLiteral("pinLeftIn"));
+        plugin.savePort(2, QPoint(300, 0), false, QStringLiteral("digitalOut"), QString());
+        plugin.saveGround(3, QPoint(50, -50));
+        plugin.saveRect(0, 0, 10, 5, QStringLiteral("#123456"));
+        plugin.saveCircle(0, 0, 20, 10, QString());
+        plugin.savePolyline(poly({{1, 1}, {5, 5}, {9, 1}}), QStringLiteral("red"));
+        plugin.savePolygon(poly({{0, 0}, {9, 0}, {9, 9}}), QString());
+        plugin.saveText(QStringLiteral("note"), QPoint(10, 10), QStringLiteral("red"), 90, 8);
+        plugin.saveText(QStringLiteral("plain"), QPoint(20, 10), QString(), 0, 0);
+        plugin.saveClose();
+    }
+
     ScopedHome scope;
     oaNativePlugInMain plugin;
     kvhost::SignalRecorder recorder;
@@ -65,40 +106,7 @@ protected:
 
 TEST_F(SchematicTest, ASavedSchematicOpensToWhatWasSaved)
 {
-    saveInverterSymbol();
-    plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
-    plugin.saveNet(1, QStringLiteral("in"), 1);
-    plugin.saveNet(2, QStringLiteral("out"), 2);
-    plugin.saveNet(3, QStringLiteral("mid"), 0);
-    plugin.saveNet(4, QStringLiteral("d<0:3>"), 0);
-    plugin.savePlacement(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I1"),
-                         QPoint(100, 0), QStringLiteral("R90"));
-    plugin.saveStringProp(QStringLiteral("w"), QStringLiteral("2u"));
-    plugin.savePlacementConnection(1, QStringLiteral("A"));
-    plugin.savePlacementConnection(3, QStringLiteral("Y"));
-    plugin.saveVectorPlacement(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I2"),
-                               QPoint(200, 0), QStringLiteral("M"), 0, 3);
-    plugin.saveVectorPlacementConnection(QStringLiteral("A"), QStringLiteral("d"));
-    plugin.saveVectorPlacementConnection(QStringLiteral("Z"), QStringLiteral("out"));
-    plugin.savePlacement(QStringLiteral("parts"), QStringLiteral("res"), QStringLiteral("KorvaneComponent"), QStringLiteral("R1"),
-                         QPoint(0, 100), QString());
-    plugin.saveWire(poly({{0, 0}, {100, 0}}), 1);
-    plugin.saveWire(poly({{100, 0}, {100, 50}}), 3);
-    plugin.saveWire(poly({{300, 0}, {320, 0}}), 77);
-    plugin.saveBus(poly({{200, 0}, {200, 40}}), QStringLiteral("d"));
-    plugin.saveBus(poly({{210, 0}, {210, 40}}), QString());
-    plugin.saveWireDot(QPoint(100, 0), 1);
-    plugin.saveWireLabel(QStringLiteral("mid"), QPoint(100, 25), QPoint(0, -15), 3, 10);
-    plugin.savePort(1, QPoint(0, 0), false, QStringLiteral("digitalIn"), QStringLiteral("pinLeftIn"));
-    plugin.savePort(2, QPoint(300, 0), false, QStringLiteral("digitalOut"), QString());
-    plugin.saveGround(3, QPoint(50, -50));
-    plugin.saveRect(0, 0, 10, 5, QStringLiteral("#123456"));
-    plugin.saveCircle(0, 0, 20, 10, QString());
-    plugin.savePolyline(poly({{1, 1}, {5, 5}, {9, 1}}), QStringLiteral("red"));
-    plugin.savePolygon(poly({{0, 0}, {9, 0}, {9, 9}}), QString());
-    plugin.saveText(QStringLiteral("note"), QPoint(10, 10), QStringLiteral("red"), 90, 8);
-    plugin.saveText(QStringLiteral("plain"), QPoint(20, 10), QString(), 0, 0);
-    plugin.saveClose();
+    saveTopSchematic();
     ASSERT_EQ(lines(sent()), "") << "both saves went through";
     EXPECT_TRUE(QFile::exists(libDir + QStringLiteral("/top/schematic/schematic.oa")));
 
@@ -238,4 +246,107 @@ TEST_F(SchematicTest, ReadsThatFailAreReportedAsAborts)
         else
             EXPECT_TRUE(reports[1].endsWith(QLatin1String(", 1, \"\")")) && reports[1].size() > 30) << lines(reports);
     }
+}
+
+TEST_F(SchematicTest, NetlistsNumberNodesAndConnectDevicesByTheirMastersTerminals)
+{
+    saveTopSchematic();
+    ASSERT_EQ(lines(sent()), "");
+    plugin.loadNetlist(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
+    EXPECT_EQ(lines(sent()), "netlistAddNode(\"in\", 1, true)\n"
+                             "netlistAddNode(\"out\", 2, true)\n"
+                             "netlistAddNode(\"mid\", 3, false)\n"
+                             "netlistAddNode(\"d\", 4, false)\n"
+                             "netlistAddDevice(\"I1\", \"inv\", [\"A\", \"Y\"], [1, 3], [], [])\n"
+                             "netlistAddDevice(\"I2\", \"inv\", [\"A\", \"unnamed\"], [4, 2], [], [])\n"
+                             "netlistAddDevice(\"R1\", \"res\", [], [], [], [])");
+    plugin.loadNetlist(QStringLiteral("nolib"), QStringLiteral("top"), QStringLiteral("schematic"));
+    EXPECT_EQ(lines(sent()), "reportError(\"Aborted.\", 0, \"\")\nreportError(\"Not a valid OpenAccess Library\", 1, \"\")");
+}
+
+TEST(OaComponentReader, TurnsLabelsIntoKorvanesVariables)
+{
+    const struct {
+        const char *label, *sent;
+    } cases[] = {
+        {"[@instanceName]", "$devicename"},
+        {"[@cellName]", "nand2"},
+        {"[@w:W=%]", "W=$w"},
+        {"R=[@r]", "R=$r"},
+        {"$Cell", "nand2"},
+        {"[a]", "a"},
+        {"[@x", "[@x"},
+        {"cdsParam(1)", "cdsParam(1)"},
+        {"[@a:[%]] [@b]", "[$a] $b"},
+        {"[@instanceName]\n[@cellName] $Cell [@w:%]", "$devincename\nnand2 $Cell [@w:%]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OaComponentReader::transformEvalLabel(QString::fromLatin1(c.label), QStringLiteral("nand2")).toStdString(), c.sent)
+            << c.label;
+}
+
+TEST_F(SchematicTest, ComponentsComeFromTheCellsViewsAndData)
+{
+    saveInverterSymbol();
+    plugin.writeCdfData(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("cdf text"));
+    for (const char* name : {"b.TXT", "a.pdf", "snapshot.png", "master.tag", "x.oa"})
+        writeTextFile(libDir + QStringLiteral("/inv/dataSheet/") + QString::fromLatin1(name), QStringLiteral("x"));
+    QDir().mkpath(libDir + QStringLiteral("/inv/dataSheet/folder"));
+    // A layout view with a global net, a net the pattern names and a prefix.
+    oa::WriteConnectivity layout;
+    for (const char* name : {"vdd!", "gnd", "x"}) {
+        oa::WriteNetRecord net;
+        net.name = QString::fromLatin1(name);
+        net.isGlobal = net.name == QLatin1String("vdd!");
+        layout.nets << net;
+    }
+    oa::WriteTermRecord gnd;
+    gnd.name = QStringLiteral("gnd");
+    gnd.netIndex = 1;
+    layout.terms << gnd;
+    oa::WritePropRecord prefix;
+    prefix.name = QStringLiteral("instNamePrefix");
+    prefix.valueType = oa::WritePropType::String;
+    prefix.stringValue = QStringLiteral("X");
+    layout.props << prefix;
+    oa::OaWriteDatabase writer;
+    ASSERT_TRUE(writer.saveLayoutDesignWithShapes(libDir + QStringLiteral("/inv/layout/layout.oa"), QStringLiteral("inv"), {}, {}, layout))
+        << writer.error().toStdString();
+    plugin.setGlobalNodes(QStringLiteral("gn.|x"));
+    sent();
+
+    plugin.loadComponent(QStringLiteral("inv"), QStringLiteral("work"));
+    const QString sheets = libDir + QStringLiteral("/inv/dataSheet/");
+    EXPECT_EQ(lines(sent()), lines({
+        QStringLiteral("compData(\"cdf text\", 1)"),
+        QStringLiteral("compData(\"[oa]\\n#condition\\tlib\\tcell\\tview\\n*\\twork\\tinv\\tlayout\\n\", 2)"),
+        QStringLiteral("compData(\"X\", 7)"),
+        QStringLiteral("compData(\"file:%1a.pdf\", 11)").arg(sheets),
+        QStringLiteral("compData(\"file:%1b.TXT\", 11)").arg(sheets),
+        QStringLiteral("compData(\"\", 9)"),
+        QStringLiteral("compPolygon([(-6,4) (-6,16) (6,16) (6,4) (-6,4)], \"pinColor\")"),
+        QStringLiteral("compPort((0,10), \"A\", \"digitalIn\")"),
+        QStringLiteral("compPolygon([(34,4) (34,16) (46,16) (46,4) (34,4)], \"pinColor\")"),
+        QStringLiteral("compPort((40,10), \"Y\", \"digitalOut\")"),
+        QStringLiteral("compPolygon([(5,0) (5,20) (35,10) (5,0)], \"deviceColor\")"),
+        QStringLiteral("compPolyline([(0,10) (5,10)], \"deviceColor\")"),
+        QStringLiteral("compData(\"@(5;25;12;;0)$devicename\\n\", 4)"),
+        QStringLiteral("compOffset((50,16))"),
+        QStringLiteral("compPort((56,16), \"vdd!\", \"\")"),
+        QStringLiteral("compSetGlobal(true)"),
+        QStringLiteral("compPort((56,36), \"gnd\", \"\")"),
+        QStringLiteral("compSetGlobal(true)"),
+    }));
+
+    // Korvane's own text stands for the whole cell.
+    plugin.writeLayoutData(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("korvane text"));
+    plugin.loadComponent(QStringLiteral("inv"), QStringLiteral("work"));
+    EXPECT_EQ(lines(sent()), "compData(\"korvane text\", 0)");
+    plugin.loadComponent(QStringLiteral("nocell"), QStringLiteral("work"));
+    EXPECT_EQ(lines(sent()), "compData(\"[ignore]\\n*\\n\", 2)\ncompData(\"\", 9)");
+    writeTextFile(libDir + QStringLiteral("/data.dm"), QStringLiteral("not a data.dm"));
+    plugin.loadComponent(QStringLiteral("inv"), QStringLiteral("work"));
+    const QStringList reports = sent();
+    ASSERT_EQ(reports.size(), 2) << lines(reports);
+    EXPECT_EQ(reports[0].toStdString(), "reportError(\"Aborted.\", 0, \"\")");
 }

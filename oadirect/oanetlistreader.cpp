@@ -1,0 +1,95 @@
+#include "oanetlistreader.h"
+
+#include "oadatabase.h"
+#include "oamasterdesigns.h"
+#include "oanativepluginmain.h"
+#include "oareadercommon.h"
+
+#include <QSet>
+
+#include <cstdio>
+
+namespace {
+
+constexpr quint32 kBlockOwner = 61;
+
+// The stand-in for a terminal or net without name.
+const QString& unnamed()
+{
+    static const QString text = QStringLiteral("unnamed");
+    return text;
+}
+
+} // namespace
+
+OaNetlistReader::OaNetlistReader(oaNativePlugInMain* owner)
+    : owner(owner)
+{
+}
+
+QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, const QString& view, const QString& libDir)
+{
+    oa::OaDatabase db;
+    QString error;
+    if (!OaReaderCommon::loadViewDesign(libDir, cell, view, db, error))
+        return error;
+
+    // Nodes, numbered from 1 in the order they are sent.
+    QHash<QString, int> nodes;
+    auto addNode = [&](const QString& name, bool external) {
+        const int number = int(nodes.size()) + 1;
+        nodes.insert(name, number);
+        emit owner->netlistAddNode(name, number, external);
+        return number;
+    };
+    QSet<QString> terminalNames;
+    for (const oa::TermRecord& term : db.terms())
+        if (term.valid)
+            terminalNames.insert(term.name);
+    for (const oa::NetRecord& net : db.nets()) {
+        if (!net.inBlock || net.name.isEmpty())
+            continue;
+        const QString name = OaReaderCommon::formatNetName(net.name);
+        if (nodes.contains(name))
+            continue;
+        const bool external = terminalNames.contains(net.name);
+        const int number = addNode(name, external);
+        if (debug)
+            std::printf("oadirect netlist node %s (%d%s)\n", name.toUtf8().constData(), number, external ? ", ext" : "");
+    }
+
+    const QHash<unsigned, QString> netNames = OaReaderCommon::buildNetNames(db);
+    QHash<quint32, QList<const oa::InstTermRecord*>> connectionsOf;
+    for (const oa::InstTermRecord& instTerm : db.instTerms())
+        if (instTerm.inBlock && instTerm.inst != oa::kNoRef)
+            connectionsOf[instTerm.inst].append(&instTerm);
+    OaMasterDesigns masters(owner, lib);
+    const QList<oa::InstRecord>& instances = db.instances();
+    for (const OaReaderCommon::PlacedInstance& placed : OaReaderCommon::placedInstances(db)) {
+        const oa::InstRecord& inst = instances[placed.row];
+        QStringList names, values;
+        if (const oa::OaDatabase* master = masters.find(inst.libName, inst.cellName, inst.viewName))
+            for (const oa::PropRecord& prop : master->props())
+                if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !prop.name.isEmpty()) {
+                    names << prop.name;
+                    values << prop.value;
+                }
+        QStringList terminals;
+        QList<int> toNode;
+        for (const oa::InstTermRecord* instTerm : connectionsOf.value(quint32(placed.row))) {
+            // Terminals are the master's, by their row there.
+            QString terminal = OaReaderCommon::formatNetName(masters.terminalName(inst.libName, inst.cellName, inst.viewName, instTerm->term));
+            if (terminal.isEmpty())
+                terminal = unnamed();
+            const QString net = netNames.value(instTerm->net, unnamed());
+            const auto node = nodes.constFind(net);
+            terminals << terminal;
+            toNode << (node != nodes.cend() ? *node : addNode(net, false));
+        }
+        emit owner->netlistAddDevice(placed.name, inst.cellName, terminals, toNode, names, values);
+        if (debug)
+            std::printf("oadirect netlist device %s (%s), %d connections\n", placed.name.toUtf8().constData(),
+                        inst.cellName.toUtf8().constData(), int(terminals.size()));
+    }
+    return {};
+}
