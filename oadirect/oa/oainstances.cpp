@@ -264,8 +264,9 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         n = list ? list->size() : 0;
     }
     // Every row keeps its origin in the origin column: a count beyond what the
-    // table can hold must not turn a small damaged file into millions of rows.
-    n = qMin<qint64>(n, (e - (b769 + 8)) / 8);
+    // table can hold (or, with a damaged size, the data) must not turn a
+    // small damaged file into millions of rows.
+    n = qMin<qint64>(n, (qMin(e, reader.size()) - (b769 + 8)) / 8);
     if (n < 1 || n > kMaxRows)
         return;
 

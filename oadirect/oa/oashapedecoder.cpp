@@ -400,7 +400,11 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     NestedToc toc;
     if (!parseNestedToc(tableStart, tableEnd, toc))
         return;
-    const quint32 n = readTableNumUsed(tableStart, toc);
+    // Every row keeps a flags word in the table: a count beyond what the
+    // table's bytes can hold must not make a small damaged file reserve a
+    // million rows.
+    const qint64 held = qMin(tableEnd, reader.size()) - tableStart;
+    const quint32 n = quint32(qMin<qint64>(readTableNumUsed(tableStart, toc), held / 2));
     if (n < 1 || n > kMaxShapeRows)
         return;
     const QList<quint32> lppIndices = readShapeLppIndices(toc, tableStart, n);

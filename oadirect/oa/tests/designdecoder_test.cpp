@@ -77,6 +77,35 @@ TEST(Instances, ACountBeyondTheTableGivesNoMoreRowsThanItHolds)
     EXPECT_LT(db.instances().size(), 40);
 }
 
+// Sets a TOC entry's offset or size (machine byte order images).
+enum class TocField { Offset = 1, Size = 2 };
+void setTocEntry(QByteArray& image, quint64 dataId, TocField field, quint64 value)
+{
+    const quint32 n = qFromLittleEndian<quint32>(image.constData() + 20);
+    for (quint32 i = 0; i < n; ++i)
+        if (qFromLittleEndian<quint64>(image.constData() + 24 + 8 * i) == dataId)
+            qToLittleEndian<quint64>(value, image.data() + 24 + 8 * (int(field) * n + i));
+}
+
+TEST(Instances, ATableEndBeyondTheFileGivesNoMoreRowsThanTheFileHolds)
+{
+    // A damaged table of contents gives the Inst table an end far past the
+    // file: its row count must still be bounded by the bytes there are.
+    DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}};
+    f.insts = {{0x0001, 0x0020, {1, 2}, 1}, {0x0001, 0x0020, {3, 4}, 1}};
+    f.instRowCount = 1000000;
+    QByteArray image = f.build();
+    setTocEntry(image, 263, TocField::Size, quint64(1) << 40);
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image));
+    // The two rows and what the bytes after the table happen to hold, no
+    // more than the file can, read without running off its end.
+    const QList<InstRecord>& instances = db.instances();
+    EXPECT_GE(instances.size(), 2);
+    EXPECT_LT(instances.size(), image.size() / 8);
+}
+
 TEST(Instances, RowListingGoesToStandardError)
 {
     DesignFixture f;
@@ -308,15 +337,6 @@ TEST(StdViaGeometry, CutBoxesLayersAndDefaults)
     EXPECT_TRUE(oa::stdViaCutPatternBit(via, 0, 0));
 }
 
-// Moves a TOC entry's offset (machine byte order images).
-void moveTocEntry(QByteArray& image, quint64 dataId, quint64 offset)
-{
-    const quint32 n = qFromLittleEndian<quint32>(image.constData() + 20);
-    for (quint32 i = 0; i < n; ++i)
-        if (qFromLittleEndian<quint64>(image.constData() + 24 + 8 * i) == dataId)
-            qToLittleEndian<quint64>(offset, image.data() + 24 + 8 * (n + i));
-}
-
 TEST(DesignGroups, ADamagedShapeTableCostsNoOtherGroup)
 {
     DesignFixture f;
@@ -325,7 +345,7 @@ TEST(DesignGroups, ADamagedShapeTableCostsNoOtherGroup)
     f.tables = {{26, {{3, le4(1) + le4(0)}, {772, zeros(16)}}}};
     QByteArray image = f.build();
     // The shape table starts in the last two bytes: its first word cannot be read.
-    moveTocEntry(image, 0x110, quint64(image.size() - 2));
+    setTocEntry(image, 0x110, TocField::Offset, quint64(image.size() - 2));
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(image));
     try {

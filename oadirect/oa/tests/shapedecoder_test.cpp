@@ -102,6 +102,28 @@ TEST(ShapeRows, DrawableRowsOnTheirPairs)
     EXPECT_EQ(db.layerHeaders().size(), 4);
 }
 
+TEST(ShapeRows, ACountBeyondTheTableReservesNoMoreThanItHolds)
+{
+    // A damaged row count of a million in a table of three rows: whatever
+    // the rows read past the real ones give (here a format error), no room is
+    // taken for a million records.
+    LayoutFixture f;
+    f.rows = {{8, {0, 0, 100, 50}, 1}, {8, {0, 0, 10, 20}, 1}, {2, {5, 5, 5, 5}, 1}};
+    f.numUsed = 1000000;
+    const QByteArray image = f.build();
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image));
+    QList<oa::FileTocEntry> toc;
+    for (const oa::TocEntry& e : db.toc())
+        toc.append({e.dataId, e.offset, e.size, e.empty});
+    oa::OaShapeDecoder decoder;
+    try {
+        decoder.decode(image, false, db.objectTableTypes(), toc, db.strings());
+    } catch (const oa::OaError&) {
+    }
+    EXPECT_LT(decoder.shapes.capacity(), image.size());
+}
+
 TEST(ShapePoints, ArraysThroughTheMemberTable)
 {
     LayoutFixture f;
