@@ -175,6 +175,8 @@ private:
         quint8 kind);
     bool readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const;
     void resolvePointArrayConstant(PointArrayInfo& info, const NestedToc& toc, qint64 tableStart, quint8 kind);
+    // The base corrections the array's data block suggests, most likely first.
+    QList<qint64> headerConstantCandidates(const PointArrayInfo& info) const;
     QList<ObjPoint> resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
         PointsFound& how) const;
     const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);

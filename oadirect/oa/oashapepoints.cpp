@@ -373,18 +373,7 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         info.constantValid = true;
     };
 
-    QList<qint64> candidates{0};
-    if (info.end >= info.dataStart + 12 && reader.has(info.dataStart, 8)) {
-        const quint32 o = reader.peekLeU4(info.dataStart);
-        const quint32 t = reader.peekLeU4(info.dataStart + 4);
-        if (o != 0 && t != 0 && o >= t) {
-            const qint64 u = (info.dataStart + 5 * qint64(o / 131072) + 20) & ~qint64(3);
-            if (u + t <= qMin(info.end, reader.size())) {
-                candidates.append(u - info.columnStart);
-                candidates.append(u - info.columnStart - 1);
-            }
-        }
-    }
+    const QList<qint64> candidates = QList<qint64>{0} + headerConstantCandidates(info);
     for (bool lenient : {false, true})
         for (qint64 c : candidates)
             if (confirmed(c, lenient))
@@ -399,6 +388,22 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
                 if (confirmed(c, lenient))
                     return accept(c);
             }
+}
+
+QList<qint64> OaShapeDecoder::headerConstantCandidates(const PointArrayInfo& info) const
+{
+    // The data block opens with its capacity and its size, then a word and a
+    // byte per 128 KiB page; the arrays follow, each offset stored plus one.
+    if (info.end < info.dataStart + 12 || !reader.has(info.dataStart, 8))
+        return {};
+    const quint32 o = reader.peekLeU4(info.dataStart);
+    const quint32 t = reader.peekLeU4(info.dataStart + 4);
+    if (o == 0 || t == 0 || o < t)
+        return {};
+    const qint64 u = (info.dataStart + 5 * qint64(o / 131072) + 20) & ~qint64(3);
+    if (u + t > qMin(info.end, reader.size()))
+        return {};
+    return {u - info.columnStart, u - info.columnStart - 1};
 }
 
 QList<ObjPoint> OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected,
@@ -520,6 +525,25 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
 {
     if (rowBox.x2 < rowBox.x1 || rowBox.y2 < rowBox.y1)
         return {};
+    // A table of outlines has no shape rows to learn the array's base from:
+    // entry `row` is read where the data block puts it, and taken only when
+    // it spans the row's box exactly. Otherwise the shapes' searches follow.
+    const qint64 offset = tocColumnOffset(toc, member);
+    if (offset >= 0) {
+        const qint64 s = posAdd(tableStart, offset);
+        PointArrayInfo& info = getPointArrayInfo(s, endAfter(s, tocColumnSize(toc, member, 64)), toc, tableStart, 5);
+        if (info.valid && row < info.offsets.size() && info.offsets[row] != 0 && plausibleStatus(info.statuses[row])) {
+            const PointStatus status = unpackStatus(info.statuses[row]);
+            for (qint64 constant : headerConstantCandidates(info)) {
+                const qint64 at = info.columnStart + info.offsets[row] + constant;
+                if (at < info.dataStart || at >= info.end)
+                    continue;
+                QList<ObjPoint> points = decodePackedPoints(at, status, &rowBox);
+                if (fits(points, status.count, rowBox, false))
+                    return points;
+            }
+        }
+    }
     return decodeGeomShape(member, tableStart, toc, 5, row, row, rowBox).points;
 }
 

@@ -86,10 +86,13 @@ void OaTableDecoder::decodeBoundaryTable(const FileTocEntry& entry)
     }
 
     // The shape decoder addresses columns by their stored offsets, 4 bytes
-    // before this decoder's column starts.
+    // before this decoder's column starts; the columns still end where they
+    // end.
     NestedToc storedToc = table.toc;
     for (qint64& offset : storedToc.columnOffsets)
         offset -= 4;
+    for (auto& size : storedToc.columnSizes)
+        size += 4;
     const bool hasPoints = table.has(kPointsMember);
 
     const qint64 boxes = table.column(769);

@@ -222,6 +222,39 @@ WriteInstRecord bit(const QString& base, qint32 b, oa::ObjPoint origin)
     return v;
 }
 
+// A boundary's outline reads back point for point, with shapes around it or
+// alone, whatever the order of its corners.
+TEST(WriteDesign, BoundaryOutlinesReadBack)
+{
+    using Outline = QList<oa::ObjPoint>;
+    WriteShapeRecord box;
+    box.layer = 1;
+    box.bbox = {0, 0, 10, 10};
+    WriteShapeRecord polygon;
+    polygon.kind = oa::WriteShapeKind::Polygon;
+    polygon.layer = 2;
+    polygon.points = {{0, 0}, {40, 0}, {40, 30}};
+    const struct {
+        const char* name;
+        Outline outline;
+        QList<WriteShapeRecord> shapes;
+    } cases[] = {
+        {"a rectangle from its lower left corner", {{-100, -200}, {-100, 1300}, {500, 1300}, {500, -200}}, {box}},
+        {"a rectangle the other way round", {{500, -200}, {500, 1300}, {-100, 1300}, {-100, -200}}, {box, polygon}},
+        {"an L shape", {{0, 0}, {0, 600}, {300, 600}, {300, 300}, {700, 300}, {700, 0}}, {polygon}},
+        {"a triangle, no shapes", {{0, 0}, {1000, 0}, {0, 500}}, {}},
+    };
+    for (const auto& c : cases) {
+        oa::WriteConnectivity connectivity;
+        connectivity.boundaries = {c.outline};
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.loadData(image("cell", c.shapes, {}, connectivity))) << c.name;
+        ASSERT_TRUE(db.hasPrBoundary()) << c.name;
+        EXPECT_EQ(oa::boundaryPolygon(db.prBoundary()), c.outline) << c.name;
+        EXPECT_EQ(db.shapes().size(), c.shapes.size()) << c.name;
+    }
+}
+
 TEST(WriteDesign, InstancesReadBack)
 {
     const struct {
