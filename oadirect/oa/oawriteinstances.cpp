@@ -68,7 +68,7 @@ QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<q
     qsizetype p = 8;
     while (p < n)
         p *= 2;
-    QList<quint32> masters(p, 0), names(p, 0), status(p, 0), vectorRows(p, 0);
+    QList<quint32> masters(p, 0), names(p, 0), status(p, 0), subRows(p, 0);
     QList<ObjPoint> origins(p);
     QList<quint16> flags(p, 1);
     QList<qint32> dx(n, 0), dy(n, 0);
@@ -85,16 +85,18 @@ QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<q
         case WriteInstKind::VectorBit:
             bitDefs.append(vectorDefIndex[i]);
             bitIndex.append(quint32(inst.bit));
-            vectorRows[i] = quint32(bitDefs.size());
+            subRows[i] = quint32(bitDefs.size());
             break;
         case WriteInstKind::Vector:
             vecDefs.append(vectorDefIndex[i]);
             vecLow.append(quint32(inst.bitFrom));
             vecHigh.append(quint32(inst.bitTo));
-            vectorRows[i] = quint32(vecDefs.size());
+            subRows[i] = quint32(vecDefs.size());
             break;
         case WriteInstKind::Array:
+            // The array sub-table keeps a row per instance.
             anyArray = true;
+            subRows[i] = quint32(i + 1);
             dx[i] = inst.dx;
             dy[i] = inst.dy;
             rows[i] = storedCount(inst.rows);
@@ -121,8 +123,10 @@ QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<q
                 w.align(4);
             }},
         indexCol(1024, status)};
-    if (!vecDefs.isEmpty() || !bitDefs.isEmpty())
-        cols.append(indexCol(260, vectorRows));
+    // Each row's sub-table row, plus one (0: none); without it readers fall
+    // back to another member and lose an array's attributes.
+    if (anyArray || !vecDefs.isEmpty() || !bitDefs.isEmpty())
+        cols.append(indexCol(260, subRows));
     if (anyArray) {
         cols.append(subTableCol(1036, quint32(n),
             {{768, [&dx](ByteWriter& w) { writeVarMemTblI4(w, dx); }},

@@ -268,6 +268,8 @@ TEST(WriteDesign, InstancesReadBack)
         {"a vector bit", {bit("D", 2, {0, 0})}},
         {"vectors, bits and scalars", {vector("D", 0, 3), inst("X", "nmos"), bit("D", 7, {5, 5}), bit("E", 1, {0, 9}),
                                           array(2, 3), vector("", 4, 2)}},
+        // Without vectors, arrays still find their sub-table rows.
+        {"arrays after scalars", scalars(5, 2) + QList<WriteInstRecord>{array(2, 3), inst("X", "nmos"), array(7, 1)}},
         {"two masters", scalars(2, 2)},
         {"80 masters", scalars(160, 80)},
         {"129 masters", scalars(129, 129)},
