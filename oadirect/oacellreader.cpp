@@ -10,11 +10,6 @@
 
 #include <cstdio>
 
-OaCellReader::OaCellReader(oaNativePlugInMain* owner)
-    : owner(owner)
-{
-}
-
 void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
 {
     const QString library = libName.isEmpty() ? OaLibFs::libraryNameFromPath(libDir) : libName;

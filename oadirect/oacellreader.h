@@ -1,21 +1,45 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QPoint>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
 
 class oaNativePlugInMain;
 
 namespace oa {
+class OaDatabase;
+struct PinRecord;
+struct ShapeRecord;
 struct TechNameRecord;
 struct TechPhysicalLayerRecord;
+struct TermRecord;
 } // namespace oa
+
+namespace OaStdVia {
+struct ResolvedStdVia;
+}
+
+// A failure that ends a layout read; its text is what Korvane is told.
+struct OaReadError {
+    QString message;
+};
 
 // The layout reader. It reads through the native reader and sends what it
 // reads to Korvane through the plug-in object's signals; it keeps its own copy
 // of Korvane's settings, which the plug-in object hands it before each run.
+//
+// A read sends the top cell and, nested just before the first reference to
+// it, every master Korvane does not hold yet (asked through existCell).
 class OaCellReader {
 public:
     explicit OaCellReader(oaNativePlugInMain* owner);
+    ~OaCellReader();
 
     void setDebug(bool on) { debug = on; }
     void setNeedLayerMap(bool need) { needLayerMap = need; }
@@ -38,12 +62,80 @@ public:
     void sendTechnology(const QList<oa::TechNameRecord>& names, const QList<oa::TechPhysicalLayerRecord>& physical,
                         int layerCount, bool mapOnly);
 
+    // Reads a layout view with its masters; returns the top cell's name.
+    // Throws OaReadError when the library, the view or a design file cannot
+    // be read (what was sent stays sent).
+    QString openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath);
+    // Sends one design file as one cell (with its masters) and returns the
+    // cell's name; a cell already being sent is only asked for (existCell).
+    QString loadDesign(const QString& file, const QString& lib, const QString& cell, const QString& view,
+                       const QString& libPath, const QString& topLib);
+    // Korvane's name of a cell: cell, "_" view unless layout, "~" lib unless
+    // the top library.
+    static QString makeCellName(const QString& cell, const QString& view, const QString& lib, const QString& topLib);
+    // The directory of a master's library; an empty name is the current one.
+    QString libPathForLib(const QString& libName, const QString& currentLibPath);
+
+    // The sending steps of one cell.
+    void sendShape(const oa::ShapeRecord& shape);
+    void loadBlockProps(const oa::OaDatabase& database);
+    void sendPins(const QList<oa::PinRecord>& pins, const QList<oa::TermRecord>& terms);
+    void loadPrBoundary(const oa::OaDatabase& database);
+    void loadInstances(const oa::OaDatabase& database, const QString& libPath, const QString& topLib);
+    void loadVias(const oa::OaDatabase& database, const QString& libPath, const QString& topLib);
+    // Makes sure Korvane holds the cell of a standard via; returns its name.
+    QString loadStdViaCell(const OaStdVia::ResolvedStdVia& via, const QString& topLib);
+    // Sends an array that Korvane cannot place as one as single references.
+    void addArrayCellRefs(const QString& cell, const QPoint& origin, const QString& trans, const QString& instName,
+                          int dx, int dy, int columns, int rows);
+
+    // A view's own pcell parameters as Korvane's parameter dialog takes them.
+    void getParameter(const QString& libPath, const QString& cell, const QString& view, QStringList* names,
+                      QStringList* types, QStringList* values);
+    // The text dump of a view's primary file (its load error when it does
+    // not load; empty without one).
+    QString viewDump(const QString& libPath, const QString& cell, const QString& view);
+
 private:
+    // A master as instances and custom vias name it, looked up once a read.
+    struct Master {
+        QString libPath; // empty: the library is not found
+        QString file;    // empty: the view has no primary file
+        QString evaluator;
+        bool evaluatorKnown = false;
+        // Loaded to find its evaluator; handed to the read that sends it.
+        std::shared_ptr<oa::OaDatabase> loaded;
+        bool defaultsRead = false;
+        QStringList names, types, values; // an external pcell's defaults
+    };
+    struct Units {
+        double user = 0;
+        double meters = 0;
+    };
+
     void sendLayerStack(const QList<oa::TechPhysicalLayerRecord>& physical);
+    int clampLayer(quint32 layer) const;
+    int clampDatatype(quint32 datatype) const;
+    Units unitsOf(const QString& libPath, const QString& view);
+    const oa::OaDatabase* technologyOf(const QString& libPath);
+    Master& masterOf(const QString& libName, const QString& cell, const QString& view, const QString& libPath,
+                     bool withEvaluator);
+    QString sendDesign(std::shared_ptr<oa::OaDatabase> database, const QString& file, const QString& lib,
+                       const QString& cell, const QString& view, const QString& libPath, const QString& topLib);
+    bool askExists(const QString& name);
 
     oaNativePlugInMain* owner;
     bool debug = false;
     bool needLayerMap = true;
     int layerMax = 256;
     int datatypeMax = 256;
+    QSet<QString> cellsInProgress;
+
+    // What one read has already looked up: each library's units and
+    // technology, each master's file, evaluator and defaults. Files do not
+    // change during a read, so this only saves loading them again.
+    QHash<QString, Units> unitsCache;
+    QHash<QString, std::shared_ptr<oa::OaDatabase>> techCache;
+    QHash<QString, QString> libPathCache;
+    QHash<QString, Master> masterCache;
 };

@@ -90,6 +90,7 @@ void oaNativePlugInMain::init(bool on)
     debug = on;
     libraries.setDebug(on);
     cellReader.setDebug(on);
+    cellWriter.setDebug(on);
     netlistReader.setDebug(on);
     componentReader.setDebug(on);
     schematicReader.setDebug(on);
@@ -280,33 +281,122 @@ void oaNativePlugInMain::setSchematicStyle(int style)
 
 // Operations that read or write views, layers and cell data follow.
 
-QString oaNativePlugInMain::getViewDump(QString, QString, QString)
+QString oaNativePlugInMain::getViewDump(QString lib, QString cell, QString view)
 {
-    notImplemented("getViewDump");
+    return boundary("getViewDump", QString(), [&] {
+        libraries.ensureLibDefs();
+        const QString libPath = libraries.resolveLibPath(lib, QString());
+        return libPath.isEmpty() ? QString() : cellReader.viewDump(libPath, cell, view);
+    });
+}
+
+void oaNativePlugInMain::getParameter(QString lib, QString cell, QString view, QStringList* names, QStringList* types,
+                                      QStringList* values)
+{
+    boundary("getParameter", [&] {
+        libraries.ensureLibDefs();
+        const QString libPath = libraries.resolveLibPath(lib, QString());
+        if (!libPath.isEmpty())
+            cellReader.getParameter(libPath, cell, view, names, types, values);
+    });
+}
+
+QString oaNativePlugInMain::readLayout(const QString& lib, const QString& cell, const QString& view,
+                                       const QString& libHint, const QStringList& names, const QStringList& values)
+{
+    QString reason;
+    try {
+        libraries.ensureLibDefs();
+        const QString libPath = libraries.resolveLibPath(lib, libHint);
+        if (!checkLib(lib, libPath, false))
+            throw OaReadError{tr("Not a valid OpenAccess Library")};
+        cellReader.setDebug(debug);
+        cellReader.setNeedLayerMap(needLayerMap);
+        cellReader.setLayerMax(layerMax, datatypeMax);
+        const QString name = openExternalPcell(lib, cell, view, libPath, names, values);
+        return name.isEmpty() ? cellReader.openLayout(lib, cell, view, libPath) : name;
+    } catch (const OaReadError& e) {
+        reason = e.message;
+    } catch (...) {
+        reason = tr("Unknown error opening layout");
+    }
+    emit reportError(tr("Aborted."), 0, QString());
+    emit reportError(reason, 1, QString());
     return {};
 }
 
-void oaNativePlugInMain::getParameter(QString, QString, QString, QStringList*, QStringList*, QStringList*)
+void oaNativePlugInMain::openLayout(QString lib, QString cell, QString view, QString libHint)
 {
-    notImplemented("getParameter");
+    const QString name = readLayout(lib, cell, view, libHint, {}, {});
+    if (!name.isEmpty())
+        emit setCurrentCell(name);
 }
 
-
-
-void oaNativePlugInMain::openLayout(QString, QString, QString, QString)
+QString oaNativePlugInMain::openLayout(QString lib, QString cell, QString view, QString libHint, QStringList names,
+                                       QStringList values)
 {
-    notImplemented("openLayout");
+    return readLayout(lib, cell, view, libHint, names, values);
 }
 
-QString oaNativePlugInMain::openLayout(QString, QString, QString, QString, QStringList, QStringList)
+void oaNativePlugInMain::layoutAddCellRef(const QString& cell, const QPoint& origin, const QString& trans,
+                                          const QString& instance)
 {
-    notImplemented("openLayout");
-    return {};
+    emit addCellRef(cell, origin, trans, instance);
 }
 
-void oaNativePlugInMain::saveLayout(QString, QString, QString, bool, QStringList, QStringList)
+void oaNativePlugInMain::layoutAddCellRefArray(const QString& cell, const QPoint& origin, int dx, int dy, int columns,
+                                               int rows, const QString& trans, const QString& instance)
 {
-    notImplemented("saveLayout");
+    emit addCellRefArray(cell, origin, dx, dy, columns, rows, trans, instance);
+}
+
+void oaNativePlugInMain::layoutAddText(const QString& text, const QPoint& origin, int height, int layer, int datatype,
+                                       int presentation, const QString& trans)
+{
+    emit addText(text, origin, height, layer, datatype, presentation, trans);
+}
+
+void oaNativePlugInMain::layoutAddCellData(const QString& name, const QString& value)
+{
+    emit addCellData(name, value);
+}
+
+void oaNativePlugInMain::layoutAddProperty(const QString& name, const QString& value)
+{
+    emit addProperty(name, value);
+}
+
+void oaNativePlugInMain::layoutPcellPluginMissing(const QString& cacheCellName, const QString& displayCellName,
+                                                  const QString& evaluatorName, const QString& libName,
+                                                  const QString& viewName, const QString& libPath,
+                                                  const QStringList& names, const QStringList& values,
+                                                  const QStringList& types)
+{
+    emit pcellPluginMissing(cacheCellName, displayCellName, evaluatorName, libName, viewName, libPath, names, values,
+                            types);
+}
+
+void oaNativePlugInMain::saveLayout(QString lib, QString cell, QString view, bool withNets, QStringList nets,
+                                    QStringList pins)
+{
+    boundary("saveLayout", [&] {
+        libraries.ensureLibDefs();
+        const QString libDir = libraries.resolveLibPath(lib, QString());
+        cellWriter.setDebug(debug);
+        multiplierCounts.clear();
+        QString error;
+        if (libDir.isEmpty()) {
+            if (debug)
+                std::printf("oadirect: saveLayout: unknown library %s\n", lib.toUtf8().constData());
+            // Whatever an earlier save left open is not this view: the calls
+            // that follow must not end up in it.
+            cellWriter.abandon();
+            error = tr("library not found: %1").arg(lib);
+        } else if (cellWriter.beginLayout(cell, view, libDir, withNets, nets, pins, &error)) {
+            return;
+        }
+        reportAborted(tr("can not save %1").arg(error));
+    });
 }
 
 void oaNativePlugInMain::beginComponentSave(const char* operation, const QString& lib, const QString& cell,
@@ -364,34 +454,39 @@ void oaNativePlugInMain::saveSymbol(QString lib, QString cell, QString view)
     boundary("saveSymbol", [&] { beginComponentSave("saveSymbol", lib, cell, view, true); });
 }
 
-void oaNativePlugInMain::saveBox(QRect, int, int, QString)
+void oaNativePlugInMain::saveBox(QRect rect, int layer, int datatype, QString net)
 {
-    notImplemented("saveBox");
+    boundary("saveBox", [&] { cellWriter.addBox(rect, layer, datatype, net); });
 }
 
-void oaNativePlugInMain::savePolygon(int, int, QPolygon, QString)
+void oaNativePlugInMain::savePolygon(int layer, int datatype, QPolygon points, QString net)
 {
-    notImplemented("savePolygon");
+    boundary("savePolygon", [&] { cellWriter.addPolygon(points, layer, datatype, net); });
 }
 
-void oaNativePlugInMain::savePath(QPolygon, int, int, int, int, QString)
+void oaNativePlugInMain::savePath(QPolygon points, int width, int layer, int datatype, int cap, QString net)
 {
-    notImplemented("savePath");
+    boundary("savePath", [&] { cellWriter.addPath(points, width, layer, datatype, cap, net); });
 }
 
-void oaNativePlugInMain::saveText(int, int, QString, QPoint, int, QString, int)
+void oaNativePlugInMain::saveText(int layer, int datatype, QString text, QPoint origin, int presentation,
+                                  QString transform, int height)
 {
-    notImplemented("saveText");
+    boundary("saveText",
+             [&] { cellWriter.addText(layer, datatype, text, origin, presentation, transform, height); });
 }
 
-void oaNativePlugInMain::saveCellref(QString, QString, QString, QPoint, QString, QString, QStringList, QStringList, QStringList, QStringList)
+void oaNativePlugInMain::saveCellref(QString lib, QString cell, QString view, QPoint origin, QString transform,
+                                     QString name, QStringList, QStringList, QStringList, QStringList)
 {
-    notImplemented("saveCellref");
+    boundary("saveCellref", [&] { cellWriter.addCellref(lib, cell, view, origin, transform, name); });
 }
 
-void oaNativePlugInMain::saveCellrefArray(QString, QString, QString, QPoint, QString, QString, QStringList, QStringList, int, int, int, int)
+void oaNativePlugInMain::saveCellrefArray(QString lib, QString cell, QString view, QPoint origin, QString transform,
+                                          QString name, QStringList, QStringList, int dx, int dy, int columns, int rows)
 {
-    notImplemented("saveCellrefArray");
+    boundary("saveCellrefArray",
+             [&] { cellWriter.addCellrefArray(lib, cell, view, origin, transform, name, dx, dy, columns, rows); });
 }
 
 void oaNativePlugInMain::saveCellrefMultiplier(QString lib, QString cell, QString view, QPoint origin, QString transform,
@@ -405,6 +500,8 @@ void oaNativePlugInMain::saveCellrefMultiplier(QString lib, QString cell, QStrin
             componentWriter.addVectorPlacement(lib, cell, view, name, origin, transform, bit, bit);
             for (qsizetype i = 0; i < qMin(ports.size(), nets.size()); ++i)
                 componentWriter.addVectorPlacementConnection(ports[i], nets[i]);
+        } else if (cellWriter.isOpen()) {
+            cellWriter.addCellrefVectorBit(lib, cell, view, origin, transform, name, bit);
         } else {
             notImplemented("saveCellrefMultiplier");
         }
@@ -414,8 +511,11 @@ void oaNativePlugInMain::saveCellrefMultiplier(QString lib, QString cell, QStrin
 void oaNativePlugInMain::saveClose()
 {
     boundary("saveClose", [&] {
-        if (componentWriter.isOpen()) {
-            QString error;
+        QString error;
+        if (cellWriter.isOpen()) {
+            if (!cellWriter.close(&error))
+                reportAborted(tr("can not save %1").arg(error));
+        } else if (componentWriter.isOpen()) {
             if (!componentWriter.close(&error))
                 reportAborted(tr("can not save %1").arg(error));
         } else {
@@ -424,9 +524,14 @@ void oaNativePlugInMain::saveClose()
     });
 }
 
-void oaNativePlugInMain::savePrBoundary(QPolygon)
+void oaNativePlugInMain::savePrBoundary(QPolygon points)
 {
-    notImplemented("savePrBoundary");
+    boundary("savePrBoundary", [&] {
+        if (cellWriter.isOpen())
+            cellWriter.addPrBoundary(points);
+        else
+            notImplemented("savePrBoundary");
+    });
 }
 
 void oaNativePlugInMain::loadNetlist(QString lib, QString cell, QString view)

@@ -2,6 +2,7 @@
 
 #include "oaPlugInCore.h"
 #include "oacellreader.h"
+#include "oacellwriter.h"
 #include "oacomponentreader.h"
 #include "oacomponentwriter.h"
 #include "oalibraries.h"
@@ -117,6 +118,18 @@ public:
     // existCell, and the emitters they send through.
     void ensureLibDefs();
     QString resolveLibPath(const QString& name, const QString& path);
+    bool existCellAnswer() const { return cellExists; }
+    void layoutAddCellRef(const QString& cell, const QPoint& origin, const QString& trans, const QString& instance);
+    void layoutAddCellRefArray(const QString& cell, const QPoint& origin, int dx, int dy, int columns, int rows,
+                               const QString& trans, const QString& instance);
+    void layoutAddText(const QString& text, const QPoint& origin, int height, int layer, int datatype, int presentation,
+                       const QString& trans);
+    void layoutAddCellData(const QString& name, const QString& value);
+    void layoutAddProperty(const QString& name, const QString& value);
+    void layoutPcellPluginMissing(const QString& cacheCellName, const QString& displayCellName,
+                                  const QString& evaluatorName, const QString& libName, const QString& viewName,
+                                  const QString& libPath, const QStringList& names, const QStringList& values,
+                                  const QStringList& types);
     void layoutReportError(const QString& message, int level, const QString& detail);
     // When the view is a pcell whose evaluator lies outside the plug-in, tells
     // Korvane what to evaluate (pcellPluginMissing, then existCell) and
@@ -146,13 +159,19 @@ private:
     void beginComponentSave(const char* operation, const QString& lib, const QString& cell, const QString& view,
                             bool symbol);
 
+    // Reads a layout view (after the external-pcell check); the top cell's
+    // name, or empty after a failure, which Korvane is told of.
+    QString readLayout(const QString& lib, const QString& cell, const QString& view, const QString& libHint,
+                       const QStringList& names, const QStringList& values);
+
     OaLibraries libraries;
     OaCellReader cellReader{this};
+    OaCellWriter cellWriter;
     OaNetlistReader netlistReader{this};
     OaComponentReader componentReader{this};
     OaSchematicReader schematicReader{this};
     OaComponentWriter componentWriter{this};
-    // saveCellrefMultiplier calls per instance name since the last open.
+    // saveCellrefMultiplier calls per instance name since the last save began.
     QHash<QString, int> multiplierCounts;
     bool debug = false;
     bool cellExists = false;

@@ -1,0 +1,296 @@
+// The layout reader's instances and vias: masters Korvane lacks sent as nested
+// cells, pcells left to their evaluator, arrays, custom vias and the cells of
+// standard vias.
+#include "oacellreader.h"
+
+#include "oadatabase.h"
+#include "oalibfs.h"
+#include "oanativepluginmain.h"
+#include "oareadercommon.h"
+#include "oastdvia.h"
+
+#include <QTransform>
+
+#include <cstdio>
+
+namespace {
+
+// An array that is expanded into single references, or a standard via's cuts,
+// beyond this many are damaged data, not a design.
+constexpr qint64 kMaxExpandedReferences = 1 << 20;
+
+QPoint toPoint(const oa::ObjPoint& p)
+{
+    return {p.x, p.y};
+}
+
+QByteArray utf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+// Korvane's transformation text as a rotation angle in [0, 360) and a mirror
+// flag: each "M" toggles the mirror, each "R" and the number after it turns
+// against the mirror's sense.
+void readTransform(const QString& trans, double* angle, bool* mirrored)
+{
+    double a = 0.0;
+    bool m = false;
+    for (qsizetype i = 0; i < trans.size();) {
+        const QChar c = trans[i];
+        if (c == QLatin1Char('M')) {
+            m = !m;
+            ++i;
+        } else if (c == QLatin1Char('R')) {
+            qsizetype end = ++i;
+            while (end < trans.size() && !trans[end].isLetter())
+                ++end;
+            const double v = trans.mid(i, end - i).toDouble();
+            i = end;
+            a = m ? a + v : a - v;
+            if (a < 0.0)
+                a += 360.0;
+            else if (a >= 360.0)
+                a -= 360.0;
+        } else {
+            ++i;
+        }
+    }
+    *angle = a;
+    *mirrored = m;
+}
+
+} // namespace
+
+bool OaCellReader::askExists(const QString& name)
+{
+    emit owner->existCell(name);
+    return owner->existCellAnswer();
+}
+
+OaCellReader::Master& OaCellReader::masterOf(const QString& libName, const QString& cell, const QString& view,
+                                             const QString& libPath, bool withEvaluator)
+{
+    const QString key = libName + QLatin1Char('\n') + cell + QLatin1Char('\n') + view + QLatin1Char('\n') + libPath;
+    auto found = masterCache.find(key);
+    if (found == masterCache.end()) {
+        Master master;
+        master.libPath = libPathForLib(libName, libPath);
+        if (!master.libPath.isEmpty())
+            master.file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(master.libPath, cell, view));
+        found = masterCache.insert(key, master);
+    }
+    Master& master = *found;
+    if (withEvaluator && !master.file.isEmpty() && !master.evaluatorKnown) {
+        // The evaluator needs the loaded file; keep it for sending the master.
+        auto database = std::make_shared<oa::OaDatabase>();
+        if (database->load(master.file)) {
+            try {
+                master.evaluator = database->pcellEvaluatorName();
+            } catch (const oa::OaError&) {
+                // a design we cannot look into is read as a plain layout
+            }
+            master.loaded = database;
+        }
+        master.evaluatorKnown = true;
+    }
+    return master;
+}
+
+void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& libPath, const QString& topLib)
+{
+    for (const oa::InstRecord& inst : database.instances()) {
+        if (inst.viewName == QLatin1String("KorvaneComponent")) {
+            owner->layoutReportError(QObject::tr("schematic devices cannot be loaded into layout window"), 1,
+                                     inst.cellName);
+            continue;
+        }
+        // Sending a master may look up more masters: what is needed of this
+        // one is taken before that.
+        Master& master = masterOf(inst.libName, inst.cellName, inst.viewName, libPath, true);
+        const QString masterLibPath = master.libPath, masterFile = master.file, evaluator = master.evaluator;
+        if (masterLibPath.isEmpty()) {
+            owner->layoutReportError(QObject::tr("library not found"), 1, inst.libName);
+            continue;
+        }
+        if (masterFile.isEmpty()) {
+            owner->layoutReportError(QObject::tr("cell not found"), 1, inst.name);
+            if (debug)
+                std::printf("oadirect inst master missing: %s/%s/%s\n", utf8(inst.libName).constData(),
+                            utf8(inst.cellName).constData(), utf8(inst.viewName).constData());
+            continue;
+        }
+        const QString nameLib = inst.libName.isEmpty() ? topLib : inst.libName;
+        // Only the first instance of a master may need its file again.
+        std::shared_ptr<oa::OaDatabase> loaded = std::move(master.loaded);
+        QString name;
+        if (OaReaderCommon::isExternalPcellEvaluator(evaluator)) {
+            if (!master.defaultsRead) {
+                OaReaderCommon::designDefaultParams(masterLibPath, inst.cellName, inst.viewName, &master.names,
+                                                    &master.types, &master.values);
+                master.defaultsRead = true;
+            }
+            QStringList names = master.names, types = master.types, values = master.values;
+            OaReaderCommon::mergeInstHeaderParams(database, quint32(inst.headerIndex), &names, &types, &values);
+            if (names.isEmpty()) {
+                names << QStringLiteral("_oadirect");
+                types << QStringLiteral("string");
+                values << QStringLiteral("1");
+            }
+            name = OaReaderCommon::toParametricCellName(inst.cellName, inst.viewName, nameLib, topLib, names, values);
+            if (!askExists(name))
+                owner->layoutPcellPluginMissing(name, inst.cellName, evaluator, nameLib, inst.viewName, masterLibPath,
+                                                names, values, types);
+        } else {
+            name = makeCellName(inst.cellName, inst.viewName, nameLib, topLib);
+            if (!askExists(name))
+                name = sendDesign(loaded, masterFile, nameLib, inst.cellName, inst.viewName, masterLibPath, topLib);
+        }
+
+        const QString trans = oa::orientDumpName(inst.orientation);
+        const QPoint origin = toPoint(inst.origin);
+        const char* marker = "";
+        if (inst.isArray && inst.subType == 0) {
+            owner->layoutAddCellRefArray(name, origin, inst.dx, inst.dy, int(inst.cols), int(inst.rows), trans,
+                                         inst.name);
+            marker = " [array]";
+        } else if (inst.isArray) {
+            addArrayCellRefs(name, origin, trans, inst.name, inst.dx, inst.dy, int(inst.cols), int(inst.rows));
+            marker = " [array\u2192sref]";
+        } else {
+            owner->layoutAddCellRef(name, origin, trans, inst.name);
+        }
+        if (debug)
+            std::printf("oadirect inst %s%s -> %s at %d,%d\n", utf8(inst.name).constData(), marker,
+                        utf8(name).constData(), origin.x(), origin.y());
+    }
+}
+
+void OaCellReader::addArrayCellRefs(const QString& cell, const QPoint& origin, const QString& trans,
+                                    const QString& instName, int dx, int dy, int columns, int rows)
+{
+    double angle = 0.0;
+    bool mirrored = false;
+    readTransform(trans, &angle, &mirrored);
+    QPoint spacing = QTransform().rotate(angle).map(QPoint(dx, dy));
+    if (mirrored)
+        spacing.setY(-spacing.y());
+    const bool swap = angle == 90.0 || angle == 270.0;
+    const int inner = swap ? rows : columns;
+    const int outer = swap ? columns : rows;
+    if (outer < 1 || inner < 1)
+        return;
+    if (qint64(inner) * outer > kMaxExpandedReferences) {
+        owner->layoutReportError(QObject::tr("array too large to expand"), 1, instName);
+        return;
+    }
+    const qint64 x0 = spacing.x() < 0 ? origin.x() + qint64(spacing.x()) * (inner - 1) : origin.x();
+    const qint64 y0 = spacing.y() < 0 ? origin.y() + qint64(spacing.y()) * (outer - 1) : origin.y();
+    const qint64 stepX = qAbs(spacing.x()), stepY = qAbs(spacing.y());
+    for (int j = 0; j < outer; ++j)
+        for (int i = 0; i < inner; ++i)
+            owner->layoutAddCellRef(cell, QPoint(int(x0 + i * stepX), int(y0 + j * stepY)), trans, instName);
+}
+
+void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPath, const QString& topLib)
+{
+    if (database.vias().isEmpty())
+        return;
+    const oa::OaDatabase* tech = technologyOf(libPath);
+    for (const oa::ViaRecord& via : database.vias()) {
+        const QString trans = oa::orientDumpName(via.orientation);
+        const QPoint origin = toPoint(via.origin);
+        if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
+            const Master& master = masterOf(via.libName, via.cellName, via.viewName, libPath, false);
+            const QString masterLibPath = master.libPath, masterFile = master.file;
+            if (masterLibPath.isEmpty()) {
+                owner->layoutReportError(QObject::tr("library not found"), 1, via.libName);
+                continue;
+            }
+            if (masterFile.isEmpty()) {
+                owner->layoutReportError(QObject::tr("via master not found"), 1, via.name);
+                continue;
+            }
+            QString name = makeCellName(via.cellName, via.viewName, via.libName, topLib);
+            if (!askExists(name))
+                name = loadDesign(masterFile, via.libName, via.cellName, via.viewName, masterLibPath, topLib);
+            owner->layoutAddCellRef(name, origin, trans, via.name);
+            if (debug)
+                std::printf("oadirect via %s -> %s at %d,%d\n", utf8(via.name).constData(), utf8(name).constData(),
+                            origin.x(), origin.y());
+            continue;
+        }
+        if (via.viaDefName.isEmpty())
+            continue;
+        if (!tech) {
+            owner->layoutReportError(QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), 1,
+                                     via.name);
+            continue;
+        }
+        OaStdVia::ResolvedStdVia resolved;
+        QString error;
+        if (!OaStdVia::resolveStdVia(via, *tech, &resolved, &error)
+            || qint64(qMax(resolved.parameters.cutColumns, 1u)) * qMax(resolved.parameters.cutRows, 1u)
+                   > kMaxExpandedReferences) {
+            owner->layoutReportError(error.isEmpty() ? QObject::tr("standard via %1").arg(via.viaDefName) : error, 1,
+                                     via.name);
+            continue;
+        }
+        const QString name = loadStdViaCell(resolved, topLib);
+        owner->layoutAddCellRef(name, origin, trans, via.name);
+        if (debug)
+            std::printf("oadirect std via %s -> %s at %d,%d\n", utf8(via.name).constData(), utf8(name).constData(),
+                        origin.x(), origin.y());
+    }
+}
+
+QString OaCellReader::loadStdViaCell(const OaStdVia::ResolvedStdVia& via, const QString& topLib)
+{
+    const QString name = OaStdVia::stdViaCellName(via, topLib);
+    if (cellsInProgress.contains(name)) {
+        emit owner->existCell(name);
+        return name;
+    }
+    if (askExists(name))
+        return name;
+    cellsInProgress.insert(name);
+    emit owner->addCell(name);
+    emit owner->addCellNumData(3, via.definitionName);
+    emit owner->addCellNumData(4, QStringLiteral("layout"));
+
+    const oa::ViaParamRecord& p = via.parameters;
+    // Layer numbers compare as unsigned: a negative one is out of range.
+    const auto layerOf = [&](quint32 layer) { return layerMax > 0 && layer < quint32(layerMax) ? int(layer) : 0; };
+    const auto sendBox = [&](const oa::StdViaBox& b, quint32 layer) {
+        emit owner->addBox(b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1, layerOf(layer), 0);
+    };
+    const auto sendIfNotEmpty = [&](const oa::StdViaBox& b, quint32 layer) {
+        if (b.x2 - b.x1 > 0 && b.y2 - b.y1 > 0)
+            sendBox(b, layer);
+    };
+    const oa::StdViaBox cuts = oa::computeStdViaCutBBox(p);
+    const oa::StdViaBox layer1 = oa::expandStdViaLayerBox(cuts, p.layer1Enc, p.layer1Offset);
+    const oa::StdViaBox layer2 = oa::expandStdViaLayerBox(cuts, p.layer2Enc, p.layer2Offset);
+    sendIfNotEmpty(layer1, via.layer1);
+    sendIfNotEmpty(layer2, via.layer2);
+    const quint32 columns = qMax(p.cutColumns, 1u);
+    const quint32 rows = qMax(p.cutRows, 1u);
+    const qint64 stepX = qint64(p.cutWidth) + qMax(p.cutSpacing.x, 0);
+    const qint64 stepY = qint64(p.cutHeight) + qMax(p.cutSpacing.y, 0);
+    for (quint32 r = 0; r < rows; ++r) {
+        for (quint32 c = 0; c < columns; ++c) {
+            if (oa::stdViaCutPatternBit(p, r, c))
+                emit owner->addBox(int(cuts.x1 + c * stepX), int(cuts.y1 + r * stepY), int(p.cutWidth),
+                                   int(p.cutHeight), layerOf(p.cutLayer), 0);
+        }
+    }
+    if (via.implant1 != 0)
+        sendIfNotEmpty(oa::expandStdViaLayerBox(layer1, p.implant1Enc, {}), via.implant1);
+    if (via.implant2 != 0)
+        sendIfNotEmpty(oa::expandStdViaLayerBox(layer2, p.implant2Enc, {}), via.implant2);
+    emit owner->endCell();
+    cellsInProgress.remove(name);
+    if (debug)
+        std::printf("oadirect std via master %s (%ux%u cuts)\n", utf8(name).constData(), columns, rows);
+    return name;
+}

@@ -1,0 +1,379 @@
+// The layout reader's cells: a design file sent as one cell with its units,
+// shapes, properties, pins and boundary; parameters and dumps of a view.
+#include "oacellreader.h"
+
+#include "oadatabase.h"
+#include "oalibfs.h"
+#include "oanativepluginmain.h"
+#include "oareadercommon.h"
+
+#include <QPolygon>
+
+#include <cstdio>
+
+namespace {
+
+// Owner types of properties in a design.
+constexpr quint32 kShapeOwner = 26;
+constexpr quint32 kBlockOwner = 61;
+
+QPoint toPoint(const oa::ObjPoint& p)
+{
+    return {p.x, p.y};
+}
+
+// The shape's own points, or the corners of its box when it stores none.
+QPolygon outline(const oa::ShapeRecord& shape)
+{
+    QPolygon polygon;
+    if (shape.points.isEmpty()) {
+        const oa::ObjBox& b = shape.bbox;
+        polygon << QPoint(b.x1, b.y1) << QPoint(b.x2, b.y1) << QPoint(b.x2, b.y2) << QPoint(b.x1, b.y2);
+        return polygon;
+    }
+    polygon.reserve(shape.points.size());
+    for (const oa::ObjPoint& p : shape.points)
+        polygon << toPoint(p);
+    return polygon;
+}
+
+// A side of a box as a size that is never below one unit.
+int atLeastOne(qint64 size)
+{
+    return size < 2 ? 1 : int(size);
+}
+
+// A path without a stored width: the box's extent across its direction.
+int derivedPathWidth(const oa::ShapeRecord& shape)
+{
+    const int w = atLeastOne(qint64(shape.bbox.x2) - shape.bbox.x1);
+    const int h = atLeastOne(qint64(shape.bbox.y2) - shape.bbox.y1);
+    if (shape.points.size() < 2)
+        return qMin(w, h);
+    const qint64 dx = qAbs(qint64(shape.points.last().x) - shape.points.first().x);
+    const qint64 dy = qAbs(qint64(shape.points.last().y) - shape.points.first().y);
+    return dx > dy ? h : dx < dy ? w : qMin(w, h);
+}
+
+int pathCaps(quint8 style)
+{
+    switch (style) {
+    case 1: return 2;
+    case 2: return 1;
+    case 3: return 4;
+    default: return 0;
+    }
+}
+
+// Where each shape's named properties stand in the list, in list order; a
+// shape refers to them by its row.
+QHash<quint32, QList<qsizetype>> propertiesByShape(const QList<oa::PropRecord>& props)
+{
+    QHash<quint32, QList<qsizetype>> byShape;
+    for (qsizetype i = 0; i < props.size(); ++i)
+        if (props[i].ownerType == kShapeOwner && !props[i].name.isEmpty())
+            byShape[props[i].ownerIndex].append(i);
+    return byShape;
+}
+
+QByteArray utf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+} // namespace
+
+OaCellReader::OaCellReader(oaNativePlugInMain* owner)
+    : owner(owner)
+{
+}
+
+OaCellReader::~OaCellReader() = default;
+
+QString OaCellReader::openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath)
+{
+    if (libPath.isEmpty() || !OaLibFs::existLib(libPath))
+        throw OaReadError{QObject::tr("Not a valid OpenAccess Library")};
+    readLayerMap(libPath, lib);
+    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    if (file.isEmpty())
+        throw OaReadError{QObject::tr("can not open design")};
+    cellsInProgress.clear();
+    unitsCache.clear();
+    techCache.clear();
+    libPathCache.clear();
+    masterCache.clear();
+    // The library of the top cell is the top library of the whole read.
+    return loadDesign(file, lib, cell, view, libPath, lib);
+}
+
+QString OaCellReader::loadDesign(const QString& file, const QString& lib, const QString& cell, const QString& view,
+                                 const QString& libPath, const QString& topLib)
+{
+    return sendDesign(nullptr, file, lib, cell, view, libPath, topLib);
+}
+
+QString OaCellReader::sendDesign(std::shared_ptr<oa::OaDatabase> database, const QString& file, const QString& lib,
+                                 const QString& cell, const QString& view, const QString& libPath,
+                                 const QString& topLib)
+{
+    const QString name = makeCellName(cell, view, lib, topLib);
+    if (cellsInProgress.contains(name)) {
+        // The cell contains itself: Korvane is only asked for it.
+        emit owner->existCell(name);
+        return name;
+    }
+    cellsInProgress.insert(name);
+    if (!database) {
+        database = std::make_shared<oa::OaDatabase>();
+        if (!database->load(file))
+            throw OaReadError{database->error()};
+    }
+    try {
+        database->decode(OaReaderCommon::layoutDecodeKinds());
+    } catch (const oa::OaError& e) {
+        throw OaReadError{e.message()};
+    }
+
+    emit owner->addCell(name);
+    emit owner->addCellNumData(1, lib);
+    emit owner->addCellNumData(3, cell);
+    emit owner->addCellNumData(4, view);
+    if (debug)
+        std::printf("oadirect load cell %s from %s\n", utf8(name).constData(), utf8(file).constData());
+    const Units units = unitsOf(libPath, view);
+    emit owner->setUnits(units.user, units.meters);
+
+    try {
+        const oa::OaDatabase& db = *database;
+        const QHash<quint32, QList<qsizetype>> shapeProps = propertiesByShape(db.props());
+        for (const oa::ShapeRecord& shape : db.shapes()) {
+            sendShape(shape);
+            // Properties follow their shape, also one that sent nothing.
+            for (qsizetype i : shapeProps.value(quint32(shape.index)))
+                owner->layoutAddProperty(db.props()[i].name, db.props()[i].value);
+        }
+        sendPins(db.pins(), db.terms());
+        loadBlockProps(db);
+        loadInstances(db, libPath, topLib);
+        loadVias(db, libPath, topLib);
+        loadPrBoundary(db);
+    } catch (const oa::OaError& e) {
+        throw OaReadError{e.message()};
+    }
+    emit owner->endCell();
+    cellsInProgress.remove(name);
+    return name;
+}
+
+QString OaCellReader::makeCellName(const QString& cell, const QString& view, const QString& lib, const QString& topLib)
+{
+    QString name = cell;
+    if (!view.isEmpty() && view != QLatin1String("layout"))
+        name += QLatin1Char('_') + view;
+    if (!lib.isEmpty() && lib != topLib)
+        name += QLatin1Char('~') + lib;
+    return name;
+}
+
+QString OaCellReader::libPathForLib(const QString& libName, const QString& currentLibPath)
+{
+    if (libName.isEmpty())
+        return currentLibPath;
+    const auto cached = libPathCache.constFind(libName);
+    if (cached != libPathCache.cend())
+        return *cached;
+    QString dir = owner->resolveLibPath(libName, QString());
+    if (dir.isEmpty() || !OaLibFs::existLib(dir))
+        dir.clear();
+    libPathCache.insert(libName, dir);
+    return dir;
+}
+
+OaCellReader::Units OaCellReader::unitsOf(const QString& libPath, const QString& view)
+{
+    const QString viewType = OaReaderCommon::viewTypeFromViewName(view);
+    const QString key = libPath + QLatin1Char('\n') + viewType;
+    const auto cached = unitsCache.constFind(key);
+    if (cached != unitsCache.cend())
+        return *cached;
+    unsigned int dbu = 0;
+    unsigned char userUnit = 0;
+    double metersPerUserUnit = 0.000001;
+    const oa::OaDatabase* tech = technologyOf(libPath);
+    if (tech && tech->techDbuForViewType(viewType, &dbu, &userUnit) && dbu != 0)
+        metersPerUserUnit = OaReaderCommon::userUnitMeters(userUnit);
+    else
+        dbu = 1000; // without a technology: 1000 database units per micron
+    const Units units{1.0 / dbu, metersPerUserUnit / dbu};
+    unitsCache.insert(key, units);
+    return units;
+}
+
+const oa::OaDatabase* OaCellReader::technologyOf(const QString& libPath)
+{
+    const auto cached = techCache.constFind(libPath);
+    if (cached != techCache.cend())
+        return cached->get();
+    std::shared_ptr<oa::OaDatabase> tech;
+    const QString file = OaLibFs::techDbPath(libPath);
+    if (!file.isEmpty()) {
+        tech = std::make_shared<oa::OaDatabase>();
+        try {
+            if (tech->load(file))
+                tech->decode(OaReaderCommon::techDecodeKinds());
+            else
+                tech.reset();
+        } catch (const oa::OaError&) {
+            tech.reset(); // a technology we cannot read counts as none
+        }
+    }
+    techCache.insert(libPath, tech);
+    return tech.get();
+}
+
+int OaCellReader::clampLayer(quint32 layer) const
+{
+    return layerMax > 0 && layer < quint32(layerMax) ? int(layer) : 0;
+}
+
+int OaCellReader::clampDatatype(quint32 datatype) const
+{
+    return datatypeMax > 0 && datatype < quint32(datatypeMax) ? int(datatype) : 0;
+}
+
+void OaCellReader::sendShape(const oa::ShapeRecord& shape)
+{
+    const int layer = clampLayer(shape.layer);
+    const int datatype = clampDatatype(shape.purpose);
+    const oa::ObjBox& box = shape.bbox;
+    switch (shape.subType) {
+    case 0: // arc
+    case 4: // line
+        emit owner->addPath(outline(shape), layer, datatype, 0, 0, 0, 0);
+        break;
+    case 1: // donut
+    case 3: // ellipse
+    case 7: // polygon
+        emit owner->addPolygon(outline(shape), layer, datatype);
+        break;
+    case 2: // dot
+        emit owner->addBox(box.x1, box.y1, atLeastOne(qint64(box.x2) - box.x1), atLeastOne(qint64(box.y2) - box.y1),
+                           layer, datatype);
+        break;
+    case 5: // path
+    case 6: // path segment
+        emit owner->addPath(outline(shape), layer, datatype,
+                            shape.hasWidth || shape.width > 0 ? int(shape.width) : derivedPathWidth(shape),
+                            pathCaps(shape.pathStyle), shape.beginExt, shape.endExt);
+        break;
+    case 8: // rectangle
+        emit owner->addBox(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1, layer, datatype);
+        break;
+    default:
+        if (shape.subType <= 15) { // texts, evaluated texts and text displays
+            const int presentation =
+                shape.hasAlignment && shape.alignment <= 8 ? OaReaderCommon::textPresentation(shape.alignment) : -1;
+            owner->layoutAddText(shape.text, toPoint(shape.origin), shape.height, layer, datatype, presentation,
+                                 oa::orientDumpName(shape.orientation));
+        } else if (debug) {
+            std::printf("oadirect unsupported shape subtype %u\n", unsigned(shape.subType));
+        }
+        break;
+    }
+}
+
+void OaCellReader::loadBlockProps(const oa::OaDatabase& database)
+{
+    for (const oa::PropRecord& prop : database.props())
+        if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !prop.name.isEmpty())
+            owner->layoutAddCellData(prop.name, prop.value);
+}
+
+void OaCellReader::sendPins(const QList<oa::PinRecord>& pins, const QList<oa::TermRecord>& terms)
+{
+    QHash<unsigned, QString> termNames;
+    for (const oa::TermRecord& term : terms)
+        if (term.valid && !term.name.isEmpty())
+            termNames.insert(term.index, OaReaderCommon::formatNetName(term.name));
+    // Each name reaches Korvane once per cell, as sent.
+    QSet<QString> sent;
+    const auto send = [&](const QString& name) {
+        if (!sent.contains(name)) {
+            sent.insert(name);
+            emit owner->addPin(name);
+        }
+    };
+    for (const oa::PinRecord& pin : pins) {
+        if (pin.name.isEmpty())
+            continue;
+        // A pin's terminal reference is the terminal's row; its id is one more.
+        const auto term = pin.term == oa::kNoRef ? termNames.cend() : termNames.constFind(pin.term + 1);
+        send(term != termNames.cend() ? *term : pin.name);
+    }
+    for (const oa::TermRecord& term : terms)
+        if (term.valid && !term.name.isEmpty())
+            send(OaReaderCommon::formatNetName(term.name));
+}
+
+void OaCellReader::loadPrBoundary(const oa::OaDatabase& database)
+{
+    if (!database.hasPrBoundary())
+        return;
+    const QList<oa::ObjPoint> points = oa::boundaryPolygon(database.prBoundary());
+    if (points.isEmpty())
+        return;
+    QPolygon polygon;
+    polygon.reserve(points.size());
+    for (const oa::ObjPoint& p : points)
+        polygon << toPoint(p);
+    emit owner->prBoundary(polygon);
+    if (debug)
+        std::printf("oadirect prBoundary %d points\n", int(polygon.size()));
+}
+
+void OaCellReader::getParameter(const QString& libPath, const QString& cell, const QString& view, QStringList* names,
+                                QStringList* types, QStringList* values)
+{
+    if (!names || !types || !values)
+        return;
+    names->clear();
+    types->clear();
+    values->clear();
+    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    oa::OaDatabase database;
+    QString error;
+    if (file.isEmpty() || !OaReaderCommon::loadDesignDb(file, database, error))
+        return;
+    for (const oa::ParamRecord& param : database.params()) {
+        if (param.ownerType != oa::kNoRef || param.name.isEmpty())
+            continue; // only the design's own parameters
+        QString type = OaReaderCommon::paramTypeName(param.subType);
+        QString value = OaReaderCommon::paramValueForPlugin(param.subType, param.value);
+        if (param.subType == 1) {
+            type = QStringLiteral("double");
+        } else if (param.subType == 5) {
+            // The current value first, then the choice Korvane offers.
+            type = QStringLiteral("list");
+            value = value == QLatin1String("true") ? QStringLiteral("true false") : QStringLiteral("false true");
+        }
+        names->append(param.name);
+        types->append(type);
+        values->append(value);
+    }
+}
+
+QString OaCellReader::viewDump(const QString& libPath, const QString& cell, const QString& view)
+{
+    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    if (file.isEmpty())
+        return {};
+    oa::OaDatabase database;
+    if (!database.load(file))
+        return database.error();
+    oa::DumpOptions options;
+    options.includeToc = true;
+    options.includeStrings = true;
+    options.includeTables = true;
+    return database.dumpText(options);
+}

@@ -1,0 +1,254 @@
+#include "oacellwriter.h"
+
+#include "oadesignrecords.h"
+#include "oalibfs.h"
+#include "oareadercommon.h"
+#include "oawritedatabase.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+oa::ObjPoint toObjPoint(const QPoint& p)
+{
+    return {p.x(), p.y()};
+}
+
+QList<oa::ObjPoint> toObjPoints(const QPolygon& polygon)
+{
+    QList<oa::ObjPoint> points;
+    points.reserve(polygon.size());
+    for (const QPoint& p : polygon)
+        points << toObjPoint(p);
+    return points;
+}
+
+qint32 clampToInt(qint64 value)
+{
+    return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), value, qint64(std::numeric_limits<qint32>::max())));
+}
+
+// Korvane's cap code as the writer's path style.
+quint8 pathStyle(int cap)
+{
+    return cap == 1 ? 2 : cap == 2 ? 1 : 0;
+}
+
+} // namespace
+
+bool OaCellWriter::beginLayout(const QString& cell, const QString& view, const QString& libDir, bool withNets,
+                               const QStringList& nets, const QStringList& pins, QString* error)
+{
+    // Whatever was collected and not closed belongs to another save.
+    abandon();
+    // Names reach the disk only through the library's own mapping, and never
+    // lead out of it.
+    const QString viewDir = OaLibFs::viewDirPath(libDir, cell, view);
+    if (viewDir.isEmpty()) {
+        *error = QObject::tr("invalid cell or view name: %1/%2").arg(cell, view);
+        return false;
+    }
+    if (!OaLibFs::isInsideLibrary(libDir, viewDir)) {
+        *error = QObject::tr("%1 lies outside the library").arg(viewDir);
+        return false;
+    }
+    open = true;
+    cellName = cell;
+    filePath = QDir(viewDir).filePath(QStringLiteral("layout.oa"));
+    if (withNets) {
+        const QSet<QString> pinNames(pins.cbegin(), pins.cend());
+        for (const QString& net : nets) {
+            if (net.isEmpty() || netIndex.contains(net))
+                continue;
+            netIndex.insert(net, qint32(connectivity.nets.size()));
+            oa::WriteNetRecord netRecord;
+            netRecord.name = net;
+            connectivity.nets << netRecord;
+            if (!pinNames.contains(net))
+                continue;
+            oa::WriteTermRecord term;
+            term.name = net;
+            term.netIndex = netIndex.value(net);
+            pinIndex.insert(net, qint32(connectivity.pins.size()));
+            connectivity.pins << oa::WritePinRecord{net, qint32(connectivity.terms.size())};
+            connectivity.terms << term;
+        }
+    }
+    if (debug)
+        std::printf("oadirect: saveLayout -> %s\n", filePath.toUtf8().constData());
+    return true;
+}
+
+void OaCellWriter::abandon()
+{
+    open = false;
+    filePath.clear();
+    cellName.clear();
+    shapes.clear();
+    instances.clear();
+    connectivity = oa::WriteConnectivity();
+    netIndex.clear();
+    pinIndex.clear();
+}
+
+oa::ObjBox OaCellWriter::boxOf(const QRect& rect)
+{
+    // QRect keeps the two corners it was made from; right() and bottom()
+    // return them as they are. Only width() and height() add Qt's one.
+    const int x1 = rect.left(), x2 = rect.right(), y1 = rect.top(), y2 = rect.bottom();
+    return {qMin(x1, x2), qMin(y1, y2), qMax(x1, x2), qMax(y1, y2)};
+}
+
+quint8 OaCellWriter::orientationOf(const QString& transform)
+{
+    for (quint8 i = 0; i < 8; ++i)
+        if (oa::orientDumpName(i) == transform)
+            return i;
+    return 0;
+}
+
+oa::WriteShapeRecord OaCellWriter::shape(quint8 kind, int layer, int datatype, const QString& net) const
+{
+    oa::WriteShapeRecord record;
+    record.kind = kind;
+    record.layer = layer;
+    record.purpose = datatype;
+    if (!net.isEmpty()) {
+        if (const auto pin = pinIndex.constFind(net); pin != pinIndex.cend())
+            record.pinIndex = *pin;
+        else
+            record.netIndex = netIndex.value(net, -1);
+    }
+    return record;
+}
+
+void OaCellWriter::addBox(const QRect& rect, int layer, int datatype, const QString& net)
+{
+    if (!open)
+        return;
+    oa::WriteShapeRecord record = shape(oa::WriteShapeKind::Box, layer, datatype, net);
+    record.bbox = boxOf(rect);
+    shapes << record;
+}
+
+void OaCellWriter::addPolygon(const QPolygon& points, int layer, int datatype, const QString& net)
+{
+    if (!open || points.size() < 2)
+        return;
+    oa::WriteShapeRecord record = shape(oa::WriteShapeKind::Polygon, layer, datatype, net);
+    record.points = toObjPoints(points);
+    shapes << record;
+}
+
+void OaCellWriter::addPath(const QPolygon& points, int width, int layer, int datatype, int cap, const QString& net)
+{
+    if (!open || points.size() < 2)
+        return;
+    oa::WriteShapeRecord record =
+        shape(width > 0 ? oa::WriteShapeKind::Path : oa::WriteShapeKind::Line, layer, datatype, net);
+    record.points = toObjPoints(points);
+    if (width > 0) {
+        record.width = width;
+        record.pathStyle = pathStyle(cap);
+    }
+    shapes << record;
+}
+
+void OaCellWriter::addText(int layer, int datatype, const QString& text, const QPoint& origin, int presentation,
+                           const QString& transform, int height)
+{
+    if (!open)
+        return;
+    oa::WriteShapeRecord record = shape(oa::WriteShapeKind::Text, layer, datatype, QString());
+    record.text = text;
+    record.origin = toObjPoint(origin);
+    record.height = height;
+    record.alignment = OaReaderCommon::textAlignment(presentation);
+    record.orientation = orientationOf(transform);
+    // An estimate of the text's extent: h wide per character.
+    const qint64 h = height >= 2 ? height : 1;
+    const qint64 n = text.size() >= 2 ? text.size() : 1;
+    record.bbox = {origin.x(), clampToInt(origin.y() - h), clampToInt(origin.x() + h * n), clampToInt(origin.y() + h)};
+    shapes << record;
+}
+
+oa::WriteInstRecord OaCellWriter::instance(quint8 kind, const QString& lib, const QString& cell, const QString& view,
+                                           const QPoint& origin, const QString& transform, const QString& name) const
+{
+    oa::WriteInstRecord record;
+    record.kind = kind;
+    record.name = name;
+    record.origin = toObjPoint(origin);
+    record.orientation = orientationOf(transform);
+    record.library = lib;
+    record.cell = cell;
+    record.view = view;
+    return record;
+}
+
+void OaCellWriter::addCellref(const QString& lib, const QString& cell, const QString& view, const QPoint& origin,
+                              const QString& transform, const QString& name)
+{
+    if (open)
+        instances << instance(oa::WriteInstKind::Scalar, lib, cell, view, origin, transform, name);
+}
+
+void OaCellWriter::addCellrefArray(const QString& lib, const QString& cell, const QString& view, const QPoint& origin,
+                                   const QString& transform, const QString& name, int dx, int dy, int columns,
+                                   int rows)
+{
+    if (!open)
+        return;
+    oa::WriteInstRecord record = instance(oa::WriteInstKind::Array, lib, cell, view, origin, transform, name);
+    record.dx = dx;
+    record.dy = dy;
+    record.columns = qMax(columns, 1);
+    record.rows = qMax(rows, 1);
+    instances << record;
+}
+
+void OaCellWriter::addCellrefVectorBit(const QString& lib, const QString& cell, const QString& view,
+                                       const QPoint& origin, const QString& transform, const QString& name, int bit)
+{
+    if (!open)
+        return;
+    oa::WriteInstRecord record = instance(oa::WriteInstKind::VectorBit, lib, cell, view, origin, transform, name);
+    record.baseName = name;
+    record.bit = qMax(bit, 0);
+    instances << record;
+}
+
+void OaCellWriter::addPrBoundary(const QPolygon& points)
+{
+    if (open && points.size() >= 3)
+        connectivity.boundaries << toObjPoints(points);
+}
+
+bool OaCellWriter::close(QString* error)
+{
+    if (!open) {
+        *error = QObject::tr("no layout is open for saving");
+        return false;
+    }
+    oa::OaWriteDatabase writer;
+    bool written = writer.saveLayoutDesignWithShapes(filePath, cellName, shapes, instances, connectivity);
+    QString reason = writer.error();
+    // A view whose master.tag names another file would go on opening that one.
+    if (written && !OaLibFs::makePrimaryFile(filePath)) {
+        written = false;
+        reason = QObject::tr("cannot update master.tag");
+    }
+    if (!written) {
+        // The writer replaces a file only once it is complete: the view keeps
+        // what it held.
+        *error = QStringLiteral("%1: %2").arg(filePath, reason);
+        if (debug)
+            std::printf("oadirect: saveClose failed: %s\n", reason.toUtf8().constData());
+    }
+    abandon();
+    return written;
+}
