@@ -148,30 +148,60 @@ QString line(const QString& name, const QStringList& args)
     return name + QLatin1Char('(') + args.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
-// The cells in which the linked plug-in sent a via's name/value list.
-QSet<QString> viaCells(const QStringList& transcript)
+// The via cells: those in which the linked plug-in sent a via's name/value
+// list; those the native plug-in sent without a library (standard vias).
+QSet<QString> viaCells(const QStringList& transcript, bool native)
 {
-    QSet<QString> vias;
+    QSet<QString> vias, withLibrary;
     QStringList open;
     for (const QString& text : transcript) {
         const Signal s = parse(text);
-        if (s.name == QLatin1String("addCell"))
+        if (s.name == QLatin1String("addCell")) {
             open << unquoted(s.args.value(0));
-        else if (s.name == QLatin1String("endCell") && !open.isEmpty())
+            if (native)
+                vias.insert(open.last());
+        } else if (s.name == QLatin1String("endCell") && !open.isEmpty()) {
             open.removeLast();
-        else if (s.name == QLatin1String("addCellData") && unquoted(s.args.value(0)) == QLatin1String("oaType") && !open.isEmpty())
+        } else if (open.isEmpty()) {
+            continue;
+        } else if (!native && s.name == QLatin1String("addCellData") && unquoted(s.args.value(0)) == QLatin1String("oaType")) {
             vias.insert(open.last());
+        } else if (native && s.name == QLatin1String("addCellNumData") && s.args.value(0) == QLatin1String("1")) {
+            withLibrary.insert(open.last());
+        }
     }
-    return vias;
+    return vias - withLibrary;
 }
 
-Normalized normalize(const QStringList& transcript, bool native)
+// A string property's value as the native reader gives it (in double
+// quotes) without those quotes, its own characters left as printed.
+QString withoutReaderQuotes(const QString& arg)
+{
+    const QString quote = QStringLiteral("\\\"");
+    if (arg.size() >= 6 && arg.startsWith(QLatin1Char('"') + quote) && arg.endsWith(quote + QLatin1Char('"')))
+        return QLatin1Char('"') + arg.mid(3, arg.size() - 6) + QLatin1Char('"');
+    return arg;
+}
+
+bool isLayerMap(const Signal& s)
+{
+    return s.name == QLatin1String("clearLayerMap") || s.name == QLatin1String("setLayerMap")
+           || (s.name == QLatin1String("reportError")
+               && unquoted(s.args.value(0)) == QLatin1String("No tech.db, map layer by number."));
+}
+
+// `withoutLayerMap`: a view that is itself a pcell Korvane evaluates; the
+// native plug-in tells so before it would send a layer map, the linked one
+// after sending it.
+Normalized normalize(const QStringList& transcript, bool native, bool withoutLayerMap = false)
 {
     Normalized n;
-    const QSet<QString> vias = native ? QSet<QString>() : viaCells(transcript);
+    const QSet<QString> vias = viaCells(transcript, native);
     QStringList open;
     for (const QString& text : transcript) {
         Signal s = parse(text);
+        if (withoutLayerMap && isLayerMap(s))
+            continue;
         const QString cell = open.isEmpty() ? QString() : open.last();
         if (!cell.isEmpty())
             n.cells[cell] << text;
@@ -212,11 +242,19 @@ Normalized normalize(const QStringList& transcript, bool native)
             continue;
         if (s.name == QLatin1String("reportError") && isStdViaReport(unquoted(s.args.value(0))))
             continue;
+        // The note on a missing technology: the native plug-in names the
+        // library its data.dm points to, the linked one its own tech.db.
+        if (s.name == QLatin1String("reportError") && unquoted(s.args.value(0)) == QLatin1String("No tech.db, map layer by number.")
+            && s.args.size() == 3)
+            s.args[2] = QString();
+        // A via has no name of its own: the native reader numbers it, the kit
+        // names it after its definition.
+        if (isPlacement(s.name) && vias.contains(unquoted(s.args.value(0))) && !s.args.isEmpty())
+            s.args.last() = QString();
         if (native) {
             // String properties: the native reader quotes string values.
             if (s.name == QLatin1String("addProperty") && s.args.size() == 2)
-                s.args[1] = QLatin1Char('"') + unquoted(unquoted(s.args[1])).replace(QLatin1Char('"'), QLatin1String("\\\""))
-                            + QLatin1Char('"');
+                s.args[1] = withoutReaderQuotes(s.args[1]);
             // Texts without a stored alignment: -1 natively, the kit's
             // default (upper left, 0) through the kit.
             if (s.name == QLatin1String("addText") && s.args.size() == 7 && s.args[5] == QLatin1String("-1"))
@@ -267,7 +305,9 @@ bool namesCell(const QString& signal)
 QString unexpectedDifference(const QStringList& linkedTranscript, const QStringList& nativeTranscript)
 {
     const Normalized native = normalize(nativeTranscript, true);
-    const Normalized linked = normalize(linkedTranscript, false);
+    const bool pcellView =
+        !nativeTranscript.isEmpty() && parse(nativeTranscript.first()).name == QLatin1String("pcellPluginMissing");
+    const Normalized linked = normalize(linkedTranscript, false, pcellView);
     // Units are compared for the top cell of a view named "layout" only: the
     // native plug-in looks them up by the view's name, the kit by the
     // design's view type.

@@ -91,8 +91,8 @@ TEST(LayoutTranscript, TakesOutTheSpecifiedDifferencesAndNothingElse)
          "setUnits(1, 1)\n" + top + "addBox(0, 0, 2, 3, 1, 0)\nendCell()\n", true},
         {"via cells named and described each plug-in's way",
          top + "setUnits(1, 1)\nexistCell(\"V~lib~" + hashA + "\")\naddCell(\"V~lib~" + hashA + "\")\naddCellNumData(3, \"V\")\n"
-               "addCellNumData(4, \"layout\")\naddBox(-1, -1, 2, 2, 5, 0)\nendCell()\naddCellRef(\"V~lib~" + hashA + "\", (0,0), \"\", \"V\")\n"
-               "existCell(\"V~lib~" + hashA + "\")\naddCellRef(\"V~lib~" + hashA + "\", (5,0), \"\", \"V\")\nendCell()\n",
+               "addCellNumData(4, \"layout\")\naddBox(-1, -1, 2, 2, 5, 0)\nendCell()\naddCellRef(\"V~lib~" + hashA + "\", (0,0), \"\", \"V__0\")\n"
+               "existCell(\"V~lib~" + hashA + "\")\naddCellRef(\"V~lib~" + hashA + "\", (5,0), \"\", \"V__1\")\nendCell()\n",
          "setUnits(1, 1)\n" + top + "existCell(\"V~" + hashB + "\")\naddCell(\"V~" + hashB + "\")\naddCellNumData(1, \"lib\")\n"
                "addCellNumData(3, \"V\")\naddCellNumData(4, \"layout\")\naddCellData(\"oaType\", \"oaStdVia\")\naddBox(-1, -1, 2, 2, 5, 0)\n"
                "endCell()\naddCellRef(\"V~" + hashB + "\", (0,0), \"\", \"V\")\nexistCell(\"V~" + hashB + "\")\n"
@@ -110,6 +110,19 @@ TEST(LayoutTranscript, TakesOutTheSpecifiedDifferencesAndNothingElse)
                "reportError(\"tech.db required for standard via M1\", 1, \"V__1\")\nendCell()\n",
          "setUnits(1, 1)\n" + top + "pcellPluginMissing(\"p\", \"p\", \"cdsSkillPcell\", \"lib\", \"layout\", \"/d\", [], [], [])\n"
                "existCell(\"p\")\naddCellRef(\"p\", (0,0), \"\", \"I\")\nreportError(\"std via definition not found\", 1, \"M1\")\nendCell()\n",
+         false},
+        {"the note on a missing technology, a string property with a character printed escaped",
+         "reportError(\"No tech.db, map layer by number.\", 2, \"lib \u2192 tech (not in lib.defs)\")\n" + top
+             + "setUnits(1, 1)\naddBox(0, 0, 2, 2, 1, 0)\naddProperty(\"s\", \"\\\"(\\\"a\\\")\\x00\\\"\")\nendCell()\n",
+         "reportError(\"No tech.db, map layer by number.\", 2, \"lib (/lib/tech.db)\")\nsetUnits(1, 1)\n" + top
+             + "addBox(0, 0, 2, 2, 1, 0)\naddProperty(\"s\", \"(\\\"a\\\")\\x00\")\nendCell()\n",
+         false},
+        {"a view that is a pcell Korvane evaluates: no layer map natively",
+         "pcellPluginMissing(\"p~" + hashA + "\", \"p\", \"cdsSkillPcell\", \"lib\", \"layout\", \"/d\", [], [], [])\nexistCell(\"p~"
+             + hashA + "\")\nsetCurrentCell(\"p~" + hashA + "\")\n",
+         "reportError(\"No tech.db, map layer by number.\", 2, \"lib (/lib/tech.db)\")\npcellPluginMissing(\"p~" + hashA
+             + "\", \"p\", \"cdsSkillPcell\", \"lib\", \"layout\", \"/d\", [], [], [])\nexistCell(\"p~" + hashA + "\")\nsetCurrentCell(\"p~"
+             + hashA + "\")\n",
          false},
         {"a report the native plug-in does not send", top + "setUnits(1, 1)\nendCell()\n",
          "setUnits(1, 1)\n" + top + "reportError(\"cell not found\", 1, \"I\")\nendCell()\n", true},

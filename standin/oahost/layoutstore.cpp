@@ -29,6 +29,7 @@ LayoutStore::~LayoutStore() = default;
 
 void LayoutStore::attach(QObject* plugin)
 {
+    m_pinsFollowFigures = QLatin1String(plugin->metaObject()->className()) != QLatin1String("oaNativePlugInMain");
     m_recorder->attach(plugin);
 }
 
@@ -47,7 +48,7 @@ void LayoutStore::record(const QString& signal, const QVariantList& args)
 {
     if (signal == QLatin1String("addCell")) {
         const QString name = args.value(0).toString();
-        m_cells[name] = LayoutCell{name, {}, {}, {}, {}, {}, {}, {}};
+        m_cells[name] = LayoutCell{name, {}, {}, {}, {}, {}, {}, {}, {}};
         m_order << name;
         m_open << name;
         return;
@@ -80,8 +81,11 @@ void LayoutStore::record(const QString& signal, const QVariantList& args)
         cell->paramValues << (signal == QLatin1String("addCellDataFloat") ? QString::number(args.value(1).toFloat(), 'g', 9)
                                                                           : args.value(1).toString());
     } else if (signal == QLatin1String("addPin")) {
-        if (!cell->elements.isEmpty())
-            cell->elements.last().pin = args.value(0).toString();
+        const QString pin = args.value(0).toString();
+        if (!cell->pins.contains(pin))
+            cell->pins << pin;
+        if (m_pinsFollowFigures && !cell->elements.isEmpty())
+            cell->elements.last().pin = pin;
     } else if (signal == QLatin1String("prBoundary")) {
         cell->boundary = args.value(0).value<QPolygon>();
     } else if (signal == QLatin1String("addBox")) {
@@ -141,7 +145,7 @@ void LayoutStore::record(const QString& signal, const QVariantList& args)
 void saveLayoutCell(oaPlugInCore* core, const LayoutStore& store, const LayoutCell& cell, const QString& lib,
                     const QString& cellName, const QString& view)
 {
-    QStringList pins;
+    QStringList pins = cell.pins;
     for (const LayoutElement& element : cell.elements)
         if (!element.pin.isEmpty() && !pins.contains(element.pin))
             pins << element.pin;
@@ -162,7 +166,8 @@ void saveLayoutCell(oaPlugInCore* core, const LayoutStore& store, const LayoutCe
         case LayoutElement::CellRef:
         case LayoutElement::CellRefArray: {
             const LayoutCell* master = store.find(e.text);
-            const LayoutCell placed = master ? *master : LayoutCell{e.text, lib, e.text, QStringLiteral("layout"), {}, {}, {}, {}};
+            const LayoutCell placed =
+                master ? *master : LayoutCell{e.text, lib, e.text, QStringLiteral("layout"), {}, {}, {}, {}, {}};
             if (e.kind == LayoutElement::CellRef)
                 core->saveCellref(placed.lib, placed.cell, placed.view, e.origin, e.transform, e.instance, placed.paramNames,
                                   placed.paramValues, {}, {});

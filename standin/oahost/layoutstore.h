@@ -43,6 +43,7 @@ struct LayoutCell {
     QStringList paramNames, paramValues;
     QList<LayoutElement> elements;
     QPolygon boundary;
+    QStringList pins; // every pin name, in the order received
 };
 
 // Korvane's memory of the layout cells a plug-in sent, built from the
@@ -69,10 +70,14 @@ private:
     QHash<QString, LayoutCell> m_cells;
     QStringList m_order;
     QStringList m_open; // cells begun and not ended, innermost last
+    // The linked plug-in names a pin right after the pin's figure; the native
+    // one sends a cell's pin names together after its figures.
+    bool m_pinsFollowFigures = true;
 };
 
 // Saves a cell Korvane holds into lib/cellName/view through the plug-in's
-// save calls, as Korvane does on "save as": its nets and pins, figures,
+// save calls, as Korvane does on "save as": its nets and pins (every pin
+// name received, with the figures labelled with one), figures,
 // texts, placements (with the library, cell, view and parameters of the
 // cells placed) and boundary, then saveClose. Path extensions and
 // properties have no save call and are not carried.
