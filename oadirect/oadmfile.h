@@ -36,8 +36,6 @@ public:
     // Writes the properties as the whole file at `path`, creating its folder.
     bool save(const QString& path, QString& error) const;
 
-    const QList<oa::WritePropRecord>& props() const { return m_props; }
-
 private:
     // Drops every property owned by a marked one, directly or through
     // others, and the marked ones unless `keepMarked`; renumbers owners.

@@ -252,7 +252,9 @@ bool toWriteProps(const OaDatabase& db, QList<WritePropRecord>& props, QString& 
             // The reader lists a member only when its owner is listed too.
             w.ownerKind = 0;
             w.ownerIndex = positionOf.value(p.ownerIndex + 1, -1);
-            if (w.ownerIndex < 0 || read[w.ownerIndex - 1].subType != WritePropType::Hier)
+            if (w.ownerIndex < 0)
+                problem = QStringLiteral("it belongs to a property the file does not list");
+            else if (read[w.ownerIndex - 1].subType != WritePropType::Hier)
                 problem = QStringLiteral("it belongs to a property that is not hierarchical");
         } else if (problem.isEmpty() && p.ownerType != kNoRef) {
             problem = QStringLiteral("it belongs to an object of type %1, which the file does not hold")

@@ -79,11 +79,9 @@ TEST_F(OaDmFileTest, ReplacedValuesKeepTheirTypeAndPlace)
     EXPECT_EQ(after[7], "added string \"a\" in design");
 
     // Readers take application bytes as Latin-1: a text beyond it is refused.
-    const QList<oa::WritePropRecord> props = dm.props();
     EXPECT_FALSE(dm.setText(QStringLiteral("cdfData"), QStringLiteral("(\u20ac)"), error));
     EXPECT_EQ(error, "\"cdfData\" holds ILList bytes, and the text has characters beyond Latin-1");
-    EXPECT_EQ(dm.props().size(), props.size());
-    EXPECT_EQ(dm.props()[5].appValue, props[5].appValue);
+    EXPECT_EQ(saved(), after);
 }
 
 TEST_F(OaDmFileTest, ReplacingOrRemovingAPropertyDropsWhatItOwns)

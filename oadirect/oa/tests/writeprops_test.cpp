@@ -138,7 +138,7 @@ TEST(WriteProps, HierarchiesAndApplicationValuesReadBack)
 // rows, and optionally a group table beside it.
 struct DmRow {
     const char* name; // nullptr: a row without a name
-    quint16 subType;
+    quint16 flags;    // the value type; 0x8000 marks a deleted row
     quint32 ownerType, ownerRow;
     quint32 poolRow;
 };
@@ -154,7 +154,7 @@ QByteArray dmImage(const QList<DmRow>& rows, const QList<Builder::Column>& pools
         owners << r.ownerRow;
         ownerTypes << r.ownerType;
         poolRows << r.poolRow;
-        flags << r.subType;
+        flags << r.flags;
     }
     QList<Builder::Column> columns{{768, Builder::refs(names)}, {769, Builder::refs(owners)},
         {770, Builder::refs(ownerTypes)}, {260, Builder::refs(poolRows)}, {259, Builder::flags(flags)}};
@@ -199,6 +199,8 @@ TEST(WriteProps, TakenBackOnlyWhenEverythingComesBackTheSame)
             {strings}, false, "2 of its property rows do not read (no name, or a value that does not decode)"},
         {"a member of a string property", {{"a", 4, kNoRef, kNoRef, 0}, {"b", 0, 0, 0, 0}}, {ints, strings},
             false, "property \"b\": it belongs to a property that is not hierarchical"},
+        {"a member of a deleted property", {{"a", 0x8009, kNoRef, kNoRef, kNoRef}, {"b", 4, 0, 0, 0}}, {strings},
+            false, "property \"b\": it belongs to a property the file does not list"},
         {"a property of another object", {{"a", 4, 3, 0, 0}}, {strings}, false,
             "property \"a\": it belongs to an object of type Avatar, which the file does not hold"},
         {"a group table beside the properties", {{"a", 4, kNoRef, kNoRef, 0}}, {strings}, true,
