@@ -3,7 +3,6 @@
 #include "oadmfile.h"
 #include "oalibdefs.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
