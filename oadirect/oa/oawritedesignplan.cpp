@@ -49,8 +49,9 @@ void planVectorDefs(DesignPlan& plan, const QList<WriteInstRecord>& instances, Q
     for (const WriteInstRecord& i : instances) {
         quint32 low = 0, high = 0;
         if (i.kind == WriteInstKind::Vector) {
-            low = quint32(i.bitFrom);
-            high = quint32(i.bitTo);
+            // An instance's range may run downwards; its definition spans it.
+            low = quint32(std::min(i.bitFrom, i.bitTo));
+            high = quint32(std::max(i.bitFrom, i.bitTo));
         } else if (i.kind == WriteInstKind::VectorBit) {
             low = high = quint32(i.bit);
         } else {

@@ -83,12 +83,12 @@ QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<q
         status[i] = kInBlockStatus;
         switch (inst.kind) {
         case WriteInstKind::VectorBit:
-            bitDefs.append(vectorDefIndex[i]);
+            bitDefs.append(vectorDefIndex[i] + 1); // definitions are named by id, as in real files
             bitIndex.append(quint32(inst.bit));
             subRows[i] = quint32(bitDefs.size());
             break;
         case WriteInstKind::Vector:
-            vecDefs.append(vectorDefIndex[i]);
+            vecDefs.append(vectorDefIndex[i] + 1);
             vecLow.append(quint32(inst.bitFrom));
             vecHigh.append(quint32(inst.bitTo));
             subRows[i] = quint32(vecDefs.size());

@@ -2,6 +2,7 @@
 // through the reader, and the tables' own bytes where the reader cannot say.
 
 #include "oadatabase.h"
+#include "oadatabaseprivate.h"
 #include "oawritecompress.h"
 #include "oawritedatabase.h"
 #include "oawritedesign.h"
@@ -270,6 +271,7 @@ TEST(WriteDesign, InstancesReadBack)
                                           array(2, 3), vector("", 4, 2)}},
         // Without vectors, arrays still find their sub-table rows.
         {"arrays after scalars", scalars(5, 2) + QList<WriteInstRecord>{array(2, 3), inst("X", "nmos"), array(7, 1)}},
+        {"ranges both ways", {vector("U", 0, 3), vector("W", 7, 4)}},
         {"two masters", scalars(2, 2)},
         {"80 masters", scalars(160, 80)},
         {"129 masters", scalars(129, 129)},
@@ -283,6 +285,11 @@ TEST(WriteDesign, InstancesReadBack)
         ASSERT_TRUE(db.loadData(image("top", {}, c.insts, {}))) << c.name;
         const QList<oa::InstRecord>& read = db.instances();
         ASSERT_EQ(read.size(), c.insts.size()) << c.name;
+        // Vector instances and bits name their definition by its id.
+        db.decode(oa::TableKind::Net); // the definitions come with the table group
+        QHash<qint32, QString> vectorNames;
+        for (const oa::VectorInstDefRecord& def : db.state().tables.vectorInstDefs)
+            vectorNames.insert(qint32(def.index), def.name);
         for (qsizetype k = 0; k < read.size(); ++k) {
             const WriteInstRecord& w = c.insts[k];
             const oa::InstRecord& r = read[k];
@@ -299,7 +306,12 @@ TEST(WriteDesign, InstancesReadBack)
                 EXPECT_EQ(r.dy, w.dy) << where.toStdString();
                 EXPECT_EQ(r.rows, quint32(w.rows ? w.rows : 1)) << where.toStdString();
                 EXPECT_EQ(r.cols, quint32(w.columns ? w.columns : 1)) << where.toStdString();
-            } else if (w.kind == oa::WriteInstKind::Vector) {
+            }
+            if (w.kind == oa::WriteInstKind::Vector || w.kind == oa::WriteInstKind::VectorBit)
+                EXPECT_EQ(vectorNames.value(r.vectorDefIndex),
+                          !w.baseName.isEmpty() ? w.baseName : !w.name.isEmpty() ? w.name : QStringLiteral("V"))
+                    << where.toStdString();
+            if (w.kind == oa::WriteInstKind::Vector) {
                 EXPECT_EQ(r.vectorStart, w.bitFrom) << where.toStdString();
                 EXPECT_EQ(r.vectorStop, w.bitTo) << where.toStdString();
             } else if (w.kind == oa::WriteInstKind::VectorBit) {
