@@ -304,9 +304,11 @@ void OaComponentWriter::addVectorPlacement(const QString& lib, const QString& ce
         inst.kind = oa::WriteInstKind::VectorBit;
         inst.bit = first < 0 ? 0 : first;
     } else {
+        // The range keeps its direction: I<3:0> and I<0:3> connect their
+        // bits in opposite order.
         inst.kind = oa::WriteInstKind::Vector;
-        inst.bitFrom = qMin(first, last);
-        inst.bitTo = qMax(first, last);
+        inst.bitFrom = first;
+        inst.bitTo = last;
     }
 }
 

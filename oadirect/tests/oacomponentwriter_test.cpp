@@ -240,7 +240,8 @@ TEST(OaComponentWriter, PlacesVectorsAndConnectsPlacements)
         quint8 kind;
         int from, to, bit;
     } cases[] = {{3, 3, oa::WriteInstKind::VectorBit, 0, 0, 3},
-                 {5, 2, oa::WriteInstKind::Vector, 2, 5, 0},
+                 {5, 2, oa::WriteInstKind::Vector, 5, 2, 0},
+                 {2, 5, oa::WriteInstKind::Vector, 2, 5, 0},
                  {-4, -4, oa::WriteInstKind::VectorBit, 0, 0, 0}};
     for (const auto& c : cases) {
         f.writer.addVectorPlacement(QStringLiteral("lib"), QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I1"),
@@ -257,7 +258,7 @@ TEST(OaComponentWriter, PlacesVectorsAndConnectsPlacements)
     f.writer.addPlacementConnection(9, QStringLiteral("A"));
     f.writer.addVectorPlacementConnection(QStringLiteral("B"), QStringLiteral("m"));
     ASSERT_EQ(f.c().instTerms.size(), 2) << "an unknown net id connects nothing";
-    EXPECT_EQ(f.c().instTerms[0].instIndex, 2);
+    EXPECT_EQ(f.c().instTerms[0].instIndex, 3);
     EXPECT_EQ(f.c().instTerms[0].netIndex, 0);
     EXPECT_EQ(f.c().instTerms[1].netIndex, 1) << "a net named by a connection is made";
     EXPECT_EQ(f.c().instTerms[1].termIndex, -1) << "the master is unknown";

@@ -3,6 +3,7 @@
 // components; a summary of what came through is printed.
 #include "oaPlugInCore.h"
 #include "pluginhandle.h"
+#include "schematicreplay.h"
 #include "signalrecorder.h"
 
 #include "shareddata.h"
@@ -117,5 +118,73 @@ TEST(OaSchematicCorpus, EverySchematicNetlistAndComponentOpens)
         EXPECT_GT(totals[kind], 0) << kind;
     for (const auto& [kind, count] : totals)
         std::printf("%-32s %d\n", kind.c_str(), count);
+    delete root.data();
+}
+
+// Every corpus schematic and symbol, saved into a new library as Korvane saves
+// what it read, reads the same, but for what the save calls cannot carry.
+TEST(OaSchematicCorpus, SavedAgainReadsTheSame)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    ScopedHome scope;
+    QString defs;
+    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString dir = QFileInfo(it.next()).absolutePath();
+        defs += QStringLiteral("DEFINE %1 %2\n").arg(QFileInfo(dir).fileName(), dir);
+    }
+    writeTextFile(scope.home() + QStringLiteral("/lib.defs"), defs);
+
+    kvhost::PluginHandle handle;
+    QString error;
+    ASSERT_TRUE(handle.load(QStringLiteral("oadirect"), &error)) << error.toStdString();
+    QPointer<QObject> root = handle.root();
+    oaPlugInCore* core = handle.as<oaPlugInCore>();
+    ASSERT_TRUE(core->checkLib(QStringLiteral("copies"), scope.path(QStringLiteral("copies")), true));
+    kvhost::SignalRecorder recorder;
+    recorder.attach(root);
+
+    // Arcs and cell data have no save call; a text without height is saved
+    // with Korvane's default height; texts go to one layer, where a text
+    // repeating another's string at its place is read once.
+    static const QRegularExpression noHeight(QStringLiteral("^(addText\\(.*), 0\\)$"));
+    static const QRegularExpression textPlace(QStringLiteral("^addText\\((\\(.*\\)), \".*\", (\".*\"), \\d+, \\d+\\)$"));
+    auto carried = [](QStringList sent) {
+        QSet<QString> places;
+        sent.removeIf([&](const QString& line) {
+            if (line.startsWith(QLatin1String("addArc(")) || line.startsWith(QLatin1String("addCellData(")))
+                return true;
+            const QRegularExpressionMatch text = textPlace.match(line);
+            if (!text.hasMatch())
+                return false;
+            const QString place = text.captured(1) + text.captured(2);
+            const bool repeated = places.contains(place);
+            places.insert(place);
+            return repeated;
+        });
+        for (QString& line : sent)
+            line.replace(noHeight, QStringLiteral("\\1, 12)"));
+        return sent;
+    };
+    int views = 0;
+    for (const QString& lib : core->getLibs())
+        for (const QString& cell : core->getCellNames(lib))
+            for (const QString& view : core->getViewNames(lib, cell)) {
+                const QString type = core->getViewType(lib, cell, view);
+                if (type != QLatin1String("schematic") && type != QLatin1String("schematicSymbol"))
+                    continue;
+                const std::string where = (lib + QLatin1Char('/') + cell + QLatin1Char('/') + view).toStdString();
+                const QString copy = lib + QLatin1Char('.') + cell; // one cell per corpus view
+                recorder.clear();
+                SchematicReplay replay(root);
+                core->openSchematic(lib, cell, view, QString());
+                const QStringList first = carried(recorder.transcript());
+                replay.saveInto(core, QStringLiteral("copies"), copy, view, type == QLatin1String("schematicSymbol"));
+                recorder.clear();
+                core->openSchematic(QStringLiteral("copies"), copy, view, QString());
+                EXPECT_EQ(recorder.transcript().join(QLatin1Char('\n')).toStdString(), first.join(QLatin1Char('\n')).toStdString()) << where;
+                ++views;
+            }
+    EXPECT_GT(views, 270);
     delete root.data();
 }

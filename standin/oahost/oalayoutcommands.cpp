@@ -1,9 +1,10 @@
 // kvhost oa subcommands for views: opening one as Korvane does (a layout or
 // a schematic, by its view type), a pcell's variant and parameters, the view
-// dump, and "save as" of a layout into another library.
+// dump, and "save as" of a view into another library.
 #include "command.h"
 #include "layoutstore.h"
 #include "oasession.h"
+#include "schematicreplay.h"
 
 #include <cstdio>
 
@@ -11,10 +12,14 @@ namespace kvhost::oa {
 
 namespace {
 
+bool isSchematicType(const QString& type)
+{
+    return type == QLatin1String("schematic") || type == QLatin1String("schematicSymbol");
+}
+
 int open(Session& s, const QStringList& args)
 {
-    const QString type = s.core()->getViewType(args[0], args[1], args[2]);
-    if (type == QLatin1String("schematic") || type == QLatin1String("schematicSymbol"))
+    if (isSchematicType(s.core()->getViewType(args[0], args[1], args[2])))
         s.core()->openSchematic(args[0], args[1], args[2], QString());
     else
         s.core()->openLayout(args[0], args[1], args[2], QString());
@@ -53,11 +58,26 @@ int dump(Session& s, const QStringList& args)
     return 0;
 }
 
+// A schematic or symbol view opened, saved as Korvane saves what it holds
+// into TOLIB under the same cell and view, and the copy opened.
+int copySchematic(Session& s, const QStringList& args, bool symbol)
+{
+    SchematicReplay replay(s.root());
+    s.core()->openSchematic(args[0], args[1], args[2], QString());
+    replay.saveInto(s.core(), args[3], args[1], args[2], symbol);
+    std::printf("-- %s/%s/%s\n", args[3].toUtf8().constData(), args[1].toUtf8().constData(), args[2].toUtf8().constData());
+    s.core()->openSchematic(args[3], args[1], args[2], QString());
+    return 0;
+}
+
 // Opens the layout, saves the top cell Korvane received into TOLIB under the
 // same cell and view (its placements keep their masters' libraries) and
-// opens the copy.
+// opens the copy; schematics and symbols are copied as such.
 int copy(Session& s, const QStringList& args)
 {
+    const QString type = s.core()->getViewType(args[0], args[1], args[2]);
+    if (isSchematicType(type))
+        return copySchematic(s, args, type == QLatin1String("schematicSymbol"));
     LayoutStore store;
     store.attach(s.root());
     s.core()->openLayout(args[0], args[1], args[2], QString());
@@ -76,7 +96,7 @@ const SubcommandRegistration registrations[] = {
     SubcommandRegistration({"variant", "LIB CELL VIEW [NAME=VALUE...]", "open a pcell variant; prints its cell name", 3, 1000, &variant}),
     SubcommandRegistration({"params", "LIB CELL VIEW", "a pcell's parameters: name, type, default", 3, 3, &params}),
     SubcommandRegistration({"dump", "LIB CELL [VIEW]", "the text dump of a view", 2, 3, &dump}),
-    SubcommandRegistration({"copy", "LIB CELL VIEW TOLIB", "open a layout and save its top cell into TOLIB", 4, 4, &copy}),
+    SubcommandRegistration({"copy", "LIB CELL VIEW TOLIB", "open a view and save it into TOLIB (a layout's top cell)", 4, 4, &copy}),
 };
 
 } // namespace

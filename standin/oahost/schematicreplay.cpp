@@ -42,7 +42,7 @@ SchematicReplay::SchematicReplay(QObject* root)
         });
 }
 
-void SchematicReplay::saveInto(oaPlugInCore* core, const QString& lib, const QString& cell, const QString& view) const
+void SchematicReplay::saveInto(oaPlugInCore* core, const QString& lib, const QString& cell, const QString& view, bool symbol) const
 {
     // Data signals belong to the placement, pin or net label sent last.
     enum class Target { None, Placement, Pin, Label };
@@ -95,7 +95,10 @@ void SchematicReplay::saveInto(oaPlugInCore* core, const QString& lib, const QSt
     }
 
     core->setSchematicStyle(0);
-    core->saveSchematic(lib, cell, view);
+    if (symbol)
+        core->saveSymbol(lib, cell, view);
+    else
+        core->saveSchematic(lib, cell, view);
     // Nets by name: the pins' first, then the wires', in the order they appear.
     QHash<QString, int> numbers;
     auto number = [&](const QString& name, int type) {
@@ -107,8 +110,9 @@ void SchematicReplay::saveInto(oaPlugInCore* core, const QString& lib, const QSt
         }
         return numbers.value(name);
     };
+    // A symbol's pins are its own, not on nets of the symbol.
     for (int i = 0; i < events.size(); ++i)
-        if (pins.contains(i))
+        if (pins.contains(i) && !symbol)
             number(pins[i].name, pins[i].global ? 2 : 1);
     for (const Event& e : events)
         if (e.name == QLatin1String("addWire"))
@@ -163,7 +167,10 @@ void SchematicReplay::saveInto(oaPlugInCore* core, const QString& lib, const QSt
             core->saveWireLabel(e.args[1].toString(), e.args[0].toPoint(), e.args[2].toPoint(), -1, heights.value(i));
         } else if (pins.contains(i)) {
             const Pin& pin = pins[i];
-            core->savePort(numbers.value(pin.name), pin.position, pin.global, pin.type, pin.symbol);
+            if (symbol)
+                core->savePort(pin.name, pin.position, pin.type);
+            else
+                core->savePort(numbers.value(pin.name), pin.position, pin.global, pin.type, pin.symbol);
         }
     }
     core->saveClose();
