@@ -1,9 +1,11 @@
 // "kvhost oa" drives the plug-in as Korvane does, in a process of its own.
 #include "kvhostprocess.h"
+#include "shareddata.h"
 #include "testdirs.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -110,4 +112,41 @@ TEST(KvhostOa, RegistersAndRecognisesLibrariesGivenByRelativePaths)
     run = oa({QStringLiteral("--home"), scope.home(), QStringLiteral("register"), QString()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QLatin1String("invalid library path"))) << text(run.err);
+}
+
+TEST(KvhostOa, OpensNetlistsCopiesSchematicsAndLoadsComponents)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    ScopedHome scope;
+    const QString home = scope.home();
+    auto run = [&](QStringList args) {
+        return oa(QStringList{QStringLiteral("--home"), home} + args);
+    };
+    ASSERT_EQ(run({QStringLiteral("define"), QStringLiteral("ee477"), corpus + QStringLiteral("/micahsee-ee477")}).exitCode, 0);
+    const kvtest::ProcessResult schematic = run({QStringLiteral("--debug"), QStringLiteral("open"), QStringLiteral("ee477"),
+                                                 QStringLiteral("NOT_1X"), QStringLiteral("schematic")});
+    ASSERT_EQ(schematic.exitCode, 0) << text(schematic.err);
+    EXPECT_TRUE(schematic.out.contains(QLatin1String("addPlacement(\"pmos1v\", \"gpdk045.oa\", (40,60), \"\")\n"))) << text(schematic.out);
+    EXPECT_TRUE(schematic.out.contains(QLatin1String("oadirect schematic opened ee477/NOT_1X/schematic\n")));
+    EXPECT_FALSE(schematic.out.contains(QLatin1String("reportError")));
+
+    const kvtest::ProcessResult netlist = run({QStringLiteral("netlist"), QStringLiteral("ee477"), QStringLiteral("NOT_1X"), QStringLiteral("schematic")});
+    EXPECT_TRUE(netlist.out.startsWith(QLatin1String("netlistAddNode(\""))) << text(netlist.out);
+    EXPECT_TRUE(netlist.out.contains(QLatin1String("netlistAddDevice(\"PM0\", \"pmos1v\", [], [], [], [])\n"))) << text(netlist.out);
+    const kvtest::ProcessResult component = run({QStringLiteral("component"), QStringLiteral("ee477"), QStringLiteral("NOT_1X")});
+    EXPECT_TRUE(component.out.contains(QLatin1String("compPort((130,-10), \"In\", \"digitalIn\")\n"))) << text(component.out);
+    EXPECT_TRUE(component.out.contains(QLatin1String("compData(\"@(170;40;10;;4)$devicename\\n\", 4)\n")));
+
+    // A copy into a new library reads as the original, but for what the save
+    // calls cannot carry: cell data, and heights of texts without one.
+    ASSERT_EQ(run({QStringLiteral("register"), scope.path(QStringLiteral("copies"))}).exitCode, 0);
+    const kvtest::ProcessResult copy = run({QStringLiteral("copy"), QStringLiteral("ee477"), QStringLiteral("NOT_1X"),
+                                            QStringLiteral("schematic"), QStringLiteral("copies")});
+    ASSERT_EQ(copy.exitCode, 0) << text(copy.err);
+    const QStringList halves = copy.out.split(QStringLiteral("-- copies/NOT_1X/schematic\n"));
+    ASSERT_EQ(halves.size(), 2) << text(copy.out);
+    QString original = halves[0];
+    original.remove(QRegularExpression(QStringLiteral("addCellData\\(.*\\)\n")));
+    original.replace(QRegularExpression(QStringLiteral("(addText\\(.*), 0\\)\n")), QStringLiteral("\\1, 12)\n"));
+    EXPECT_EQ(text(halves[1]), text(original));
 }

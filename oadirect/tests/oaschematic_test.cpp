@@ -350,3 +350,17 @@ TEST_F(SchematicTest, ComponentsComeFromTheCellsViewsAndData)
     ASSERT_EQ(reports.size(), 2) << lines(reports);
     EXPECT_EQ(reports[0].toStdString(), "reportError(\"Aborted.\", 0, \"\")");
 }
+
+TEST_F(SchematicTest, ASavedSymbolOpensToItsPinsDrawingAndLabels)
+{
+    saveInverterSymbol();
+    ASSERT_EQ(lines(sent()), "");
+    plugin.openSchematic(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QString());
+    // Every pin comes at the centre of the first pin figure: the schematic
+    // reading does not match figures to pins.
+    EXPECT_EQ(lines(sent()), "addPort((0,10), \"A\")\n"
+                             "addPort((0,10), \"Y\")\n"
+                             "addPolygon([(5,0) (5,20) (35,10) (5,0)], \"deviceColor\")\n"
+                             "addPolyline([(0,10) (5,10)], \"deviceColor\")\n"
+                             "addText((5,25), \"textColor\", \"[@instanceName]\", 0, 12)");
+}
