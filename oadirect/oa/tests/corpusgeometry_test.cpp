@@ -296,48 +296,70 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
     EXPECT_TRUE(problems.isEmpty()) << problems.mid(0, 40).join(QLatin1Char('\n')).toStdString();
 }
 
-// Rows whose owners and path attributes the files settle beyond doubt: the
-// owner list's last group opens the next column, and path attribute lists
-// run two words past their stored size (both once read short).
-TEST(CorpusGeometry, OwnersAndPathAttributesOfLongTables)
+// What one object of a corpus file reads as: a shape row's net or path
+// attributes, a pin's name.
+enum class Object { Shape, Pin };
+
+std::string readAs(const oa::OaDatabase& db, Object object, qint32 index)
+{
+    if (object == Object::Pin) {
+        for (const oa::PinRecord& p : db.pins())
+            if (qint32(p.index) == index)
+                return "pin \"" + p.name.toStdString() + '"';
+        return "no pin";
+    }
+    const QList<ShapeRecord>& shapes = db.shapes();
+    const auto s = std::find_if(shapes.begin(), shapes.end(), [&](const ShapeRecord& r) { return r.index == index; });
+    if (s == shapes.end())
+        return "no shape";
+    if (s->subType == 5)
+        return QStringLiteral("width %1, style %2, extensions %3/%4")
+            .arg(s->width)
+            .arg(s->pathStyle)
+            .arg(s->beginExt)
+            .arg(s->endExt)
+            .toStdString();
+    for (const oa::NetRecord& n : db.nets())
+        if (s->ownerKind == 1 && qint32(n.index) == s->net)
+            return "net " + n.name.toStdString();
+    return "no net";
+}
+
+// Objects whose reading the files settle beyond doubt (each once read wrong):
+// owner lists whose last group opens the next column, path attribute lists
+// that run two words past their stored size, and pin names stored as
+// 2 x key + 1 (unnamed pins keep an even number there).
+TEST(CorpusGeometry, ObjectsTheFilesSettle)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
-    struct Case {
+    const struct {
         const char* file;
-        qint32 row;
+        Object object;
+        qint32 index;
         const char* expected;
-    };
-    const Case cases[] = {
+    } cases[] = {
         // An inverter's wires: the three at the top on vdd!, the drain's on OUT.
-        {"aryanverma-stdcell65/sch.oa", 0, "net vdd!"},
-        {"aryanverma-stdcell65/sch.oa", 3, "net OUT"},
-        {"aryanverma-stdcell65/sch.oa", 19, "net vdd!"},
+        {"aryanverma-stdcell65/sch.oa", Object::Shape, 0, "net vdd!"},
+        {"aryanverma-stdcell65/sch.oa", Object::Shape, 3, "net OUT"},
+        {"aryanverma-stdcell65/sch.oa", Object::Shape, 19, "net vdd!"},
         // Paths whose widths stand in the list's last two words.
-        {"elizhang-ece4740/finalProject/Final_MUX_1/layout/layout.oa", 73, "width 240, style 0, extensions 0/0"},
-        {"elizhang-ece4740/finalProject/LFSR_9_3/layout/layout.oa", 49, "width 280, style 0, extensions 0/0"},
-        {"elizhang-ece4740/finalProject/LFSR_9_3/layout/layout.oa", 60, "width 280, style 0, extensions 0/0"},
+        {"elizhang-ece4740/finalProject/Final_MUX_1/layout/layout.oa", Object::Shape, 73,
+            "width 240, style 0, extensions 0/0"},
+        {"elizhang-ece4740/finalProject/LFSR_9_3/layout/layout.oa", Object::Shape, 49,
+            "width 280, style 0, extensions 0/0"},
+        {"elizhang-ece4740/finalProject/LFSR_9_3/layout/layout.oa", Object::Shape, 60,
+            "width 280, style 0, extensions 0/0"},
+        // Unnamed pins (once "MX2X1" and "_dbvCvTimeStamp"), numbered and named ones.
+        {"jmiller-neural-spike-detector/NeuralSpikeDetector/MX2X1/abstract/layout.oa", Object::Pin, 1, "pin \"\""},
+        {"jmiller-neural-spike-detector/NeuralSpikeDetector/MX2X1/abstract/layout.oa", Object::Pin, 3, "pin \"\""},
+        {"micahsee-ee477/NAND3_1X/extracted/layout.oa", Object::Pin, 5, "pin \"\""},
+        {"jmiller-neural-spike-detector/NeuralSpikeDetector/NAND2X8/schematic/sch.oa", Object::Pin, 4, "pin \"4\""},
+        {"c9saunders-ece571comparator/AND3_4x/layout/layout.oa", Object::Pin, 2, "pin \"B\""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " row " + std::to_string(c.row));
+    for (const auto& c : cases) {
         oa::OaDatabase db;
-        ASSERT_TRUE(db.load(QDir(corpus).filePath(QString::fromLatin1(c.file))));
-        const QList<ShapeRecord>& shapes = db.shapes();
-        const auto s =
-            std::find_if(shapes.begin(), shapes.end(), [&](const ShapeRecord& r) { return r.index == c.row; });
-        ASSERT_NE(s, shapes.end());
-        QString seen;
-        if (s->subType == 5) {
-            seen = QStringLiteral("width %1, style %2, extensions %3/%4")
-                       .arg(s->width)
-                       .arg(s->pathStyle)
-                       .arg(s->beginExt)
-                       .arg(s->endExt);
-        } else {
-            for (const oa::NetRecord& n : db.nets())
-                if (s->ownerKind == 1 && qint32(n.index) == s->net)
-                    seen = QStringLiteral("net ") + n.name;
-        }
-        EXPECT_EQ(seen.toStdString(), c.expected);
+        ASSERT_TRUE(db.load(QDir(corpus).filePath(QString::fromLatin1(c.file)))) << c.file;
+        EXPECT_EQ(readAs(db, c.object, c.index), c.expected) << c.file << " #" << c.index;
     }
 }
 

@@ -185,32 +185,4 @@ TEST(TableCorpus, LayoutsAgreeWithTheirTechnology)
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
 }
 
-// Pin names as the files store them: named pins 2 x key + 1 (after their
-// terminal, or numbered by older schematic editors); unnamed pins an even
-// number, which once read as a key gave names such as "_dbvCvTimeStamp".
-TEST(TableCorpus, PinNames)
-{
-    KV_REQUIRE_OA_CORPUS(corpus);
-    const struct {
-        const char* file;
-        quint32 pin;
-        const char* name;
-    } cases[] = {
-        {"jmiller-neural-spike-detector/NeuralSpikeDetector/MX2X1/abstract/layout.oa", 1, ""},
-        {"jmiller-neural-spike-detector/NeuralSpikeDetector/MX2X1/abstract/layout.oa", 3, ""},
-        {"jmiller-neural-spike-detector/NeuralSpikeDetector/NAND2X8/schematic/sch.oa", 4, "4"},
-        {"micahsee-ee477/NAND3_1X/extracted/layout.oa", 5, ""},
-        {"c9saunders-ece571comparator/AND3_4x/layout/layout.oa", 2, "B"},
-    };
-    for (const auto& c : cases) {
-        oa::OaDatabase db;
-        ASSERT_TRUE(db.load(QDir(corpus).filePath(QString::fromLatin1(c.file)))) << c.file;
-        const QList<oa::PinRecord>& pins = db.pins();
-        const auto pin = std::find_if(
-            pins.begin(), pins.end(), [&](const oa::PinRecord& p) { return p.index == c.pin; });
-        ASSERT_NE(pin, pins.end()) << c.file;
-        EXPECT_EQ(pin->name.toStdString(), c.name) << c.file << " pin " << c.pin;
-    }
-}
-
 } // namespace
