@@ -9,7 +9,7 @@
 #include "testdirs.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -21,29 +21,14 @@ std::string text(const QString& s)
     return s.toStdString();
 }
 
-// Directories of the corpus that hold a library marker, sorted.
-QStringList corpusLibraries(const QString& corpus)
-{
-    QStringList dirs;
-    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        dirs << QFileInfo(it.next()).absolutePath();
-    dirs.sort();
-    return dirs;
-}
-
 } // namespace
 
 TEST(OaCorpus, ListsEveryLibrary)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
     ScopedHome scope;
-    const QStringList dirs = corpusLibraries(corpus);
+    const QStringList dirs = defineCorpusLibraries(corpus, scope.home());
     ASSERT_FALSE(dirs.isEmpty());
-    QString defs;
-    for (const QString& dir : dirs)
-        defs += QStringLiteral("DEFINE %1 %2\n").arg(QFileInfo(dir).fileName(), dir);
-    writeTextFile(scope.home() + QStringLiteral("/lib.defs"), defs);
 
     kvhost::PluginHandle handle;
     QString error;

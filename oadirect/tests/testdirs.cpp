@@ -1,6 +1,7 @@
 #include "testdirs.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -44,4 +45,18 @@ void makeLibrary(const QString& dir, const QStringList& files, const QString& or
                       .arg(origFileSystem));
     for (const QString& file : files)
         writeTextFile(dir + QLatin1Char('/') + file, QString());
+}
+
+QStringList defineCorpusLibraries(const QString& corpus, const QString& home)
+{
+    QStringList dirs;
+    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        dirs << QFileInfo(it.next()).absolutePath();
+    dirs.sort();
+    QString defs;
+    for (const QString& dir : dirs)
+        defs += QStringLiteral("DEFINE %1 %2\n").arg(QFileInfo(dir).fileName(), dir);
+    writeTextFile(home + QStringLiteral("/lib.defs"), defs);
+    return dirs;
 }

@@ -33,3 +33,8 @@ QString readTextFile(const QString& path);
 // A library directory with .oalib and, for each "cell/view/file" entry, an
 // empty file there (listing reads only names).
 void makeLibrary(const QString& dir, const QStringList& files = {}, const QString& origFileSystem = QStringLiteral("Unix"));
+
+// Defines every library directory of the corpus (those holding a library
+// marker) in `home`/lib.defs under its directory's name; returns the
+// directories, sorted.
+QStringList defineCorpusLibraries(const QString& corpus, const QString& home);
