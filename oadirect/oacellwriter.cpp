@@ -47,15 +47,9 @@ bool OaCellWriter::beginLayout(const QString& cell, const QString& view, const Q
     abandon();
     // Names reach the disk only through the library's own mapping, and never
     // lead out of it.
-    const QString viewDir = OaLibFs::viewDirPath(libDir, cell, view);
-    if (viewDir.isEmpty()) {
-        *error = QObject::tr("invalid cell or view name: %1/%2").arg(cell, view);
+    const QString viewDir = OaLibFs::saveViewDirPath(libDir, cell, view, error);
+    if (viewDir.isEmpty())
         return false;
-    }
-    if (!OaLibFs::isInsideLibrary(libDir, viewDir)) {
-        *error = QObject::tr("%1 lies outside the library").arg(viewDir);
-        return false;
-    }
     open = true;
     cellName = cell;
     filePath = QDir(viewDir).filePath(QStringLiteral("layout.oa"));

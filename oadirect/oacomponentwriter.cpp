@@ -92,11 +92,9 @@ bool OaComponentWriter::beginCommon(const QString& cell, const QString& view, co
     reset();
     // Cell and view names come from outside: only a name that stays inside
     // the library gives a directory.
-    const QString viewDir = OaLibFs::viewDirPath(libDir, cell, view);
-    if (viewDir.isEmpty()) {
-        *error = QCoreApplication::translate("oaNativePlugInMain", "invalid cell or view name: %1/%2").arg(cell, view);
+    const QString viewDir = OaLibFs::saveViewDirPath(libDir, cell, view, error);
+    if (viewDir.isEmpty())
         return false;
-    }
     open = true;
     masters = std::make_unique<OaMasterDesigns>(owner, QString());
     cellName = cell;

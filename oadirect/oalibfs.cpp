@@ -2,6 +2,7 @@
 
 #include "oadmnames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,6 +132,20 @@ QString OaLibFs::viewDirPath(const QString& libDir, const QString& cell, const Q
     if (cellDir.isEmpty() || !isValidName(view))
         return {};
     return findEntryDir(cellDir, view, oaDmNames::origFileSystem(libDir), false);
+}
+
+QString OaLibFs::saveViewDirPath(const QString& libDir, const QString& cell, const QString& view, QString* error)
+{
+    const QString viewDir = viewDirPath(libDir, cell, view);
+    if (viewDir.isEmpty()) {
+        *error = QCoreApplication::translate("oaNativePlugInMain", "invalid cell or view name: %1/%2").arg(cell, view);
+        return {};
+    }
+    if (!isInsideLibrary(libDir, viewDir)) {
+        *error = QCoreApplication::translate("oaNativePlugInMain", "%1 lies outside the library").arg(viewDir);
+        return {};
+    }
+    return viewDir;
 }
 
 bool OaLibFs::isInsideLibrary(const QString& libDir, const QString& path)

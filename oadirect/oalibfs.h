@@ -29,6 +29,10 @@ public:
 
     // Whether `path` lies strictly inside `libDir`, symbolic links resolved.
     static bool isInsideLibrary(const QString& libDir, const QString& path);
+    // The directory a save writes a view's file into: the view's directory as
+    // above, refused when it would lie outside the library (a link). Empty,
+    // with the reason, when there is none.
+    static QString saveViewDirPath(const QString& libDir, const QString& cell, const QString& view, QString* error);
 
     // Remove the directory and all it holds; a missing one counts as removed.
     static bool removeCellDir(const QString& libDir, const QString& cell);

@@ -1,11 +1,14 @@
 // Schematics and symbols saved through Korvane's save calls and opened again,
-// on the root object with its signals recorded.
+// on the root object with its signals recorded. The transcripts of the
+// protocol's points are golden files under golden/schematic, one block per
+// case.
 #include "oanativepluginmain.h"
 
 #include "oacomponentreader.h"
 #include "oadatabase.h"
 #include "oawritedatabase.h"
 
+#include "goldentext.h"
 #include "signalrecorder.h"
 #include "testdirs.h"
 
@@ -27,6 +30,11 @@ std::string lines(const QStringList& sent)
     return sent.join(QLatin1Char('\n')).toStdString();
 }
 
+QString golden(const char* name)
+{
+    return QStringLiteral("oadirect/tests/golden/schematic/%1.txt").arg(QLatin1String(name));
+}
+
 // A library "work" in a temporary home, and the plug-in object on it.
 class SchematicTest : public ::testing::Test {
 protected:
@@ -43,6 +51,16 @@ protected:
         const QStringList all = recorder.transcript();
         recorder.clear();
         return all;
+    }
+
+    // One block of a golden file: what was sent since the last call, the
+    // temporary tree's path written <dir>.
+    QString block(const char* name)
+    {
+        QString text = QStringLiteral("== %1\n").arg(QLatin1String(name));
+        for (const QString& line : sent())
+            text += line + QLatin1Char('\n');
+        return text.replace(QDir::cleanPath(scope.path(QStringLiteral("."))), QStringLiteral("<dir>"));
     }
 
     // A symbol "inv" with pins A (input) and Y (output) and a drawing.
@@ -104,42 +122,22 @@ protected:
 
 } // namespace
 
-TEST_F(SchematicTest, ASavedSchematicOpensToWhatWasSaved)
+TEST_F(SchematicTest, ASavedSchematicAndSymbolOpenToWhatWasSaved)
 {
     saveTopSchematic();
     ASSERT_EQ(lines(sent()), "") << "both saves went through";
     EXPECT_TRUE(QFile::exists(libDir + QStringLiteral("/top/schematic/schematic.oa")));
+    EXPECT_TRUE(QFile::exists(libDir + QStringLiteral("/inv/symbol/symbol.oa")));
 
     plugin.openSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"), QString());
-    const QStringList expected = {
-        QStringLiteral("addPlacement(\"inv\", \"work.oa\", (100,0), \"R90\")"),
-        QStringLiteral("setDataString(\"devicename\", \"I1\")"),
-        QStringLiteral("setVectorPlacementConnection(\"A\", \"in\")"),
-        QStringLiteral("setVectorPlacementConnection(\"Y\", \"mid\")"),
-        QStringLiteral("addPlacement(\"inv\", \"work.oa\", (200,0), \"M\")"),
-        QStringLiteral("setDataString(\"devicename\", \"I2\")"),
-        QStringLiteral("upgradeToVectorPlacement(0, 3)"),
-        QStringLiteral("setVectorPlacementConnection(\"A\", \"d\")"),
-        QStringLiteral("addPlacement(\"res\", \"parts\", (0,100), \"\")"),
-        QStringLiteral("setDataString(\"devicename\", \"R1\")"),
-        QStringLiteral("addWire([(0,0) (100,0)], \"in\")"),
-        QStringLiteral("addWire([(100,0) (100,50)], \"mid\")"),
-        QStringLiteral("addWire([(300,0) (320,0)], \"\")"),
-        QStringLiteral("addWire([(200,0) (200,40)], \"d\")"),
-        QStringLiteral("addBus([(210,0) (210,40)])"),
-        QStringLiteral("addWireDot((100,0))"),
-        QStringLiteral("addWireLabel((100,25), \"mid\", (0,-15))"),
-        QStringLiteral("addPort((0,0), \"in\")"),
-        QStringLiteral("addPort((0,0), \"out\")"),
-        QStringLiteral("addGround((50,-50))"),
-        QStringLiteral("addRect((0,0), (10,5), \"#123456\")"),
-        QStringLiteral("addCircle((0,0), (20,10), \"deviceColor\")"),
-        QStringLiteral("addPolyline([(1,1) (5,5) (9,1)], \"red\")"),
-        QStringLiteral("addPolygon([(0,0) (9,0) (9,9) (0,0)], \"deviceColor\")"),
-        QStringLiteral("addText((10,10), \"red\", \"note\", 90, 8)"),
-        QStringLiteral("addText((20,10), \"deviceColor\", \"plain\", 0, 12)"),
-    };
-    EXPECT_EQ(lines(sent()), lines(expected));
+    QString text = block("the schematic: placements with their connections, then figures in the order saved");
+    // Every pin comes at the centre of the first pin figure: the schematic
+    // reading does not match figures to pins.
+    plugin.openSchematic(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QString());
+    text += block("the symbol opened as a schematic");
+    plugin.loadNetlist(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
+    text += block("the schematic's netlist: nodes from 1, late nodes for nets of no terminal");
+    EXPECT_TRUE(kvtest::matchesGolden(text, golden("saved")));
 }
 
 TEST_F(SchematicTest, VectorBitsCountPerNameUntilTheNextOpen)
@@ -169,8 +167,31 @@ TEST_F(SchematicTest, VectorBitsCountPerNameUntilTheNextOpen)
     EXPECT_EQ(again.instances()[0].vectorBit, 0) << "a new save counts from 0";
 }
 
-TEST_F(SchematicTest, FailedSavesAreReportedAndWriteNothing)
+// Reads and saves that fail reach Korvane as the pair "Aborted." and the
+// reason; a failed save leaves the file on disk as it was and writes nothing
+// outside the library.
+TEST_F(SchematicTest, FailuresAreReportedAsAbortPairs)
 {
+    writeTextFile(libDir + QStringLiteral("/broken/schematic/sch.oa"), QStringLiteral("not a design"));
+    const struct {
+        const char *name, *lib, *cell;
+    } reads[] = {
+        {"open: a library that is none", "nolib", "top"},
+        {"open: a view without file", "work", "none"},
+        {"open: a file that is no design", "work", "broken"},
+    };
+    QString text;
+    for (const auto& c : reads) {
+        plugin.openSchematic(QString::fromLatin1(c.lib), QString::fromLatin1(c.cell), QStringLiteral("schematic"), QString());
+        text += block(c.name);
+    }
+    plugin.loadNetlist(QStringLiteral("nolib"), QStringLiteral("top"), QStringLiteral("schematic"));
+    text += block("netlist: a library that is none");
+    plugin.loadNetlist(QStringLiteral("work"), QStringLiteral("broken"), QStringLiteral("schematic"));
+    text += block("netlist: a file that is no design");
+    plugin.loadComponent(QStringLiteral("inv"), QStringLiteral("nolib"));
+    text += block("component: a library that is none");
+
     const QString file = libDir + QStringLiteral("/top/schematic/schematic.oa");
     plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
     plugin.saveRect(0, 0, 1, 1, QString());
@@ -179,36 +200,39 @@ TEST_F(SchematicTest, FailedSavesAreReportedAndWriteNothing)
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray before = written.readAll();
-
     // A placement without view fails the whole file; the old one stays.
     plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
     plugin.savePlacement(QStringLiteral("work"), QStringLiteral("inv"), QString(), QStringLiteral("I1"), QPoint(), QString());
     plugin.saveClose();
-    QStringList reports = sent();
-    ASSERT_EQ(reports.size(), 2) << lines(reports);
-    EXPECT_EQ(reports[0].toStdString(), "reportError(\"Aborted.\", 0, \"\")");
-    EXPECT_TRUE(reports[1].startsWith(QStringLiteral("reportError(\"can not save %1: instance needs a lib/cell/view master reference").arg(file)))
-        << lines(reports);
+    text += block("save: a placement without view");
     written.seek(0);
     EXPECT_EQ(written.readAll(), before);
 
+    const QString outside = scope.path(QStringLiteral("outside"));
+    QDir().mkpath(outside + QStringLiteral("/schematic"));
+    QDir().mkpath(libDir + QStringLiteral("/linked"));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/schematic"), libDir + QStringLiteral("/linked/schematic")));
     const struct {
-        const char *what, *lib, *cell, *reason;
-    } cases[] = {{"an unknown library", "nolib", "top", "can not save library not found: nolib"},
-                 {"a cell name leading out of the library", "work", "../top", "can not save invalid cell or view name: ../top/schematic"}};
-    for (const auto& c : cases) {
+        const char *name, *lib, *cell, *view;
+    } saves[] = {
+        {"save: a library that is none", "nolib", "top", "schematic"},
+        {"save: a cell name leading out of the library", "work", "../top", "schematic"},
+        {"save: a view name leading out of the library", "work", "top", ".."},
+        {"save: a view directory linked out of the library", "work", "linked", "schematic"},
+    };
+    for (const auto& c : saves) {
         // What an earlier save left open is dropped: the calls that follow
         // must not end up in it.
         plugin.saveSymbol(QStringLiteral("work"), QStringLiteral("open"), QStringLiteral("symbol"));
-        plugin.saveSchematic(QString::fromLatin1(c.lib), QString::fromLatin1(c.cell), QStringLiteral("schematic"));
+        plugin.saveSchematic(QString::fromLatin1(c.lib), QString::fromLatin1(c.cell), QString::fromLatin1(c.view));
         plugin.saveRect(0, 0, 1, 1, QString());
         plugin.saveClose();
-        reports = sent();
-        ASSERT_EQ(reports.size(), 2) << c.what;
-        EXPECT_EQ(reports[1], QStringLiteral("reportError(\"%1\", 1, \"\")").arg(QString::fromLatin1(c.reason))) << c.what;
-        EXPECT_FALSE(QFile::exists(libDir + QStringLiteral("/open/symbol/symbol.oa"))) << c.what;
+        text += block(c.name);
+        EXPECT_FALSE(QFile::exists(libDir + QStringLiteral("/open/symbol/symbol.oa"))) << c.name;
     }
+    EXPECT_TRUE(kvtest::matchesGolden(text, golden("aborts")));
     EXPECT_FALSE(QFile::exists(scope.path(QStringLiteral("libs/top")))) << "nothing is written outside the library";
+    EXPECT_TRUE(QDir(outside + QStringLiteral("/schematic")).isEmpty()) << "nothing is written through a link";
 }
 
 TEST_F(SchematicTest, ASavedViewBecomesThePrimaryFileOfItsView)
@@ -223,45 +247,6 @@ TEST_F(SchematicTest, ASavedViewBecomesThePrimaryFileOfItsView)
     EXPECT_EQ(lines(sent()), "addRect((0,0), (10,5), \"deviceColor\")");
     EXPECT_EQ(readTextFile(libDir + QStringLiteral("/top/schematic/master.tag")),
               QStringLiteral("-- Master.tag File, Rev:1.0\nschematic.oa\n"));
-}
-
-TEST_F(SchematicTest, ReadsThatFailAreReportedAsAborts)
-{
-    writeTextFile(libDir + QStringLiteral("/broken/schematic/sch.oa"), QStringLiteral("not a design"));
-    const struct {
-        const char *what, *lib, *cell;
-        QString reason;
-    } cases[] = {
-        {"a library that is none", "nolib", "top", QStringLiteral("Not a valid OpenAccess Library")},
-        {"a view without file", "work", "none", QStringLiteral("can not open design")},
-        {"a file that is no design", "work", "broken", QString()},
-    };
-    for (const auto& c : cases) {
-        plugin.openSchematic(QString::fromLatin1(c.lib), QString::fromLatin1(c.cell), QStringLiteral("schematic"), QString());
-        const QStringList reports = sent();
-        ASSERT_EQ(reports.size(), 2) << c.what << ": " << lines(reports);
-        EXPECT_EQ(reports[0].toStdString(), "reportError(\"Aborted.\", 0, \"\")");
-        if (!c.reason.isEmpty())
-            EXPECT_EQ(reports[1], QStringLiteral("reportError(\"%1\", 1, \"\")").arg(c.reason)) << c.what;
-        else
-            EXPECT_TRUE(reports[1].endsWith(QLatin1String(", 1, \"\")")) && reports[1].size() > 30) << lines(reports);
-    }
-}
-
-TEST_F(SchematicTest, NetlistsNumberNodesAndConnectDevicesByTheirMastersTerminals)
-{
-    saveTopSchematic();
-    ASSERT_EQ(lines(sent()), "");
-    plugin.loadNetlist(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
-    EXPECT_EQ(lines(sent()), "netlistAddNode(\"in\", 1, true)\n"
-                             "netlistAddNode(\"out\", 2, true)\n"
-                             "netlistAddNode(\"mid\", 3, false)\n"
-                             "netlistAddNode(\"d\", 4, false)\n"
-                             "netlistAddDevice(\"I1\", \"inv\", [\"A\", \"Y\"], [1, 3], [], [])\n"
-                             "netlistAddDevice(\"I2\", \"inv\", [\"A\", \"unnamed\"], [4, 2], [], [])\n"
-                             "netlistAddDevice(\"R1\", \"res\", [], [], [], [])");
-    plugin.loadNetlist(QStringLiteral("nolib"), QStringLiteral("top"), QStringLiteral("schematic"));
-    EXPECT_EQ(lines(sent()), "reportError(\"Aborted.\", 0, \"\")\nreportError(\"Not a valid OpenAccess Library\", 1, \"\")");
 }
 
 TEST(OaComponentReader, TurnsLabelsIntoKorvanesVariables)
@@ -349,18 +334,4 @@ TEST_F(SchematicTest, ComponentsComeFromTheCellsViewsAndData)
     const QStringList reports = sent();
     ASSERT_EQ(reports.size(), 2) << lines(reports);
     EXPECT_EQ(reports[0].toStdString(), "reportError(\"Aborted.\", 0, \"\")");
-}
-
-TEST_F(SchematicTest, ASavedSymbolOpensToItsPinsDrawingAndLabels)
-{
-    saveInverterSymbol();
-    ASSERT_EQ(lines(sent()), "");
-    plugin.openSchematic(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QString());
-    // Every pin comes at the centre of the first pin figure: the schematic
-    // reading does not match figures to pins.
-    EXPECT_EQ(lines(sent()), "addPort((0,10), \"A\")\n"
-                             "addPort((0,10), \"Y\")\n"
-                             "addPolygon([(5,0) (5,20) (35,10) (5,0)], \"deviceColor\")\n"
-                             "addPolyline([(0,10) (5,10)], \"deviceColor\")\n"
-                             "addText((5,25), \"textColor\", \"[@instanceName]\", 0, 12)");
 }
