@@ -1,4 +1,5 @@
 // "kvhost oa" drives the plug-in as Korvane does, in a process of its own.
+#include "goldentext.h"
 #include "kvhostprocess.h"
 #include "shareddata.h"
 #include "testdirs.h"
@@ -149,4 +150,25 @@ TEST(KvhostOa, OpensNetlistsCopiesSchematicsAndLoadsComponents)
     original.remove(QRegularExpression(QStringLiteral("addCellData\\(.*\\)\n")));
     original.replace(QRegularExpression(QStringLiteral("(addText\\(.*), 0\\)\n")), QStringLiteral("\\1, 12)\n"));
     EXPECT_EQ(text(halves[1]), text(original));
+}
+
+// The demo's schematic half: a symbol and a schematic placing it saved
+// through the save calls, opened again, the netlist and the component.
+TEST(KvhostOa, DemoSavesASchematicWithItsSymbolAndOpensThem)
+{
+    ScopedHome scope;
+    const QString home = scope.home();
+    const kvtest::ProcessResult demo =
+        runKvhost({QStringLiteral("oa"), QStringLiteral("--home"), home, QStringLiteral("demo")}, 60000);
+    ASSERT_EQ(demo.exitCode, 0) << text(demo.err);
+    const qsizetype start = demo.out.indexOf(QLatin1String("== save inv/symbol and buf/schematic through the save calls\n"));
+    ASSERT_GE(start, 0) << text(demo.out);
+    EXPECT_TRUE(kvtest::matchesGolden(demo.out.mid(start), QStringLiteral("oadirect/tests/golden/schematic/demo.txt")));
+
+    // Given the library, the demo opens the symbol and the schematic too.
+    const kvtest::ProcessResult given =
+        runKvhost({QStringLiteral("oa"), QStringLiteral("--home"), home, QStringLiteral("demo"), home + QStringLiteral("/demolib")}, 60000);
+    ASSERT_EQ(given.exitCode, 0) << text(given.err);
+    for (const char* heading : {"== open demolib/inv/symbol\naddPort((0,20), \"A\")\n", "== open demolib/buf/schematic\naddPlacement("})
+        EXPECT_TRUE(given.out.contains(QLatin1String(heading))) << heading;
 }

@@ -1,8 +1,10 @@
 // "kvhost oa demo": Korvane's main road through an OpenAccess plug-in. With
 // no library it makes one (./demolib in the run's working directory) by
 // saving a small hierarchical layout through the save calls, then opens it
-// again and dumps its top view; given a library directory, it opens every
-// layout and schematic view there.
+// again and dumps its top view; then it saves a schematic with the symbol it
+// places, opens both again, takes the schematic's netlist and loads the
+// symbol as a component. Given a library directory, it opens every layout,
+// schematic and symbol view there.
 #include "command.h"
 #include "oasession.h"
 
@@ -90,6 +92,76 @@ void saveTop(oaPlugInCore* core)
     core->saveClose();
 }
 
+// The inverter's symbol: pins A (input) and Y (output), its drawing and the
+// label of its instance name.
+void saveInverterSymbol(oaPlugInCore* core)
+{
+    core->saveSymbol(kLib, QStringLiteral("inv"), QStringLiteral("symbol"));
+    core->savePort(QStringLiteral("A"), QPoint(0, 20), QStringLiteral("digitalIn"));
+    core->savePort(QStringLiteral("Y"), QPoint(80, 20), QStringLiteral("digitalOut"));
+    core->savePolygon(QPolygon({QPoint(10, 0), QPoint(10, 40), QPoint(60, 20)}), QString());
+    core->saveCircle(60, 15, 70, 25, QString());
+    core->savePolyline(QPolygon({QPoint(0, 20), QPoint(10, 20)}), QString());
+    core->savePolyline(QPolygon({QPoint(70, 20), QPoint(80, 20)}), QString());
+    core->saveEvalText(QStringLiteral("[@instanceName]"), QPoint(10, 45), {});
+    core->savePropString(QStringLiteral("instNamePrefix"), QStringLiteral("I"));
+    core->saveClose();
+}
+
+// A buffer of two inverters and a bank of four more on a bus: nets with
+// Korvane's ids, ports, wires, a bus, a junction, a label, a ground and a
+// note.
+void saveBufferSchematic(oaPlugInCore* core)
+{
+    const QString inv = QStringLiteral("inv"), symbol = QStringLiteral("symbol");
+    core->saveSchematic(kLib, QStringLiteral("buf"), QStringLiteral("schematic"));
+    core->saveNet(1, QStringLiteral("in"), 1);
+    core->saveNet(2, QStringLiteral("out"), 2);
+    core->saveNet(3, QStringLiteral("mid"), 0);
+    core->saveNet(4, QStringLiteral("q<0:3>"), 0);
+    core->savePlacement(kLib, inv, symbol, QStringLiteral("I0"), QPoint(100, 0), QString());
+    core->saveStringProp(QStringLiteral("w"), QStringLiteral("1u"));
+    core->savePlacementConnection(1, QStringLiteral("A"));
+    core->savePlacementConnection(3, QStringLiteral("Y"));
+    core->savePlacement(kLib, inv, symbol, QStringLiteral("I1"), QPoint(300, 0), QString());
+    core->savePlacementConnection(3, QStringLiteral("A"));
+    core->savePlacementConnection(2, QStringLiteral("Y"));
+    core->saveVectorPlacement(kLib, inv, symbol, QStringLiteral("BANK"), QPoint(300, -200), QStringLiteral("M"), 3, 0);
+    core->saveVectorPlacementConnection(QStringLiteral("A"), QStringLiteral("mid"));
+    core->saveVectorPlacementConnection(QStringLiteral("Y"), QStringLiteral("q"));
+    core->savePort(1, QPoint(0, 20), false, QStringLiteral("digitalIn"), QStringLiteral("pinIn"));
+    core->savePort(2, QPoint(500, 20), false, QStringLiteral("digitalOut"), QStringLiteral("pinOut"));
+    core->saveWire(QPolygon({QPoint(0, 20), QPoint(100, 20)}), 1);
+    core->saveWire(QPolygon({QPoint(180, 20), QPoint(300, 20)}), 3);
+    core->saveWire(QPolygon({QPoint(240, 20), QPoint(240, -180)}), 3);
+    core->saveWire(QPolygon({QPoint(380, 20), QPoint(500, 20)}), 2);
+    core->saveBus(QPolygon({QPoint(380, -180), QPoint(450, -180)}), QStringLiteral("q"));
+    core->saveWireDot(QPoint(240, 20), 3);
+    core->saveWireLabel(QStringLiteral("mid"), QPoint(200, 25), QPoint(0, 5), 3, 10);
+    core->saveGround(3, QPoint(240, -250));
+    core->saveText(QStringLiteral("buffer"), QPoint(0, 100), QString(), 0, 20);
+    core->saveClose();
+}
+
+void makeDemoSchematic(oaPlugInCore* core)
+{
+    heading(QStringLiteral("save inv/symbol and buf/schematic through the save calls"));
+    saveInverterSymbol(core);
+    saveBufferSchematic(core);
+    for (const QString& cell : {QStringLiteral("inv"), QStringLiteral("buf")})
+        for (const QString& view : core->getViewNames(kLib, cell))
+            std::printf("%s/%s/%s\t%s\n", kLib.toUtf8().constData(), cell.toUtf8().constData(), view.toUtf8().constData(),
+                        core->getViewType(kLib, cell, view).toUtf8().constData());
+    heading(QStringLiteral("open %1/inv/symbol").arg(kLib));
+    core->openSchematic(kLib, QStringLiteral("inv"), QStringLiteral("symbol"), QString());
+    heading(QStringLiteral("open %1/buf/schematic").arg(kLib));
+    core->openSchematic(kLib, QStringLiteral("buf"), QStringLiteral("schematic"), QString());
+    heading(QStringLiteral("netlist %1/buf/schematic").arg(kLib));
+    core->loadNetlist(kLib, QStringLiteral("buf"), QStringLiteral("schematic"));
+    heading(QStringLiteral("component %1 inv").arg(kLib));
+    core->loadComponent(QStringLiteral("inv"), kLib);
+}
+
 int makeDemoLibrary(Session& s)
 {
     oaPlugInCore* core = s.core();
@@ -112,6 +184,7 @@ int makeDemoLibrary(Session& s)
     core->openLayout(kLib, QStringLiteral("top"), kLayout, QString());
     heading(QStringLiteral("dump %1/inv/layout").arg(kLib));
     std::printf("%s\n", core->getViewDump(kLib, QStringLiteral("inv"), kLayout).toUtf8().constData());
+    makeDemoSchematic(core);
     return 0;
 }
 
@@ -131,7 +204,7 @@ int openLibrary(Session& s, const QString& dir)
                 core->openLayout(lib, cell, view, QString());
                 if (dumped.isEmpty())
                     dumped = where;
-            } else if (type == QLatin1String("schematic")) {
+            } else if (type == QLatin1String("schematic") || type == QLatin1String("schematicSymbol")) {
                 heading(QStringLiteral("open %1").arg(where));
                 core->openSchematic(lib, cell, view, QString());
             }
@@ -151,8 +224,8 @@ int demo(Session& s, const QStringList& args)
 }
 
 const SubcommandRegistration registration({"demo", "[LIBDIR]",
-                                           "save a small hierarchical layout through the save calls, open and dump it; "
-                                           "or open every view of LIBDIR",
+                                           "save a small hierarchical layout, a schematic and its symbol through the "
+                                           "save calls, open them again; or open every view of LIBDIR",
                                            0, 1, &demo});
 
 } // namespace
