@@ -1,7 +1,7 @@
 // Every schematic and symbol view of the real corpus through the linked
 // plug-in loaded as Korvane loads it (the kit stand-in reads the files with
-// the native reader): schematics, netlists and components; and, where the
-// native plug-in reads schematics too, what the two send compared.
+// the native reader): schematics, netlists and components; and what the
+// native plug-in sends for the same views compared.
 #include "corpushome.h"
 #include "oaPlugInCore.h"
 #include "oakitcontrol.h"
@@ -99,38 +99,110 @@ void checkNetlist(const QStringList& sent, const std::string& where)
 // ---------------------------------------------------------------------------
 // The two plug-ins' schematic readings side by side. They agree on the
 // placements (device, library, origin, transform, "devicename", vector
-// range) and on the rectangles drawn; the rest differs as their readers do:
+// range), the rectangles, wires and buses drawn; the rest differs as their
+// readers do, and is compared with those differences taken out:
 //
-// | what | linked plug-in | native plug-in |
-// |---|---|---|
-// | cell data | addCellNumData 1, 3, 4 and the pcell parameters | addCellData of the block's properties and parameters |
-// | instance data | every property of the instance | "devicename" only |
-// | connections | bus terminals of scalar instances, every terminal of vector instances, names in angle brackets | every terminal with a named net |
-// | shape order | figures first, then texts and labels | one pass in shape order |
-// | texts | moved by alignment, turned by orientation (negative angles) | at their origin, positive quarter turns |
-// | net labels | offset from alignment, labels of several nets left out | offset (0, 0) unless "labelOffset" |
-// | dots, ellipses | by pin layer, net or wire layer: ground, wire dot or rectangle/circle | by layer: wire dot, ground or rectangle; ellipses always circles |
-// | lines, paths | on a net: wire or bus by bits; paths off nets: outline polygon | on the wire layer or with "bus": wire or bus; otherwise polyline |
-// | arcs | centre, first and last point | every point |
-// | pins | one port per pin rectangle with a terminal, global nets as global ports | every named pin at the first pin rectangle |
-// | name labels, net types | setDataPointString, netType | not sent |
-// | colours without a "color" property | "deviceColor" | by layer: "instanceColor" on 236, "pinColor" on 229, ... |
+// | what | linked plug-in | native plug-in | compared |
+// |---|---|---|---|
+// | notes | "Symbol opened as schematic" for a symbol | none | not compared |
+// | cell data | addCellNumData 1, 3, 4 and the pcell parameters | addCellData of the block's properties and parameters | not compared |
+// | instance data | every property of the instance | "devicename" only | "devicename" |
+// | connections | bus terminals of scalar instances, every terminal of vector instances; the kit names a terminal of a master it cannot read by its position (T__n) | every terminal with a named net, named where the master is read | the linked ones of named terminals are sent natively too |
+// | shape order | figures first, then texts and labels | one pass in shape order | as sorted lists |
+// | texts | moved by alignment, turned by orientation (negative angles); other displays as setDataPointString or nothing | at their origin, positive quarter turns; every other display as a text without string | each string of a linked text is a native text's |
+// | net labels | offset from alignment, labels holding ":" or "," left out | offset (0, 0) unless "labelOffset" | origin and string, of labels without ":" or "," |
+// | dots, ellipses | by pin layer, net or wire layer: ground, wire dot or rectangle/circle | by layer: wire dot, ground or rectangle; ellipses always circles | wire dots and circles by their centres; grounds |
+// | lines, paths | on a net: wire or bus by bits; paths off nets: outline polygon | on the wire layer or with "bus": wire or bus; otherwise polyline | wires and buses; polygons and polylines by the points they touch |
+// | arcs | centre, first and last point | every point | not compared |
+// | pins | one port per pin rectangle with a terminal, global nets as global ports | every pin with a name of its own, all at the first pin rectangle | the names, where the native plug-in sends any |
+// | name labels, net types | setDataPointString, netType | not sent | not compared |
+// | colours without a "color" property | "deviceColor" | by layer: "instanceColor" on 236, "pinColor" on 229, ... | not compared |
 struct Comparable {
-    QStringList placements;
-    QStringList rectangles;
+    QStringList placements, rectangles, wires, connections, texts, labels, dots, grounds, figures, ports;
 };
 
-Comparable comparable(const QStringList& sent)
+// The arguments of a recorded signal line: what lies between its outer
+// parentheses.
+QString argumentsOf(const QString& line)
 {
+    const qsizetype open = line.indexOf(QLatin1Char('('));
+    return line.mid(open + 1, line.size() - open - 2);
+}
+
+QList<QPoint> pointsOf(const QString& text)
+{
+    static const QRegularExpression point(QStringLiteral("\\((-?\\d+),(-?\\d+)\\)"));
+    QList<QPoint> points;
+    for (const QRegularExpressionMatch& m : point.globalMatch(text))
+        points << QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+    return points;
+}
+
+QString pointText(const QPoint& p)
+{
+    return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+}
+
+// The distinct points a figure touches, in order: a path's outline of no
+// width and the path's centre line touch the same ones.
+QString touchedPoints(const QString& line)
+{
+    QList<QPoint> points = pointsOf(line);
+    std::sort(points.begin(), points.end(), [](const QPoint& a, const QPoint& b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    QStringList texts;
+    for (const QPoint& p : points)
+        texts << pointText(p);
+    return texts.join(QLatin1Char(' '));
+}
+
+// The centre of a circle's box, halves rounded toward zero as a wire dot's.
+QString circleCentre(const QString& line)
+{
+    const QList<QPoint> corners = pointsOf(line);
+    return pointText(QPoint((corners[0].x() + corners[1].x()) / 2, (corners[0].y() + corners[1].y()) / 2));
+}
+
+Comparable comparable(const QStringList& sent, bool native)
+{
+    static const QRegularExpression textString(QStringLiteral("^addText\\(\\(-?\\d+,-?\\d+\\), \".*\", (\".*\"), -?\\d+, -?\\d+\\)$"));
+    static const QRegularExpression label(QStringLiteral("^addWireLabel\\((\\(-?\\d+,-?\\d+\\)), (\".*\"), \\(-?\\d+,-?\\d+\\)\\)$"));
+    static const QRegularExpression port(QStringLiteral("^addPort\\(\\(-?\\d+,-?\\d+\\), (\".*\")\\)$"));
+    static const QRegularExpression kitTerminal(QStringLiteral("^setVectorPlacementConnection\\(\"T__\\d+\","));
     Comparable c;
+    int placement = 0;
     for (const QString& line : sent) {
+        if (line.startsWith(QLatin1String("addPlacement(")))
+            ++placement;
         if (line.startsWith(QLatin1String("addPlacement(")) || line.startsWith(QLatin1String("upgradeToVectorPlacement("))
             || line.startsWith(QLatin1String("setDataString(\"devicename\",")))
             c.placements << line;
+        else if (line.startsWith(QLatin1String("setVectorPlacementConnection(")) && !kitTerminal.match(line).hasMatch())
+            c.connections << QStringLiteral("%1 %2").arg(placement).arg(line);
         else if (line.startsWith(QLatin1String("addRect(")))
             c.rectangles << line.left(line.lastIndexOf(QLatin1String(", \""))); // corners; colours differ
+        else if (line.startsWith(QLatin1String("addWire(")) || line.startsWith(QLatin1String("addBus(")))
+            c.wires << line;
+        else if (line.startsWith(QLatin1String("addWireDot(")))
+            c.dots << argumentsOf(line);
+        else if (line.startsWith(QLatin1String("addCircle(")))
+            c.dots << circleCentre(line);
+        else if (line.startsWith(QLatin1String("addGround(")))
+            c.grounds << argumentsOf(line);
+        else if (line.startsWith(QLatin1String("addPolygon(")) || line.startsWith(QLatin1String("addPolyline(")))
+            c.figures << touchedPoints(line.section(QLatin1Char(']'), 0, 0));
+        else if (const QRegularExpressionMatch m = textString.match(line); m.hasMatch() && m.captured(1) != QLatin1String("\"\""))
+            c.texts << m.captured(1);
+        else if (const QRegularExpressionMatch m = label.match(line); m.hasMatch()
+                 && !(native && (m.captured(2).contains(QLatin1Char(':')) || m.captured(2).contains(QLatin1Char(',')))))
+            c.labels << m.captured(1) + QStringLiteral(", ") + m.captured(2);
+        else if (const QRegularExpressionMatch m = port.match(line); m.hasMatch())
+            c.ports << m.captured(1);
     }
-    c.rectangles.sort();
+    for (QStringList* list : {&c.rectangles, &c.wires, &c.connections, &c.texts, &c.labels, &c.dots, &c.grounds, &c.figures})
+        list->sort();
+    c.ports.sort();
+    c.ports.removeDuplicates();
     return c;
 }
 
@@ -224,15 +296,31 @@ TEST_F(SchematicCorpus, AgreesWithTheNativePluginButWhereTheirReadersDiffer)
 
     const QList<View> views = schematicViews(linked);
     ASSERT_FALSE(views.isEmpty());
-    const View& first = views.first();
-    if (run(nativeRoot, [&] { native->openSchematic(first.lib, first.cell, first.view, QString()); }).sent.isEmpty())
-        GTEST_SKIP() << "the native plug-in does not read schematics yet";
     for (const View& v : views) {
         const std::string where = (v.lib + QLatin1Char('/') + v.cell + QLatin1Char('/') + v.view).toStdString();
-        const Comparable a = comparable(run(linkedRoot, [&] { linked->openSchematic(v.lib, v.cell, v.view, QString()); }).sent);
-        const Comparable b = comparable(run(nativeRoot, [&] { native->openSchematic(v.lib, v.cell, v.view, QString()); }).sent);
-        EXPECT_EQ(a.placements, b.placements) << where;
-        EXPECT_EQ(a.rectangles, b.rectangles) << where;
+        const Comparable a = comparable(run(linkedRoot, [&] { linked->openSchematic(v.lib, v.cell, v.view, QString()); }).sent, false);
+        const Comparable b = comparable(run(nativeRoot, [&] { native->openSchematic(v.lib, v.cell, v.view, QString()); }).sent, true);
+        const auto same = [&](const QStringList& x, const QStringList& y, const char* what) {
+            EXPECT_EQ(x.join(QLatin1Char('\n')).toStdString(), y.join(QLatin1Char('\n')).toStdString()) << where << ": " << what;
+        };
+        same(a.placements, b.placements, "placements");
+        same(a.rectangles, b.rectangles, "rectangles");
+        same(a.wires, b.wires, "wires and buses");
+        // Every text the linked plug-in sends is a text of the native one,
+        // which sends the displays' strings too.
+        QStringList nativeTexts = b.texts;
+        for (const QString& text : a.texts)
+            EXPECT_TRUE(nativeTexts.removeOne(text)) << where << ": text " << text.toStdString();
+        same(a.labels, b.labels, "net labels");
+        same(a.dots, b.dots, "wire dots and circles");
+        same(a.grounds, b.grounds, "grounds");
+        same(a.figures, b.figures, "polygons and polylines");
+        if (!b.ports.isEmpty())
+            same(a.ports, b.ports, "port names");
+        // The corpus's own connections are all of masters outside it, whose
+        // terminals neither reader can name.
+        for (const QString& connection : a.connections)
+            EXPECT_TRUE(b.connections.contains(connection)) << where << ": " << connection.toStdString();
     }
     delete linkedRoot.data();
     delete nativeRoot.data();
