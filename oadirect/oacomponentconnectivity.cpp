@@ -6,6 +6,8 @@
 #include "oadesignrecords.h"
 #include "oamasterdesigns.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint32 kWireLayer = 228;
@@ -291,12 +293,16 @@ void OaComponentWriter::addPlacement(const QString& lib, const QString& cell, co
     instances.append(inst);
 }
 
-void OaComponentWriter::addVectorPlacement(const QString& lib, const QString& cell, const QString& view,
+bool OaComponentWriter::addVectorPlacement(const QString& lib, const QString& cell, const QString& view,
                                            const QString& name, const QPoint& origin, const QString& transform,
                                            int first, int last)
 {
     if (!open)
-        return;
+        return true;
+    if (first != last && std::min(first, last) < 0) {
+        currentPlacement = -1;
+        return false;
+    }
     addPlacement(lib, cell, view, name, origin, transform);
     oa::WriteInstRecord& inst = instances.last();
     inst.baseName = name;
@@ -310,6 +316,7 @@ void OaComponentWriter::addVectorPlacement(const QString& lib, const QString& ce
         inst.bitFrom = first;
         inst.bitTo = last;
     }
+    return true;
 }
 
 void OaComponentWriter::addConnection(int netIndex, const QString& terminal)

@@ -78,7 +78,9 @@ public:
     void addGround(int netId, const QPoint& point);
     void addPlacement(const QString& lib, const QString& cell, const QString& view, const QString& name,
                       const QPoint& origin, const QString& transform);
-    void addVectorPlacement(const QString& lib, const QString& cell, const QString& view, const QString& name,
+    // False, with nothing placed, for a range with a negative end: no bus
+    // has such a bit. The calls that follow have no placement to go to.
+    bool addVectorPlacement(const QString& lib, const QString& cell, const QString& view, const QString& name,
                             const QPoint& origin, const QString& transform, int first, int last);
     // A connection of the placement saved last; the terminal is looked up
     // among its master's terminals by name (none when the master is unknown).

@@ -11,6 +11,7 @@
 
 #include <tcl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -667,7 +668,10 @@ void oaNativePlugInMain::savePlacement(QString lib, QString cell, QString view, 
 void oaNativePlugInMain::saveVectorPlacement(QString lib, QString cell, QString view, QString name, QPoint position,
                                               QString transform, int first, int last)
 {
-    boundary("saveVectorPlacement", [&] { componentWriter.addVectorPlacement(lib, cell, view, name, position, transform, first, last); });
+    boundary("saveVectorPlacement", [&] {
+        if (!componentWriter.addVectorPlacement(lib, cell, view, name, position, transform, first, last))
+            emit reportError(tr("no bit %1 in a vector instance").arg(std::min(first, last)), 1, name);
+    });
 }
 
 void oaNativePlugInMain::saveStringProp(QString name, QString value)

@@ -257,6 +257,12 @@ TEST(OaComponentWriter, PlacesVectorsAndConnectsPlacements)
     f.writer.addPlacementConnection(1, QStringLiteral("A"));
     f.writer.addPlacementConnection(9, QStringLiteral("A"));
     f.writer.addVectorPlacementConnection(QStringLiteral("B"), QStringLiteral("m"));
+    // A range with a negative end is no bus: nothing is placed, and what
+    // follows does not go to the placement before.
+    EXPECT_FALSE(f.writer.addVectorPlacement(QStringLiteral("lib"), QStringLiteral("inv"), QStringLiteral("symbol"),
+                                             QStringLiteral("I2"), QPoint(), QString(), -1, 3));
+    EXPECT_EQ(f.writer.instanceRecords().size(), 4);
+    f.writer.addPlacementConnection(1, QStringLiteral("A"));
     ASSERT_EQ(f.c().instTerms.size(), 2) << "an unknown net id connects nothing";
     EXPECT_EQ(f.c().instTerms[0].instIndex, 3);
     EXPECT_EQ(f.c().instTerms[0].netIndex, 0);

@@ -207,6 +207,15 @@ TEST_F(SchematicTest, FailuresAreReportedAsAbortPairs)
     text += block("save: a placement without view");
     written.seek(0);
     EXPECT_EQ(written.readAll(), before);
+    // A vector placement with a negative bit is left out; the save goes on.
+    plugin.saveSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
+    plugin.saveVectorPlacement(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I2"),
+                               QPoint(), QString(), -4, 2);
+    plugin.saveStringProp(QStringLiteral("w"), QStringLiteral("1u"));
+    plugin.saveRect(0, 0, 2, 2, QString());
+    plugin.saveClose();
+    plugin.openSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"), QString());
+    text += block("save: a vector placement with a negative bit, then the view opened");
 
     const QString outside = scope.path(QStringLiteral("outside"));
     QDir().mkpath(outside + QStringLiteral("/schematic"));
@@ -335,3 +344,4 @@ TEST_F(SchematicTest, ComponentsComeFromTheCellsViewsAndData)
     ASSERT_EQ(reports.size(), 2) << lines(reports);
     EXPECT_EQ(reports[0].toStdString(), "reportError(\"Aborted.\", 0, \"\")");
 }
+
