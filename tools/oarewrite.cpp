@@ -1,5 +1,6 @@
 // oarewrite: reads a design with the native reader and writes what the native
-// writer carries (its shapes) to a new file.
+// writer carries (shapes, instances, connectivity, properties and the
+// place-and-route boundary) to a new file.
 
 #include "oadatabase.h"
 #include "oawriteconvert.h"
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("oarewrite"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Reads an OpenAccess design and writes its shapes to a new design file."));
+        QStringLiteral("Reads an OpenAccess design and writes its shapes, instances, connectivity, properties and "
+                       "place-and-route boundary to a new design file."));
     parser.addHelpOption();
     const QCommandLineOption cell(QStringList{QStringLiteral("cell")},
         QStringLiteral("Cell name of the written design (default: the cell directory of IN)."), QStringLiteral("name"));
@@ -58,22 +60,9 @@ int main(int argc, char** argv)
         err << "oarewrite: " << in << ": " << db.error() << '\n';
         return 1;
     }
-    QList<oa::WriteShapeRecord> shapes;
-    int unstorable = 0;
-    int invented = 0;
+    oa::WriteDesignRecords design;
     try {
-        for (const oa::ShapeRecord& s : db.shapes()) {
-            // Points the reader made up from a box are not the file's geometry.
-            if (s.pointSource == oa::PointSource::FromBox) {
-                ++invented;
-                continue;
-            }
-            oa::WriteShapeRecord w;
-            if (oa::toWriteShape(s, w))
-                shapes.append(w);
-            else
-                ++unstorable;
-        }
+        design = oa::toWriteDesign(db);
     } catch (const oa::OaError& e) {
         err << "oarewrite: " << in << ": " << e.message() << '\n';
         return 1;
@@ -84,15 +73,24 @@ int main(int argc, char** argv)
 
     oa::OaWriteDatabase writer;
     const QString cellName = parser.isSet(cell) ? parser.value(cell) : cellNameOf(in);
-    if (!writer.saveLayoutDesignWithShapes(outPath, cellName, shapes)) {
+    if (!writer.saveLayoutDesignWithShapes(outPath, cellName, design.shapes, design.instances, design.connectivity)) {
         err << "oarewrite: " << outPath << ": " << writer.error() << '\n';
         return 1;
     }
-    out << "wrote " << shapes.size() << " shapes of " << cellName << " to " << outPath;
-    if (unstorable)
-        out << "; left out " << unstorable << " shapes of kinds the writer has no form for";
-    if (invented)
-        out << "; left out " << invented << " lines whose points the reader made from their box";
-    out << '\n';
+    const oa::WriteConnectivity& c = design.connectivity;
+    out << "wrote " << design.shapes.size() << " shapes, " << design.instances.size() << " instances, "
+        << c.nets.size() << " nets, " << c.terms.size() << " terminals, " << c.pins.size() << " pins, "
+        << c.instTerms.size() << " instance terminals, " << c.props.size() << " properties and "
+        << c.boundaries.size() << " boundaries of " << cellName << " to " << outPath << '\n';
+    const std::pair<int, const char*> leftOut[] = {
+        {design.shapesWithoutForm, "shapes of kinds the writer has no form for"},
+        {design.shapesFromBox, "lines whose points the reader made from their box"},
+        {design.propsLeftOut, "properties of types the writer has no form for, or whose owner is left out"},
+        {design.boundariesLeftOut, "boundaries other than the place-and-route boundary"},
+    };
+    for (const auto& [count, what] : leftOut) {
+        if (count)
+            out << "left out " << count << ' ' << what << '\n';
+    }
     return 0;
 }

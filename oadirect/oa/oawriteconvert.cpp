@@ -101,7 +101,8 @@ qint32 positionOf(const QHash<quint32, qint32>& byIndex, quint32 index)
 }
 
 // A decoded property value back in the writer's fields; false for types the
-// writer does not store.
+// writer does not store. Doubles come from their text, as the reader prints
+// them; application values' bytes as Latin-1 text between quotes.
 bool toWriteValue(const PropRecord& p, WritePropRecord& out)
 {
     out.valueType = p.subType;
@@ -112,12 +113,19 @@ bool toWriteValue(const PropRecord& p, WritePropRecord& out)
     case WritePropType::String:
         out.stringValue = p.value.size() >= 2 ? p.value.mid(1, p.value.size() - 2) : QString();
         return true;
+    case WritePropType::App:
+        out.appType = p.appType;
+        out.appValue = p.value.mid(1, p.value.size() - 2).toLatin1();
+        return true;
+    case WritePropType::Hier: return true;
     default: return false;
     }
 }
 
 constexpr quint32 kPropTableType = 0;
 constexpr quint32 kPropertyOwnerType = 0;
+constexpr quint32 kInstanceOwnerType = 18;
+constexpr quint32 kShapeOwnerType = 26;
 constexpr quint32 kOccurrenceTableType = 23;
 constexpr quint32 kBlockTableType = 61;
 constexpr quint32 kModuleTableType = 62;
@@ -156,9 +164,7 @@ QString toExactWriteValue(const PropRecord& p, WritePropRecord& out)
             return QStringLiteral("its text holds bytes that are not UTF-8");
         return {};
     case WritePropType::App:
-        // The bytes come as Latin-1 text between quotes: one character each.
-        out.appType = p.appType;
-        out.appValue = p.value.mid(1, p.value.size() - 2).toLatin1();
+        toWriteValue(p, out);
         if (holdsUndecodableBytes(out.appType))
             return QStringLiteral("its type name holds bytes that are not UTF-8");
         return {};
@@ -172,9 +178,11 @@ QString toExactWriteValue(const PropRecord& p, WritePropRecord& out)
 
 } // namespace
 
-void toWriteDesign(const OaDatabase& db, QList<WriteInstRecord>& instances, WriteConnectivity& c)
+WriteDesignRecords toWriteDesign(const OaDatabase& db)
 {
-    QHash<quint32, qint32> netAt, termAt;
+    WriteDesignRecords out;
+    WriteConnectivity& c = out.connectivity;
+    QHash<quint32, qint32> netAt, termAt, pinAt, shapeAt;
     for (const NetRecord& n : db.nets()) {
         netAt.insert(n.index, qint32(c.nets.size()));
         c.nets.append({n.name, n.subType, n.sigType, quint8(n.isGlobal)});
@@ -183,8 +191,30 @@ void toWriteDesign(const OaDatabase& db, QList<WriteInstRecord>& instances, Writ
         termAt.insert(t.index, qint32(c.terms.size()));
         c.terms.append({t.name, t.subType, t.termType, -1});
     }
-    for (const PinRecord& p : db.pins())
+    for (const PinRecord& p : db.pins()) {
+        pinAt.insert(p.index, qint32(c.pins.size()));
         c.pins.append({p.name, p.term == kNoRef ? -1 : positionOf(termAt, p.term + 1)});
+    }
+
+    for (const ShapeRecord& s : db.shapes()) {
+        WriteShapeRecord w;
+        if (s.pointSource == PointSource::FromBox) {
+            ++out.shapesFromBox;
+            continue;
+        }
+        if (!toWriteShape(s, w)) {
+            ++out.shapesWithoutForm;
+            continue;
+        }
+        if (s.ownerKind == 1)
+            w.netIndex = positionOf(netAt, quint32(s.net));
+        else if (s.ownerKind == 3)
+            w.pinIndex = positionOf(pinAt, quint32(s.pin));
+        shapeAt.insert(quint32(s.index), qint32(out.shapes.size()));
+        out.shapes.append(w);
+        out.shapeRows.append(s.index);
+    }
+
     static const quint8 kKindOfSubType[] = {WriteInstKind::Array, WriteInstKind::Scalar, WriteInstKind::Vector,
         WriteInstKind::VectorBit};
     for (const InstRecord& i : db.instances()) {
@@ -203,22 +233,90 @@ void toWriteDesign(const OaDatabase& db, QList<WriteInstRecord>& instances, Writ
         w.bitFrom = i.vectorStart;
         w.bitTo = i.vectorStop;
         w.bit = qMax(i.vectorBit, 0);
-        instances.append(w);
+        out.instances.append(w);
     }
     for (const InstTermRecord& it : db.instTerms()) {
-        const qint32 inst = it.inst < quint32(instances.size()) ? qint32(it.inst) : -1;
+        const qint32 inst = it.inst < quint32(out.instances.size()) ? qint32(it.inst) : -1;
         const qint32 net = it.net == kNoRef ? -1 : positionOf(netAt, it.net);
         c.instTerms.append({inst, net, it.term == kNoRef ? -1 : qint32(it.term)});
     }
-    for (const PropRecord& p : db.props()) {
-        WritePropRecord w;
-        w.name = p.name;
-        if (!toWriteValue(p, w))
-            continue;
-        w.ownerKind = p.ownerType == kNoRef ? -1 : qint32(p.ownerType);
-        w.ownerIndex = p.ownerIndex == kNoRef ? -1 : qint32(p.ownerIndex) + 1;
-        c.props.append(w);
+
+    for (const BoundaryRecord& b : db.boundaries()) {
+        const QList<ObjPoint> outline = boundaryPolygon(b);
+        if (isPrBoundary(b) && outline.size() >= 3)
+            c.boundaries.append(outline);
+        else
+            ++out.boundariesLeftOut;
     }
+
+    // Properties of the types the writer stores whose owner is carried too: a
+    // member goes with its hierarchical property, a shape's with the shape.
+    const QList<PropRecord>& props = db.props();
+    QHash<quint32, qsizetype> propAt; // a property's row -> its place in `props`
+    for (qsizetype i = 0; i < props.size(); ++i)
+        propAt.insert(props[i].index - 1, i);
+    QList<WritePropRecord> values(props.size());
+    enum : quint8 { Unknown, OnPath, Carried, LeftOut };
+    QList<quint8> state(props.size(), Unknown);
+    for (qsizetype i = 0; i < props.size(); ++i) {
+        const PropRecord& p = props[i];
+        values[i].name = p.name;
+        const bool storable = toWriteValue(p, values[i])
+            && (p.ownerType != kInstanceOwnerType || p.ownerIndex < quint32(out.instances.size()))
+            && (p.ownerType != kShapeOwnerType || shapeAt.contains(p.ownerIndex))
+            && (p.ownerType != kPropertyOwnerType || propAt.contains(p.ownerIndex));
+        if (!storable)
+            state[i] = LeftOut;
+    }
+    // A member goes when its owner goes or holds no members, and so on down;
+    // each chain of owners is followed once (a damaged file's cycle goes).
+    QList<qsizetype> path;
+    for (qsizetype start = 0; start < props.size(); ++start) {
+        path.clear();
+        quint8 result = Carried;
+        for (qsizetype i = start;;) {
+            if (state[i] != Unknown) {
+                result = state[i] == OnPath ? quint8(LeftOut) : state[i];
+                break;
+            }
+            state[i] = OnPath;
+            path.append(i);
+            if (props[i].ownerType != kPropertyOwnerType)
+                break;
+            const qsizetype owner = propAt.value(props[i].ownerIndex);
+            if (props[owner].subType != WritePropType::Hier) {
+                result = LeftOut;
+                break;
+            }
+            i = owner;
+        }
+        for (qsizetype i : path)
+            state[i] = result;
+    }
+    QList<qint32> position(props.size(), -1);
+    for (qsizetype i = 0; i < props.size(); ++i) {
+        if (state[i] != Carried) {
+            ++out.propsLeftOut;
+            continue;
+        }
+        position[i] = qint32(c.props.size());
+        c.props.append(values[i]);
+        out.propRows.append(props[i].index - 1);
+    }
+    for (qsizetype i = 0; i < props.size(); ++i) {
+        if (state[i] != Carried)
+            continue;
+        const PropRecord& p = props[i];
+        WritePropRecord& w = c.props[position[i]];
+        w.ownerKind = p.ownerType == kNoRef ? -1 : qint32(p.ownerType);
+        // Owners count from 1 in the writer; design properties keep the index
+        // their file stores.
+        w.ownerIndex = p.ownerType == kShapeOwnerType ? shapeAt.value(p.ownerIndex) + 1
+            : p.ownerType == kPropertyOwnerType      ? position[propAt.value(p.ownerIndex)] + 1
+            : p.ownerIndex == kNoRef                 ? -1
+                                                     : qint32(p.ownerIndex) + 1;
+    }
+    return out;
 }
 
 bool toWriteProps(const OaDatabase& db, QList<WritePropRecord>& props, QString& error)

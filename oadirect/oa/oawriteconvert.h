@@ -25,14 +25,35 @@ namespace oa {
 
 class OaDatabase;
 
-// The instances and connectivity of a decoded design as writer records: nets
-// (name, type, signal type, global), terminals (name, type), pins (name,
-// terminal), instances (every field the writer stores; generated names kept
-// as names), instance terminals (instance, net, master terminal) and the
-// integer, string, double and boolean properties with their owners. What the
-// writer has no field for (a terminal's net, other property types) is left
-// out. Decodes the groups it needs (OaError on a damaged file).
-void toWriteDesign(const OaDatabase& db, QList<WriteInstRecord>& instances, WriteConnectivity& connectivity);
+// A decoded design as writer records: what tools/oarewrite and the corpus
+// round trips write again.
+struct WriteDesignRecords {
+    // Shapes in the reader's order, with their net and pin references.
+    QList<WriteShapeRecord> shapes;
+    QList<qint32> shapeRows; // the decoded row (ShapeRecord::index) of each shape
+    // Instances (every field the writer stores; generated names kept as names).
+    QList<WriteInstRecord> instances;
+    // Nets (name, type, signal type, global), terminals (name, type), pins
+    // (name, terminal), instance terminals (instance, net, master terminal),
+    // the integer, string, double, boolean, application and hierarchical
+    // properties with their owners, and the place-and-route boundary's outline.
+    WriteConnectivity connectivity;
+    QList<quint32> propRows; // the decoded row (PropRecord::index - 1) of each property
+    // Left out, as the writer has no form for them: shapes of other sub
+    // types; lines whose points the reader made from their box (not the
+    // file's geometry); properties of other types, on a shape left out, on an
+    // instance beyond those read, or members of a property left out;
+    // boundaries other than the place-and-route one.
+    int shapesWithoutForm = 0;
+    int shapesFromBox = 0;
+    int propsLeftOut = 0;
+    int boundariesLeftOut = 0;
+};
+
+// Decodes the shape and table groups it needs (OaError on a damaged file).
+// What the writer has no field for (a terminal's net, a shape's route) is not
+// carried.
+WriteDesignRecords toWriteDesign(const OaDatabase& db);
 
 // Every property of a database that holds properties only (a data.dm), in
 // file order, as writer records that write the same properties back: owners

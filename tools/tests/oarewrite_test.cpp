@@ -27,25 +27,73 @@ OarewriteRun oarewrite(const QStringList& args)
         QString::fromUtf8(process.readAllStandardError())};
 }
 
-TEST(Oarewrite, WritesTheShapesOfACorpusLayout)
+// A corpus design, its rewritten file and the summary oarewrite prints.
+struct Rewrite {
+    const char* name;
+    const char* file;
+    QString cell;
+    int boundaries;
+    QStringList leftOut;
+};
+
+TEST(Oarewrite, WritesWholeCorpusDesigns)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const Rewrite cases[] = {
+        {"a layout of shapes only", "aryanverma-stdcell65/amock/nor2/layout/layout.oa", "nor2", 0, {}},
+        {"a schematic with instances and properties on them", "c9saunders-ece571comparator/OR3_3x/schematic/sch.oa",
+            "OR3_3x", 0,
+            {"left out 6 shapes of kinds the writer has no form for",
+                "left out 14 properties of types the writer has no form for, or whose owner is left out"}},
+        {"a layout with pins and a place-and-route boundary",
+            "jmiller-neural-spike-detector/NeuralSpikeDetector/INVX2/layout/layout.oa", "INVX2", 1,
+            {"left out 1 boundaries other than the place-and-route boundary"}},
+    };
+    for (const Rewrite& c : cases) {
+        const QString in = QDir(corpus).filePath(QLatin1String(c.file));
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("lib/%1/view/file.oa").arg(c.cell));
+        const OarewriteRun run = oarewrite({in, out});
+        ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err.toStdString();
+
+        oa::OaDatabase original, rewritten;
+        ASSERT_TRUE(original.load(in)) << c.name;
+        ASSERT_TRUE(rewritten.load(out)) << c.name << ": " << rewritten.error().toStdString();
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.first(),
+            QStringLiteral("wrote %1 shapes, %2 instances, %3 nets, %4 terminals, %5 pins, %6 instance terminals, "
+                           "%7 properties and %8 boundaries of %9 to %10")
+                .arg(rewritten.shapes().size())
+                .arg(rewritten.instances().size())
+                .arg(rewritten.nets().size())
+                .arg(rewritten.terms().size())
+                .arg(rewritten.pins().size())
+                .arg(rewritten.instTerms().size())
+                .arg(rewritten.props().size())
+                .arg(c.boundaries)
+                .arg(c.cell, out))
+            << c.name;
+        EXPECT_EQ(lines.mid(1), c.leftOut) << c.name;
+        // Nothing of the connectivity is lost; the cell name leads the string table.
+        EXPECT_EQ(rewritten.instances().size(), original.instances().size()) << c.name;
+        EXPECT_EQ(rewritten.nets().size(), original.nets().size()) << c.name;
+        EXPECT_EQ(rewritten.pins().size(), original.pins().size()) << c.name;
+        EXPECT_EQ(rewritten.instTerms().size(), original.instTerms().size()) << c.name;
+        EXPECT_EQ(rewritten.strings().first().second, c.cell) << c.name;
+        if (c.boundaries)
+            EXPECT_EQ(oa::boundaryPolygon(rewritten.prBoundary()), oa::boundaryPolygon(original.prBoundary())) << c.name;
+    }
+}
+
+TEST(Oarewrite, NamesTheCellAsAsked)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
     const QString in = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
     QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("lib/nor2/layout/layout.oa"));
-    const OarewriteRun run = oarewrite({in, out});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-
-    oa::OaDatabase original, rewritten;
-    ASSERT_TRUE(original.load(in));
-    ASSERT_TRUE(rewritten.load(out)) << rewritten.error().toStdString();
-    EXPECT_EQ(rewritten.shapes().size(), original.shapes().size());
-    EXPECT_EQ(run.out, QStringLiteral("wrote %1 shapes of nor2 to %2\n").arg(original.shapes().size()).arg(out));
-    // The cell name leads the string table.
-    EXPECT_EQ(rewritten.strings().first().second, QStringLiteral("nor2"));
-
+    const QString out = dir.filePath(QStringLiteral("out.oa"));
     const OarewriteRun named = oarewrite({QStringLiteral("--cell"), QStringLiteral("other"), in, out});
     ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
+    oa::OaDatabase rewritten;
     ASSERT_TRUE(rewritten.load(out));
     EXPECT_EQ(rewritten.strings().first().second, QStringLiteral("other"));
 }

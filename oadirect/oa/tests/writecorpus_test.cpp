@@ -122,9 +122,29 @@ TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
                                     << failures.mid(0, 10).join("\n").toStdString();
 }
 
-// What differs between two reads of a design's connectivity, instances and
-// properties, in the fields the writer carries; empty when they agree.
-QString connectivityDifference(const oa::OaDatabase& a, const oa::OaDatabase& b)
+// The name of what a shape belongs to (net or pin), or empty.
+QString ownerName(const oa::OaDatabase& db, const oa::ShapeRecord& s)
+{
+    if (s.ownerKind == 1)
+        for (const oa::NetRecord& n : db.nets())
+            if (n.index == quint32(s.net))
+                return "net " + n.name;
+    if (s.ownerKind == 3)
+        for (const oa::PinRecord& p : db.pins())
+            if (p.index == quint32(s.pin))
+                return "pin " + p.name;
+    return {};
+}
+
+QString propText(const oa::PropRecord& p)
+{
+    return QStringLiteral("%1 = %2 (type %3, owner %4 %5)").arg(p.name, p.value).arg(p.subType).arg(p.ownerType).arg(qint32(p.ownerIndex));
+}
+
+// What differs between a design as first read (`a`) and as read again after
+// writing `w`, its records (`b`), in the fields the writer carries; empty when
+// they agree.
+QString designDifference(const oa::OaDatabase& a, const oa::WriteDesignRecords& w, const oa::OaDatabase& b)
 {
     auto termName = [](const oa::OaDatabase& db, quint32 row) {
         for (const oa::TermRecord& t : db.terms())
@@ -175,52 +195,91 @@ QString connectivityDifference(const oa::OaDatabase& a, const oa::OaDatabase& b)
         if (!sameInst || x.term != y.term || (x.net == oa::kNoRef) != (y.net == oa::kNoRef))
             return QStringLiteral("instance terminal %1").arg(i);
     }
-    QList<oa::PropRecord> carried;
+
+    // Shapes: the writer's own order; what they belong to by name.
+    QHash<qint32, const oa::ShapeRecord*> shapeAtRow;
+    for (const oa::ShapeRecord& s : a.shapes())
+        shapeAtRow.insert(s.index, &s);
+    if (b.shapes().size() != w.shapes.size())
+        return QStringLiteral("%1 of %2 shapes").arg(b.shapes().size()).arg(w.shapes.size());
+    for (const oa::ShapeRecord& y : b.shapes()) {
+        const oa::ShapeRecord& x = *shapeAtRow.value(w.shapeRows.value(y.index));
+        if (x.subType != y.subType && !(x.subType == 6 && y.subType == 5))
+            return QStringLiteral("shape %1 (row %2): sub type %3").arg(y.index).arg(x.index).arg(y.subType);
+        if (ownerName(a, x) != ownerName(b, y))
+            return QStringLiteral("shape %1 (row %2): owner \"%3\", read back \"%4\"")
+                .arg(y.index)
+                .arg(x.index)
+                .arg(ownerName(a, x), ownerName(b, y));
+    }
+
+    QList<QList<oa::ObjPoint>> outlines;
+    for (const oa::BoundaryRecord& r : a.boundaries())
+        if (oa::isPrBoundary(r))
+            outlines.append(oa::boundaryPolygon(r));
+    QList<QList<oa::ObjPoint>> outlinesAgain;
+    for (const oa::BoundaryRecord& r : b.boundaries())
+        outlinesAgain.append(oa::boundaryPolygon(r));
+    if (outlines != outlinesAgain)
+        return QStringLiteral("%1 of %2 boundary outlines").arg(outlinesAgain.size()).arg(outlines.size());
+
+    // Properties: those written, in order, with their owners (a member's by
+    // its owner's name, a shape's by the shape's new row).
+    if (b.props().size() != w.connectivity.props.size())
+        return QStringLiteral("%1 of %2 properties").arg(b.props().size()).arg(w.connectivity.props.size());
+    QHash<quint32, const oa::PropRecord*> propAtRow;
     for (const oa::PropRecord& p : a.props())
-        if (p.subType == 0 || p.subType == 4 || p.subType == 6 || p.subType == 8)
-            carried.append(p);
-    if (carried.size() != b.props().size())
-        return QStringLiteral("%1 of %2 properties").arg(b.props().size()).arg(carried.size());
-    for (qsizetype i = 0; i < carried.size(); ++i) {
-        const oa::PropRecord &x = carried[i], &y = b.props()[i];
-        if (x.name != y.name || x.subType != y.subType || x.value != y.value || x.ownerIndex != y.ownerIndex
-            || x.ownerType != y.ownerType)
-            return QStringLiteral("property %1 (%2 = %3, read back %4 = %5)").arg(i).arg(x.name, x.value, y.name, y.value);
+        propAtRow.insert(p.index - 1, &p);
+    QHash<qint32, qint32> newShapeRow;
+    for (qsizetype i = 0; i < w.shapeRows.size(); ++i)
+        newShapeRow.insert(w.shapeRows[i], qint32(i));
+    for (qsizetype i = 0; i < b.props().size(); ++i) {
+        const oa::PropRecord &x = *propAtRow.value(w.propRows[i]), &y = b.props()[i];
+        const bool sameOwner = x.ownerType == y.ownerType
+            && (x.ownerType == 26  ? newShapeRow.value(qint32(x.ownerIndex), -1) == qint32(y.ownerIndex)
+                : x.ownerType == 0 ? propAtRow.value(x.ownerIndex)->name == b.props().value(y.ownerIndex).name
+                                   : x.ownerIndex == y.ownerIndex);
+        if (x.name != y.name || x.subType != y.subType || x.value != y.value || !sameOwner)
+            return QStringLiteral("property %1, read back %2").arg(propText(x), propText(y));
     }
     return {};
 }
 
-TEST(WriteCorpus, ConnectivityWrittenAgainReadsTheSame)
+TEST(WriteCorpus, DesignsWrittenAgainReadTheSame)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
-    int designs = 0, records = 0;
+    int designs = 0, records = 0, propsLeftOut = 0, boundaries = 0;
     QStringList failures;
     for (const oatest::CorpusFile& f : oatest::corpusDatabases(corpus)) {
-        if (f.kind != QLatin1String("schematic") && f.kind != QLatin1String("symbol"))
+        if (!isDesign(f))
             continue;
         oa::OaDatabase original;
         if (!original.load(f.path))
             continue;
-        QList<oa::WriteInstRecord> instances;
-        oa::WriteConnectivity c;
+        oa::WriteDesignRecords w;
         try {
-            oa::toWriteDesign(original, instances, c);
+            w = oa::toWriteDesign(original);
         } catch (const oa::OaError&) {
             continue; // damaged files are the reader's tests' business
         }
         ++designs;
-        records += int(instances.size() + c.nets.size() + c.terms.size() + c.pins.size() + c.instTerms.size()
-            + c.props.size());
+        const oa::WriteConnectivity& c = w.connectivity;
+        records += int(w.shapes.size() + w.instances.size() + c.nets.size() + c.terms.size() + c.pins.size()
+            + c.instTerms.size() + c.props.size() + c.boundaries.size());
+        propsLeftOut += w.propsLeftOut;
+        boundaries += int(c.boundaries.size());
         oa::OaDatabase again;
-        if (!again.loadData(oa::buildGeneralDesignImage("top", {}, instances, c, kClock, false))) {
+        if (!again.loadData(oa::buildGeneralDesignImage("top", w.shapes, w.instances, c, kClock, false))) {
             failures << f.path + ": " + again.error();
             continue;
         }
-        const QString d = connectivityDifference(original, again);
+        const QString d = designDifference(original, w, again);
         if (!d.isEmpty())
             failures << f.path + ": " + d;
     }
-    std::printf("[ corpus   ] %d schematics and symbols, %d records written again and read back\n", designs, records);
+    std::printf("[ corpus   ] %d designs, %d records (%d boundaries) written again and read back; "
+                "%d properties left out\n",
+        designs, records, boundaries, propsLeftOut);
     EXPECT_GT(designs, 100);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " designs differ, the first: "
                                     << failures.mid(0, 10).join("\n").toStdString();
