@@ -24,49 +24,9 @@ QString ByteReader::cstring()
     return QString::fromUtf8(base + start, length);
 }
 
-void ByteReader::ensurePeek(qint64 at, qint64 n) const
+void ByteReader::peekFailed()
 {
-    if (!has(at, n))
-        throw OaError(QStringLiteral("peek past end of file"));
-}
-
-quint32 ByteReader::peekRawU4(qint64 at) const
-{
-    ensurePeek(at, 4);
-    return loadRaw<quint32>(at);
-}
-
-quint16 ByteReader::peekRawU2(qint64 at) const
-{
-    ensurePeek(at, 2);
-    return loadRaw<quint16>(at);
-}
-
-double ByteReader::peekRawF8(qint64 at) const
-{
-    ensurePeek(at, 8);
-    const quint64 bits = load<quint64>(at);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-quint32 ByteReader::peekU4(qint64 at) const
-{
-    ensurePeek(at, 4);
-    return load<quint32>(at);
-}
-
-quint64 ByteReader::peekU8(qint64 at) const
-{
-    ensurePeek(at, 8);
-    return load<quint64>(at);
-}
-
-quint8 ByteReader::peekU1(qint64 at) const
-{
-    ensurePeek(at, 1);
-    return quint8(bytes.constData()[at]);
+    throw OaError(QStringLiteral("peek past end of file"));
 }
 
 qint32 ByteReader::packedInt4(qint64 at, qint64& length) const

@@ -111,19 +111,47 @@ struct ByteReader {
     // from where the text starts.
     QString cstring();
 
-    // Machine byte order, `swap` not applied; "peek past end of file" when out of range.
-    quint32 peekRawU4(qint64 at) const;
-    quint16 peekRawU2(qint64 at) const;
+    // Machine byte order, `swap` not applied; "peek past end of file" when out
+    // of range. The peeks are inline: decoders call them once per field.
+    quint32 peekRawU4(qint64 at) const
+    {
+        ensurePeek(at, 4);
+        return loadRaw<quint32>(at);
+    }
+    quint16 peekRawU2(qint64 at) const
+    {
+        ensurePeek(at, 2);
+        return loadRaw<quint16>(at);
+    }
     // The 8 bytes at `at` as a double, `swap` applied.
-    double peekRawF8(qint64 at) const;
+    double peekRawF8(qint64 at) const
+    {
+        ensurePeek(at, 8);
+        const quint64 bits = load<quint64>(at);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
     // Fields the format always stores little-endian, whatever `swap` says;
     // "peek past end of file" when out of range.
     quint32 peekLeU4(qint64 at) const { return qFromLittleEndian(peekRawU4(at)); }
     quint16 peekLeU2(qint64 at) const { return qFromLittleEndian(peekRawU2(at)); }
     // File byte order (`swap` applied), without moving pos.
-    quint32 peekU4(qint64 at) const;
-    quint64 peekU8(qint64 at) const;
-    quint8 peekU1(qint64 at) const;
+    quint32 peekU4(qint64 at) const
+    {
+        ensurePeek(at, 4);
+        return load<quint32>(at);
+    }
+    quint64 peekU8(qint64 at) const
+    {
+        ensurePeek(at, 8);
+        return load<quint64>(at);
+    }
+    quint8 peekU1(qint64 at) const
+    {
+        ensurePeek(at, 1);
+        return quint8(raw()[at]);
+    }
 
     // Packed integer at `at`: `length` receives the bytes it occupies.
     qint32 packedInt4(qint64 at, qint64& length) const;
@@ -135,21 +163,31 @@ struct ByteReader {
     bool visitPackedPoints(qint64 at, int count, bool orthogonal, bool verticalFirst, Visit&& visit) const;
 
 private:
+    // The buffer itself, null when empty (every read is bounds-checked first);
+    // unlike constData() it has no static fallback for the compiler to warn
+    // about once the peeks are inlined. data_ptr() neither detaches nor
+    // writes; Qt 6.4 only offers it non-const.
+    const char* raw() const { return const_cast<QByteArray&>(bytes).data_ptr().data(); }
     template <typename T>
     T load(qint64 at) const
     {
         T v;
-        std::memcpy(&v, bytes.constData() + at, sizeof v);
+        std::memcpy(&v, raw() + at, sizeof v);
         return swap ? qbswap(v) : v;
     }
     template <typename T>
     T loadRaw(qint64 at) const
     {
         T v;
-        std::memcpy(&v, bytes.constData() + at, sizeof v);
+        std::memcpy(&v, raw() + at, sizeof v);
         return v;
     }
-    void ensurePeek(qint64 at, qint64 n) const;
+    void ensurePeek(qint64 at, qint64 n) const
+    {
+        if (Q_UNLIKELY(!has(at, n)))
+            peekFailed();
+    }
+    [[noreturn]] static void peekFailed();
 };
 
 template <typename Visit>

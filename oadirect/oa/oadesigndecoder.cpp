@@ -5,7 +5,7 @@
 
 #include "oaindexcolumns.h"
 
-#include <cstdio>
+#include <iterator>
 
 namespace oa {
 
@@ -96,21 +96,30 @@ void splitCombinedLcv(QString& lib, QString& cell, QString& view)
 
 
 // "I__<n>" or "V__<n>": one allocation, as every unnamed row gets one.
-static QString automaticName(char prefix, qint64 n)
+static QString automaticName(char16_t prefix, qint64 n)
 {
-    char text[32] = {prefix, '_', '_'};
-    const int digits = std::snprintf(text + 3, sizeof text - 3, "%lld", static_cast<long long>(n));
-    return QString::fromLatin1(text, 3 + digits);
+    char16_t text[24];
+    qsizetype at = std::size(text);
+    quint64 magnitude = n < 0 ? 0 - quint64(n) : quint64(n);
+    do {
+        text[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0)
+        text[--at] = u'-';
+    for (char16_t c : {u'_', u'_', prefix})
+        text[--at] = c;
+    return QString(reinterpret_cast<const QChar*>(text + at), qsizetype(std::size(text)) - at);
 }
 
 QString OaDesignDecoder::autoInstName(qint64 n)
 {
-    return automaticName('I', n);
+    return automaticName(u'I', n);
 }
 
 QString OaDesignDecoder::autoViaName(qint64 n)
 {
-    return automaticName('V', n);
+    return automaticName(u'V', n);
 }
 
 void OaDesignDecoder::parseNameTbl(const QList<FileTocEntry>& toc)

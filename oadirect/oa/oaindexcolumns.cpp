@@ -1,5 +1,9 @@
 #include "oaindexcolumns.h"
 
+#include <QtEndian>
+
+#include <algorithm>
+
 namespace oa {
 
 namespace {
@@ -9,9 +13,28 @@ qint64 entryWidth(quint32 code)
     return code == 3 ? 4 : qint64(code);
 }
 
-bool hasValue(quint32 code)
+// Writes `count` entries of width code `code` from `p` through `map`; codes
+// without a value give `noValue`. One loop per width: columns run to
+// millions of rows.
+template <typename Map>
+void fillEntries(const uchar* p, qint64 count, quint32 code, quint32 noValue, Map map, quint32* out)
 {
-    return code == 1 || code == 2 || code == 4 || code == 8;
+    switch (code) {
+    case 1:
+        for (qint64 i = 0; i < count; ++i)
+            out[i] = map(p[i]);
+        break;
+    case 2:
+        for (qint64 i = 0; i < count; ++i)
+            out[i] = map(qFromLittleEndian<quint16>(p + 2 * i));
+        break;
+    case 4:
+    case 8: // the low word
+        for (qint64 i = 0; i < count; ++i)
+            out[i] = map(qFromLittleEndian<quint32>(p + code * i));
+        break;
+    default: std::fill(out, out + count, map(noValue)); break;
+    }
 }
 
 // Reads `count` entries of width code `code` from `at`; false when they do not
@@ -20,17 +43,18 @@ bool readEntries(const ByteReader& reader, qint64 at, qint64 count, quint32 code
     IndexEntries mode, QList<quint32>& out)
 {
     const qint64 width = entryWidth(code);
-    if (count > (reader.size() - at) / width)
+    if (at < 0 || count > (reader.size() - at) / width)
         return false;
-    QList<quint32> list;
-    list.reserve(count);
-    for (qint64 i = 0; i < count; ++i) {
-        const quint32 v = hasValue(code) ? indexEntryAt(reader, at + i * width, width) : noValue;
-        switch (mode) {
-        case IndexEntries::AsStored: list.append(v); break;
-        case IndexEntries::AsReferences: list.append(v - 1); break;
-        case IndexEntries::AsClampedReferences: list.append(v == 0 ? 0 : v - 1); break;
-        }
+    QList<quint32> list(count);
+    const auto* p = reinterpret_cast<const uchar*>(reader.bytes.constData()) + at;
+    switch (mode) {
+    case IndexEntries::AsStored: fillEntries(p, count, code, noValue, [](quint32 v) { return v; }, list.data()); break;
+    case IndexEntries::AsReferences:
+        fillEntries(p, count, code, noValue, [](quint32 v) { return v - 1; }, list.data());
+        break;
+    case IndexEntries::AsClampedReferences:
+        fillEntries(p, count, code, noValue, [](quint32 v) { return v == 0 ? 0 : v - 1; }, list.data());
+        break;
     }
     out = std::move(list);
     return true;

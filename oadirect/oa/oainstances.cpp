@@ -322,12 +322,10 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         InstRecord record;
         record.orientation = orientation;
         record.subType = subType;
-        record.name = autoInstName(r);
-        if (r < nameRefs.size() && nameRefs[r] != 0 && nameRefs[r] != 0xFFFFFFFFu) {
-            const QString name = lookupLocalNameRef(nameRefs[r]);
-            if (!name.isEmpty())
-                record.name = name;
-        }
+        if (r < nameRefs.size())
+            record.name = lookupLocalNameRef(nameRefs[r]);
+        if (record.name.isEmpty())
+            record.name = autoInstName(r);
         const qint64 p = b769 + 8 + 8 * r;
         if (p + 8 <= originLimit && reader.has(p, 8))
             record.origin = {qint32(reader.peekLeU4(p)), qint32(reader.peekLeU4(p + 4))};
