@@ -11,6 +11,7 @@ namespace oa {
 
 // One decoded instance.
 struct InstRecord {
+    qint32 row = -1;         // row in the Inst table, 0-based (properties refer to it); deleted rows are not listed
     QString name;            // "I__<row>" when unnamed
     ObjPoint origin;
     quint8 orientation = 0;  // 0-15 as stored; 0-7 meaningful

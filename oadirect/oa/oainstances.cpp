@@ -320,6 +320,7 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         if (status.implicit || status.excluded || deleted || (statusKnown && !status.inBlock && subType <= 1))
             continue;
         InstRecord record;
+        record.row = qint32(r);
         record.orientation = orientation;
         record.subType = subType;
         if (r < nameRefs.size())

@@ -182,7 +182,8 @@ WriteDesignRecords toWriteDesign(const OaDatabase& db)
 {
     WriteDesignRecords out;
     WriteConnectivity& c = out.connectivity;
-    QHash<quint32, qint32> netAt, termAt, pinAt, shapeAt;
+    // Rows as the file numbers them -> positions in the records written.
+    QHash<quint32, qint32> netAt, termAt, pinAt, shapeAt, instAt;
     for (const NetRecord& n : db.nets()) {
         netAt.insert(n.index, qint32(c.nets.size()));
         c.nets.append({n.name, n.subType, n.sigType, quint8(n.isGlobal)});
@@ -233,6 +234,7 @@ WriteDesignRecords toWriteDesign(const OaDatabase& db)
         w.bitFrom = i.vectorStart;
         w.bitTo = i.vectorStop;
         w.bit = qMax(i.vectorBit, 0);
+        instAt.insert(quint32(i.row), qint32(out.instances.size()));
         out.instances.append(w);
     }
     for (const InstTermRecord& it : db.instTerms()) {
@@ -250,7 +252,8 @@ WriteDesignRecords toWriteDesign(const OaDatabase& db)
     }
 
     // Properties of the types the writer stores whose owner is carried too: a
-    // member goes with its hierarchical property, a shape's with the shape.
+    // member goes with its hierarchical property, a shape's or an instance's
+    // with its owner (found by its row: deleted instance rows are not listed).
     const QList<PropRecord>& props = db.props();
     QHash<quint32, qsizetype> propAt; // a property's row -> its place in `props`
     for (qsizetype i = 0; i < props.size(); ++i)
@@ -262,7 +265,7 @@ WriteDesignRecords toWriteDesign(const OaDatabase& db)
         const PropRecord& p = props[i];
         values[i].name = p.name;
         const bool storable = toWriteValue(p, values[i])
-            && (p.ownerType != kInstanceOwnerType || p.ownerIndex < quint32(out.instances.size()))
+            && (p.ownerType != kInstanceOwnerType || instAt.contains(p.ownerIndex))
             && (p.ownerType != kShapeOwnerType || shapeAt.contains(p.ownerIndex))
             && (p.ownerType != kPropertyOwnerType || propAt.contains(p.ownerIndex));
         if (!storable)
@@ -312,6 +315,7 @@ WriteDesignRecords toWriteDesign(const OaDatabase& db)
         // Owners count from 1 in the writer; design properties keep the index
         // their file stores.
         w.ownerIndex = p.ownerType == kShapeOwnerType ? shapeAt.value(p.ownerIndex) + 1
+            : p.ownerType == kInstanceOwnerType      ? instAt.value(p.ownerIndex) + 1
             : p.ownerType == kPropertyOwnerType      ? position[propAt.value(p.ownerIndex)] + 1
             : p.ownerIndex == kNoRef                 ? -1
                                                      : qint32(p.ownerIndex) + 1;

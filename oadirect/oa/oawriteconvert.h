@@ -42,7 +42,7 @@ struct WriteDesignRecords {
     // Left out, as the writer has no form for them: shapes of other sub
     // types; lines whose points the reader made from their box (not the
     // file's geometry); properties of other types, on a shape left out, on an
-    // instance beyond those read, or members of a property left out;
+    // instance row not read, or members of a property left out;
     // boundaries other than the place-and-route one.
     int shapesWithoutForm = 0;
     int shapesFromBox = 0;

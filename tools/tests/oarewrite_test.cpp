@@ -44,7 +44,7 @@ TEST(Oarewrite, WritesWholeCorpusDesigns)
         {"a schematic with instances and properties on them", "c9saunders-ece571comparator/OR3_3x/schematic/sch.oa",
             "OR3_3x", 0,
             {"left out 6 shapes of kinds the writer has no form for",
-                "left out 14 properties of types the writer has no form for, or whose owner is left out"}},
+                "left out 1 properties of types the writer has no form for, or whose owner is left out"}},
         {"a layout with pins and a place-and-route boundary",
             "jmiller-neural-spike-detector/NeuralSpikeDetector/INVX2/layout/layout.oa", "INVX2", 1,
             {"left out 1 boundaries other than the place-and-route boundary"}},
@@ -73,15 +73,16 @@ TEST(Oarewrite, WritesWholeCorpusDesigns)
                 .arg(c.boundaries)
                 .arg(c.cell, out))
             << c.name;
-        EXPECT_EQ(lines.mid(1), c.leftOut) << c.name;
+        EXPECT_EQ(lines.mid(1).join("\n"), c.leftOut.join("\n")) << c.name;
         // Nothing of the connectivity is lost; the cell name leads the string table.
         EXPECT_EQ(rewritten.instances().size(), original.instances().size()) << c.name;
         EXPECT_EQ(rewritten.nets().size(), original.nets().size()) << c.name;
         EXPECT_EQ(rewritten.pins().size(), original.pins().size()) << c.name;
         EXPECT_EQ(rewritten.instTerms().size(), original.instTerms().size()) << c.name;
         EXPECT_EQ(rewritten.strings().first().second, c.cell) << c.name;
-        if (c.boundaries)
+        if (c.boundaries) {
             EXPECT_EQ(oa::boundaryPolygon(rewritten.prBoundary()), oa::boundaryPolygon(original.prBoundary())) << c.name;
+        }
     }
 }
 

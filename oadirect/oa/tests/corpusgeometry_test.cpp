@@ -297,11 +297,17 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
 }
 
 // What one object of a corpus file reads as: a shape row's net or path
-// attributes, a pin's name.
-enum class Object { Shape, Pin };
+// attributes, a pin's name, the instance in an Inst table row.
+enum class Object { Shape, Pin, Instance };
 
 std::string readAs(const oa::OaDatabase& db, Object object, qint32 index)
 {
+    if (object == Object::Instance) {
+        for (const oa::InstRecord& i : db.instances())
+            if (i.row == index)
+                return "instance " + i.name.toStdString();
+        return "no instance";
+    }
     if (object == Object::Pin) {
         for (const oa::PinRecord& p : db.pins())
             if (qint32(p.index) == index)
@@ -327,8 +333,8 @@ std::string readAs(const oa::OaDatabase& db, Object object, qint32 index)
 
 // Objects whose reading the files settle beyond doubt (each once read wrong):
 // owner lists whose last group opens the next column, path attribute lists
-// that run two words past their stored size, and pin names stored as
-// 2 x key + 1 (unnamed pins keep an even number there).
+// that run two words past their stored size, pin names stored as
+// 2 x key + 1 (unnamed pins keep an even number there), and instance rows.
 TEST(CorpusGeometry, ObjectsTheFilesSettle)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
@@ -355,6 +361,11 @@ TEST(CorpusGeometry, ObjectsTheFilesSettle)
         {"micahsee-ee477/NAND3_1X/extracted/layout.oa", Object::Pin, 5, "pin \"\""},
         {"jmiller-neural-spike-detector/NeuralSpikeDetector/NAND2X8/schematic/sch.oa", Object::Pin, 4, "pin \"4\""},
         {"c9saunders-ece571comparator/AND3_4x/layout/layout.oa", Object::Pin, 2, "pin \"B\""},
+        // Instances keep their rows past deleted ones (rows 2, 6, 8-10 here),
+        // which properties name.
+        {"c9saunders-ece571comparator/OR3_3x/schematic/sch.oa", Object::Instance, 1, "instance M6"},
+        {"c9saunders-ece571comparator/OR3_3x/schematic/sch.oa", Object::Instance, 2, "no instance"},
+        {"c9saunders-ece571comparator/OR3_3x/schematic/sch.oa", Object::Instance, 14, "instance M1"},
     };
     for (const auto& c : cases) {
         oa::OaDatabase db;

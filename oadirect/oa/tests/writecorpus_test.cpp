@@ -136,6 +136,15 @@ QString ownerName(const oa::OaDatabase& db, const oa::ShapeRecord& s)
     return {};
 }
 
+// The instances' names by their rows in the Inst table.
+QHash<quint32, QString> instanceNamesByRow(const oa::OaDatabase& db)
+{
+    QHash<quint32, QString> names;
+    for (const oa::InstRecord& i : db.instances())
+        names.insert(quint32(i.row), i.name);
+    return names;
+}
+
 QString propText(const oa::PropRecord& p)
 {
     return QStringLiteral("%1 = %2 (type %3, owner %4 %5)").arg(p.name, p.value).arg(p.subType).arg(p.ownerType).arg(qint32(p.ownerIndex));
@@ -233,12 +242,14 @@ QString designDifference(const oa::OaDatabase& a, const oa::WriteDesignRecords& 
     QHash<qint32, qint32> newShapeRow;
     for (qsizetype i = 0; i < w.shapeRows.size(); ++i)
         newShapeRow.insert(w.shapeRows[i], qint32(i));
+    const QHash<quint32, QString> instancesOfA = instanceNamesByRow(a), instancesOfB = instanceNamesByRow(b);
     for (qsizetype i = 0; i < b.props().size(); ++i) {
         const oa::PropRecord &x = *propAtRow.value(w.propRows[i]), &y = b.props()[i];
         const bool sameOwner = x.ownerType == y.ownerType
-            && (x.ownerType == 26  ? newShapeRow.value(qint32(x.ownerIndex), -1) == qint32(y.ownerIndex)
-                : x.ownerType == 0 ? propAtRow.value(x.ownerIndex)->name == b.props().value(y.ownerIndex).name
-                                   : x.ownerIndex == y.ownerIndex);
+            && (x.ownerType == 26   ? newShapeRow.value(qint32(x.ownerIndex), -1) == qint32(y.ownerIndex)
+                : x.ownerType == 18 ? instancesOfA.value(x.ownerIndex) == instancesOfB.value(y.ownerIndex)
+                : x.ownerType == 0  ? propAtRow.value(x.ownerIndex)->name == b.props().value(y.ownerIndex).name
+                                    : x.ownerIndex == y.ownerIndex);
         if (x.name != y.name || x.subType != y.subType || x.value != y.value || !sameOwner)
             return QStringLiteral("property %1, read back %2").arg(propText(x), propText(y));
     }

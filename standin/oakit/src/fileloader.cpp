@@ -475,7 +475,12 @@ private:
                                                       transform.orient(), params);
             byPosition.push_back(oaBlock::Impl::keep(block().insts, std::move(made)));
         }
-        m_props.addAll(kInstOwner, [&](quint32 row) { return row < byPosition.size() ? byPosition[row] : nullptr; });
+        // Properties name their instance by its row in the file, which deleted
+        // rows (not listed) set apart from its position.
+        QHash<quint32, oaInst*> byRow;
+        for (size_t k = 0; k < byPosition.size(); ++k)
+            byRow.insert(quint32(m_db.instances()[qsizetype(k)].row), byPosition[k]);
+        m_props.addAll(kInstOwner, [&](quint32 row) { return byRow.value(row); });
         for (const oa::InstTermRecord& instTerm : m_db.instTerms())
             if (instTerm.inst < byPosition.size() && byPosition[instTerm.inst] && instTerm.term != oa::kNoRef)
                 oaBlock::Impl::keep(block().instTerms, std::make_unique<oaInstTerm>(byPosition[instTerm.inst],

@@ -97,3 +97,29 @@ TEST_F(KitTest, OpensEveryCorpusLibraryAndReadsItsFiles)
     EXPECT_GT(layouts, 100);
     EXPECT_GT(properties, 0) << "cell DM data is read with its properties";
 }
+
+// Properties name their instance by its row in the file; deleted rows, which
+// are not listed, set rows apart from positions (8 of the 22 rows here).
+TEST_F(KitTest, InstancePropertiesStayOnTheirInstances)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QString file = corpus + QStringLiteral("/c9saunders-ece571comparator/OR3_3x/schematic/sch.oa");
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.load(file));
+    ASSERT_TRUE(oaLib::open(name("cmp"), (corpus + QStringLiteral("/c9saunders-ece571comparator")).toUtf8().constData()));
+    oaDesign* design = oaDesign::open(name("cmp"), name("OR3_3x"), name("schematic"), 'r');
+    ASSERT_TRUE(design);
+    int owners = 0;
+    for (const oa::InstRecord& record : db.instances()) {
+        const auto props = std::count_if(db.props().begin(), db.props().end(), [&](const oa::PropRecord& p) {
+            return p.ownerType == 18 && p.ownerIndex == quint32(record.row);
+        });
+        owners += props > 0;
+        const oaInst* inst =
+            oaInst::find(design->getTopBlock(), oaSimpleName(oaNativeNS(), record.name.toUtf8().constData()));
+        ASSERT_TRUE(inst) << record.name.toStdString();
+        EXPECT_EQ(inst->getProps().getCount(), unsigned(props)) << record.name.toStdString();
+    }
+    EXPECT_EQ(owners, 8); // the transistors, not the pins
+    design->close();
+}
