@@ -5,6 +5,8 @@
 
 #include "oaindexcolumns.h"
 
+#include <algorithm>
+
 namespace oa {
 
 namespace {
@@ -112,6 +114,8 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     subDataColumn = -1;
     subDataEnd = -1;
     subDataFallback.clear();
+    rowMembersToc = nullptr;
+    rowMembersTable = -1;
     reader = ByteReader(data, swap);
     pointBudget = kSearchPoints + 8 * qint64(data.size());
 }
@@ -238,6 +242,24 @@ quint32 OaShapeDecoder::resolvedLayer(const LppEntry& entry) const
 
 // ---- per-row columns -------------------------------------------------------
 
+OaShapeDecoder::TocMember OaShapeDecoder::tocMember(const NestedToc& toc, quint64 member)
+{
+    TocMember m;
+    m.offset = toc.columnOffsets.value(member, -1);
+    const auto size = toc.columnSizes.constFind(member);
+    m.sized = size != toc.columnSizes.cend();
+    m.size = m.sized ? *size : 0;
+    return m;
+}
+
+void OaShapeDecoder::copyRowMembers(const NestedToc& toc, qint64 tableStart) const
+{
+    for (std::size_t i = 0; i < kRowMembers.size(); ++i)
+        rowMembers[i] = tocMember(toc, kRowMembers[i]);
+    rowMembersToc = &toc;
+    rowMembersTable = tableStart;
+}
+
 QList<quint8> OaShapeDecoder::readShapeSubTypes(const NestedToc& toc, qint64 tableStart, quint32 count) const
 {
     QList<quint8> out(count, 0xFF);
@@ -272,9 +294,7 @@ QList<quint32> OaShapeDecoder::readShapeLppIndices(const NestedToc& toc, qint64 
     QList<quint32> list;
     if (readIndexMemTbl(k, qMax(posAdd(k, 4 * qint64(count) + 12), posAdd(size, 4)), list)
         && list.size() >= qMin<qsizetype>(count, 2)) {
-        const qsizetype rows = qMin<qsizetype>(count, list.size());
-        for (qsizetype r = 0; r < rows; ++r)
-            out[r] = list[r];
+        std::copy_n(list.cbegin(), qMin<qsizetype>(count, list.size()), out.begin());
     } else if (reader.has(k, qint64(count) + 12)) {
         // Without a readable index table the column holds one byte per row.
         for (quint32 r = 0; r < count; ++r)
@@ -285,7 +305,7 @@ QList<quint32> OaShapeDecoder::readShapeLppIndices(const NestedToc& toc, qint64 
 
 ObjBox OaShapeDecoder::readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row)
 {
-    const qint64 offset = tocColumnOffset(toc, kRowBox);
+    const qint64 offset = rowMember(toc, tableStart, kRowBox).offset;
     if (offset < 0)
         return ObjBox();
     const qint64 k = posAdd(tableStart, offset);
@@ -306,11 +326,11 @@ quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 table
 {
     if (row < 0)
         return 0;
-    const qint64 offset = tocColumnOffset(toc, kSubDataIndex);
-    if (offset < 0)
+    const TocMember column = rowMember(toc, tableStart, kSubDataIndex);
+    if (column.offset < 0)
         return quint32(row + 1);
-    const qint64 k = posAdd(tableStart, offset);
-    const qint64 g = qMax(endAfter(k, tocColumnSize(toc, kSubDataIndex, 32)), posAdd(k, 4 * row + 20));
+    const qint64 k = posAdd(tableStart, column.offset);
+    const qint64 g = qMax(endAfter(k, column.sizeOr(32)), posAdd(k, 4 * row + 20));
     struct Placement {
         qint64 marker, width, data;
     };
@@ -341,7 +361,7 @@ bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qin
 {
     kind = 0;
     index = 0xFFFFFFFFu;
-    const qint64 flags = tocColumnOffset(toc, kFlagsWord);
+    const qint64 flags = rowMember(toc, tableStart, kFlagsWord).offset;
     if (flags < 0)
         return false;
     const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
@@ -353,18 +373,18 @@ bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qin
     // The owner references: a list in member 768 whose last group (one word)
     // opens the next column, as real files store it whatever the size of the
     // flags member (always 4 bytes there: the last box's top).
-    const qint64 owners = tocColumnOffset(toc, kOwnerIndex);
-    if (owners >= 0) {
-        const qint64 k = posAdd(tableStart, owners);
+    const TocMember owners = rowMember(toc, tableStart, kOwnerIndex);
+    if (owners.offset >= 0) {
+        const qint64 k = posAdd(tableStart, owners.offset);
         if (ownerColumnStart != k) {
             ownerColumnStart = k;
-            const qint64 listEnd = posAdd(endAfter(k, tocColumnSize(toc, kOwnerIndex, 64)), 4);
+            const qint64 listEnd = posAdd(endAfter(k, owners.sizeOr(64)), 4);
             readOaIndexTbl(k, qMin(listEnd, tableEnd), ownerIndices);
         }
         if (row < ownerIndices.size())
             index = ownerIndices[row] + 1;
     }
-    const qint64 lpp = tocColumnOffset(toc, kLppIndex);
+    const qint64 lpp = rowMember(toc, tableStart, kLppIndex).offset;
     if (row <= 3 && index == 0xFFFFFFFFu && lpp >= 0) {
         const qint64 at = posAdd(tableStart, lpp);
         if (at >= 0 && at + 4 <= tableEnd && reader.has(at, 4)) {
@@ -386,10 +406,10 @@ qint64 OaShapeDecoder::entryOfRow(const NestedToc& toc, qint64 tableStart, qint6
 
 bool OaShapeDecoder::rowDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row) const
 {
-    const qint64 flags = tocColumnOffset(toc, kFlagsWord);
-    if (flags < 0 || tocColumnSize(toc, kFlagsWord, 0) == 0)
+    const TocMember flags = rowMember(toc, tableStart, kFlagsWord);
+    if (flags.offset < 0 || flags.sizeOr(0) == 0)
         return false;
-    const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
+    const qint64 w = posAdd(tableStart, flags.offset + 20 + 2 * row);
     return w >= 0 && w + 2 <= tableEnd && reader.has(w, 2) && (reader.peekLeU2(w) & 0x8000);
 }
 
@@ -431,7 +451,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             continue;
 
         ShapeRecord record;
-        if (s == kPathSeg && tocColumnOffset(toc, kPathSegAttrs) >= 0) {
+        if (s == kPathSeg && rowMember(toc, tableStart, kPathSegAttrs).offset >= 0) {
             // Segments keep no point array; without their own sub-table they
             // are read as paths.
             ++ordinals[5];

@@ -16,6 +16,8 @@
 #include <QHash>
 #include <QList>
 
+#include <array>
+
 namespace oa {
 
 // The description of one point-data member: where its arrays' offsets and
@@ -146,6 +148,31 @@ private:
     };
     // How a point list was found.
     enum class PointsFound { None, Direct, Searched };
+    // A table member as its table of contents gives it.
+    struct TocMember {
+        qint64 offset = -1; // -1 when absent
+        quint64 size = 0;
+        bool sized = false; // a size is stored
+        quint64 sizeOr(quint64 defaultSize) const { return sized ? size : defaultSize; }
+    };
+    // Members the row walk reads for every row: flags, sub-data index, owners,
+    // pair index, row box, line, path and polygon points, text and evaluated
+    // text attributes, path segment attributes.
+    static constexpr std::array<quint64, 11> kRowMembers{256, 260, 768, 770, 772, 778, 779, 780, 782, 783, 789};
+    // Those come from a copy made once per table: a hash look-up per row and
+    // field costs more than the rest of the row. Inline, so that a constant
+    // member becomes a fixed slot. Any other member is looked up as usual.
+    TocMember rowMember(const NestedToc& toc, qint64 tableStart, quint64 member) const
+    {
+        if (rowMembersToc != &toc || rowMembersTable != tableStart)
+            copyRowMembers(toc, tableStart);
+        for (std::size_t i = 0; i < kRowMembers.size(); ++i)
+            if (kRowMembers[i] == member)
+                return rowMembers[i];
+        return tocMember(toc, member);
+    }
+    static TocMember tocMember(const NestedToc& toc, quint64 member);
+    void copyRowMembers(const NestedToc& toc, qint64 tableStart) const;
 
     bool openHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes, quint32 type,
         quint64 dataId, qint64& start, NestedToc& nested, quint32& rows) const;
@@ -223,6 +250,10 @@ private:
     qint64 subDataColumn = -1;
     qint64 subDataEnd = -1;
     QList<quint32> subDataFallback;
+    // The copy behind rowMember(): the table and the contents it was made from.
+    mutable const NestedToc* rowMembersToc = nullptr;
+    mutable qint64 rowMembersTable = -1;
+    mutable std::array<TocMember, kRowMembers.size()> rowMembers;
 };
 
 // Candidate column offsets near the end of a sub-table whose nested table of

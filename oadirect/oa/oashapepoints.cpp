@@ -109,6 +109,10 @@ QList<ObjPoint> OaShapeDecoder::decodePackedPoints(qint64 at, const PointStatus&
                 const ObjPoint p{x, y};
                 if (--pointBudget < 0 || (within && !insideGrown({p.x, p.y, p.x, p.y}, *within)))
                     return false;
+                // Once a first point fits, room for all: each further point
+                // takes at least a byte, so the bytes left bound the list.
+                if (points.isEmpty())
+                    points.reserve(qMin<qint64>(status.count, qMax<qint64>(reader.size() - at, 0) + 1));
                 points.append(p);
                 return true;
             });
@@ -471,19 +475,19 @@ ShapeRecord OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, c
     ShapeRecord record;
     record.subType = kind;
     record.bbox = rowBox;
-    const qint64 offset = tocColumnOffset(toc, member);
-    if (offset < 0)
+    const TocMember column = rowMember(toc, tableStart, member);
+    if (column.offset < 0)
         return record;
     const bool lenient = kind == 5;
     auto store = [&](QList<ObjPoint> points, PointSource source) {
         record.points = std::move(points);
         record.pointSource = source;
         finalizeGeomPoints(record, source == PointSource::Stored);
-        return record;
+        return std::move(record);
     };
 
-    const qint64 s = posAdd(tableStart, offset);
-    const qint64 e = endAfter(s, tocColumnSize(toc, member, 64));
+    const qint64 s = posAdd(tableStart, column.offset);
+    const qint64 e = endAfter(s, column.sizeOr(64));
     PointArrayInfo& info = getPointArrayInfo(s, e, toc, tableStart, kind);
     const quint32 d = readShapeSubDataIndex(toc, tableStart, row);
     if (info.valid && d != 0) {

@@ -86,20 +86,21 @@ ShapeRecord OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStar
     quint8 subType, const ObjBox& rowBox)
 {
     auto decodeFrom = [&](quint64 member) {
-        const qint64 a = posAdd(tableStart, tocColumnOffset(toc, member));
-        const qint64 b = toc.columnSizes.contains(member) ? endAfter(a, tocColumnSize(toc, member, 0)) : tableEnd;
+        const TocMember column = rowMember(toc, tableStart, member);
+        const qint64 a = posAdd(tableStart, column.offset);
+        const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
         return decodeTextShape(a, b, row, tableStart, toc, rowBox);
     };
     const quint64 member = subType == kEvalText ? kEvalTextAttrs : kTextAttrs;
     ShapeRecord record;
-    if (tocColumnOffset(toc, member) >= 0) {
+    if (rowMember(toc, tableStart, member).offset >= 0) {
         record = decodeFrom(member);
     } else {
         // Without a sub-table the text keeps the attributes a damaged one gives.
         record = decodeTextShape(-1, -1, row, tableStart, toc, rowBox);
     }
     // An evaluated text whose own string is empty shows its ordinary text.
-    if (subType == kEvalText && record.text.isEmpty() && tocColumnOffset(toc, kTextAttrs) >= 0) {
+    if (subType == kEvalText && record.text.isEmpty() && rowMember(toc, tableStart, kTextAttrs).offset >= 0) {
         ShapeRecord plain = decodeFrom(kTextAttrs);
         if (!plain.text.isEmpty())
             record = std::move(plain);
@@ -217,11 +218,11 @@ void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)
 
 void OaShapeDecoder::decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 row)
 {
-    const qint64 offset = tocColumnOffset(toc, kPathAttrs);
-    if (row < 0 || offset < 0)
+    const TocMember column = rowMember(toc, tableStart, kPathAttrs);
+    if (row < 0 || column.offset < 0)
         return;
-    const qint64 a = posAdd(tableStart, offset);
-    const qint64 b = endAfter(a, tocColumnSize(toc, kPathAttrs, 64));
+    const qint64 a = posAdd(tableStart, column.offset);
+    const qint64 b = endAfter(a, column.sizeOr(64));
     const qint64 p = entryOfRow(toc, tableStart, row);
     if (p < 0)
         return;
