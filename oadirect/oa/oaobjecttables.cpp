@@ -14,6 +14,16 @@ constexpr quint64 kMaxExtraFixedEntries = 100000;
 constexpr quint32 kMaxMemberCapacity = 100000;
 constexpr int kSynthesisedTypes = 73;
 
+// Sections of the container that a whole-database compressed design keeps
+// outside its tables (the map's fixed tables, the end marker, the slim
+// header's last word) and that its synthesised map, which covers their data
+// IDs, would list as tables of no rows.
+bool isCompressionSection(quint64 dataId)
+{
+    return dataId == DataId::DataTblMapDM4FixedTbls || dataId == DataId::EODMarker
+        || dataId == DataId::HeaderRelativeTable;
+}
+
 // Reads `count` values with `read`, reserving no more than the bytes left can hold.
 template <typename T, typename Read>
 QList<T> readArray(ByteReader& reader, quint64 count, int width, Read read)
@@ -95,7 +105,7 @@ void OaDatabasePrivate::parseObjectTables()
     if (!hasDataTableMap)
         return;
     for (const TocEntry& entry : toc) {
-        if (entry.empty || entry.inHeaderBody || objectTableTypes.isEmpty())
+        if (entry.empty || entry.inHeaderBody || objectTableTypes.isEmpty() || isCompressionSection(entry.dataId))
             continue;
         const auto type = objectTableTypes.constFind(entry.dataId);
         if (type == objectTableTypes.cend())

@@ -423,16 +423,15 @@ TEST(WriteCompression, ReadsBackAsTheUncompressedFile)
     ASSERT_TRUE(a.loadData(plain));
     ASSERT_TRUE(b.loadData(packed)) << b.error().toStdString();
     const oa::DumpOptions tables{false, false, true, false};
-    // The dumps differ in their file lines, header and object-table listing,
-    // not in the records. (The reader takes three header pieces of the
-    // compressed map for empty tables, "?" rows: left out.)
+    // The dumps differ in their file lines, header and the map's size, not in
+    // the tables or records; the sections compression keeps outside the body
+    // are no tables.
     auto body = [&](const oa::OaDatabase& db) {
         const QString dump = db.dumpText(tables);
-        QStringList lines = dump.mid(dump.indexOf("Object table blocks")).split('\n');
-        lines.removeIf([](const QString& line) { return line.contains(QLatin1String("? rows")); });
-        return lines;
+        return dump.mid(dump.indexOf("Object table blocks")).split('\n');
     };
     EXPECT_EQ(body(b), body(a));
+    EXPECT_EQ(b.objectTables().size(), a.objectTables().size());
     EXPECT_EQ(b.nets().size(), s.c.nets.size());
     EXPECT_EQ(b.instances().size(), s.insts.size());
 }
