@@ -58,7 +58,7 @@ void OaDesignDecoder::decode(const QByteArray& data, bool swap, const QHash<quin
     instances.clear();
     vias.clear();
     viaParams.clear();
-    strings = stringTable;
+    strings = StringLookup(stringTable);
     columnCache.clear();
     masterCache.clear();
     reader = ByteReader(data, swap);
@@ -140,7 +140,7 @@ void OaDesignDecoder::parseNameTbl(const QList<FileTocEntry>& toc)
 
 QString OaDesignDecoder::lookupString(quint64 key) const
 {
-    return lookupStringAtOrBefore(strings, key);
+    return strings.atOrBefore(key);
 }
 
 // A name word w names the string whose key is (w - 1) >> 1; 0 names nothing.

@@ -125,7 +125,7 @@ private:
 
     ByteReader reader;
     QList<quint32> nameTable;
-    StringList strings; // sorted by key: looked up by binary search
+    StringLookup strings;
     struct ColumnKey {
         ColumnReading how;
         qint64 start;

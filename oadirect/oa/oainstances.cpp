@@ -289,6 +289,9 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     const qint64 flagsColumn = tocColumnOffset(toc, kFlagsWord);
     const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
     QHash<quint32, QStringList> masters; // header -> library, cell and view
+    // Rows of one master mostly follow each other: the last one is tried first.
+    const QStringList* master = nullptr;
+    quint32 masterHeader = 0;
     // Rows beyond the status list read the status column row by row (found once here).
     const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, t, e) : nullptr;
     instances.reserve(n);
@@ -336,9 +339,13 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
             k = headerRefs[r] + 1;
         else if (r < headerBytes.size() && headerBytes[r] != 0)
             k = headerBytes[r];
-        auto master = masters.constFind(k);
-        if (master == masters.cend())
-            master = masters.insert(k, splitMaster(cachedMasterPath(headerToc, s, f, k)));
+        if (!master || k != masterHeader) {
+            auto found = masters.constFind(k);
+            if (found == masters.cend())
+                found = masters.insert(k, splitMaster(cachedMasterPath(headerToc, s, f, k)));
+            master = &*found;
+            masterHeader = k;
+        }
         if (master->isEmpty())
             continue;
         // The records share the names of their header.

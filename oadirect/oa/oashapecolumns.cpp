@@ -149,7 +149,7 @@ bool OaShapeDecoder::readIndexMemTbl(qint64 start, qint64 end, QList<quint32>& o
 
 QString OaShapeDecoder::lookupString(quint64 key) const
 {
-    return lookupStringAtOrBefore(strings, key);
+    return strings.atOrBefore(key);
 }
 
 // A sub-table column's start and its two candidate ends: the end of its list

@@ -97,7 +97,7 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     shapes.clear();
     lppHeaders.clear();
     layerHeaders.clear();
-    strings = stringTable;
+    strings = StringLookup(stringTable);
     lppEntries.clear();
     layerHeaderLayers.clear();
     layerHeaderMasks.clear();

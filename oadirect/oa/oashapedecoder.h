@@ -227,7 +227,7 @@ private:
     QList<quint32> readPathColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
 
     ByteReader reader;
-    StringList strings; // sorted by key: looked up by binary search
+    StringLookup strings;
     QList<LppEntry> lppEntries;
     QList<quint32> layerHeaderLayers;
     QList<quint32> layerHeaderMasks;

@@ -13,12 +13,44 @@ qsizetype lowerBoundString(const StringList& strings, quint64 key)
     return it - strings.cbegin();
 }
 
-QString lookupStringAtOrBefore(const StringList& strings, quint64 key)
+// The text at `key` or key - 1, given the lower bound `i` of `key`.
+static QString atOrBeforeBound(const StringList& strings, qsizetype i, quint64 key)
 {
-    const qsizetype i = lowerBoundString(strings, key);
     if (i < strings.size() && strings[i].first == key)
         return strings[i].second;
     return key != 0 && i > 0 && strings[i - 1].first == key - 1 ? strings[i - 1].second : QString();
+}
+
+QString lookupStringAtOrBefore(const StringList& strings, quint64 key)
+{
+    return atOrBeforeBound(strings, lowerBoundString(strings, key), key);
+}
+
+std::size_t StringLookup::lowerBound(quint64 key) const
+{
+    const std::size_t n = m_keys.size();
+    std::size_t low = 0;
+    std::size_t high = std::min(n, m_last + 1);
+    if (m_last < n && m_keys[m_last] < key) {
+        // Past the last result: gallop forward until a key is not below `key`.
+        std::size_t step = 1;
+        while (m_last + step < n && m_keys[m_last + step] < key)
+            step *= 2;
+        low = m_last + step / 2 + 1;
+        high = std::min(n, m_last + step + 1);
+    }
+    m_last = std::size_t(std::lower_bound(m_keys.cbegin() + low, m_keys.cbegin() + high, key) - m_keys.cbegin());
+    return m_last;
+}
+
+QString StringLookup::atOrBefore(quint64 key) const
+{
+    if (m_keys.empty() && !m_strings.isEmpty()) {
+        m_keys.reserve(std::size_t(m_strings.size()));
+        for (const auto& entry : m_strings)
+            m_keys.push_back(entry.first);
+    }
+    return atOrBeforeBound(m_strings, qsizetype(lowerBound(key)), key);
 }
 
 QString lookupString(const StringList& strings, quint64 key)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 namespace oa {
 
@@ -21,6 +22,26 @@ QString lookupStringAtOrBefore(const StringList& strings, quint64 key);
 
 // Position of the first entry whose key is not below `key` (strings.size() when none).
 qsizetype lowerBoundString(const StringList& strings, quint64 key);
+
+// A string table for many look-ups, as the decoders make them (a name per
+// instance, a text per shape). The search probes the keys alone, 8 bytes
+// each instead of a 32-byte entry, and starts from the last result: names
+// are mostly stored in the order their rows were made, so a look-up then
+// takes a probe or two. The keys are gathered at the first look-up.
+class StringLookup {
+public:
+    StringLookup() = default;
+    explicit StringLookup(const StringList& strings) : m_strings(strings) {}
+    // As lookupStringAtOrBefore.
+    QString atOrBefore(quint64 key) const;
+
+private:
+    std::size_t lowerBound(quint64 key) const;
+
+    StringList m_strings;
+    mutable std::vector<quint64> m_keys;
+    mutable std::size_t m_last = 0; // the last lower bound found
+};
 
 // Stored text bytes as a QString without losing any byte: valid UTF-8 decodes
 // as usual, and every byte that is not part of a valid sequence becomes the

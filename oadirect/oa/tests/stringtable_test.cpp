@@ -176,4 +176,27 @@ TEST(StringTable, UndecodableBytesAreKept)
     }
 }
 
+// The decoders' look-up starts from its last result: whatever order the keys
+// come in, it finds what the plain search finds.
+TEST(StringTable, LookupFromTheLastResultFindsWhatTheSearchFinds)
+{
+    Strings strings;
+    for (quint64 i = 0; i < 300; ++i)
+        strings.append({3 * i + 1, QString::number(i)});
+    QList<quint64> ascending;
+    for (quint64 k = 0; k <= 905; ++k)
+        ascending.append(k);
+    QList<quint64> descending(ascending.crbegin(), ascending.crend());
+    QList<quint64> jumps;
+    for (quint64 k = 0; k <= 905; ++k)
+        jumps.append((k * 389) % 906); // every key, far apart
+    const QList<quint64> edges{0, 906, 1, 899, 898, 2, 1u << 31, 450, 451, 452, 0};
+    for (const QList<quint64>& keys : {ascending, descending, jumps, edges}) {
+        const oa::StringLookup lookup(strings);
+        for (quint64 key : keys)
+            ASSERT_EQ(lookup.atOrBefore(key), oa::lookupStringAtOrBefore(strings, key)) << key;
+    }
+    EXPECT_EQ(oa::StringLookup(Strings()).atOrBefore(5), QString());
+}
+
 } // namespace
