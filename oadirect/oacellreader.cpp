@@ -41,24 +41,14 @@ void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
         }
     }
 
-    oa::OaDatabase db;
     QString error;
-    QList<oa::TechNameRecord> rows;
-    if (db.load(techDb)) {
-        try {
-            db.decode(OaReaderCommon::techDecodeKinds());
-            rows = db.techLayers();
-        } catch (const oa::OaError& e) {
-            error = e.message();
-        }
-    } else {
-        error = db.error();
-    }
-    if (!error.isEmpty()) {
+    const oa::OaDatabase* tech = technologyFile(techDb, &error);
+    if (!tech) {
         if (needLayerMap)
             owner->layoutReportError(error, 2, QStringLiteral("%1 (%2)").arg(techLibrary, techDb));
         return;
     }
+    const QList<oa::TechNameRecord>& rows = tech->techLayers();
     // Without layer names Korvane keeps the map it has.
     if (!rows.isEmpty())
         emit owner->clearLayerMap();

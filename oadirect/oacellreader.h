@@ -64,8 +64,10 @@ public:
 
     // Reads a layout view with its masters; returns the top cell's name.
     // Throws OaReadError when the library, the view or a design file cannot
-    // be read (what was sent stays sent).
-    QString openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath);
+    // be read (what was sent stays sent). `loaded` is the view's file when the
+    // caller has loaded it already.
+    QString openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
+                       std::shared_ptr<oa::OaDatabase> loaded = nullptr);
     // Sends one design file as one cell (with its masters) and returns the
     // cell's name; a cell already being sent is only asked for (existCell).
     QString loadDesign(const QString& file, const QString& lib, const QString& cell, const QString& view,
@@ -108,6 +110,10 @@ private:
         bool defaultsRead = false;
         QStringList names, types, values; // an external pcell's defaults
     };
+    struct Technology {
+        std::shared_ptr<oa::OaDatabase> database; // null: it does not load
+        QString error;
+    };
     struct Units {
         double user = 0;
         double meters = 0;
@@ -118,6 +124,9 @@ private:
     int clampDatatype(quint32 datatype) const;
     Units unitsOf(const QString& libPath, const QString& view);
     const oa::OaDatabase* technologyOf(const QString& libPath);
+    // A tech.db file loaded and decoded once a read; null when it does not
+    // load, with the reason in *error.
+    const oa::OaDatabase* technologyFile(const QString& file, QString* error = nullptr);
     Master& masterOf(const QString& libName, const QString& cell, const QString& view, const QString& libPath,
                      bool withEvaluator);
     QString sendDesign(std::shared_ptr<oa::OaDatabase> database, const QString& file, const QString& lib,
@@ -135,7 +144,7 @@ private:
     // technology, each master's file, evaluator and defaults. Files do not
     // change during a read, so this only saves loading them again.
     QHash<QString, Units> unitsCache;
-    QHash<QString, std::shared_ptr<oa::OaDatabase>> techCache;
+    QHash<QString, Technology> techCache; // by file
     QHash<QString, QString> libPathCache;
-    QHash<QString, Master> masterCache;
+    QHash<QString, std::shared_ptr<Master>> masterCache; // shared: a master stays where it is as others join
 };

@@ -72,13 +72,12 @@ OaCellReader::Master& OaCellReader::masterOf(const QString& libName, const QStri
                                              const QString& libPath, bool withEvaluator)
 {
     const QString key = libName + QLatin1Char('\n') + cell + QLatin1Char('\n') + view + QLatin1Char('\n') + libPath;
-    auto found = masterCache.find(key);
-    if (found == masterCache.end()) {
-        Master master;
-        master.libPath = libPathForLib(libName, libPath);
-        if (!master.libPath.isEmpty())
-            master.file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(master.libPath, cell, view));
-        found = masterCache.insert(key, master);
+    std::shared_ptr<Master>& found = masterCache[key];
+    if (!found) {
+        found = std::make_shared<Master>();
+        found->libPath = libPathForLib(libName, libPath);
+        if (!found->libPath.isEmpty())
+            found->file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(found->libPath, cell, view));
     }
     Master& master = *found;
     if (withEvaluator && !master.file.isEmpty() && !master.evaluatorKnown) {
@@ -99,6 +98,9 @@ OaCellReader::Master& OaCellReader::masterOf(const QString& libName, const QStri
 
 void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& libPath, const QString& topLib)
 {
+    // The instances of one header share its master: it is looked up by name
+    // once per header.
+    QHash<qint32, Master*> masterByHeader;
     for (const oa::InstRecord& inst : database.instances()) {
         if (inst.viewName == QLatin1String("KorvaneComponent")) {
             owner->layoutReportError(QObject::tr("schematic devices cannot be loaded into layout window"), 1,
@@ -107,7 +109,10 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         }
         // Sending a master may look up more masters: what is needed of this
         // one is taken before that.
-        Master& master = masterOf(inst.libName, inst.cellName, inst.viewName, libPath, true);
+        Master*& header = masterByHeader[inst.headerIndex];
+        if (!header || inst.headerIndex < 0)
+            header = &masterOf(inst.libName, inst.cellName, inst.viewName, libPath, true);
+        Master& master = *header;
         const QString masterLibPath = master.libPath, masterFile = master.file, evaluator = master.evaluator;
         if (masterLibPath.isEmpty()) {
             owner->layoutReportError(QObject::tr("library not found"), 1, inst.libName);

@@ -90,21 +90,22 @@ OaCellReader::OaCellReader(oaNativePlugInMain* owner)
 
 OaCellReader::~OaCellReader() = default;
 
-QString OaCellReader::openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath)
+QString OaCellReader::openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
+                                 std::shared_ptr<oa::OaDatabase> loaded)
 {
     if (libPath.isEmpty() || !OaLibFs::existLib(libPath))
         throw OaReadError{QObject::tr("Not a valid OpenAccess Library")};
-    readLayerMap(libPath, lib);
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
-    if (file.isEmpty())
-        throw OaReadError{QObject::tr("can not open design")};
     cellsInProgress.clear();
     unitsCache.clear();
     techCache.clear();
     libPathCache.clear();
     masterCache.clear();
+    readLayerMap(libPath, lib);
+    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    if (file.isEmpty())
+        throw OaReadError{QObject::tr("can not open design")};
     // The library of the top cell is the top library of the whole read.
-    return loadDesign(file, lib, cell, view, libPath, lib);
+    return sendDesign(std::move(loaded), file, lib, cell, view, libPath, lib);
 }
 
 QString OaCellReader::loadDesign(const QString& file, const QString& lib, const QString& cell, const QString& view,
@@ -212,24 +213,30 @@ OaCellReader::Units OaCellReader::unitsOf(const QString& libPath, const QString&
 
 const oa::OaDatabase* OaCellReader::technologyOf(const QString& libPath)
 {
-    const auto cached = techCache.constFind(libPath);
-    if (cached != techCache.cend())
-        return cached->get();
-    std::shared_ptr<oa::OaDatabase> tech;
     const QString file = OaLibFs::techDbPath(libPath);
-    if (!file.isEmpty()) {
-        tech = std::make_shared<oa::OaDatabase>();
+    return file.isEmpty() ? nullptr : technologyFile(file);
+}
+
+const oa::OaDatabase* OaCellReader::technologyFile(const QString& file, QString* error)
+{
+    auto cached = techCache.constFind(file);
+    if (cached == techCache.cend()) {
+        Technology tech{std::make_shared<oa::OaDatabase>(), QString()};
         try {
-            if (tech->load(file))
-                tech->decode(OaReaderCommon::techDecodeKinds());
+            if (tech.database->load(file))
+                tech.database->decode(OaReaderCommon::techDecodeKinds());
             else
-                tech.reset();
-        } catch (const oa::OaError&) {
-            tech.reset(); // a technology we cannot read counts as none
+                tech.error = tech.database->error();
+        } catch (const oa::OaError& e) {
+            tech.error = e.message();
         }
+        if (!tech.error.isEmpty())
+            tech.database.reset(); // a technology we cannot read counts as none
+        cached = techCache.insert(file, tech);
     }
-    techCache.insert(libPath, tech);
-    return tech.get();
+    if (error)
+        *error = cached->error;
+    return cached->database.get();
 }
 
 int OaCellReader::clampLayer(quint32 layer) const

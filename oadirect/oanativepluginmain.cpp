@@ -75,9 +75,11 @@ void oaNativePlugInMain::layoutReportError(const QString& message, int level, co
 }
 
 QString oaNativePlugInMain::openExternalPcell(const QString& lib, const QString& cell, const QString& view,
-                                              const QString& libPath, const QStringList& names, const QStringList& values)
+                                              const QString& libPath, const QStringList& names, const QStringList& values,
+                                              const oa::OaDatabase* design)
 {
-    const OaReaderCommon::PcellVariant variant = OaReaderCommon::externalPcellVariant(lib, cell, view, libPath, names, values);
+    const OaReaderCommon::PcellVariant variant =
+        OaReaderCommon::externalPcellVariant(lib, cell, view, libPath, names, values, design);
     if (variant.cellName.isEmpty())
         return {};
     emit pcellPluginMissing(variant.cellName, cell, variant.evaluator, lib, view, libPath, variant.names, variant.values,
@@ -314,8 +316,13 @@ QString oaNativePlugInMain::readLayout(const QString& lib, const QString& cell, 
         cellReader.setDebug(debug);
         cellReader.setNeedLayerMap(needLayerMap);
         cellReader.setLayerMax(layerMax, datatypeMax);
-        const QString name = openExternalPcell(lib, cell, view, libPath, names, values);
-        return name.isEmpty() ? cellReader.openLayout(lib, cell, view, libPath) : name;
+        // The view's file is loaded once: to find its evaluator, then for the read.
+        auto design = std::make_shared<oa::OaDatabase>();
+        const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+        if (file.isEmpty() || !design->load(file))
+            design.reset(); // the read says why
+        const QString name = openExternalPcell(lib, cell, view, libPath, names, values, design.get());
+        return name.isEmpty() ? cellReader.openLayout(lib, cell, view, libPath, design) : name;
     } catch (const OaReadError& e) {
         reason = e.message;
     } catch (...) {

@@ -134,8 +134,10 @@ public:
     // When the view is a pcell whose evaluator lies outside the plug-in, tells
     // Korvane what to evaluate (pcellPluginMissing, then existCell) and
     // returns the variant's cell name; otherwise returns an empty text.
+    // `design` is the view's file when already loaded.
     QString openExternalPcell(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
-                              const QStringList& names, const QStringList& values);
+                              const QStringList& names, const QStringList& values,
+                              const oa::OaDatabase* design = nullptr);
     // With debugging on, says that an operation has nothing to act on.
     void notImplemented(const char* operation) const;
     // An operation that failed: "Aborted." and the reason, as Korvane is told.

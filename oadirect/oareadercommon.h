@@ -103,8 +103,10 @@ QString toParameterHash(const QStringList& names, const QStringList& values);
 // library, "~" parameter hash when there are parameters.
 QString toParametricCellName(const QString& cell, const QString& view, const QString& lib, const QString& topLib,
                              const QStringList& names, const QStringList& values);
-// The evaluator a view's design names for its pcell (empty for none).
+// The evaluator a view's design names for its pcell (empty for none, or when
+// the design cannot be looked into).
 QString pcellEvaluatorName(const QString& libPath, const QString& cell, const QString& view);
+QString pcellEvaluatorName(const oa::OaDatabase& design);
 bool isExternalPcellEvaluator(const QString& name);
 // Loads a design and decodes the layout kinds; false with the reason in `error`.
 bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error);
@@ -129,9 +131,11 @@ struct PcellVariant {
 };
 // The variant of a view whose evaluator is external: the design's defaults
 // with Korvane's requested values merged in (new names appended as strings,
-// a missing value empty) and named in the top library.
+// a missing value empty) and named in the top library. `design` is the
+// view's file when the caller has loaded it already.
 PcellVariant externalPcellVariant(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
-                                  const QStringList& requestedNames, const QStringList& requestedValues);
+                                  const QStringList& requestedNames, const QStringList& requestedValues,
+                                  const oa::OaDatabase* design = nullptr);
 QString paramTypeName(unsigned char code);
 QString paramValueForPlugin(unsigned char code, const QString& value);
 

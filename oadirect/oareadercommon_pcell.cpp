@@ -37,10 +37,13 @@ QString pcellEvaluatorName(const QString& libPath, const QString& cell, const QS
     if (file.isEmpty())
         return {};
     oa::OaDatabase database;
-    if (!database.load(file))
-        return {};
+    return database.load(file) ? pcellEvaluatorName(database) : QString();
+}
+
+QString pcellEvaluatorName(const oa::OaDatabase& design)
+{
     try {
-        return database.pcellEvaluatorName();
+        return design.pcellEvaluatorName();
     } catch (const oa::OaError&) {
         return {}; // a design we cannot look into is read as a plain layout
     }
@@ -132,10 +135,11 @@ void mergeInstHeaderParams(const QList<oa::ParamRecord>& params, unsigned header
 }
 
 PcellVariant externalPcellVariant(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
-                                  const QStringList& requestedNames, const QStringList& requestedValues)
+                                  const QStringList& requestedNames, const QStringList& requestedValues,
+                                  const oa::OaDatabase* design)
 {
     PcellVariant variant;
-    variant.evaluator = pcellEvaluatorName(libPath, cell, view);
+    variant.evaluator = design ? pcellEvaluatorName(*design) : pcellEvaluatorName(libPath, cell, view);
     if (!isExternalPcellEvaluator(variant.evaluator))
         return variant;
     designDefaultParams(libPath, cell, view, &variant.names, &variant.types, &variant.values);
