@@ -1,0 +1,324 @@
+// openLayout of the native plug-in, loaded and driven as Korvane is by kvhost
+// (the plug-in loader, the signal recorder with its transcript off, existCell
+// answered from the cells received), beside the codec's own load and decode
+// of the files the read takes in, measured in the same run: the design file
+// of every cell sent and the technology of every library they come from. The
+// largest layouts of the corpus, then built layouts of 10^3 to 10^6 shapes
+// with a placement per hundred shapes. Target: openLayout within 1.5x of the
+// load and decode, shapes/s flat as layouts grow.
+
+#include "benchsupport.h"
+#include "oaPlugInCore.h"
+#include "oadatabase.h"
+#include "oawritedatabase.h"
+#include "pluginhandle.h"
+#include "signalrecorder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using oabench::seconds;
+
+// The tables the plug-in decodes for a layout read.
+constexpr oa::TableKinds kLayoutKinds = oa::TableKind::LppHeader | oa::TableKind::LayerHeader | oa::TableKind::Prop
+                                        | oa::TableKind::Module | oa::TableKind::Block | oa::TableKind::Net
+                                        | oa::TableKind::Term | oa::TableKind::InstTerm | oa::TableKind::Inst
+                                        | oa::TableKind::Shape | oa::TableKind::Boundary;
+// And for a technology: its layer names and purposes.
+constexpr oa::TableKinds kTechKinds = oa::TableKind::TechLayer | oa::TableKind::TechPurpose;
+
+// The file of a view directory that holds the view: the one master.tag names,
+// else its first database file.
+QString primaryFile(const QString& viewDir)
+{
+    QFile tag(viewDir + QStringLiteral("/master.tag"));
+    if (tag.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : tag.readAll().split('\n'))
+            if (!line.trimmed().isEmpty() && !line.startsWith("--")
+                && QFileInfo(viewDir + QLatin1Char('/') + QString::fromUtf8(line.trimmed())).isFile())
+                return viewDir + QLatin1Char('/') + QString::fromUtf8(line.trimmed());
+    const QStringList files = QDir(viewDir).entryList({QStringLiteral("*.oa")}, QDir::Files, QDir::Name);
+    return files.isEmpty() ? QString() : viewDir + QLatin1Char('/') + files.first();
+}
+
+// Korvane as kvhost plays it: it keeps no transcript, holds the cells it
+// received and notes where each came from.
+class Korvane {
+public:
+    Korvane(QObject* root, oaPlugInCore* core)
+        : m_core(core)
+    {
+        m_recorder.setRecording(false);
+        m_recorder.onSignal(QStringLiteral("addCell"), [this](const QVariantList& a) {
+            m_held.insert(a.value(0).toString());
+            m_sent.append(QStringList(3));
+        });
+        m_recorder.onSignal(QStringLiteral("existCell"),
+                            [this](const QVariantList& a) { m_core->setBool(m_held.contains(a.value(0).toString())); });
+        m_recorder.onSignal(QStringLiteral("addCellNumData"), [this](const QVariantList& a) {
+            const int field = a.value(0).toInt();
+            if (!m_sent.isEmpty() && (field == 1 || field == 3 || field == 4))
+                m_sent.last()[field == 1 ? 0 : field - 2] = a.value(1).toString();
+        });
+        m_recorder.attach(root);
+    }
+
+    // Opens a layout as a Korvane that holds no cell yet.
+    void open(const QString& lib, const QString& cell, const QString& view)
+    {
+        m_held.clear();
+        m_sent.clear();
+        m_recorder.clear();
+        m_core->openLayout(lib, cell, view, QString());
+    }
+
+    int shapes() const
+    {
+        int n = 0;
+        for (const char* name : {"addBox", "addPath", "addPolygon", "addText"})
+            n += m_recorder.count(QString::fromLatin1(name));
+        return n;
+    }
+    int placements() const
+    {
+        return m_recorder.count(QStringLiteral("addCellRef")) + m_recorder.count(QStringLiteral("addCellRefArray"));
+    }
+    int reports() const { return m_recorder.count(QStringLiteral("reportError")); }
+
+    // The design files of the cells the last read sent (a standard via's cell
+    // has no library and no file), and the tech.db files of their libraries.
+    std::pair<QStringList, QStringList> sentFiles() const
+    {
+        QStringList designs, techs;
+        for (const QStringList& v : m_sent) {
+            if (v[0].isEmpty())
+                continue;
+            const QString libDir = m_core->getLibPath(v[0]);
+            const QString design = primaryFile(QStringLiteral("%1/%2/%3").arg(libDir, v[1], v[2]));
+            if (!design.isEmpty() && !designs.contains(design))
+                designs << design;
+            const QString tech = libDir + QStringLiteral("/tech.db");
+            if (QFileInfo(tech).isFile() && !techs.contains(tech))
+                techs << tech;
+        }
+        return {designs, techs};
+    }
+
+private:
+    oaPlugInCore* m_core;
+    kvhost::SignalRecorder m_recorder;
+    QSet<QString> m_held;
+    QList<QStringList> m_sent; // lib, cell, view of each cell sent, in the order sent
+};
+
+struct Totals {
+    double reader = 0, plugin = 0;
+    qint64 shapes = 0;
+};
+
+// Measures one view: the plug-in's read against the codec's load and decode
+// of the files the read sends.
+void measure(Korvane& korvane, const QString& lib, const QString& cell, const QString& view, Totals& totals,
+             quint64& sink)
+{
+    korvane.open(lib, cell, view);
+    const auto [designs, techs] = korvane.sentFiles();
+    if (designs.isEmpty())
+        return; // a pcell Korvane evaluates itself
+    const int shapes = korvane.shapes();
+    const int runs = shapes > 200000 ? 3 : shapes > 20000 ? 7 : 25;
+    const auto readFiles = [&] {
+        for (const QString& file : designs) {
+            oa::OaDatabase db;
+            if (db.load(file)) {
+                db.decode(kLayoutKinds);
+                sink += quint64(db.shapes().size());
+            }
+        }
+        for (const QString& file : techs) {
+            oa::OaDatabase db;
+            if (db.load(file)) {
+                db.decode(kTechKinds);
+                sink += quint64(db.techLayers().size());
+            }
+        }
+    };
+    // The best of interleaved runs, so that a slow moment of the machine
+    // weighs on neither side alone.
+    double reader = 1e300, plugin = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        reader = std::min(reader, seconds(readFiles));
+        plugin = std::min(plugin, seconds([&] { korvane.open(lib, cell, view); }));
+    }
+    std::printf("%-52s %2lld+%lld files %8d shapes %6d refs %6d reports | load+decode %9.2f ms | openLayout %9.2f ms"
+                " %5.2fx | %6.2fM shapes/s\n",
+                qPrintable(QStringLiteral("%1/%2/%3").arg(lib, cell, view)), qlonglong(designs.size()),
+                qlonglong(techs.size()), shapes,
+                korvane.placements(), korvane.reports(), reader * 1e3, plugin * 1e3, plugin / reader,
+                shapes / plugin / 1e6);
+    totals.reader += reader;
+    totals.plugin += plugin;
+    totals.shapes += shapes;
+}
+
+void summary(const char* what, const Totals& t)
+{
+    if (t.reader > 0)
+        std::printf("%-52s load+decode %9.2f ms | openLayout %9.2f ms %5.2fx | %6.2fM shapes/s\n\n", what,
+                    t.reader * 1e3, t.plugin * 1e3, t.plugin / t.reader, t.shapes / t.plugin / 1e6);
+}
+
+// The libraries of the corpus (directories with a library marker), by name.
+QList<std::pair<QString, QString>> corpusLibraries()
+{
+    QList<std::pair<QString, QString>> libs;
+    QDirIterator it(oabench::corpusDir(), {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString dir = QFileInfo(it.next()).absolutePath();
+        libs.append({QFileInfo(dir).fileName(), dir});
+    }
+    std::sort(libs.begin(), libs.end());
+    return libs;
+}
+
+// Every layout view of the corpus libraries as lib, cell, view, largest file first.
+QList<QStringList> largestCorpusLayouts(oaPlugInCore* core, const QList<std::pair<QString, QString>>& libs, int count)
+{
+    QList<std::pair<qint64, QStringList>> views;
+    for (const auto& [lib, dir] : libs)
+        for (const QString& cell : core->getCellNames(lib))
+            for (const QString& view : core->getViewNames(lib, cell))
+                if (core->getViewType(lib, cell, view) == QLatin1String("maskLayout"))
+                    views.append({QFileInfo(primaryFile(QStringLiteral("%1/%2/%3").arg(dir, cell, view))).size(),
+                                  QStringList{lib, cell, view}});
+    std::stable_sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<QStringList> largest;
+    for (qsizetype i = 0; i < views.size() && i < count; ++i)
+        largest << views[i].second;
+    return largest;
+}
+
+// A layout of n shapes (boxes, paths, polygons and texts on twelve layers)
+// with n / 100 placements of `leaf`, every tenth one an array.
+bool writeBuiltLayout(const QString& libDir, const QString& cell, int n)
+{
+    QList<oa::WriteShapeRecord> shapes;
+    shapes.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        oa::WriteShapeRecord s;
+        s.layer = 1 + i % 12;
+        const qint32 x = (i % 1000) * 200, y = (i / 1000) * 200;
+        switch (i % 4) {
+        case 0: s.bbox = {x, y, x + 100, y + 50}; break;
+        case 1:
+            s.kind = oa::WriteShapeKind::Path;
+            s.points = {{x, y}, {x + 100, y}, {x + 100, y + 80}};
+            s.width = 20;
+            break;
+        case 2:
+            s.kind = oa::WriteShapeKind::Polygon;
+            s.points = {{x, y}, {x + 90, y}, {x + 90, y + 40}, {x + 30, y + 70}};
+            break;
+        default:
+            s.kind = oa::WriteShapeKind::Text;
+            s.text = QStringLiteral("n%1").arg(i);
+            s.origin = {x, y};
+            s.height = 20;
+            s.bbox = {x, y, x + 60, y + 20};
+            break;
+        }
+        shapes.append(s);
+    }
+    QList<oa::WriteInstRecord> instances;
+    for (int i = 0; i < n / 100; ++i) {
+        oa::WriteInstRecord r;
+        r.name = QStringLiteral("I%1").arg(i);
+        r.library = QStringLiteral("benchlib");
+        r.cell = QStringLiteral("leaf");
+        r.view = QStringLiteral("layout");
+        r.origin = {(i % 100) * 2000, (i / 100) * 2000};
+        r.orientation = quint8(i % 8);
+        if (i % 10 == 0) {
+            r.kind = oa::WriteInstKind::Array;
+            r.dx = 300;
+            r.dy = 300;
+            r.rows = 2;
+            r.columns = 3;
+        }
+        instances.append(r);
+    }
+    oa::OaWriteDatabase writer;
+    const QString path = QStringLiteral("%1/%2/layout/layout.oa").arg(libDir, cell);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !writer.saveLayoutDesignWithShapes(path, cell, shapes, instances)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.error()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // The plug-in reads lib.defs from the working directory: the corpus
+    // libraries and the built one are defined there.
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    const QList<std::pair<QString, QString>> libs = corpusLibraries();
+    const QString benchLib = work.filePath(QStringLiteral("benchlib"));
+    QString defs;
+    for (const auto& [lib, dir] : libs)
+        defs += QStringLiteral("DEFINE %1 %2\n").arg(lib, dir);
+    QFile defsFile(work.filePath(QStringLiteral("lib.defs")));
+    if (!defsFile.open(QIODevice::WriteOnly) || defsFile.write(defs.toUtf8()) < 0)
+        return 1;
+    defsFile.close();
+
+    kvhost::PluginHandle handle;
+    QString error;
+    if (!handle.load(QStringLiteral("oadirect"), &error)) {
+        std::fprintf(stderr, "cannot load oadirect: %s\n", qPrintable(error));
+        return 1;
+    }
+    oaPlugInCore* core = handle.as<oaPlugInCore>();
+    Korvane korvane(handle.root(), core);
+    quint64 sink = 0;
+
+    if (libs.isEmpty()) {
+        std::printf("corpus not found at %s: corpus figures skipped\n", qPrintable(oabench::corpusDir()));
+    } else {
+        Totals corpus;
+        for (const QStringList& v : largestCorpusLayouts(core, libs, 12))
+            measure(korvane, v[0], v[1], v[2], corpus, sink);
+        summary("the largest corpus layouts", corpus);
+    }
+
+    if (!core->checkLib(QStringLiteral("benchlib"), benchLib, true)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(benchLib));
+        return 1;
+    }
+    if (!writeBuiltLayout(benchLib, QStringLiteral("leaf"), 16))
+        return 1;
+    Totals built;
+    for (int n : {1000, 10000, 100000, 1000000}) {
+        const QString cell = QStringLiteral("top%1").arg(n);
+        if (!writeBuiltLayout(benchLib, cell, n))
+            return 1;
+        measure(korvane, QStringLiteral("benchlib"), cell, QStringLiteral("layout"), built, sink);
+    }
+    summary("built layouts", built);
+    std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
+    return 0;
+}
