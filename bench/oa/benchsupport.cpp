@@ -18,6 +18,20 @@ double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+QList<double> medianSeconds(int rounds, const QList<std::function<void()>>& calls)
+{
+    QList<QList<double>> times(calls.size());
+    for (int r = 0; r < rounds; ++r)
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            times[i].append(seconds(calls[i]));
+    QList<double> medians;
+    for (QList<double>& t : times) {
+        std::sort(t.begin(), t.end());
+        medians.append(t[t.size() / 2]);
+    }
+    return medians;
+}
+
 quint64 checksum(const QByteArray& bytes)
 {
     quint64 sum = 0;

@@ -15,6 +15,11 @@ namespace oabench {
 // Wall time of one call, in seconds.
 double seconds(const std::function<void()>& f);
 
+// The median wall time of each call in `calls` (same order), the calls run
+// in turn `rounds` times: on a shared machine, figures compared with each
+// other are then measured under the same load.
+QList<double> medianSeconds(int rounds, const QList<std::function<void()>>& calls);
+
 // The plain pass: one read of every byte (a rotating xor checksum).
 quint64 checksum(const QByteArray& bytes);
 

@@ -1,7 +1,8 @@
 // Decode speed of shapes, instances and vias against a plain pass over the
 // same bytes (a checksum), measured in the same run: the largest corpus
 // layouts, and layouts written with growing numbers of shapes and instances
-// to show that the cost per shape stays flat.
+// to show that the cost per shape stays flat. Each figure is the median of
+// five rounds that measure the passes in turn.
 
 #include "benchsupport.h"
 #include "layoutfixture.h"
@@ -17,7 +18,8 @@
 namespace {
 
 using oabench::checksum;
-using oabench::seconds;
+
+constexpr int kRounds = 5; // each figure is the median of this many rounds
 
 struct Figures {
     double plainMBs;
@@ -30,19 +32,19 @@ struct Figures {
 
 Figures measure(const QByteArray& image, int repeat, quint64& sink)
 {
-    const double plain = seconds([&] {
+    qsizetype shapes = 0;
+    qsizetype instances = 0;
+    auto plain = [&] {
         for (int r = 0; r < repeat; ++r)
             sink += checksum(image);
-    });
-    const double load = seconds([&] {
+    };
+    auto load = [&] {
         for (int r = 0; r < repeat; ++r) {
             oa::OaDatabase db;
             sink += db.loadData(image);
         }
-    });
-    qsizetype shapes = 0;
-    qsizetype instances = 0;
-    const double decode = seconds([&] {
+    };
+    auto decode = [&] {
         for (int r = 0; r < repeat; ++r) {
             oa::OaDatabase db;
             if (!db.loadData(image))
@@ -51,9 +53,10 @@ Figures measure(const QByteArray& image, int repeat, quint64& sink)
             instances = db.instances().size() + db.vias().size();
             sink += quint64(shapes + instances);
         }
-    });
+    };
+    const QList<double> t = oabench::medianSeconds(kRounds, {plain, load, decode});
     const double mb = double(image.size()) * repeat / 1e6;
-    return {mb / plain, mb / load, mb / decode, double(shapes) * repeat / decode, shapes, instances};
+    return {mb / t[0], mb / t[1], mb / t[2], double(shapes) * repeat / t[2], shapes, instances};
 }
 
 void report(const QString& what, const Figures& f)

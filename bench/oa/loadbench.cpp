@@ -16,7 +16,6 @@
 namespace {
 
 using oabench::checksum;
-using oabench::seconds;
 
 struct Figures {
     double plainMBs;
@@ -25,38 +24,39 @@ struct Figures {
 };
 
 // Runs the passes `repeat` times over `images`: plain, load and, with
-// `tables`, load with the table group's decode.
+// `tables`, load with the table group's decode; each the median of five
+// rounds that run the passes in turn.
 Figures measure(const QList<QByteArray>& images, int repeat, quint64& sink, bool tables = false)
 {
     qint64 bytes = 0;
     for (const QByteArray& image : images)
         bytes += image.size();
-    const double plain = seconds([&] {
+    auto plain = [&] {
         for (int r = 0; r < repeat; ++r)
             for (const QByteArray& image : images)
                 sink += checksum(image);
-    });
-    const double load = seconds([&] {
+    };
+    auto load = [&] {
         for (int r = 0; r < repeat; ++r)
             for (const QByteArray& image : images) {
                 oa::OaDatabase db;
                 sink += db.loadData(image) ? quint64(db.strings().size()) : 0;
             }
-    });
+    };
+    auto loadTables = [&] {
+        for (int r = 0; r < repeat; ++r)
+            for (const QByteArray& image : images) {
+                oa::OaDatabase db;
+                if (db.loadData(image))
+                    sink += quint64(db.props().size() + db.nets().size() + db.techLayers().size());
+            }
+    };
+    QList<std::function<void()>> passes{plain, load};
+    if (tables)
+        passes.append(loadTables);
+    const QList<double> t = oabench::medianSeconds(5, passes);
     const double mb = double(bytes) * repeat / 1e6;
-    Figures figures{mb / plain, mb / load};
-    if (tables) {
-        const double decoded = seconds([&] {
-            for (int r = 0; r < repeat; ++r)
-                for (const QByteArray& image : images) {
-                    oa::OaDatabase db;
-                    if (db.loadData(image))
-                        sink += quint64(db.props().size() + db.nets().size() + db.techLayers().size());
-                }
-        });
-        figures.tablesMBs = mb / decoded;
-    }
-    return figures;
+    return {mb / t[0], mb / t[1], tables ? mb / t[2] : 0};
 }
 
 void report(const char* what, const Figures& f)
