@@ -45,6 +45,8 @@ int SignalRecorder::attach(QObject* source)
         const int slot = QObject::staticMetaObject.methodCount() + int(m_signals.size());
         if (QMetaObject::connect(source, i, this, slot, Qt::AutoConnection)) {
             m_signals.push_back(method);
+            m_names.push_back(QString::fromLatin1(method.name()));
+            m_counts.push_back(0);
             ++connected;
         }
     }
@@ -58,13 +60,16 @@ void SignalRecorder::onSignal(const QString& name, Hook hook)
 
 int SignalRecorder::count(const QString& name) const
 {
-    return m_counts.value(name);
+    int n = 0;
+    for (size_t i = 0; i < m_names.size(); ++i)
+        n += m_names[i] == name ? m_counts[i] : 0;
+    return n;
 }
 
 void SignalRecorder::clear()
 {
     m_transcript.clear();
-    m_counts.clear();
+    std::fill(m_counts.begin(), m_counts.end(), 0);
     m_total = 0;
 }
 
@@ -74,15 +79,17 @@ int SignalRecorder::qt_metacall(QMetaObject::Call call, int id, void** argv)
     if (id < 0 || call != QMetaObject::InvokeMetaMethod)
         return id;
     if (id < int(m_signals.size()))
-        record(m_signals[size_t(id)], argv);
+        record(size_t(id), argv);
     return -1;
 }
 
-void SignalRecorder::record(const QMetaMethod& signal, void** argv)
+void SignalRecorder::record(size_t slot, void** argv)
 {
-    const QString name = QString::fromLatin1(signal.name());
+    // Copies: a hook may attach another source.
+    const QMetaMethod signal = m_signals[slot];
+    const QString name = m_names[slot];
     ++m_total;
-    ++m_counts[name];
+    ++m_counts[slot];
     const bool hooked = std::any_of(m_hooks.begin(), m_hooks.end(), [&](const auto& h) { return h.first == name; });
     if (!m_recording && !hooked)
         return;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMetaMethod>
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -43,12 +42,15 @@ public:
     int qt_metacall(QMetaObject::Call call, int id, void** argv) override;
 
 private:
-    void record(const QMetaMethod& signal, void** argv);
+    void record(size_t slot, void** argv);
 
-    std::vector<QMetaMethod> m_signals; // indexed by our dynamic slot number
+    // Indexed by our dynamic slot number: the signal, its name (made once, so
+    // that an emission with recording off costs little) and its emissions.
+    std::vector<QMetaMethod> m_signals;
+    std::vector<QString> m_names;
+    std::vector<int> m_counts;
     std::vector<std::pair<QString, Hook>> m_hooks;
     QStringList m_transcript;
-    QHash<QString, int> m_counts;
     int m_total = 0;
     bool m_recording = true;
 };
