@@ -5,6 +5,7 @@
 #include "oawriteconvert.h"
 #include "oawritedatabase.h"
 #include "oawritedesign.h"
+#include "writetestutil.h"
 
 #include <QTemporaryDir>
 
@@ -18,17 +19,14 @@ namespace {
 constexpr qint64 kClock = 1762420002;
 constexpr qint32 kProperty = 0, kInstance = 18, kShape = 26;
 
-WritePropRecord prop(const QString& name, quint8 type, qint32 ownerKind = -1, qint32 ownerIndex = -1)
+using writetest::prop;
+
+// An application value of the design.
+WritePropRecord app(const QString& name)
 {
-    WritePropRecord p;
-    p.name = name;
-    p.valueType = type;
-    p.ownerKind = ownerKind;
-    p.ownerIndex = ownerIndex;
-    if (type == oa::WritePropType::App) {
-        p.appType = QStringLiteral("ILList");
-        p.appValue = QByteArrayLiteral("(a 1)");
-    }
+    WritePropRecord p = prop(name, oa::WritePropType::App);
+    p.appType = QStringLiteral("ILList");
+    p.appValue = QByteArrayLiteral("(a 1)");
     return p;
 }
 
@@ -76,7 +74,7 @@ TEST(WriteConvert, PropertiesGoWithTheirOwners)
     } cases[] = {
         {"a hierarchy, members before and after their owners",
             {prop("c", T::String, kProperty, 4), prop("h", T::Hier), prop("a", T::Integer, kProperty, 2),
-                prop("g", T::Hier, kProperty, 2), prop("cdf", T::App)},
+                prop("g", T::Hier, kProperty, 2), app("cdf")},
             {"c on g", "h on design", "a on h", "g on h", "cdf on design"}, 0},
         {"instances and shapes",
             {prop("w", T::Double, kInstance, 1), prop("color", T::String, kShape, 2), prop("on", T::Boolean, kShape, 1)},

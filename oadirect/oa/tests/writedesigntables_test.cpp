@@ -41,16 +41,6 @@ WriteInstRecord inst(const QString& name, const QString& cell, oa::ObjPoint orig
     return i;
 }
 
-WritePropRecord prop(const QString& name, quint8 type, qint32 ownerKind = -1, qint32 ownerIndex = -1)
-{
-    WritePropRecord p;
-    p.name = name;
-    p.valueType = type;
-    p.ownerKind = ownerKind;
-    p.ownerIndex = ownerIndex;
-    return p;
-}
-
 WriteShapeRecord wire(QList<oa::ObjPoint> points, qint32 net)
 {
     WriteShapeRecord s;

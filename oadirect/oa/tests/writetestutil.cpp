@@ -98,4 +98,14 @@ NestedTable parseSubTable(const QByteArray& column, quint32 position)
     return parseNestedTable(column.mid(4), (position + 4) % 8);
 }
 
+oa::WritePropRecord prop(const QString& name, quint8 type, qint32 ownerKind, qint32 ownerIndex)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = type;
+    p.ownerKind = ownerKind;
+    p.ownerIndex = ownerIndex;
+    return p;
+}
+
 } // namespace writetest

@@ -1,7 +1,9 @@
 #pragma once
 
-// Helpers of the writer tests: hex literals, little-endian words, and a plain
-// reading of the nested object tables the writer lays out.
+// Helpers of the writer tests: hex literals, little-endian words, property
+// records, and a plain reading of the nested object tables the writer lays out.
+
+#include "oawriterecords.h"
 
 #include <QByteArray>
 #include <QList>
@@ -46,6 +48,10 @@ struct NestedTable {
     quint32 allocatedRows() const { return u32At(member(2), 0); }
     quint32 rows() const { return u32At(member(3), 0); }
 };
+
+// A property of `type` (its value left at the default) owned as given: -1 the
+// design, else the owner kind and its 1-based index.
+oa::WritePropRecord prop(const QString& name, quint8 type, qint32 ownerKind = -1, qint32 ownerIndex = -1);
 
 NestedTable parseNestedTable(const QByteArray& table, quint32 alignmentBase = 0, bool offsetBias = false);
 // A sub-table as placed in a shape-table column at `position`: one word, then
