@@ -3,6 +3,7 @@
 // place-and-route boundary) to a new file.
 
 #include "oadatabase.h"
+#include "oatypecodes.h"
 #include "oawriteconvert.h"
 #include "oawritedatabase.h"
 
@@ -58,6 +59,13 @@ int main(int argc, char** argv)
     oa::OaDatabase db;
     if (!db.load(in)) {
         err << "oarewrite: " << in << ": " << db.error() << '\n';
+        return 1;
+    }
+    // The writer writes designs only: another kind of database (a library's
+    // data.dm, a technology) would come out as a design of its properties.
+    if (db.databaseId() != oa::DbType::Design) {
+        err << "oarewrite: " << in << ": not a design database (DB type " << db.databaseId()
+            << "); give a layout, schematic or symbol\n";
         return 1;
     }
     oa::WriteDesignRecords design;

@@ -99,6 +99,30 @@ TEST(Oarewrite, NamesTheCellAsAsked)
     EXPECT_EQ(rewritten.strings().first().second, QStringLiteral("other"));
 }
 
+TEST(Oarewrite, LeavesOtherDatabasesAlone)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const struct {
+        const char* file;
+        int dbType;
+    } cases[] = {
+        {"jmiller-neural-spike-detector/data.dm", 5},
+        {"expertseahorse-cmosvlsi-lab/tech.db", 1},
+    };
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.oa"));
+    for (const auto& c : cases) {
+        const QString in = QDir(corpus).filePath(QLatin1String(c.file));
+        const OarewriteRun run = oarewrite({in, out});
+        EXPECT_EQ(run.exitCode, 1) << c.file;
+        EXPECT_EQ(run.err,
+            QStringLiteral("oarewrite: %1: not a design database (DB type %2); give a layout, schematic or symbol\n")
+                .arg(in)
+                .arg(c.dbType));
+        EXPECT_FALSE(QFile::exists(out)) << c.file;
+    }
+}
+
 TEST(Oarewrite, ReportsBadInputAndUsage)
 {
     QTemporaryDir dir;
