@@ -43,15 +43,17 @@ bool isCellEntry(const QString& entry)
            && entry != QLatin1String("tech.db");
 }
 
-// The directory of `name` inside `parent`: as written, under its mapped name,
-// or the first entry whose logical form matches ignoring case; a new
-// directory gets the mapped name.
-QString findEntryDir(const QString& parent, const QString& name, oaDmNames::FileSystem fs, bool skipNonCells)
+// The directory of `name` inside `parent`: as written, under its mapped name
+// in the name space of the library in libDir, or the first entry whose
+// logical form matches ignoring case; a new directory gets the mapped name.
+// The library's marker is read only when the name is not found as written.
+QString findEntryDir(const QString& parent, const QString& name, const QString& libDir, bool skipNonCells)
 {
     const QDir dir(parent);
     const QString direct = dir.filePath(name);
     if (QFileInfo(direct).isDir())
         return direct;
+    const oaDmNames::FileSystem fs = oaDmNames::origFileSystem(libDir);
     const QString mapped = dir.filePath(oaDmNames::toFsName(name, fs));
     if (mapped != direct && QFileInfo(mapped).isDir())
         return mapped;
@@ -123,7 +125,7 @@ QString OaLibFs::cellDirPath(const QString& libDir, const QString& cell)
 {
     if (libDir.isEmpty() || !isValidName(cell))
         return {};
-    return findEntryDir(libDir, cell, oaDmNames::origFileSystem(libDir), true);
+    return findEntryDir(libDir, cell, libDir, true);
 }
 
 QString OaLibFs::viewDirPath(const QString& libDir, const QString& cell, const QString& view)
@@ -131,7 +133,7 @@ QString OaLibFs::viewDirPath(const QString& libDir, const QString& cell, const Q
     const QString cellDir = cellDirPath(libDir, cell);
     if (cellDir.isEmpty() || !isValidName(view))
         return {};
-    return findEntryDir(cellDir, view, oaDmNames::origFileSystem(libDir), false);
+    return findEntryDir(cellDir, view, libDir, false);
 }
 
 QString OaLibFs::saveViewDirPath(const QString& libDir, const QString& cell, const QString& view, QString* error)
