@@ -127,7 +127,7 @@ struct Totals {
 };
 
 // Measures one view: the plug-in's read against the codec's load and decode
-// of the files the read sends.
+// of the files the read takes in.
 void measure(Korvane& korvane, const QString& lib, const QString& cell, const QString& view, Totals& totals,
              quint64& sink)
 {
