@@ -113,21 +113,12 @@ struct ByteReader {
 
     // Machine byte order, `swap` not applied; "peek past end of file" when out
     // of range. The peeks are inline: decoders call them once per field.
-    quint32 peekRawU4(qint64 at) const
-    {
-        ensurePeek(at, 4);
-        return loadRaw<quint32>(at);
-    }
-    quint16 peekRawU2(qint64 at) const
-    {
-        ensurePeek(at, 2);
-        return loadRaw<quint16>(at);
-    }
+    quint32 peekRawU4(qint64 at) const { return checkedLoad<quint32>(at, false); }
+    quint16 peekRawU2(qint64 at) const { return checkedLoad<quint16>(at, false); }
     // The 8 bytes at `at` as a double, `swap` applied.
     double peekRawF8(qint64 at) const
     {
-        ensurePeek(at, 8);
-        const quint64 bits = load<quint64>(at);
+        const quint64 bits = checkedLoad<quint64>(at, swap);
         double d;
         std::memcpy(&d, &bits, sizeof d);
         return d;
@@ -137,21 +128,9 @@ struct ByteReader {
     quint32 peekLeU4(qint64 at) const { return qFromLittleEndian(peekRawU4(at)); }
     quint16 peekLeU2(qint64 at) const { return qFromLittleEndian(peekRawU2(at)); }
     // File byte order (`swap` applied), without moving pos.
-    quint32 peekU4(qint64 at) const
-    {
-        ensurePeek(at, 4);
-        return load<quint32>(at);
-    }
-    quint64 peekU8(qint64 at) const
-    {
-        ensurePeek(at, 8);
-        return load<quint64>(at);
-    }
-    quint8 peekU1(qint64 at) const
-    {
-        ensurePeek(at, 1);
-        return quint8(raw()[at]);
-    }
+    quint32 peekU4(qint64 at) const { return checkedLoad<quint32>(at, swap); }
+    quint64 peekU8(qint64 at) const { return checkedLoad<quint64>(at, swap); }
+    quint8 peekU1(qint64 at) const { return checkedLoad<quint8>(at, false); }
 
     // Packed integer at `at`: `length` receives the bytes it occupies.
     qint32 packedInt4(qint64 at, qint64& length) const;
@@ -175,17 +154,15 @@ private:
         std::memcpy(&v, raw() + at, sizeof v);
         return swap ? qbswap(v) : v;
     }
+    // The value at `at`, byte-swapped when `swapped`; the peeks' bounds check.
     template <typename T>
-    T loadRaw(qint64 at) const
+    T checkedLoad(qint64 at, bool swapped) const
     {
+        if (Q_UNLIKELY(!has(at, sizeof(T))))
+            peekFailed();
         T v;
         std::memcpy(&v, raw() + at, sizeof v);
-        return v;
-    }
-    void ensurePeek(qint64 at, qint64 n) const
-    {
-        if (Q_UNLIKELY(!has(at, n)))
-            peekFailed();
+        return swapped ? qbswap(v) : v;
     }
     [[noreturn]] static void peekFailed();
 };
