@@ -19,8 +19,8 @@ ClientRun runClient(const QString& scenario, bool preloaded)
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (preloaded) {
-        // Under ThreadSanitizer its runtime must come first in the process.
-        const QString runtime = QStringLiteral(KV_TSAN_RUNTIME);
+        // Under a sanitizer its runtime must come first in the process.
+        const QString runtime = QStringLiteral(KV_SANITIZER_RUNTIME);
         environment.insert(QStringLiteral("LD_PRELOAD"), (runtime.isEmpty() ? QString() : runtime + QLatin1Char(' ')) +
                                                              QStringLiteral(KV_CSPACEFIX_LIBRARY));
     }
