@@ -1,6 +1,7 @@
 #pragma once
 
 #include "korvaneiid.h"
+#include "oaPlugInOperations.h"
 #include "oaPlugInSignals.h"
 
 #include <QStringList>
@@ -14,7 +15,8 @@ struct Tcl_Obj;
 
 // Korvane's OpenAccess plug-in interface. Korvane calls through this table, so
 // the order of the operations is binding; both OpenAccess plug-ins implement
-// it and declare the signals of OA_PLUGIN_SIGNALS (oaPlugInSignals.h).
+// it, overriding OA_PLUGIN_OPERATIONS (oaPlugInOperations.h), and declare the
+// signals of OA_PLUGIN_SIGNALS (oaPlugInSignals.h).
 class oaPlugInCore {
 public:
     virtual ~oaPlugInCore() = default;
