@@ -19,10 +19,7 @@ namespace {
 // beyond this many are damaged data, not a design.
 constexpr qint64 kMaxExpandedReferences = 1 << 20;
 
-QPoint toPoint(const oa::ObjPoint& p)
-{
-    return {p.x, p.y};
-}
+using OaReaderCommon::toPoint;
 
 QByteArray utf8(const QString& text)
 {

@@ -17,25 +17,8 @@ namespace {
 constexpr quint32 kShapeOwner = 26;
 constexpr quint32 kBlockOwner = 61;
 
-QPoint toPoint(const oa::ObjPoint& p)
-{
-    return {p.x, p.y};
-}
-
-// The shape's own points, or the corners of its box when it stores none.
-QPolygon outline(const oa::ShapeRecord& shape)
-{
-    QPolygon polygon;
-    if (shape.points.isEmpty()) {
-        const oa::ObjBox& b = shape.bbox;
-        polygon << QPoint(b.x1, b.y1) << QPoint(b.x2, b.y1) << QPoint(b.x2, b.y2) << QPoint(b.x1, b.y2);
-        return polygon;
-    }
-    polygon.reserve(shape.points.size());
-    for (const oa::ObjPoint& p : shape.points)
-        polygon << toPoint(p);
-    return polygon;
-}
+using OaReaderCommon::shapeOutline;
+using OaReaderCommon::toPoint;
 
 // A side of a box as a size that is never below one unit.
 int atLeastOne(qint64 size)
@@ -257,12 +240,12 @@ void OaCellReader::sendShape(const oa::ShapeRecord& shape)
     switch (shape.subType) {
     case 0: // arc
     case 4: // line
-        emit owner->addPath(outline(shape), layer, datatype, 0, 0, 0, 0);
+        emit owner->addPath(shapeOutline(shape), layer, datatype, 0, 0, 0, 0);
         break;
     case 1: // donut
     case 3: // ellipse
     case 7: // polygon
-        emit owner->addPolygon(outline(shape), layer, datatype);
+        emit owner->addPolygon(shapeOutline(shape), layer, datatype);
         break;
     case 2: // dot
         emit owner->addBox(box.x1, box.y1, atLeastOne(qint64(box.x2) - box.x1), atLeastOne(qint64(box.y2) - box.y1),
@@ -270,7 +253,7 @@ void OaCellReader::sendShape(const oa::ShapeRecord& shape)
         break;
     case 5: // path
     case 6: // path segment
-        emit owner->addPath(outline(shape), layer, datatype,
+        emit owner->addPath(shapeOutline(shape), layer, datatype,
                             shape.hasWidth || shape.width > 0 ? int(shape.width) : derivedPathWidth(shape),
                             pathCaps(shape.pathStyle), shape.beginExt, shape.endExt);
         break;
@@ -330,10 +313,7 @@ void OaCellReader::loadPrBoundary(const oa::OaDatabase& database)
     const QList<oa::ObjPoint> points = oa::boundaryPolygon(database.prBoundary());
     if (points.isEmpty())
         return;
-    QPolygon polygon;
-    polygon.reserve(points.size());
-    for (const oa::ObjPoint& p : points)
-        polygon << toPoint(p);
+    const QPolygon polygon = OaReaderCommon::toPolygon(points);
     emit owner->prBoundary(polygon);
     if (debug)
         std::printf("oadirect prBoundary %d points\n", int(polygon.size()));
@@ -342,31 +322,20 @@ void OaCellReader::loadPrBoundary(const oa::OaDatabase& database)
 void OaCellReader::getParameter(const QString& libPath, const QString& cell, const QString& view, QStringList* names,
                                 QStringList* types, QStringList* values)
 {
+    OaReaderCommon::designDefaultParams(libPath, cell, view, names, types, values);
     if (!names || !types || !values)
         return;
-    names->clear();
-    types->clear();
-    values->clear();
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
-    oa::OaDatabase database;
-    QString error;
-    if (file.isEmpty() || !OaReaderCommon::loadDesignDb(file, database, error))
-        return;
-    for (const oa::ParamRecord& param : database.params()) {
-        if (param.ownerType != oa::kNoRef || param.name.isEmpty())
-            continue; // only the design's own parameters
-        QString type = OaReaderCommon::paramTypeName(param.subType);
-        QString value = OaReaderCommon::paramValueForPlugin(param.subType, param.value);
-        if (param.subType == 1) {
+    // Korvane's parameter form edits floats as doubles and a boolean as a
+    // list: the current value first, then the choice Korvane offers.
+    for (qsizetype i = 0; i < types->size(); ++i) {
+        QString& type = (*types)[i];
+        if (type == QLatin1String("float")) {
             type = QStringLiteral("double");
-        } else if (param.subType == 5) {
-            // The current value first, then the choice Korvane offers.
+        } else if (type == QLatin1String("bool")) {
             type = QStringLiteral("list");
+            QString& value = (*values)[i];
             value = value == QLatin1String("true") ? QStringLiteral("true false") : QStringLiteral("false true");
         }
-        names->append(param.name);
-        types->append(type);
-        values->append(value);
     }
 }
 

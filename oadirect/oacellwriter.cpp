@@ -3,7 +3,6 @@
 #include "oadesignrecords.h"
 #include "oalibfs.h"
 #include "oareadercommon.h"
-#include "oawritedatabase.h"
 
 #include <QDir>
 #include <QSet>
@@ -228,17 +227,9 @@ bool OaCellWriter::close(QString* error)
         *error = QObject::tr("no layout is open for saving");
         return false;
     }
-    oa::OaWriteDatabase writer;
-    bool written = writer.saveLayoutDesignWithShapes(filePath, cellName, shapes, instances, connectivity);
-    QString reason = writer.error();
-    // A view whose master.tag names another file would go on opening that one.
-    if (written && !OaLibFs::makePrimaryFile(filePath)) {
-        written = false;
-        reason = QObject::tr("cannot update master.tag");
-    }
+    QString reason;
+    const bool written = OaReaderCommon::writeViewDesign(filePath, cellName, shapes, instances, connectivity, &reason);
     if (!written) {
-        // The writer replaces a file only once it is complete: the view keeps
-        // what it held.
         *error = QStringLiteral("%1: %2").arg(filePath, reason);
         if (debug)
             std::printf("oadirect: saveClose failed: %s\n", reason.toUtf8().constData());

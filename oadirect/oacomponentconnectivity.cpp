@@ -76,16 +76,23 @@ void OaComponentWriter::addNet(int id, const QString& name, int type)
     // Types 1 and 2 make the net a terminal of the design, with its pin.
     if (type != 1 && type != 2)
         return;
+    const int pinIndex = addTermAndPin(net.name, QString(), index); // no port type: input-output
+    termById.insert(id, connectivity.pins[pinIndex].termIndex);
+    pinById.insert(id, pinIndex);
+}
+
+int OaComponentWriter::addTermAndPin(const QString& name, const QString& portType, int netIndex)
+{
     oa::WriteTermRecord term;
-    term.name = net.name;
-    term.netIndex = index;
-    termById.insert(id, int(connectivity.terms.size()));
+    term.name = name;
+    term.termType = termTypeForPortType(portType);
+    term.netIndex = netIndex;
     connectivity.terms.append(term);
     oa::WritePinRecord pin;
-    pin.name = net.name;
-    pin.termIndex = termById.value(id);
-    pinById.insert(id, int(connectivity.pins.size()));
+    pin.name = name;
+    pin.termIndex = int(connectivity.terms.size()) - 1;
     connectivity.pins.append(pin);
+    return int(connectivity.pins.size()) - 1;
 }
 
 int OaComponentWriter::netIndexForName(const QString& name)
@@ -164,16 +171,7 @@ int OaComponentWriter::createPortConnectivity(const QString& name, const QString
     const int netIndex = int(connectivity.nets.size());
     connectivity.nets.append(net);
     netByName.insert(name, netIndex);
-    oa::WriteTermRecord term;
-    term.name = name;
-    term.termType = termTypeForPortType(type);
-    term.netIndex = netIndex;
-    connectivity.terms.append(term);
-    oa::WritePinRecord pin;
-    pin.name = name;
-    pin.termIndex = int(connectivity.terms.size()) - 1;
-    connectivity.pins.append(pin);
-    return int(connectivity.pins.size()) - 1;
+    return addTermAndPin(name, type, netIndex);
 }
 
 void OaComponentWriter::addPinShape(oa::WriteShapeRecord shape, const QString& name, const QString& type)
@@ -251,16 +249,7 @@ void OaComponentWriter::addBusport(const QString& name, const QPoint& point, boo
     if (global) {
         box.netIndex = netIndex;
     } else {
-        oa::WriteTermRecord term;
-        term.name = name;
-        term.termType = termTypeForPortType(type);
-        term.netIndex = netIndex;
-        connectivity.terms.append(term);
-        oa::WritePinRecord pin;
-        pin.name = name;
-        pin.termIndex = int(connectivity.terms.size()) - 1;
-        connectivity.pins.append(pin);
-        box.pinIndex = int(connectivity.pins.size()) - 1;
+        box.pinIndex = addTermAndPin(name, type, netIndex);
     }
     addPortBox(box, type, symbol);
 }

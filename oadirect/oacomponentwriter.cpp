@@ -2,7 +2,7 @@
 
 #include "oalibfs.h"
 #include "oamasterdesigns.h"
-#include "oawritedatabase.h"
+#include "oareadercommon.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +45,33 @@ oa::WritePropRecord stringProp(const QString& name, const QString& value)
     prop.name = name;
     prop.valueType = oa::WritePropType::String;
     prop.stringValue = value;
+    return prop;
+}
+
+oa::WritePropRecord intProp(const QString& name, int value)
+{
+    oa::WritePropRecord prop;
+    prop.name = name;
+    prop.valueType = oa::WritePropType::Integer;
+    prop.intValue = value;
+    return prop;
+}
+
+oa::WritePropRecord doubleProp(const QString& name, double value)
+{
+    oa::WritePropRecord prop;
+    prop.name = name;
+    prop.valueType = oa::WritePropType::Double;
+    prop.doubleValue = value;
+    return prop;
+}
+
+oa::WritePropRecord boolProp(const QString& name, bool value)
+{
+    oa::WritePropRecord prop;
+    prop.name = name;
+    prop.valueType = oa::WritePropType::Boolean;
+    prop.boolValue = value ? 1 : 0;
     return prop;
 }
 
@@ -127,15 +154,8 @@ bool OaComponentWriter::close(QString* error)
         *error = QCoreApplication::translate("oaNativePlugInMain", "no schematic or symbol is open for saving");
         return false;
     }
-    oa::OaWriteDatabase writer;
-    bool written = writer.saveLayoutDesignWithShapes(filePath, cellName, shapes, instances, connectivity);
-    QString reason = writer.error();
-    // A view directory whose master.tag names another file would go on
-    // opening that one: it names the file just written from now on.
-    if (written && !OaLibFs::makePrimaryFile(filePath)) {
-        written = false;
-        reason = QCoreApplication::translate("oaNativePlugInMain", "cannot update master.tag");
-    }
+    QString reason;
+    const bool written = OaReaderCommon::writeViewDesign(filePath, cellName, shapes, instances, connectivity, &reason);
     if (!written) {
         *error = QStringLiteral("%1: %2").arg(filePath, reason);
         if (debug)
@@ -259,29 +279,17 @@ void OaComponentWriter::addStringProp(const QString& name, const QString& value)
 
 void OaComponentWriter::addIntProp(const QString& name, int value)
 {
-    oa::WritePropRecord prop;
-    prop.name = name;
-    prop.valueType = oa::WritePropType::Integer;
-    prop.intValue = value;
-    addPlacementProp(prop);
+    addPlacementProp(intProp(name, value));
 }
 
 void OaComponentWriter::addDoubleProp(const QString& name, double value)
 {
-    oa::WritePropRecord prop;
-    prop.name = name;
-    prop.valueType = oa::WritePropType::Double;
-    prop.doubleValue = value;
-    addPlacementProp(prop);
+    addPlacementProp(doubleProp(name, value));
 }
 
 void OaComponentWriter::addBoolProp(const QString& name, bool value)
 {
-    oa::WritePropRecord prop;
-    prop.name = name;
-    prop.valueType = oa::WritePropType::Boolean;
-    prop.boolValue = value ? 1 : 0;
-    addPlacementProp(prop);
+    addPlacementProp(boolProp(name, value));
 }
 
 void OaComponentWriter::addPointProp(const QString& name, const QPoint& value)
@@ -297,11 +305,6 @@ void OaComponentWriter::addDesignPropString(const QString& name, const QString& 
 
 void OaComponentWriter::addDesignPropInt(const QString& name, int value)
 {
-    if (!open)
-        return;
-    oa::WritePropRecord prop;
-    prop.name = name;
-    prop.valueType = oa::WritePropType::Integer;
-    prop.intValue = value;
-    connectivity.props.append(prop);
+    if (open)
+        connectivity.props.append(intProp(name, value));
 }

@@ -101,6 +101,9 @@ private:
     void addShapeStringProp(int shape, const QString& name, const QString& value);
     void addColoredShape(oa::WriteShapeRecord shape, const QString& color);
     void addPlacementProp(oa::WritePropRecord prop);
+    // A terminal of the net, of the port type's direction, and its pin, both
+    // named `name`; returns the pin's index.
+    int addTermAndPin(const QString& name, const QString& portType, int netIndex);
     // A symbol pin: its own net, terminal and pin; returns the pin's index.
     int createPortConnectivity(const QString& name, const QString& type);
     void addPinShape(oa::WriteShapeRecord shape, const QString& name, const QString& type);

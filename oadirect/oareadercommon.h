@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oadatabase.h"
+#include "oawriterecords.h"
 
 #include <QHash>
 #include <QPoint>
@@ -65,6 +66,13 @@ QString orientToTrans(unsigned char orientation);
 QPoint getTextOffset(const QString& text, int height, unsigned char alignment, QString* trans);
 // Outline of a path with flush ends and mitred corners; empty when degenerate.
 QPolygon pathToPolygon(const QPolygon& points, int width);
+// Stored points as Korvane's points; a box as its four corners from (x1, y1)
+// on through (x2, y1).
+QPoint toPoint(const oa::ObjPoint& p);
+QPolygon toPolygon(const QList<oa::ObjPoint>& points);
+QPolygon boxPolygon(const oa::ObjBox& box);
+// The shape's own points, or the corners of its box when it stores none.
+QPolygon shapeOutline(const oa::ShapeRecord& shape);
 
 // --- Connectivity lookups ----------------------------------------------------
 
@@ -145,5 +153,14 @@ QString paramValueForPlugin(unsigned char code, const QString& value);
 // come as the reader gives them: strings in double quotes. What the plug-in
 // writes back into a data.dm comes from OaDmFile, which keeps everything.
 bool loadDmProps(const QString& path, QHash<QString, QString>& props, QString& error);
+
+// --- Writing -----------------------------------------------------------------
+
+// Writes a collected design to `path`, a view's file, and makes it the file
+// the view opens. The writer replaces a file only once it is complete, so on
+// failure the view keeps what it held; false with the reason in *reason.
+bool writeViewDesign(const QString& path, const QString& cellName, const QList<oa::WriteShapeRecord>& shapes,
+                     const QList<oa::WriteInstRecord>& instances, const oa::WriteConnectivity& connectivity,
+                     QString* reason);
 
 } // namespace OaReaderCommon

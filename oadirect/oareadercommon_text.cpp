@@ -157,4 +157,28 @@ QPolygon pathToPolygon(const QPolygon& points, int width)
     return outline;
 }
 
+QPoint toPoint(const oa::ObjPoint& p)
+{
+    return {p.x, p.y};
+}
+
+QPolygon toPolygon(const QList<oa::ObjPoint>& points)
+{
+    QPolygon polygon;
+    polygon.reserve(points.size());
+    for (const oa::ObjPoint& p : points)
+        polygon << toPoint(p);
+    return polygon;
+}
+
+QPolygon boxPolygon(const oa::ObjBox& box)
+{
+    return QPolygon(QList<QPoint>{{box.x1, box.y1}, {box.x2, box.y1}, {box.x2, box.y2}, {box.x1, box.y2}});
+}
+
+QPolygon shapeOutline(const oa::ShapeRecord& shape)
+{
+    return shape.points.isEmpty() ? boxPolygon(shape.bbox) : toPolygon(shape.points);
+}
+
 } // namespace OaReaderCommon

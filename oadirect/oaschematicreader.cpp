@@ -20,25 +20,8 @@ constexpr quint8 kVectorInst = 2;
 
 enum ShapeKind : quint8 { Arc, Donut, Dot, Ellipse, Line, Path, PathSeg, Polygon, Rect, LastText = 15 };
 
-QPoint point(const oa::ObjPoint& p)
-{
-    return QPoint(p.x, p.y);
-}
-
-// The shape's points, or the corners of its box when it stores none.
-QPolygon shapePoints(const oa::ShapeRecord& shape)
-{
-    QPolygon points;
-    if (shape.points.isEmpty()) {
-        const oa::ObjBox& b = shape.bbox;
-        points << QPoint(b.x1, b.y1) << QPoint(b.x2, b.y1) << QPoint(b.x2, b.y2) << QPoint(b.x1, b.y2);
-        return points;
-    }
-    points.reserve(shape.points.size());
-    for (const oa::ObjPoint& p : shape.points)
-        points << point(p);
-    return points;
-}
+using OaReaderCommon::shapeOutline;
+using OaReaderCommon::toPoint;
 
 // A quarter turn of a text: 90, 180 or 270 degrees; mirrored texts stay upright.
 int textRotation(quint8 orientation)
@@ -111,7 +94,7 @@ void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns&
         QString library = inst.libName.isEmpty() ? masters.defaultLibrary() : inst.libName;
         if (!component)
             library += QLatin1String(".oa");
-        emit owner->addPlacement(device, library, point(inst.origin), oa::orientDumpName(inst.orientation));
+        emit owner->addPlacement(device, library, toPoint(inst.origin), oa::orientDumpName(inst.orientation));
         emit owner->setDataString(QStringLiteral("devicename"), deviceName(name));
         if (inst.subType == kVectorInst && inst.vectorStart >= 0 && inst.vectorStop >= 0)
             emit owner->upgradeToVectorPlacement(inst.vectorStart, inst.vectorStop);
@@ -154,13 +137,13 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
         const oa::ObjBox& box = shape.bbox;
         switch (shape.subType) {
         case Arc: {
-            const QPolygon points = shapePoints(shape);
+            const QPolygon points = shapeOutline(shape);
             if (points.size() >= 3)
                 emit owner->addArc(points, s.color);
             break;
         }
         case Donut:
-            emit owner->addPolygon(shapePoints(shape), s.color);
+            emit owner->addPolygon(shapeOutline(shape), s.color);
             break;
         case Dot: {
             const int w = box.x2 - box.x1 < 2 ? 1 : box.x2 - box.x1;
@@ -181,14 +164,14 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
         case Path:
         case PathSeg:
             if (s.bus)
-                emit owner->addBus(shapePoints(shape));
+                emit owner->addBus(shapeOutline(shape));
             else if (layer == kWireLayer)
-                emit owner->addWire(shapePoints(shape), shape.net >= 0 ? netNames.value(unsigned(shape.net)) : QString());
+                emit owner->addWire(shapeOutline(shape), shape.net >= 0 ? netNames.value(unsigned(shape.net)) : QString());
             else
-                emit owner->addPolyline(shapePoints(shape), s.color);
+                emit owner->addPolyline(shapeOutline(shape), s.color);
             break;
         case Polygon: {
-            QPolygon points = shapePoints(shape);
+            QPolygon points = shapeOutline(shape);
             points << points.first();
             emit owner->addPolygon(points, s.color);
             break;
@@ -215,9 +198,9 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
             if (shape.subType > LastText)
                 break;
             if (layer == kWireLayer)
-                emit owner->addWireLabel(point(shape.origin), shape.text, s.labelOffset);
+                emit owner->addWireLabel(toPoint(shape.origin), shape.text, s.labelOffset);
             else
-                emit owner->addText(point(shape.origin), s.color, shape.text, textRotation(shape.orientation), shape.height);
+                emit owner->addText(toPoint(shape.origin), s.color, shape.text, textRotation(shape.orientation), shape.height);
             break;
         }
     }

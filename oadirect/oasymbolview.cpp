@@ -16,29 +16,10 @@ constexpr quint32 kShapeOwner = 26;
 
 enum SubType : quint8 { Arc, Donut, Dot, Ellipse, Line, Path, PathSeg, Polygon, Rect, Text, EvalText, WireText = 12 };
 
-QPoint point(const oa::ObjPoint& p)
-{
-    return QPoint(p.x, p.y);
-}
-
-QPolygon bboxPolygon(const oa::ObjBox& b)
-{
-    return QPolygon(QList<QPoint>{{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}});
-}
-
-QPolygon toPolygon(const QList<oa::ObjPoint>& points)
-{
-    QPolygon polygon;
-    polygon.reserve(points.size());
-    for (const oa::ObjPoint& p : points)
-        polygon << point(p);
-    return polygon;
-}
-
-QPolygon shapePolygon(const oa::ShapeRecord& shape)
-{
-    return shape.points.isEmpty() ? bboxPolygon(shape.bbox) : toPolygon(shape.points);
-}
+using OaReaderCommon::boxPolygon;
+using OaReaderCommon::shapeOutline;
+using OaReaderCommon::toPoint;
+using OaReaderCommon::toPolygon;
 
 QPoint centre(const oa::ObjBox& b)
 {
@@ -84,7 +65,7 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
         case Arc:
         case Donut:
         case Line:
-            emit owner->compPolyline(shapePolygon(shape), colour);
+            emit owner->compPolyline(shapeOutline(shape), colour);
             break;
         case Dot: {
             const int w = box.x2 - box.x1 < 2 ? 1 : box.x2 - box.x1;
@@ -96,7 +77,7 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
             emit owner->compCircle(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), colour);
             break;
         case Path: {
-            const QPolygon line = shapePolygon(shape);
+            const QPolygon line = shapeOutline(shape);
             emit owner->compPolyline(line, colour);
             if (shape.hasWidth && qint32(shape.width) >= 0 && line.size() >= 2) {
                 const QPolygon outline = OaReaderCommon::pathToPolygon(line, int(shape.width));
@@ -105,10 +86,10 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
             break;
         }
         case PathSeg:
-            emit owner->compPolyline(shape.points.size() >= 2 ? toPolygon(shape.points.mid(0, 2)) : bboxPolygon(box), colour);
+            emit owner->compPolyline(shape.points.size() >= 2 ? toPolygon(shape.points.mid(0, 2)) : boxPolygon(box), colour);
             break;
         case Polygon: {
-            QPolygon polygon = shapePolygon(shape);
+            QPolygon polygon = shapeOutline(shape);
             polygon << polygon.first();
             emit owner->compPolygon(polygon, colour);
             emitPinPort(design, shape, sigTypes, termTypes, placed);
@@ -212,7 +193,7 @@ void OaComponentReader::emitTextShape(const oa::ShapeRecord& shape, const QStrin
     QString trans = OaReaderCommon::orientToTrans(shape.orientation);
     const unsigned char alignment = shape.hasAlignment ? shape.alignment : 2;
     const QPoint offset = OaReaderCommon::getTextOffset(shape.text, shape.height, alignment, &trans);
-    emit owner->compText(point(shape.origin) + offset, color, shape.text, shape.height);
+    emit owner->compText(toPoint(shape.origin) + offset, color, shape.text, shape.height);
     if (!trans.isEmpty())
         emit owner->setDataString(QStringLiteral("rotation"), trans);
 }
@@ -222,7 +203,7 @@ void OaComponentReader::emitEvalText(const oa::ShapeRecord& shape, const QString
 {
     if (text.contains(QLatin1Char('\n'))) {
         emit owner->compData(transformEvalLabel(text, cell) + QLatin1Char('\n'), 4);
-        emit owner->compOffset(point(shape.origin));
+        emit owner->compOffset(toPoint(shape.origin));
         return;
     }
     const QString prefix = QStringLiteral("@(%1;%2;%3;%4;%5%6)")
