@@ -8,7 +8,7 @@
 #include "oastdvia.h"
 
 #include "goldentext.h"
-#include "oaimagebuilder.h"
+#include "pcelldesigns.h"
 
 #include <QFile>
 
@@ -343,34 +343,11 @@ TEST(OaLayoutReader, ReportsAbortsAsTwoReports)
     EXPECT_EQ(k.recorder.count(QStringLiteral("setCurrentCell")), 1);
 }
 
-namespace {
-
-// Length-prefixed texts, each padded to 4 bytes, as a pcell section stores them.
-QByteArray stringRecords(const oatest::OaImageBuilder& b, const QList<QByteArray>& texts)
-{
-    QByteArray out;
-    for (const QByteArray& t : texts) {
-        out += b.u4(quint32(t.size())) + t;
-        out.append(QByteArray((4 - out.size() % 4) % 4, '\0'));
-    }
-    return out;
-}
-
-QByteArray pyCellDesign()
-{
-    oatest::OaImageBuilder b;
-    b.addStrings({QStringLiteral("pyinv"), QStringLiteral("cnPcellProxy")});
-    b.addSection(8, QByteArray(8, '\0') + stringRecords(b, {"pkg:mylib.cells", "mylib.cells.Inverter", "tech45"}));
-    return b.build();
-}
-
-} // namespace
-
 TEST(OaLayoutReader, LeavesPcellsOfOtherEvaluatorsToKorvane)
 {
     LayoutLibraries libs;
     libs.addLibrary(kLib);
-    libs.writeBytes(libs.viewFile(kLib, QStringLiteral("pyinv"), kLayout), pyCellDesign());
+    libs.writeBytes(libs.viewFile(kLib, QStringLiteral("pyinv"), kLayout), pyCellDesign(QStringLiteral("pyinv")));
     libs.writeDesign(kLib, QStringLiteral("top"), kLayout, {},
                      {instRecord(kLib, QStringLiteral("pyinv"), QStringLiteral("P1")),
                       instRecord(kLib, QStringLiteral("pyinv"), QStringLiteral("P2"), {10, 0})});

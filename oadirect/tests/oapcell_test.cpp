@@ -5,6 +5,7 @@
 #include "oareadercommon_p.h"
 
 #include "oaimagebuilder.h"
+#include "pcelldesigns.h"
 #include "shareddata.h"
 #include "signalrecorder.h"
 #include "testdirs.h"
@@ -14,25 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Length-prefixed texts, each padded to 4 bytes, as a pcell section stores them.
-QByteArray stringRecords(const oatest::OaImageBuilder& b, const QList<QByteArray>& texts)
-{
-    QByteArray out;
-    for (const QByteArray& t : texts) {
-        out += b.u4(quint32(t.size())) + t;
-        out.append(QByteArray((4 - out.size() % 4) % 4, '\0'));
-    }
-    return out;
-}
-
-QByteArray pyCellDesign()
-{
-    oatest::OaImageBuilder b;
-    b.addStrings({QStringLiteral("inv"), QStringLiteral("cnPcellProxy")});
-    b.addSection(8, QByteArray(8, '\0') + stringRecords(b, {"pkg:mylib.cells", "mylib.cells.Inverter", "tech45"}));
-    return b.build();
-}
 
 QByteArray skillDesign()
 {
@@ -85,7 +67,7 @@ struct PcellLibrary {
     PcellLibrary()
     {
         makeLibrary(lib);
-        writeBytes(lib + QStringLiteral("/pyinv/layout/layout.oa"), pyCellDesign());
+        writeBytes(lib + QStringLiteral("/pyinv/layout/layout.oa"), pyCellDesign(QStringLiteral("inv")));
         writeBytes(lib + QStringLiteral("/skillres/layout/layout.oa"), skillDesign());
         writeBytes(lib + QStringLiteral("/plain/layout/layout.oa"), plainDesign());
         writeBytes(lib + QStringLiteral("/broken/layout/layout.oa"), "not a design");

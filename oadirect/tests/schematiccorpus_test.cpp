@@ -9,13 +9,13 @@
 #include "shareddata.h"
 #include "testdirs.h"
 
-#include <QDirIterator>
 #include <QPointer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace {
@@ -49,27 +49,49 @@ void checkNetlist(const QStringList& sent, const std::string& where)
     }
 }
 
+// The plug-in as Korvane loads it, every corpus library defined in a scratch
+// lib.defs, its signals recorded.
+class OaSchematicCorpus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KV_REQUIRE_OA_CORPUS(corpus);
+        defineCorpusLibraries(corpus, scope.home());
+        QString error;
+        ASSERT_TRUE(handle.load(QStringLiteral("oadirect"), &error)) << error.toStdString();
+        root = handle.root();
+        core = handle.as<oaPlugInCore>();
+        recorder.attach(root);
+    }
+    void TearDown() override { delete root.data(); }
+
+    // Calls `visit` for every schematic and symbol view the plug-in lists;
+    // `where` names the view for messages.
+    void forEachSchematicView(const std::function<void(const QString& lib, const QString& cell, const QString& view,
+                                                       bool symbol, const std::string& where)>& visit)
+    {
+        for (const QString& lib : core->getLibs())
+            for (const QString& cell : core->getCellNames(lib))
+                for (const QString& view : core->getViewNames(lib, cell)) {
+                    const QString type = core->getViewType(lib, cell, view);
+                    if (type != QLatin1String("schematic") && type != QLatin1String("schematicSymbol"))
+                        continue;
+                    visit(lib, cell, view, type == QLatin1String("schematicSymbol"),
+                          (lib + QLatin1Char('/') + cell + QLatin1Char('/') + view).toStdString());
+                }
+    }
+
+    ScopedHome scope;
+    kvhost::PluginHandle handle;
+    QPointer<QObject> root;
+    oaPlugInCore* core = nullptr;
+    kvhost::SignalRecorder recorder;
+};
+
 } // namespace
 
-TEST(OaSchematicCorpus, EverySchematicNetlistAndComponentOpens)
+TEST_F(OaSchematicCorpus, EverySchematicNetlistAndComponentOpens)
 {
-    KV_REQUIRE_OA_CORPUS(corpus);
-    ScopedHome scope;
-    QString defs;
-    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString dir = QFileInfo(it.next()).absolutePath();
-        defs += QStringLiteral("DEFINE %1 %2\n").arg(QFileInfo(dir).fileName(), dir);
-    }
-    writeTextFile(scope.home() + QStringLiteral("/lib.defs"), defs);
-
-    kvhost::PluginHandle handle;
-    QString error;
-    ASSERT_TRUE(handle.load(QStringLiteral("oadirect"), &error)) << error.toStdString();
-    QPointer<QObject> root = handle.root();
-    oaPlugInCore* core = handle.as<oaPlugInCore>();
-    kvhost::SignalRecorder recorder;
-    recorder.attach(root);
     auto run = [&](const std::function<void()>& operation) {
         recorder.clear();
         operation();
@@ -77,37 +99,32 @@ TEST(OaSchematicCorpus, EverySchematicNetlistAndComponentOpens)
     };
 
     std::map<std::string, int> totals;
-    for (const QString& lib : core->getLibs())
-        for (const QString& cell : core->getCellNames(lib))
-            for (const QString& view : core->getViewNames(lib, cell)) {
-                const QString type = core->getViewType(lib, cell, view);
-                if (type != QLatin1String("schematic") && type != QLatin1String("schematicSymbol"))
-                    continue;
-                const std::string where = (lib + QLatin1Char('/') + cell + QLatin1Char('/') + view).toStdString();
-                const QStringList schematic = run([&] { core->openSchematic(lib, cell, view, QString()); });
-                EXPECT_EQ(countOf(schematic, "reportError"), 0) << where << ": " << schematic.filter(QStringLiteral("reportError")).join(QLatin1Char('\n')).toStdString();
-                EXPECT_EQ(countOf(schematic, "setDataString"), countOf(schematic, "addPlacement")) << where;
-                ++totals[type == QLatin1String("schematic") ? "schematics" : "symbols"];
-                for (const char* signal : {"addPlacement", "upgradeToVectorPlacement", "setVectorPlacementConnection", "addWire",
-                                           "addBus", "addWireDot", "addWireLabel", "addPort", "addText", "addRect"})
-                    totals[signal] += countOf(schematic, signal);
+    forEachSchematicView([&](const QString& lib, const QString& cell, const QString& view, bool symbol,
+                             const std::string& where) {
+        const QStringList schematic = run([&] { core->openSchematic(lib, cell, view, QString()); });
+        EXPECT_EQ(countOf(schematic, "reportError"), 0) << where << ": " << schematic.filter(QStringLiteral("reportError")).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(countOf(schematic, "setDataString"), countOf(schematic, "addPlacement")) << where;
+        ++totals[symbol ? "symbols" : "schematics"];
+        for (const char* signal : {"addPlacement", "upgradeToVectorPlacement", "setVectorPlacementConnection", "addWire",
+                                   "addBus", "addWireDot", "addWireLabel", "addPort", "addText", "addRect"})
+            totals[signal] += countOf(schematic, signal);
 
-                if (type == QLatin1String("schematic")) {
-                    const QStringList netlist = run([&] { core->loadNetlist(lib, cell, view); });
-                    checkNetlist(netlist, where);
-                    EXPECT_EQ(countOf(netlist, "netlistAddDevice"), countOf(schematic, "addPlacement")) << where;
-                    totals["netlistAddNode"] += countOf(netlist, "netlistAddNode");
-                    totals["netlistAddDevice"] += countOf(netlist, "netlistAddDevice");
-                } else {
-                    const QString device = view == QLatin1String("symbol") ? cell : view + QLatin1Char('@') + cell;
-                    const QStringList component = run([&] { core->loadComponent(device, lib); });
-                    EXPECT_EQ(countOf(component, "reportError"), 0) << where;
-                    EXPECT_EQ(component.filter(QRegularExpression(QStringLiteral("^compData\\(.*, 9\\)$"))).size(), 1) << where;
-                    EXPECT_GE(countOf(component, "compOffset"), 1) << where << ": the symbol's drawing";
-                    for (const char* signal : {"compPort", "compData", "compPolygon", "compPolyline", "compText"})
-                        totals[signal] += countOf(component, signal);
-                }
-            }
+        if (!symbol) {
+            const QStringList netlist = run([&] { core->loadNetlist(lib, cell, view); });
+            checkNetlist(netlist, where);
+            EXPECT_EQ(countOf(netlist, "netlistAddDevice"), countOf(schematic, "addPlacement")) << where;
+            totals["netlistAddNode"] += countOf(netlist, "netlistAddNode");
+            totals["netlistAddDevice"] += countOf(netlist, "netlistAddDevice");
+        } else {
+            const QString device = view == QLatin1String("symbol") ? cell : view + QLatin1Char('@') + cell;
+            const QStringList component = run([&] { core->loadComponent(device, lib); });
+            EXPECT_EQ(countOf(component, "reportError"), 0) << where;
+            EXPECT_EQ(component.filter(QRegularExpression(QStringLiteral("^compData\\(.*, 9\\)$"))).size(), 1) << where;
+            EXPECT_GE(countOf(component, "compOffset"), 1) << where << ": the symbol's drawing";
+            for (const char* signal : {"compPort", "compData", "compPolygon", "compPolyline", "compText"})
+                totals[signal] += countOf(component, signal);
+        }
+    });
     // What the corpus holds comes through. Its instance terminals name no
     // instance but a few, and those are of masters outside the corpus, so
     // placements come without connections; its junction dots are ellipses.
@@ -118,31 +135,13 @@ TEST(OaSchematicCorpus, EverySchematicNetlistAndComponentOpens)
         EXPECT_GT(totals[kind], 0) << kind;
     for (const auto& [kind, count] : totals)
         std::printf("%-32s %d\n", kind.c_str(), count);
-    delete root.data();
 }
 
 // Every corpus schematic and symbol, saved into a new library as Korvane saves
 // what it read, reads the same, but for what the save calls cannot carry.
-TEST(OaSchematicCorpus, SavedAgainReadsTheSame)
+TEST_F(OaSchematicCorpus, SavedAgainReadsTheSame)
 {
-    KV_REQUIRE_OA_CORPUS(corpus);
-    ScopedHome scope;
-    QString defs;
-    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString dir = QFileInfo(it.next()).absolutePath();
-        defs += QStringLiteral("DEFINE %1 %2\n").arg(QFileInfo(dir).fileName(), dir);
-    }
-    writeTextFile(scope.home() + QStringLiteral("/lib.defs"), defs);
-
-    kvhost::PluginHandle handle;
-    QString error;
-    ASSERT_TRUE(handle.load(QStringLiteral("oadirect"), &error)) << error.toStdString();
-    QPointer<QObject> root = handle.root();
-    oaPlugInCore* core = handle.as<oaPlugInCore>();
     ASSERT_TRUE(core->checkLib(QStringLiteral("copies"), scope.path(QStringLiteral("copies")), true));
-    kvhost::SignalRecorder recorder;
-    recorder.attach(root);
 
     // Arcs and cell data have no save call; a text without height is saved
     // with Korvane's default height; texts go to one layer, where a text
@@ -167,24 +166,18 @@ TEST(OaSchematicCorpus, SavedAgainReadsTheSame)
         return sent;
     };
     int views = 0;
-    for (const QString& lib : core->getLibs())
-        for (const QString& cell : core->getCellNames(lib))
-            for (const QString& view : core->getViewNames(lib, cell)) {
-                const QString type = core->getViewType(lib, cell, view);
-                if (type != QLatin1String("schematic") && type != QLatin1String("schematicSymbol"))
-                    continue;
-                const std::string where = (lib + QLatin1Char('/') + cell + QLatin1Char('/') + view).toStdString();
-                const QString copy = lib + QLatin1Char('.') + cell; // one cell per corpus view
-                recorder.clear();
-                SchematicReplay replay(root);
-                core->openSchematic(lib, cell, view, QString());
-                const QStringList first = carried(recorder.transcript());
-                replay.saveInto(core, QStringLiteral("copies"), copy, view, type == QLatin1String("schematicSymbol"));
-                recorder.clear();
-                core->openSchematic(QStringLiteral("copies"), copy, view, QString());
-                EXPECT_EQ(recorder.transcript().join(QLatin1Char('\n')).toStdString(), first.join(QLatin1Char('\n')).toStdString()) << where;
-                ++views;
-            }
+    forEachSchematicView([&](const QString& lib, const QString& cell, const QString& view, bool symbol,
+                             const std::string& where) {
+        const QString copy = lib + QLatin1Char('.') + cell; // one cell per corpus view
+        recorder.clear();
+        SchematicReplay replay(root);
+        core->openSchematic(lib, cell, view, QString());
+        const QStringList first = carried(recorder.transcript());
+        replay.saveInto(core, QStringLiteral("copies"), copy, view, symbol);
+        recorder.clear();
+        core->openSchematic(QStringLiteral("copies"), copy, view, QString());
+        EXPECT_EQ(recorder.transcript().join(QLatin1Char('\n')).toStdString(), first.join(QLatin1Char('\n')).toStdString()) << where;
+        ++views;
+    });
     EXPECT_GT(views, 270);
-    delete root.data();
 }
