@@ -53,6 +53,12 @@ public:
         object->getName(name);
         return toString(name);
     }
+    // An instance's name, its master's library, cell and view, and its origin.
+    struct InstanceRef {
+        QString name, lib, cell, view;
+        QPoint origin;
+    };
+    static InstanceRef instanceRef(const oaInst* inst);
     static oaVector toOaVector(const QString& text);
     static QString toPointString(const QPoint& point);
     static QPoint stringToPoint(const QString& text);

@@ -105,6 +105,18 @@ QString oaConvert::toString(const oaScalarName& name)
     return toString(text);
 }
 
+oaConvert::InstanceRef oaConvert::instanceRef(const oaInst* inst)
+{
+    oaString name, lib, cell, view;
+    inst->getName(ns, name);
+    inst->getLibName(ns, lib);
+    inst->getCellName(ns, cell);
+    inst->getViewName(ns, view);
+    oaPoint origin;
+    inst->getOrigin(origin);
+    return {toString(name), toString(lib), toString(cell), toString(view), toPoint(origin)};
+}
+
 QString oaConvert::propName(const oaProp* prop)
 {
     oaString name;

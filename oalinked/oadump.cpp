@@ -229,18 +229,12 @@ QString oaDump::dumpInsts() const
     QString lines;
     oaIter<oaInst> insts(topBlock->getInsts(oacInstIterNotImplicit));
     while (const oaInst* inst = insts.getNext()) {
-        oaString name, lib, cell, view;
-        inst->getName(oaConvert::ns, name);
-        inst->getLibName(oaConvert::ns, lib);
-        inst->getCellName(oaConvert::ns, cell);
-        inst->getViewName(oaConvert::ns, view);
-        oaPoint origin;
-        inst->getOrigin(origin);
+        const oaConvert::InstanceRef ref = oaConvert::instanceRef(inst);
         lines += QStringLiteral("inst %1 at %2,%3 (%4) to %5/%6/%7\n")
-                     .arg(text(name))
-                     .arg(origin.x())
-                     .arg(origin.y())
-                     .arg(oaConvert::toTrans(inst->getOrient()), text(lib), text(cell), text(view));
+                     .arg(ref.name)
+                     .arg(ref.origin.x())
+                     .arg(ref.origin.y())
+                     .arg(oaConvert::toTrans(inst->getOrient()), ref.lib, ref.cell, ref.view);
         oaParamArray params;
         inst->getParams(params);
         lines += dumpParams(&params) + propsOf(inst, "");

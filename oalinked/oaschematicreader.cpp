@@ -136,23 +136,14 @@ void oaSchematicReader::read(const QString& lib, const QString& cell, const QStr
 
 void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
 {
-    oaString name, lib, cell, view;
-    inst->getName(oaConvert::ns, name);
-    inst->getLibName(oaConvert::ns, lib);
-    inst->getCellName(oaConvert::ns, cell);
-    inst->getViewName(oaConvert::ns, view);
-    oaPoint origin;
-    inst->getOrigin(origin);
-    const QString libText = oaConvert::toString(lib);
-    const QString cellText = oaConvert::toString(cell);
-    const QString viewText = oaConvert::toString(view);
-    trace(QStringLiteral("need symbol %1 %2 %3\n").arg(libText, cellText, viewText));
+    const oaConvert::InstanceRef ref = oaConvert::instanceRef(inst);
+    trace(QStringLiteral("need symbol %1 %2 %3\n").arg(ref.lib, ref.cell, ref.view));
     // Korvane's own component view is placed under the plain names.
-    if (viewText == QLatin1String("KorvaneComponent"))
-        emit owner.addPlacement(cellText, libText, oaConvert::toPoint(origin), oaConvert::toTrans(inst->getOrient()));
+    if (ref.view == QLatin1String("KorvaneComponent"))
+        emit owner.addPlacement(ref.cell, ref.lib, ref.origin, oaConvert::toTrans(inst->getOrient()));
     else
-        emit owner.addPlacement(oaConvert::toDeviceName(cellText, viewText), libText + QLatin1String(".oa"),
-                                oaConvert::toPoint(origin), oaConvert::toTrans(inst->getOrient()));
+        emit owner.addPlacement(oaConvert::toDeviceName(ref.cell, ref.view), ref.lib + QLatin1String(".oa"), ref.origin,
+                                oaConvert::toTrans(inst->getOrient()));
 
     trace(QStringLiteral("set parameter..."));
     oaIter<oaProp> props(inst->getProps());
@@ -166,7 +157,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
         trace(QStringLiteral("inst prop (%1): %2\n").arg(propertyName, value));
     }
 
-    QString device = oaConvert::toString(name);
+    QString device = ref.name;
     const qsizetype bracket = device.indexOf(QLatin1Char('['));
     if (bracket > 0)
         device = device.left(bracket);
@@ -181,7 +172,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
             first = bits.getNext();
         }
         if (!first) {
-            trace(QStringLiteral("end instance %1\n").arg(oaConvert::toString(name)));
+            trace(QStringLiteral("end instance %1\n").arg(ref.name));
             return;
         }
         emit owner.upgradeToVectorPlacement(int(first->getStart()), int(first->getStop()));
@@ -197,7 +188,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
             emit owner.setVectorPlacementConnection(toKorvaneBusName(oaConvert::toString(term)), net_);
     }
     trace(QStringLiteral("set instance name..."));
-    trace(QStringLiteral("end instance %1\n").arg(oaConvert::toString(name)));
+    trace(QStringLiteral("end instance %1\n").arg(ref.name));
 }
 
 // Drawing and connectivity figures.

@@ -196,13 +196,7 @@ QStringList describe(const oaBlock* block)
         out << shapeText(shape);
     oaIter<oaInst> insts(block->getInsts());
     while (const oaInst* inst = insts.getNext()) {
-        oaString name, lib, cell, view;
-        inst->getName(oaConvert::ns, name);
-        inst->getLibName(oaConvert::ns, lib);
-        inst->getCellName(oaConvert::ns, cell);
-        inst->getViewName(oaConvert::ns, view);
-        oaPoint origin;
-        inst->getOrigin(origin);
+        const oaConvert::InstanceRef ref = oaConvert::instanceRef(inst);
         QStringList connections;
         oaIter<oaInstTerm> instTerms(inst->getInstTerms());
         while (const oaInstTerm* instTerm = instTerms.getNext()) {
@@ -212,10 +206,10 @@ QStringList describe(const oaBlock* block)
                                + (instTerm->getNet() ? nameOf(instTerm->getNet()) : QStringLiteral("none"));
         }
         out << QStringLiteral("%1 %2 %3/%4/%5 at (%6,%7) orient %8%9%10")
-                   .arg(QString::fromLatin1(static_cast<const char*>(inst->getType().getName())), oaConvert::toString(name),
-                        oaConvert::toString(lib), oaConvert::toString(cell), oaConvert::toString(view))
-                   .arg(origin.x())
-                   .arg(origin.y())
+                   .arg(QString::fromLatin1(static_cast<const char*>(inst->getType().getName())), ref.name, ref.lib,
+                        ref.cell, ref.view)
+                   .arg(ref.origin.x())
+                   .arg(ref.origin.y())
                    .arg(int(oaOrientEnum(inst->getOrient())))
                    .arg(connections.isEmpty() ? QString() : QLatin1Char(' ') + connections.join(QLatin1Char(' ')), propsOf(inst));
     }
