@@ -101,6 +101,22 @@ void checkName(const char* what, const char* name)
         throw MacroError(std::string(what) + " without a name");
 }
 
+// Checks what a constructor, member or function is called with, then gives
+// its registration the argument types, the invoker and its context.
+void setCallable(Registration& r, const char* what, const char* name, std::int32_t resultType, std::int32_t argCount,
+                 const std::int32_t* argTypes, MacroBindingInvoker invoker, void* context)
+{
+    checkTypes(what, name, resultType, argCount, argTypes);
+    if (!invoker)
+        throw MacroError(std::string(what) + " \"" + name + "\" without an invoker");
+    r.argCount = argCount;
+    r.argTypesNull = !argTypes;
+    if (argTypes)
+        r.argTypes.assign(argTypes, argTypes + argCount);
+    r.invoker = invoker;
+    r.context = context;
+}
+
 } // namespace
 
 std::string describe(const Registration& r)
@@ -219,17 +235,9 @@ void MacroHost::registerConstructor(std::int32_t classId, std::int32_t argCount,
             throw MacroError("constructor of unknown class " + std::to_string(classId));
         r.name = r.className = owner->name;
     }
-    checkTypes("constructor of", r.name.c_str(), MacroBindingVoid, argCount, argTypes);
-    if (!invoker)
-        throw MacroError("constructor of \"" + r.name + "\" without an invoker");
+    setCallable(r, "constructor of", r.name.c_str(), MacroBindingVoid, argCount, argTypes, invoker, context);
     r.kind = Registration::Kind::Constructor;
     r.classId = classId;
-    r.argCount = argCount;
-    r.argTypesNull = !argTypes;
-    if (argTypes)
-        r.argTypes.assign(argTypes, argTypes + argCount);
-    r.invoker = invoker;
-    r.context = context;
     add(std::move(r));
 }
 
@@ -246,19 +254,11 @@ void MacroHost::registerMember(std::int32_t classId, const char* name, std::int3
             throw MacroError(std::string("member \"") + name + "\" of unknown class " + std::to_string(classId));
         r.className = owner->name;
     }
-    checkTypes("member", name, resultType, argCount, argTypes);
-    if (!invoker)
-        throw MacroError(std::string("member \"") + name + "\" without an invoker");
+    setCallable(r, "member", name, resultType, argCount, argTypes, invoker, context);
     r.kind = Registration::Kind::Member;
     r.name = name;
     r.classId = classId;
     r.resultType = resultType;
-    r.argCount = argCount;
-    r.argTypesNull = !argTypes;
-    if (argTypes)
-        r.argTypes.assign(argTypes, argTypes + argCount);
-    r.invoker = invoker;
-    r.context = context;
     r.flags = flags;
     add(std::move(r));
 }
@@ -267,19 +267,11 @@ void MacroHost::registerFunction(const char* name, std::int32_t resultType, std:
                                  const std::int32_t* argTypes, MacroBindingInvoker invoker, void* context)
 {
     checkName("function", name);
-    checkTypes("function", name, resultType, argCount, argTypes);
-    if (!invoker)
-        throw MacroError(std::string("function \"") + name + "\" without an invoker");
     Registration r;
+    setCallable(r, "function", name, resultType, argCount, argTypes, invoker, context);
     r.kind = Registration::Kind::Function;
     r.name = name;
     r.resultType = resultType;
-    r.argCount = argCount;
-    r.argTypesNull = !argTypes;
-    if (argTypes)
-        r.argTypes.assign(argTypes, argTypes + argCount);
-    r.invoker = invoker;
-    r.context = context;
     add(std::move(r));
 }
 

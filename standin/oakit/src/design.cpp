@@ -385,6 +385,18 @@ oaBlock* oaBlock::create(oaDesign* design, bool)
 
 namespace {
 
+// The objects, for the caller to walk with oaIter.
+template <class T, class U>
+oaCollection<T> collect(const std::vector<std::unique_ptr<U>>& objects)
+{
+    std::vector<T*> items;
+    items.reserve(objects.size());
+    for (const auto& object : objects)
+        items.push_back(object.get());
+    return oaCollection<T>(std::move(items));
+}
+
+// Nets and terminals; with skipImplicit, those made implicitly are left out.
 template <class T, class U>
 oaCollection<T> collect(const std::vector<std::unique_ptr<U>>& objects, bool skipImplicit)
 {
@@ -399,10 +411,7 @@ oaCollection<T> collect(const std::vector<std::unique_ptr<U>>& objects, bool ski
 
 oaCollection<oaInst> oaBlock::getInsts(unsigned) const
 {
-    std::vector<oaInst*> items;
-    for (const auto& inst : m_impl->insts)
-        items.push_back(inst.get());
-    return oaCollection<oaInst>(std::move(items));
+    return collect<oaInst>(m_impl->insts);
 }
 
 oaCollection<oaNet> oaBlock::getNets(unsigned filter) const
@@ -417,34 +426,22 @@ oaCollection<oaTerm> oaBlock::getTerms(unsigned filter) const
 
 oaCollection<oaPin> oaBlock::getPins() const
 {
-    std::vector<oaPin*> items;
-    for (const auto& pin : m_impl->pins)
-        items.push_back(pin.get());
-    return oaCollection<oaPin>(std::move(items));
+    return collect<oaPin>(m_impl->pins);
 }
 
 oaCollection<oaShape> oaBlock::getShapes() const
 {
-    std::vector<oaShape*> items;
-    for (const auto& shape : m_impl->shapes)
-        items.push_back(shape.get());
-    return oaCollection<oaShape>(std::move(items));
+    return collect<oaShape>(m_impl->shapes);
 }
 
 oaCollection<oaVia> oaBlock::getVias() const
 {
-    std::vector<oaVia*> items;
-    for (const auto& via : m_impl->vias)
-        items.push_back(via.get());
-    return oaCollection<oaVia>(std::move(items));
+    return collect<oaVia>(m_impl->vias);
 }
 
 oaCollection<oaBoundary> oaBlock::getBoundaries() const
 {
-    std::vector<oaBoundary*> items;
-    for (const auto& boundary : m_impl->boundaries)
-        items.push_back(boundary.get());
-    return oaCollection<oaBoundary>(std::move(items));
+    return collect<oaBoundary>(m_impl->boundaries);
 }
 
 void oaBlock::getBBox(oaBox& out) const

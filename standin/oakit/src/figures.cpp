@@ -43,6 +43,19 @@ oaPoint rounded(double x, double y)
     return oaPoint(int(std::lround(x)), int(std::lround(y)));
 }
 
+// `sides` corners (at least 3) on the ellipse of that centre and radii, from
+// angle 0 on counterclockwise.
+oaPointArray ring(double cx, double cy, double rx, double ry, unsigned sides)
+{
+    const unsigned n = sides < 3 ? 3 : sides;
+    oaPointArray corners;
+    for (unsigned i = 0; i < n; ++i) {
+        const double a = 2 * kPi * i / n;
+        corners.append(rounded(cx + rx * std::cos(a), cy + ry * std::sin(a)));
+    }
+    return corners;
+}
+
 // The outline of a centre line of that width, with mitred corners and the
 // given extensions at its ends.
 oaPointArray pathOutline(const oaPointArray& centre, double halfWidth, double beginExt, double endExt)
@@ -314,15 +327,9 @@ oaEllipse* oaEllipse::create(oaBlock* block, unsigned layer, unsigned purpose, c
 oaPolygon* oaEllipse::convertToPolygon(unsigned sides)
 {
     Kit::instance().enter("oaEllipse::convertToPolygon", {std::to_string(sides)});
-    const unsigned n = sides < 3 ? 3 : sides;
     const double cx = (m_box.left() + m_box.right()) / 2.0, cy = (m_box.bottom() + m_box.top()) / 2.0;
     const double rx = (m_box.right() - m_box.left()) / 2.0, ry = (m_box.top() - m_box.bottom()) / 2.0;
-    oaPointArray ring;
-    for (unsigned i = 0; i < n; ++i) {
-        const double a = 2 * kPi * i / n;
-        ring.append(rounded(cx + rx * std::cos(a), cy + ry * std::sin(a)));
-    }
-    m_outline = std::make_unique<oaPolygon>(getBlock(), getLayerNum(), getPurposeNum(), ring);
+    m_outline = std::make_unique<oaPolygon>(getBlock(), getLayerNum(), getPurposeNum(), ring(cx, cy, rx, ry, sides));
     return m_outline.get();
 }
 
@@ -393,13 +400,8 @@ void oaDonut::getBBox(oaBox& out) const
 oaPolygon* oaDonut::convertToPolygon(unsigned sides)
 {
     Kit::instance().enter("oaDonut::convertToPolygon", {std::to_string(sides)});
-    const unsigned n = sides < 3 ? 3 : sides;
-    oaPointArray ring;
-    for (unsigned i = 0; i < n; ++i) {
-        const double a = 2 * kPi * i / n;
-        ring.append(rounded(m_center.x() + m_radius * std::cos(a), m_center.y() + m_radius * std::sin(a)));
-    }
-    m_outline = std::make_unique<oaPolygon>(getBlock(), getLayerNum(), getPurposeNum(), ring);
+    m_outline = std::make_unique<oaPolygon>(getBlock(), getLayerNum(), getPurposeNum(),
+                                            ring(m_center.x(), m_center.y(), m_radius, m_radius, sides));
     return m_outline.get();
 }
 
