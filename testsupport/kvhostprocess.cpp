@@ -4,11 +4,12 @@
 
 namespace kvtest {
 
-ProcessResult runKvhost(const QStringList& args, int timeoutMs, const QProcessEnvironment& environment)
+ProcessResult runProgram(const QString& program, const QStringList& args, int timeoutMs,
+                         const QProcessEnvironment& environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("KVHOST_BIN"), args);
+    process.start(program, args);
     ProcessResult result;
     result.finished = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit;
     if (!result.finished)
@@ -18,6 +19,11 @@ ProcessResult runKvhost(const QStringList& args, int timeoutMs, const QProcessEn
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+ProcessResult runKvhost(const QStringList& args, int timeoutMs, const QProcessEnvironment& environment)
+{
+    return runProgram(qEnvironmentVariable("KVHOST_BIN"), args, timeoutMs, environment);
 }
 
 } // namespace kvtest

@@ -12,7 +12,11 @@ struct ProcessResult {
     QString out, err;
 };
 
-// Runs the kvhost program ($KVHOST_BIN) with these arguments and waits for it.
+// Runs a program with these arguments and waits for it; one still running
+// at the time limit is killed.
+ProcessResult runProgram(const QString& program, const QStringList& args, int timeoutMs = 120000,
+                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// Runs the kvhost program ($KVHOST_BIN) the same way.
 ProcessResult runKvhost(const QStringList& args, int timeoutMs = 120000,
                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 

@@ -1,10 +1,10 @@
 // The oadump program as a user runs it.
 
 #include "goldentext.h"
+#include "kvhostprocess.h"
 #include "shareddata.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -12,26 +12,16 @@
 
 namespace {
 
-struct OadumpRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-OadumpRun oadump(const QStringList& args)
+kvtest::ProcessResult oadump(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(OADUMP_BIN), args);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-        QString::fromUtf8(process.readAllStandardError())};
+    return kvtest::runProgram(QStringLiteral(OADUMP_BIN), args, 60000);
 }
 
 TEST(Oadump, PrintsTheContainerBlocksOfACorpusLayout)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
     const QString path = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
-    const OadumpRun run = oadump({QStringLiteral("--toc"), QStringLiteral("--tables"), path});
+    const kvtest::ProcessResult run = oadump({QStringLiteral("--toc"), QStringLiteral("--tables"), path});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     QString text = run.out;
     text.replace(QRegularExpression(QStringLiteral("^Path   : .*$"), QRegularExpression::MultilineOption),
@@ -49,18 +39,18 @@ TEST(Oadump, FailsWithTheLoadError)
     file.write(QByteArray(16, '\0'));
     file.close();
 
-    const OadumpRun bad = oadump({path});
+    const kvtest::ProcessResult bad = oadump({path});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, QStringLiteral("oadump: %1: bad magic 0x00000000 (not an OpenAccess database)\n").arg(path));
     EXPECT_TRUE(bad.out.isEmpty());
 
-    const OadumpRun missing = oadump({dir.filePath(QStringLiteral("none.oa"))});
+    const kvtest::ProcessResult missing = oadump({dir.filePath(QStringLiteral("none.oa"))});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral(": cannot open: "))) << missing.err.toStdString();
 
-    const OadumpRun usage = oadump({});
+    const kvtest::ProcessResult usage = oadump({});
     EXPECT_EQ(usage.exitCode, 2);
-    const OadumpRun badSection = oadump({QStringLiteral("--section"), QStringLiteral("Nets"), path});
+    const kvtest::ProcessResult badSection = oadump({QStringLiteral("--section"), QStringLiteral("Nets"), path});
     EXPECT_EQ(badSection.exitCode, 2);
     EXPECT_TRUE(badSection.err.startsWith(QStringLiteral("oadump: unknown section \"Nets\" (one of Header, Toc,")))
         << badSection.err.toStdString();
@@ -70,17 +60,17 @@ TEST(Oadump, AllAndSectionOptions)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
     const QString path = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
-    const OadumpRun all = oadump({QStringLiteral("--all"), path});
-    const OadumpRun each = oadump({QStringLiteral("--toc"), QStringLiteral("--tables"), QStringLiteral("--strings"), path});
+    const kvtest::ProcessResult all = oadump({QStringLiteral("--all"), path});
+    const kvtest::ProcessResult each = oadump({QStringLiteral("--toc"), QStringLiteral("--tables"), QStringLiteral("--strings"), path});
     ASSERT_EQ(all.exitCode, 0);
     EXPECT_EQ(all.out, each.out);
     EXPECT_TRUE(all.out.contains(QStringLiteral("\nString table : ")));
     EXPECT_TRUE(all.out.contains(QStringLiteral("\nmanaged files:\nmaskLayout (")));
 
-    const OadumpRun header = oadump({QStringLiteral("--section"), QStringLiteral("header"), path});
+    const kvtest::ProcessResult header = oadump({QStringLiteral("--section"), QStringLiteral("header"), path});
     ASSERT_EQ(header.exitCode, 0);
     EXPECT_TRUE(header.out.endsWith(QStringLiteral("  Byte order : same-endian (native)\n\n"))) << header.out.toStdString();
-    const OadumpRun strings = oadump({QStringLiteral("--section"), QStringLiteral("Strings"), path});
+    const kvtest::ProcessResult strings = oadump({QStringLiteral("--section"), QStringLiteral("Strings"), path});
     EXPECT_TRUE(strings.out.contains(QStringLiteral("\nString table : ")));
     EXPECT_FALSE(strings.out.contains(QStringLiteral("Table of contents")));
 }

@@ -1,30 +1,20 @@
 // The oarewrite program as a user runs it.
 
+#include "kvhostprocess.h"
 #include "oadatabase.h"
 #include "shareddata.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct OarewriteRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-OarewriteRun oarewrite(const QStringList& args)
+kvtest::ProcessResult oarewrite(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(OAREWRITE_BIN), args);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-        QString::fromUtf8(process.readAllStandardError())};
+    return kvtest::runProgram(QStringLiteral(OAREWRITE_BIN), args, 60000);
 }
 
 // A corpus design, its rewritten file and the summary oarewrite prints.
@@ -53,7 +43,7 @@ TEST(Oarewrite, WritesWholeCorpusDesigns)
         const QString in = QDir(corpus).filePath(QLatin1String(c.file));
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("lib/%1/view/file.oa").arg(c.cell));
-        const OarewriteRun run = oarewrite({in, out});
+        const kvtest::ProcessResult run = oarewrite({in, out});
         ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err.toStdString();
 
         oa::OaDatabase original, rewritten;
@@ -92,7 +82,7 @@ TEST(Oarewrite, NamesTheCellAsAsked)
     const QString in = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.oa"));
-    const OarewriteRun named = oarewrite({QStringLiteral("--cell"), QStringLiteral("other"), in, out});
+    const kvtest::ProcessResult named = oarewrite({QStringLiteral("--cell"), QStringLiteral("other"), in, out});
     ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
     oa::OaDatabase rewritten;
     ASSERT_TRUE(rewritten.load(out));
@@ -113,7 +103,7 @@ TEST(Oarewrite, LeavesOtherDatabasesAlone)
     const QString out = dir.filePath(QStringLiteral("out.oa"));
     for (const auto& c : cases) {
         const QString in = QDir(corpus).filePath(QLatin1String(c.file));
-        const OarewriteRun run = oarewrite({in, out});
+        const kvtest::ProcessResult run = oarewrite({in, out});
         EXPECT_EQ(run.exitCode, 1) << c.file;
         EXPECT_EQ(run.err,
             QStringLiteral("oarewrite: %1: not a design database (DB type %2); give a layout, schematic or symbol\n")
@@ -133,12 +123,12 @@ TEST(Oarewrite, ReportsBadInputAndUsage)
     file.close();
     const QString out = dir.filePath(QStringLiteral("out.oa"));
 
-    const OarewriteRun bad = oarewrite({broken, out});
+    const kvtest::ProcessResult bad = oarewrite({broken, out});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, QStringLiteral("oarewrite: %1: bad magic 0x00000000 (not an OpenAccess database)\n").arg(broken));
     EXPECT_FALSE(QFile::exists(out));
 
-    const OarewriteRun usage = oarewrite({broken});
+    const kvtest::ProcessResult usage = oarewrite({broken});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(usage.err, QStringLiteral("oarewrite: give IN and OUT (see --help)\n"));
 }
@@ -148,7 +138,7 @@ TEST(Oarewrite, ReportsAFailedWrite)
     KV_REQUIRE_OA_CORPUS(corpus);
     const QString in = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
     QTemporaryDir dir;
-    const OarewriteRun run = oarewrite({in, dir.path()}); // a directory stands where the file should go
+    const kvtest::ProcessResult run = oarewrite({in, dir.path()}); // a directory stands where the file should go
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("oarewrite: %1: cannot open %1 for writing: ").arg(dir.path())))
         << run.err.toStdString();
