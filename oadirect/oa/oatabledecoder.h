@@ -179,7 +179,8 @@ private:
     StringList m_strings;
     OaNestedTableReader m_tables; // the column readers over m_data
     QList<quint32> m_nameTable;
-    QByteArray m_nameKinds; // per name-table slot: 1 plain, 2 bus bit, 3 bus
+    QByteArray m_nameKinds;   // per name-table slot: NameKind
+    QByteArray m_packedNames; // bus and bus-bit name records (oabusnames.h)
     QHash<quint32, qsizetype> m_moduleByIndex; // module `index` -> first position in lists.modules
     QHash<quint8, ValueSubColCache> m_valueCache;
     // Layer and purpose lookups by index and number, rebuilt where the lists

@@ -22,7 +22,6 @@ using oa::kNoRef;
 
 namespace {
 
-constexpr quint8 kBus = 1;
 constexpr quint8 kBusBit = 2;
 constexpr quint32 kTechLayerTable = 12;
 
@@ -68,10 +67,9 @@ QStringList problemsOf(const oa::OaDatabase& db, const QFileInfo& file, const QS
             problems << QStringLiteral("parameter %1 of unknown type %2").arg(p.name).arg(p.subType);
 
     if (kind == QLatin1String("schematic") || kind == QLatin1String("symbol")) {
-        // Bus and bus-bit terminals have composite names, which the reader
-        // does not compose; bus bits share their bus's pin.
+        // Bus bits share their bus's pin.
         for (const oa::TermRecord& term : t.terms) {
-            if (term.subType != kBus && term.subType != kBusBit && term.name.startsWith(QLatin1String("T__")))
+            if (term.name.startsWith(QLatin1String("T__")))
                 problems << QStringLiteral("terminal %1 has no name").arg(term.index);
             if (term.subType != kBusBit && !pinnedTerms.contains(term.index - 1))
                 problems << QStringLiteral("terminal %1 (%2) has no pin").arg(term.index).arg(term.name);

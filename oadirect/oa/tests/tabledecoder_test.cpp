@@ -84,6 +84,63 @@ TEST(TableDecoder, NameTableReferences)
         EXPECT_EQ(tables.terms[i].name, QString::fromLatin1(rows[i].name)) << "reference " << rows[i].ref;
 }
 
+// Bus (kind 3) and bus-bit (kind 2) slots: their entry is the 1-based offset
+// of a record in the packed names of member 258; the records are numbers, each
+// led by a byte whose low bits count the bytes that follow (0x01 is zero).
+TEST(TableDecoder, BusNamesAreComposedFromTheirPackedRecords)
+{
+    Builder b(0);
+    b.setStrings({"D", "Q"});
+    const quint32 d = 4 * b.key("D") + 2; // a base name: 4 x its key + 2
+    const auto number = [](quint32 v) {
+        if (v == 0)
+            return QByteArray(1, '\x01');
+        QByteArray bytes(1, char((v & 0xF) << 4 | (v < 16 ? 0 : v < 4096 ? 2 : 4)));
+        for (v >>= 4; v != 0; v >>= 8)
+            bytes += char(v & 0xFF);
+        return bytes;
+    };
+    struct Slot {
+        quint8 kind;
+        QByteArray record;
+        const char* name;
+    };
+    const Slot cases[] = {
+        {3, number(19) + number(0) + number(1) + number(d), "D<19:0>"},
+        {3, number(0) + number(19) + number(1) + number(d), "D<0:19>"},
+        {2, number(0) + number(d), "D<0>"},
+        {2, number(16) + number(d), "D<16>"},
+        {2, number(300) + number(4 * b.key("Q") + 2), "Q<300>"},
+        {3, number(7) + number(0) + number(2) + number(d), "T__6"},       // a step never seen
+        {2, number(1) + number(4 * b.key("D") + 1), "T__7"},              // no string key
+        {2, number(1) + QByteArray(1, '\x08'), "T__8"},                   // an unknown length
+        {2, QByteArray::fromHex("11") + number(d), "T__9"},               // zero mark on a non-zero
+        {2, number(1) + QByteArray::fromHex("a2"), "T__10"},              // cut short
+    };
+    QByteArray packed;
+    QByteArray kinds;
+    QList<quint32> entries;
+    for (const Slot& s : cases) {
+        kinds += char(s.kind);
+        entries.append(quint32(packed.size()) + 1);
+        packed += s.record;
+    }
+    // The last record is cut by the used byte count, not by the column.
+    const QByteArray column = OaImageBuilder::le4(0x400) + OaImageBuilder::le4(quint32(packed.size() - 1))
+        + QByteArray(12, '\0') + packed + QByteArray(4, '\0');
+    b.addTable(11, 0xFFFFFFF0u, quint32(entries.size()),
+        {{256, OaImageBuilder::le4(0xC8000000u) + kinds}, {257, Builder::stored(entries, 4)}, {258, column}});
+    QList<quint32> refs;
+    for (quint32 i = 0; i < quint32(entries.size()); ++i)
+        refs.append(2 * i);
+    b.addTable(0x103, 14, quint32(refs.size()), {{768, Builder::refs(refs)}});
+    oa::OaDatabase db;
+    const oa::TableLists& tables = decodeTables(db, b.build());
+    ASSERT_EQ(tables.terms.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < tables.terms.size(); ++i)
+        EXPECT_EQ(tables.terms[i].name, QString::fromLatin1(cases[i].name)) << "slot " << i;
+}
+
 TEST(TableDecoder, OddNameTableEntriesNameNothing)
 {
     Builder b(0);

@@ -1,0 +1,75 @@
+// Bus and bus-bit names: records of packed numbers. A bus-bit record is the
+// bit, then the base name; a bus record the first and last bit and the step,
+// then the base name. Each number starts with a byte whose low four bits say
+// how it is stored: bit 0 marks the number zero (stored as the byte 0x01),
+// bits 1 and 2 count the bytes that follow; the number is the byte's high
+// four bits, then the following bytes, least significant first. A base name
+// is 4 x its string key + 2.
+
+#include "oabusnames.h"
+
+#include <optional>
+
+namespace oa {
+
+namespace {
+
+constexpr quint32 kZeroFlag = 0x1;
+constexpr quint32 kUnknownLengthBit = 0x8;
+constexpr quint32 kNameTag = 2;
+
+class PackedReader {
+public:
+    PackedReader(const QByteArray& bytes, qsizetype at) : m_bytes(bytes), m_at(at) {}
+
+    std::optional<quint32> next()
+    {
+        if (m_at < 0 || m_at >= m_bytes.size())
+            return std::nullopt;
+        const quint32 first = quint8(m_bytes[m_at]);
+        const quint32 tag = first & 0xF;
+        const qsizetype more = qsizetype(tag >> 1);
+        if ((tag & kUnknownLengthBit) || m_bytes.size() - m_at - 1 < more)
+            return std::nullopt;
+        quint32 value = first >> 4;
+        for (qsizetype i = 0; i < more; ++i)
+            value |= quint32(quint8(m_bytes[m_at + 1 + i])) << (4 + 8 * i);
+        m_at += 1 + more;
+        // The zero mark was only ever seen on zero; any other value under it
+        // is left unread rather than guessed (a sign?).
+        if ((tag & kZeroFlag) && value != 0)
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_at;
+};
+
+} // namespace
+
+QString composeBusName(const QByteArray& packed, quint32 entry, NameKind kind, const StringList& strings)
+{
+    if (entry == 0 || (kind != NameKind::BusBit && kind != NameKind::Bus))
+        return QString();
+    PackedReader reader(packed, qsizetype(entry) - 1);
+    const int numbers = kind == NameKind::Bus ? 3 : 1;
+    quint32 range[3] = {0, 0, 0};
+    for (int i = 0; i < numbers; ++i) {
+        const std::optional<quint32> value = reader.next();
+        if (!value)
+            return QString();
+        range[i] = *value;
+    }
+    const std::optional<quint32> name = reader.next();
+    if (!name || (*name & 3) != kNameTag || (kind == NameKind::Bus && range[2] != 1))
+        return QString();
+    const QString base = lookupString(strings, *name >> 2);
+    if (base.isEmpty())
+        return QString();
+    return kind == NameKind::Bus ? QStringLiteral("%1<%2:%3>").arg(base).arg(range[0]).arg(range[1])
+                                 : QStringLiteral("%1<%2>").arg(base).arg(range[0]);
+}
+
+} // namespace oa
