@@ -79,8 +79,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    oa::OaWriteDatabase writer;
     const QString cellName = parser.isSet(cell) ? parser.value(cell) : cellNameOf(in);
+    if (cellName.isEmpty()) {
+        err << "oarewrite: the cell name is empty; give one with --cell\n";
+        return 2;
+    }
+    oa::OaWriteDatabase writer;
     if (!writer.saveLayoutDesignWithShapes(outPath, cellName, design.shapes, design.instances, design.connectivity)) {
         err << "oarewrite: " << outPath << ": " << writer.error() << '\n';
         return 1;

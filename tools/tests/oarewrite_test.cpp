@@ -133,6 +133,18 @@ TEST(Oarewrite, ReportsBadInputAndUsage)
     EXPECT_EQ(usage.err, QStringLiteral("oarewrite: give IN and OUT (see --help)\n"));
 }
 
+TEST(Oarewrite, RefusesAnEmptyCellName)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QString in = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.oa"));
+    const kvtest::ProcessResult run = oarewrite({QStringLiteral("--cell"), QString(), in, out});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, QStringLiteral("oarewrite: the cell name is empty; give one with --cell\n"));
+    EXPECT_FALSE(QFile::exists(out));
+}
+
 TEST(Oarewrite, ReportsAFailedWrite)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
