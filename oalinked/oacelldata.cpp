@@ -2,6 +2,7 @@
 
 #include "oaconvert.h"
 #include "oakiterrors.h"
+#include "oalibaccess.h"
 
 using oaKitErrors::print;
 
@@ -19,12 +20,6 @@ oaLib* makeWritable(oaLib* lib, const oaScalarName& name)
     }
     lib->getAccess(oacWriteLibAccess, 10);
     return lib;
-}
-
-void returnAccess(oaLib* lib)
-{
-    if (lib->getAccessLevel() != oacNoLibAccessLevel)
-        lib->releaseAccess();
 }
 
 // Destroys every property of that name (letter case counts).
@@ -53,9 +48,10 @@ void oaCellData::removeView(const QString& lib, const QString& cell, const QStri
     if (!library)
         throw 'e';
     library = makeWritable(library, libName);
+    oaLibAccess access(library);
     if (oaCellView* cellView = oaCellView::find(library, oaConvert::toOaScalarName(cell), oaConvert::toOaScalarName(view)))
         cellView->destroy();
-    returnAccess(library);
+    access.release();
 }
 
 void oaCellData::removeCell(const QString& lib, const QString& cell)
@@ -65,9 +61,10 @@ void oaCellData::removeCell(const QString& lib, const QString& cell)
     if (!library)
         return;
     library = makeWritable(library, libName);
+    oaLibAccess access(library);
     if (oaCell* found = oaCell::find(library, oaConvert::toOaScalarName(cell)))
         found->destroy();
-    returnAccess(library);
+    access.release();
 }
 
 void oaCellData::removeLayoutData(const QString& lib, const QString& cell)
@@ -77,13 +74,14 @@ void oaCellData::removeLayoutData(const QString& lib, const QString& cell)
     oaLib* library = oaConvert::getLib(libName, oaString());
     if (!library)
         throw 'e';
+    oaLibAccess access(library);
     if (oaCellDMData::exists(libName, cellName)) {
         oaCellDMData* data = oaCellDMData::open(libName, cellName, 'a');
         destroyProps(data, QStringLiteral("KorvaneData"));
         data->save();
         data->close();
     }
-    returnAccess(library);
+    access.release();
 }
 
 void oaCellData::writeLayoutData(const QString& lib, const QString& cell, const QString& text)
@@ -106,6 +104,7 @@ void oaCellData::writeText(const QString& lib, const QString& cell, const QStrin
         throw 'e';
     if (!library->isWritable())
         library = makeWritable(library, libName);
+    oaLibAccess access(library);
     oaCellDMData* data = oaCellDMData::open(libName, cellName, 'a');
     destroyProps(data, QLatin1String(name));
     if (writeEmpty || !text.isEmpty()) {
@@ -117,5 +116,5 @@ void oaCellData::writeText(const QString& lib, const QString& cell, const QStrin
     data->close();
     if (oaConvert::debug)
         print(QStringLiteral("write %1 (%2/%3) %4\n").arg(QString::number(text.size()), lib, cell, text));
-    returnAccess(library);
+    access.release();
 }

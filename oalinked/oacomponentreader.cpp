@@ -2,6 +2,7 @@
 
 #include "oaconvert.h"
 #include "oakiterrors.h"
+#include "oalibaccess.h"
 #include "oaopendesign.h"
 #include "oapluginmain.h"
 #include "oatclbridge.h"
@@ -134,15 +135,7 @@ void oaComponentReader::sendDataSheets(oaLib* lib, const oaScalarName& cell)
     const bool take = lib->getAccessLevel() == oacNoLibAccessLevel;
     if (take)
         lib->getAccess(lib->isWritable() ? oacWriteLibAccess : oacReadLibAccess, 10);
-    struct Release {
-        oaLib* lib;
-        bool taken;
-        ~Release()
-        {
-            if (taken)
-                oaKitErrors::failure([this] { lib->releaseAccess(); });
-        }
-    } release{lib, take};
+    oaLibAccess release(take ? lib : nullptr);
     oaCellView* sheets = oaCellView::find(lib, cell, oaConvert::toOaScalarName(QStringLiteral("dataSheet")));
     if (!sheets)
         return;

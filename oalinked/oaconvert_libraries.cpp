@@ -2,41 +2,16 @@
 // cells, views and components, and defining, opening or creating a library.
 #include "oaconvert.h"
 #include "oakiterrors.h"
+#include "oalibaccess.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <utility>
 
 using oaKitErrors::guarded;
 using oaKitErrors::print;
 using oaKitErrors::printLine;
 
 namespace {
-
-// Gives back the access an operation took: explicitly at its end, or, when a
-// failure ends it early, here without a word, so that the library is never
-// left locked.
-class AccessReturn {
-public:
-    explicit AccessReturn(oaLib* lib) : m_lib(lib) {}
-    ~AccessReturn()
-    {
-        try {
-            release();
-        } catch (...) {
-        }
-    }
-    void release()
-    {
-        oaLib* lib = std::exchange(m_lib, nullptr);
-        if (lib && lib->getAccessLevel() != oacNoLibAccessLevel)
-            lib->releaseAccess();
-    }
-
-private:
-    oaLib* m_lib;
-};
 
 QString nameOf(const oaCell* cell)
 {
@@ -100,7 +75,7 @@ QStringList namesInLibrary(const QString& lib, Collect&& collect)
     }
     if (oaConvert::debug)
         print(QStringLiteral("check %1\n").arg(lib));
-    AccessReturn access(library);
+    oaLibAccess access(library);
     library->getAccess(oacReadLibAccess, 0);
     QStringList names;
     collect(library, names);
@@ -183,7 +158,7 @@ QString oaConvert::getViewType(const QString& lib, const QString& cell, const QS
             return QString();
         if (debug)
             print(QStringLiteral("check view type %1/%2/%3\n").arg(lib, cell, view));
-        AccessReturn access(library);
+        oaLibAccess access(library);
         library->getAccess(oacReadLibAccess, 0);
         QString type;
         if (const oaCellView* cellView = oaCellView::find(library, toOaScalarName(cell), toOaScalarName(view))) {
@@ -205,7 +180,7 @@ QStringList oaConvert::getComponents(const QString& lib, const QString& libPath)
         oaLib* library = getLib(toOaScalarName(lib), toOaPath(libPath));
         if (!library)
             throw 'e';
-        AccessReturn access(library);
+        oaLibAccess access(library);
         library->getAccess(oacReadLibAccess, 0);
         QStringList names;
         const oaScalarName symbol = toOaScalarName(QStringLiteral("symbol"));
