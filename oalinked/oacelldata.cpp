@@ -3,6 +3,7 @@
 #include "oaconvert.h"
 #include "oakiterrors.h"
 #include "oalibaccess.h"
+#include "oaopendesign.h"
 
 using oaKitErrors::print;
 
@@ -76,10 +77,10 @@ void oaCellData::removeLayoutData(const QString& lib, const QString& cell)
         throw 'e';
     oaLibAccess access(library);
     if (oaCellDMData::exists(libName, cellName)) {
-        oaCellDMData* data = oaCellDMData::open(libName, cellName, 'a');
-        destroyProps(data, QStringLiteral("KorvaneData"));
+        oaOpened<oaCellDMData> data(oaCellDMData::open(libName, cellName, 'a'));
+        destroyProps(data.get(), QStringLiteral("KorvaneData"));
         data->save();
-        data->close();
+        data.closeNow();
     }
     access.release();
 }
@@ -105,15 +106,15 @@ void oaCellData::writeText(const QString& lib, const QString& cell, const QStrin
     if (!library->isWritable())
         library = makeWritable(library, libName);
     oaLibAccess access(library);
-    oaCellDMData* data = oaCellDMData::open(libName, cellName, 'a');
-    destroyProps(data, QLatin1String(name));
+    oaOpened<oaCellDMData> data(oaCellDMData::open(libName, cellName, 'a'));
+    destroyProps(data.get(), QLatin1String(name));
     if (writeEmpty || !text.isEmpty()) {
         const QByteArray bytes = text.toLatin1();
-        oaAppProp::create(data, name, appType,
+        oaAppProp::create(data.get(), name, appType,
                           oaByteArray(reinterpret_cast<const unsigned char*>(bytes.constData()), unsigned(bytes.size())));
     }
     data->save();
-    data->close();
+    data.closeNow();
     if (oaConvert::debug)
         print(QStringLiteral("write %1 (%2/%3) %4\n").arg(QString::number(text.size()), lib, cell, text));
     access.release();

@@ -53,9 +53,9 @@ QString dmSection(const char* heading, Exists&& exists, Open&& open)
 {
     if (!exists())
         return {};
-    Data* data = open();
-    const QString lines = propsOf(data, "");
-    data->close();
+    oaOpened<Data> data(open());
+    const QString lines = propsOf(data.get(), "");
+    data.closeNow();
     return section(heading, lines);
 }
 
