@@ -42,6 +42,8 @@ public:
     static QString toString(const oaScalarName& name);
     static QString toString(const oaVector& vector);
     static QString toString(unsigned number);
+    // A decimal 32-bit integer, or 0.
+    static int toIntOrZero(const QString& text);
     // A property's name, and its value as text.
     static QString propName(const oaProp* prop);
     static QString propValue(const oaProp* prop);

@@ -16,14 +16,6 @@ const QString longChars = QStringLiteral("L_-~<>");
 
 namespace {
 
-// A decimal 32-bit integer, or 0.
-int toIntOrZero(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
 // The text strictly between two positions (empty when there is none).
 QString between(const QString& text, qsizetype from, qsizetype to)
 {
@@ -139,6 +131,13 @@ QString oaConvert::toString(const oaVector& vector)
 QString oaConvert::toString(unsigned number)
 {
     return QString::number(number);
+}
+
+int oaConvert::toIntOrZero(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
 }
 
 oaVector oaConvert::toOaVector(const QString& text)

@@ -1,20 +1,11 @@
 #include "oaschematictexts.h"
 
+#include "oaconvert.h"
+
 #include <QCryptographicHash>
 #include <QTransform>
 
 namespace oaSchematicTexts {
-
-namespace {
-
-int intOrZero(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
-} // namespace
 
 QString toKorvaneBusName(QString name)
 {
@@ -109,14 +100,14 @@ std::optional<PlacedLabel> parsePlacedLabel(const QString& line)
     const QStringList fields = (close < 0 ? line.mid(2) : line.mid(2, close - 2)).split(QLatin1Char(';'));
     label.text = close < 0 ? line : line.mid(close + 1);
     if (fields.size() > 0)
-        label.position.setX(intOrZero(fields[0]));
+        label.position.setX(oaConvert::toIntOrZero(fields[0]));
     if (fields.size() > 1)
-        label.position.setY(intOrZero(fields[1]));
+        label.position.setY(oaConvert::toIntOrZero(fields[1]));
     if (fields.size() > 2)
-        label.height = intOrZero(fields[2]);
+        label.height = oaConvert::toIntOrZero(fields[2]);
     // fields[3], the transform, is not written: labels go with R0.
     if (fields.size() > 4)
-        label.presentation = intOrZero(fields[4]);
+        label.presentation = oaConvert::toIntOrZero(fields[4]);
     if (fields.size() > 5) {
         label.colour = fields[5];
         label.hasColour = true;
@@ -240,7 +231,7 @@ std::optional<BusBit> parseBusBit(const QString& name)
     const qsizetype close = name.indexOf(QLatin1Char('>'), open);
     if (close <= open)
         return std::nullopt;
-    return BusBit{name.left(open) + name.mid(close + 1), intOrZero(name.mid(open + 1, close - open - 1))};
+    return BusBit{name.left(open) + name.mid(close + 1), oaConvert::toIntOrZero(name.mid(open + 1, close - open - 1))};
 }
 
 PortKind portKind(const QString& portType)
