@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList files = parser.positionalArguments();
-    if (files.size() != 2) {
+    if (files.size() != 2 || files[0].isEmpty() || files[1].isEmpty()) {
         err << "oarewrite: give IN and OUT (see --help)\n";
         return 2;
     }

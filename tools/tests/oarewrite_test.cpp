@@ -131,6 +131,9 @@ TEST(Oarewrite, ReportsBadInputAndUsage)
     const kvtest::ProcessResult usage = oarewrite({broken});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(usage.err, QStringLiteral("oarewrite: give IN and OUT (see --help)\n"));
+    const kvtest::ProcessResult emptyOut = oarewrite({broken, QString()});
+    EXPECT_EQ(emptyOut.exitCode, 2);
+    EXPECT_EQ(emptyOut.err, usage.err);
 }
 
 TEST(Oarewrite, RefusesAnEmptyCellName)
