@@ -92,10 +92,9 @@ std::string paramKey(const oaParamArray& params)
 oaDesign* evaluateVariant(oaDesign* master, const oaParamArray& params)
 {
     oaDesign::Impl& m = master->impl();
-    const std::string key = paramKey(params);
-    for (const auto& variant : m.variants)
-        if (paramKey(variant->impl().params) == key)
-            return variant.get();
+    std::unique_ptr<oaDesign>& held = m.variants[paramKey(params)];
+    if (held)
+        return held.get();
     std::unique_ptr<oaDesign> variant = newDesign(m.lib, m.cellView);
     variant->impl().superMasterDesign = master;
     variant->impl().params = params;
@@ -112,8 +111,8 @@ oaDesign* evaluateVariant(oaDesign* master, const oaParamArray& params)
             oakit::reportPcellError("pcell evaluation of " + where + " failed: " + oakit::text(e.getMsg()));
         }
     }
-    m.variants.push_back(std::move(variant));
-    return m.variants.back().get();
+    held = std::move(variant);
+    return held.get();
 }
 
 } // namespace

@@ -178,7 +178,7 @@ struct oaDesign::Impl {
     oaDesign* superMasterDesign = nullptr; // set on a variant
     std::string evaluator;
     oaParamArray params;
-    std::vector<std::unique_ptr<oaDesign>> variants;
+    std::map<std::string, std::unique_ptr<oaDesign>> variants; // by paramKey
     std::vector<std::unique_ptr<oaGroup>> groups;
     oaTech* viaTech = nullptr; // the technology of a standard via design
 };
