@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 
 using oakit::Kit;
 
@@ -69,6 +70,15 @@ oaDesign* oakit::designOf(oaLib* lib, oaCellView* cellView)
 
 namespace {
 
+// Exact, where std::to_string keeps six decimals and would make 1e-6 and
+// 1.4e-6 one value.
+std::string exactText(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", value);
+    return text;
+}
+
 std::string paramKey(const oaParamArray& params)
 {
     std::string key;
@@ -81,7 +91,7 @@ std::string paramKey(const oaParamArray& params)
         oaByteArray app;
         p.getAppVal(app);
         key += oakit::text(name) + '\x1f' + std::to_string(int(p.getType())) + '\x1f' + std::to_string(p.getIntVal()) + '\x1f'
-               + std::to_string(p.getFloatVal()) + '\x1f' + std::to_string(p.getDoubleVal()) + '\x1f' + oakit::text(s)
+               + exactText(p.getFloatVal()) + '\x1f' + exactText(p.getDoubleVal()) + '\x1f' + oakit::text(s)
                + '\x1f' + std::to_string(p.getBooleanVal()) + '\x1f' + oakit::text(appType) + '\x1f'
                + std::string(reinterpret_cast<const char*>(app.getElements()), app.getNumElements()) + '\x1f'
                + std::to_string(p.getTimeVal()) + '\x1e';

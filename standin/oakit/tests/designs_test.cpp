@@ -113,6 +113,12 @@ TEST_F(KitTest, PcellVariantsComeFromTheRegisteredEvaluator)
     EXPECT_EQ(oaDesign::open(name("lib"), name("res"), name("layout"), params(3)), three) << "evaluated once per parameters";
     EXPECT_NE(oaDesign::open(name("lib"), name("res"), name("layout"), params(4)), three);
     EXPECT_EQ(evaluations, 2);
+    oaParamArray narrow, wide;
+    narrow.append(oaParam("w", 1e-6));
+    wide.append(oaParam("w", 1.4e-6));
+    EXPECT_NE(oaDesign::open(name("lib"), name("res"), name("layout"), narrow),
+              oaDesign::open(name("lib"), name("res"), name("layout"), wide))
+        << "widths a fraction of a micron apart are two variants";
 
     oaDesign* failed = oaDesign::open(name("lib"), name("res"), name("layout"), params(-1));
     ASSERT_TRUE(failed) << "a failed evaluation still gives the (empty) variant";
