@@ -161,15 +161,16 @@ oaParam toParam(const oa::ParamRecord& record)
     return param;
 }
 
-// The parameters of one owner; the design's own have no owner index.
-oaParamArray paramsOf(const QList<oa::ParamRecord>& params, quint32 ownerType, quint32 ownerIndex)
+// The parameters of every owner of one kind, by owner index, in one pass:
+// instances share their header's. The design's own have no owner index and
+// come under kNoRef.
+QHash<quint32, oaParamArray> paramsByOwner(const QList<oa::ParamRecord>& params, quint32 ownerType)
 {
-    oaParamArray array;
+    QHash<quint32, oaParamArray> byOwner;
     for (const oa::ParamRecord& param : params)
-        if (param.ownerType == ownerType && (ownerType == oa::kNoRef || param.ownerIndex == ownerIndex)
-            && !param.name.isEmpty())
-            array.append(toParam(param));
-    return array;
+        if (param.ownerType == ownerType && !param.name.isEmpty())
+            byOwner[ownerType == oa::kNoRef ? oa::kNoRef : param.ownerIndex].append(toParam(param));
+    return byOwner;
 }
 
 // ---------------------------------------------------------------------------
@@ -289,7 +290,7 @@ private:
     {
         oaDesign::Impl& d = m_design.impl();
         if (d.superMaster)
-            d.params = paramsOf(m_db.params(), oa::kNoRef, oa::kNoRef);
+            d.params = paramsByOwner(m_db.params(), oa::kNoRef).value(oa::kNoRef);
     }
 
     // The net of that name, made when the block has none (files may name a
@@ -440,14 +441,13 @@ private:
     {
         std::vector<oaInst*> byPosition;
         const QHash<qint32, QString> vectorNames = vectorDefNames();
+        const QHash<quint32, oaParamArray> headerParams = paramsByOwner(m_db.params(), kInstHeaderOwner);
         for (const oa::InstRecord& inst : m_db.instances()) {
             const oaScalarName lib(oaNativeNS(), utf8(inst.libName).constData());
             const oaScalarName cell(oaNativeNS(), utf8(inst.cellName).constData());
             const oaScalarName view(oaNativeNS(), utf8(inst.viewName).constData());
             const oaTransform transform(oaPoint(inst.origin.x, inst.origin.y), oaOrientEnum(inst.orientation & 7));
-            const oaParamArray params = inst.headerIndex > 0
-                                            ? paramsOf(m_db.params(), kInstHeaderOwner, quint32(inst.headerIndex - 1))
-                                            : oaParamArray();
+            const oaParamArray params = inst.headerIndex > 0 ? headerParams.value(quint32(inst.headerIndex - 1)) : oaParamArray();
             const oaSimpleName name(oaNativeNS(), utf8(inst.name).constData());
             // The bits of a vector instance are the kit's own, made implicitly.
             if (inst.subType == 3) {
