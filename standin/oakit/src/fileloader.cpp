@@ -205,6 +205,8 @@ oaViaParam toViaParam(const oa::ViaParamRecord& r)
     return p;
 }
 
+} // namespace
+
 oa::ViaParamRecord toViaParamRecord(const oaViaParam& p)
 {
     oa::ViaParamRecord r;
@@ -223,6 +225,8 @@ oa::ViaParamRecord toViaParamRecord(const oaViaParam& p)
     r.cutRows = p.getCutRows();
     return r;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Designs

@@ -14,6 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace oa {
+struct ViaParamRecord;
+}
+
 namespace oakit {
 
 std::string text(const oaString& s);
@@ -107,6 +111,8 @@ void loadDMDataFile(oaDMData& data, const QString& file);
 std::string timeText(unsigned seconds);
 // A key that tells via parameter sets apart.
 std::string viaParamKey(const oaViaParam& params);
+// The codec's form of via parameters.
+oa::ViaParamRecord toViaParamRecord(const oaViaParam& params);
 // Draws a standard via: its enclosure boxes, cuts and implants.
 void drawStdVia(oaBlock& block, const oaStdViaDef& def, const oaViaParam& params);
 

@@ -2,6 +2,8 @@
 // read from the library's tech.db when the library has one.
 #include "kitinternal.h"
 
+#include "oadesignrecords.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -359,35 +361,30 @@ std::string viaParamKey(const oaViaParam& p)
 // The cut array centred on the origin offset, the two layers around it with
 // their enclosures and offsets, the implants around those, on purpose 0: the
 // boxes an enclosure makes empty are left out, the cuts never.
-void drawStdVia(oaBlock& block, const oaStdViaDef& def, const oaViaParam& p)
+void drawStdVia(oaBlock& block, const oaStdViaDef& def, const oaViaParam& params)
 {
-    const unsigned columns = std::max(1u, p.getCutColumns()), rows = std::max(1u, p.getCutRows());
-    const int spaceX = std::max(0, p.getCutSpacing().x()), spaceY = std::max(0, p.getCutSpacing().y());
-    const int width = p.getCutWidth() * int(columns) + spaceX * int(columns - 1);
-    const int height = p.getCutHeight() * int(rows) + spaceY * int(rows - 1);
-    const int left = p.getOriginOffset().x() - width / 2, bottom = p.getOriginOffset().y() - height / 2;
-    const oaBox cuts(left, bottom, left + width, bottom + height);
-    const auto grow = [](const oaBox& box, const oaVector& enclosure, const oaVector& offset) {
-        return oaBox(box.left() + offset.x() - enclosure.x(), box.bottom() + offset.y() - enclosure.y(),
-                     box.right() + offset.x() + enclosure.x(), box.top() + offset.y() + enclosure.y());
+    const oa::ViaParamRecord p = toViaParamRecord(params);
+    const auto draw = [&](unsigned layer, const oa::StdViaBox& b) {
+        if (b.x2 > b.x1 && b.y2 > b.y1)
+            oaRect::create(&block, layer, 0, oaBox(b.x1, b.y1, b.x2, b.y2));
     };
-    const auto draw = [&](unsigned layer, const oaBox& box) {
-        if (box.right() > box.left() && box.top() > box.bottom())
-            oaRect::create(&block, layer, 0, box);
-    };
-    const oaBox layer1 = grow(cuts, p.getLayer1Enc(), p.getLayer1Offset());
-    const oaBox layer2 = grow(cuts, p.getLayer2Enc(), p.getLayer2Offset());
+    const oa::StdViaBox cuts = oa::computeStdViaCutBBox(p);
+    const oa::StdViaBox layer1 = oa::expandStdViaLayerBox(cuts, p.layer1Enc, p.layer1Offset);
+    const oa::StdViaBox layer2 = oa::expandStdViaLayerBox(cuts, p.layer2Enc, p.layer2Offset);
     draw(def.getLayer1Num(), layer1);
     draw(def.getLayer2Num(), layer2);
-    for (unsigned r = 0; r < rows; ++r)
-        for (unsigned c = 0; c < columns; ++c) {
-            const int x = left + int(c) * (p.getCutWidth() + spaceX), y = bottom + int(r) * (p.getCutHeight() + spaceY);
-            oaRect::create(&block, p.getCutLayer(), 0, oaBox(x, y, x + p.getCutWidth(), y + p.getCutHeight()));
+    const quint32 columns = std::max(1u, p.cutColumns), rows = std::max(1u, p.cutRows);
+    const qint64 stepX = qint64(p.cutWidth) + std::max(0, p.cutSpacing.x);
+    const qint64 stepY = qint64(p.cutHeight) + std::max(0, p.cutSpacing.y);
+    for (quint32 r = 0; r < rows; ++r)
+        for (quint32 c = 0; c < columns; ++c) {
+            const qint64 x = cuts.x1 + c * stepX, y = cuts.y1 + r * stepY;
+            oaRect::create(&block, p.cutLayer, 0, oaBox(int(x), int(y), int(x + p.cutWidth), int(y + p.cutHeight)));
         }
     if (def.getImplant1Num() != 0)
-        draw(def.getImplant1Num(), grow(layer1, p.getImplant1Enc(), oaVector()));
+        draw(def.getImplant1Num(), oa::expandStdViaLayerBox(layer1, p.implant1Enc, {}));
     if (def.getImplant2Num() != 0)
-        draw(def.getImplant2Num(), grow(layer2, p.getImplant2Enc(), oaVector()));
+        draw(def.getImplant2Num(), oa::expandStdViaLayerBox(layer2, p.implant2Enc, {}));
 }
 
 } // namespace oakit
