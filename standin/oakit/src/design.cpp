@@ -220,6 +220,11 @@ oaDesign* oaDesign::open(const oaStdViaDef* def, const oaViaParam& params)
         oakit::fail("oaDesign::open: no via definition");
     if (def->getLayer1Num() == 0 || def->getLayer2Num() == 0 || params.getCutWidth() <= 0 || params.getCutHeight() <= 0)
         return nullptr;
+    // Cut counts come from files: a damaged one must not draw billions of cuts.
+    constexpr unsigned long long kMaxCuts = 1 << 20;
+    if ((unsigned long long)std::max(1u, params.getCutColumns()) * std::max(1u, params.getCutRows()) > kMaxCuts)
+        oakit::fail("oaDesign::open: standard via " + oakit::text(defName) + " has more than " + std::to_string(kMaxCuts)
+                    + " cuts");
     oaTech* tech = def->getTech();
     std::unique_ptr<oaDesign>& held = tech->impl().viaDesigns[{def, oakit::viaParamKey(params)}];
     if (!held) {

@@ -79,6 +79,10 @@ TEST_F(KitTest, AStandardViaDesignIsDrawnOncePerDefinitionAndParameters)
     EXPECT_NE(oaDesign::open(def, params), via);
     params.setCutWidth(0);
     EXPECT_EQ(oaDesign::open(def, params), nullptr) << "a via without cuts draws nothing";
+    params.setCutWidth(4);
+    params.setCutColumns(100000);
+    params.setCutRows(100000);
+    EXPECT_THROW(oaDesign::open(def, params), oaException) << "a damaged cut count is refused, not drawn";
 
     oaBlock* block = oakit::seedDesign("lib", "top", "layout")->getTopBlock();
     oaStdVia* placed = oaStdVia::create(block, def, oaTransform(oaPoint(5, 5)));
