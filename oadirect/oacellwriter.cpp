@@ -10,21 +10,10 @@
 #include <cstdio>
 #include <limits>
 
+using OaReaderCommon::toObjPoint;
+using OaReaderCommon::toObjPoints;
+
 namespace {
-
-oa::ObjPoint toObjPoint(const QPoint& p)
-{
-    return {p.x(), p.y()};
-}
-
-QList<oa::ObjPoint> toObjPoints(const QPolygon& polygon)
-{
-    QList<oa::ObjPoint> points;
-    points.reserve(polygon.size());
-    for (const QPoint& p : polygon)
-        points << toObjPoint(p);
-    return points;
-}
 
 qint32 clampToInt(qint64 value)
 {
@@ -92,8 +81,7 @@ oa::ObjBox OaCellWriter::boxOf(const QRect& rect)
 {
     // QRect keeps the two corners it was made from; right() and bottom()
     // return them as they are. Only width() and height() add Qt's one.
-    const int x1 = rect.left(), x2 = rect.right(), y1 = rect.top(), y2 = rect.bottom();
-    return {qMin(x1, x2), qMin(y1, y2), qMax(x1, x2), qMax(y1, y2)};
+    return OaReaderCommon::cornerBox(rect.left(), rect.top(), rect.right(), rect.bottom());
 }
 
 quint8 OaCellWriter::orientationOf(const QString& transform)

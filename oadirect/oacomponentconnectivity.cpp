@@ -5,6 +5,7 @@
 
 #include "oadesignrecords.h"
 #include "oamasterdesigns.h"
+#include "oareadercommon.h"
 
 #include <algorithm>
 
@@ -115,7 +116,7 @@ void OaComponentWriter::addWire(const QPolygon& points, int netId)
     if (!open || points.size() < 2)
         return;
     oa::WriteShapeRecord line = figure(oa::WriteShapeKind::Line, kWireLayer);
-    line.points = objPoints(points);
+    line.points = OaReaderCommon::toObjPoints(points);
     line.netIndex = netOf(netId);
     pushShape(line);
 }
@@ -125,7 +126,7 @@ void OaComponentWriter::addBus(const QPolygon& points, const QString& name)
     if (!open || points.size() < 2)
         return;
     oa::WriteShapeRecord line = figure(oa::WriteShapeKind::Line, kWireLayer);
-    line.points = objPoints(points);
+    line.points = OaReaderCommon::toObjPoints(points);
     if (!name.isEmpty())
         line.netIndex = netIndexForName(name);
     const int position = pushShape(line);
@@ -152,7 +153,7 @@ void OaComponentWriter::addWireLabel(const QString& text, const QPoint& origin, 
     const int n = text.size() >= 2 ? int(text.size()) : 1;
     oa::WriteShapeRecord label = figure(oa::WriteShapeKind::Text, kWireLayer);
     label.text = text;
-    label.origin = oa::ObjPoint{origin.x(), origin.y()};
+    label.origin = OaReaderCommon::toObjPoint(origin);
     label.height = height;
     label.bbox = oa::ObjBox{origin.x(), origin.y() - h, origin.x() + h * n, origin.y() + h};
     if (netId >= 0)
@@ -193,7 +194,7 @@ void OaComponentWriter::addPortPolygon(const QPolygon& points, const QString& na
     if (!open || points.size() < 2)
         return;
     oa::WriteShapeRecord polygon = figure(oa::WriteShapeKind::Polygon, kPinLayer);
-    polygon.points = objPoints(points);
+    polygon.points = OaReaderCommon::toObjPoints(points);
     addPinShape(polygon, name, type);
 }
 
@@ -202,7 +203,7 @@ void OaComponentWriter::addPortRect(int left, int bottom, int right, int top, co
     if (!open)
         return;
     oa::WriteShapeRecord box = figure(oa::WriteShapeKind::Box, kPinLayer);
-    box.bbox = boxOf(left, bottom, right, top);
+    box.bbox = OaReaderCommon::cornerBox(left, bottom, right, top);
     addPinShape(box, name, type);
 }
 
@@ -273,7 +274,7 @@ void OaComponentWriter::addPlacement(const QString& lib, const QString& cell, co
     oa::WriteInstRecord inst;
     inst.kind = oa::WriteInstKind::Scalar;
     inst.name = name;
-    inst.origin = oa::ObjPoint{origin.x(), origin.y()};
+    inst.origin = OaReaderCommon::toObjPoint(origin);
     inst.orientation = orientationOf(transform);
     inst.library = lib;
     inst.cell = cell;

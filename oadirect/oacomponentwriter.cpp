@@ -82,20 +82,6 @@ QString OaComponentWriter::pointToString(const QPoint& point)
     return QStringLiteral("%1 %2").arg(point.x()).arg(point.y());
 }
 
-oa::ObjBox OaComponentWriter::boxOf(int x0, int y0, int x1, int y1)
-{
-    return oa::ObjBox{qMin(x0, x1), qMin(y0, y1), qMax(x0, x1), qMax(y0, y1)};
-}
-
-QList<oa::ObjPoint> OaComponentWriter::objPoints(const QPolygon& points)
-{
-    QList<oa::ObjPoint> list;
-    list.reserve(points.size());
-    for (const QPoint& p : points)
-        list.append(oa::ObjPoint{p.x(), p.y()});
-    return list;
-}
-
 OaComponentWriter::OaComponentWriter(oaNativePlugInMain* owner)
     : owner(owner)
 {
@@ -195,7 +181,7 @@ void OaComponentWriter::addRect(int left, int bottom, int right, int top, const 
     shape.kind = oa::WriteShapeKind::Box;
     const bool instance = color.startsWith(instancePrefix);
     shape.layer = instance ? kInstanceLayer : kDeviceLayer;
-    shape.bbox = boxOf(left, bottom, right, top);
+    shape.bbox = OaReaderCommon::cornerBox(left, bottom, right, top);
     addColoredShape(shape, instance ? color.mid(instancePrefix.size()) : color);
 }
 
@@ -206,7 +192,7 @@ void OaComponentWriter::addPolygon(const QPolygon& points, const QString& color)
     oa::WriteShapeRecord shape;
     shape.kind = oa::WriteShapeKind::Polygon;
     shape.layer = kDeviceLayer;
-    shape.points = objPoints(points);
+    shape.points = OaReaderCommon::toObjPoints(points);
     addColoredShape(shape, color);
 }
 
@@ -217,7 +203,7 @@ void OaComponentWriter::addCircle(int left, int bottom, int right, int top, cons
     oa::WriteShapeRecord shape;
     shape.kind = oa::WriteShapeKind::Ellipse;
     shape.layer = kDeviceLayer;
-    shape.bbox = boxOf(left, bottom, right, top);
+    shape.bbox = OaReaderCommon::cornerBox(left, bottom, right, top);
     addColoredShape(shape, color);
 }
 
@@ -228,7 +214,7 @@ void OaComponentWriter::addPolyline(const QPolygon& points, const QString& color
     oa::WriteShapeRecord shape;
     shape.kind = oa::WriteShapeKind::Line;
     shape.layer = kDeviceLayer;
-    shape.points = objPoints(points);
+    shape.points = OaReaderCommon::toObjPoints(points);
     addColoredShape(shape, color);
 }
 
@@ -241,7 +227,7 @@ void OaComponentWriter::addText(const QString& text, const QPoint& origin, const
     shape.kind = oa::WriteShapeKind::Text;
     shape.layer = kDeviceLayer;
     shape.text = text;
-    shape.origin = oa::ObjPoint{origin.x(), origin.y()};
+    shape.origin = OaReaderCommon::toObjPoint(origin);
     shape.height = h;
     shape.alignment = 2; // lower-left
     shape.orientation = orientationForAngle(angle);
@@ -257,7 +243,7 @@ void OaComponentWriter::addEvalText(const QString& text, const QPoint& origin)
     shape.kind = oa::WriteShapeKind::EvalText;
     shape.layer = kEvalTextLayer;
     shape.text = text;
-    shape.origin = oa::ObjPoint{origin.x(), origin.y()};
+    shape.origin = OaReaderCommon::toObjPoint(origin);
     shape.height = 12;
     shape.bbox = oa::ObjBox{origin.x(), origin.y(), origin.x() + 12 * textUnits(text), origin.y() + 12};
     pushShape(shape);

@@ -111,10 +111,6 @@ private:
     void addPortBox(oa::WriteShapeRecord box, const QString& type, const QString& symbol);
     int netOf(int netId) const { return netById.value(netId, -1); }
     void addConnection(int netIndex, const QString& terminal);
-    static QList<oa::ObjPoint> objPoints(const QPolygon& points);
-    // The box of two opposite corners given in any order: Korvane's corners
-    // come as left, bottom, right, top or as left, top, right, bottom.
-    static oa::ObjBox boxOf(int x0, int y0, int x1, int y1);
     // "x y", as point properties are stored.
     static QString pointToString(const QPoint& point);
 

@@ -71,6 +71,11 @@ QPolygon pathToPolygon(const QPolygon& points, int width);
 QPoint toPoint(const oa::ObjPoint& p);
 QPolygon toPolygon(const QList<oa::ObjPoint>& points);
 QPolygon boxPolygon(const oa::ObjBox& box);
+// Korvane's points as stored points, and the box of two opposite corners
+// given in either order.
+oa::ObjPoint toObjPoint(const QPoint& p);
+QList<oa::ObjPoint> toObjPoints(const QPolygon& polygon);
+oa::ObjBox cornerBox(int x0, int y0, int x1, int y1);
 // The shape's own points, or the corners of its box when it stores none.
 QPolygon shapeOutline(const oa::ShapeRecord& shape);
 

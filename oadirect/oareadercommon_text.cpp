@@ -171,6 +171,25 @@ QPolygon toPolygon(const QList<oa::ObjPoint>& points)
     return polygon;
 }
 
+oa::ObjPoint toObjPoint(const QPoint& p)
+{
+    return {p.x(), p.y()};
+}
+
+QList<oa::ObjPoint> toObjPoints(const QPolygon& polygon)
+{
+    QList<oa::ObjPoint> points;
+    points.reserve(polygon.size());
+    for (const QPoint& p : polygon)
+        points << toObjPoint(p);
+    return points;
+}
+
+oa::ObjBox cornerBox(int x0, int y0, int x1, int y1)
+{
+    return {qMin(x0, x1), qMin(y0, y1), qMax(x0, x1), qMax(y0, y1)};
+}
+
 QPolygon boxPolygon(const oa::ObjBox& box)
 {
     return QPolygon(QList<QPoint>{{box.x1, box.y1}, {box.x2, box.y1}, {box.x2, box.y2}, {box.x1, box.y2}});
