@@ -328,8 +328,7 @@ QString oaNativePlugInMain::readLayout(const QString& lib, const QString& cell, 
     } catch (...) {
         reason = tr("Unknown error opening layout");
     }
-    emit reportError(tr("Aborted."), 0, QString());
-    emit reportError(reason, 1, QString());
+    reportAborted(reason);
     return {};
 }
 
