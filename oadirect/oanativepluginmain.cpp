@@ -334,15 +334,17 @@ QString oaNativePlugInMain::readLayout(const QString& lib, const QString& cell, 
 
 void oaNativePlugInMain::openLayout(QString lib, QString cell, QString view, QString libHint)
 {
-    const QString name = readLayout(lib, cell, view, libHint, {}, {});
-    if (!name.isEmpty())
-        emit setCurrentCell(name);
+    boundary("openLayout", [&] {
+        const QString name = readLayout(lib, cell, view, libHint, {}, {});
+        if (!name.isEmpty())
+            emit setCurrentCell(name);
+    });
 }
 
 QString oaNativePlugInMain::openLayout(QString lib, QString cell, QString view, QString libHint, QStringList names,
                                        QStringList values)
 {
-    return readLayout(lib, cell, view, libHint, names, values);
+    return boundary("openLayout", QString(), [&] { return readLayout(lib, cell, view, libHint, names, values); });
 }
 
 void oaNativePlugInMain::layoutAddCellRef(const QString& cell, const QPoint& origin, const QString& trans,
