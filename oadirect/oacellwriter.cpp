@@ -8,17 +8,11 @@
 #include <QSet>
 
 #include <cstdio>
-#include <limits>
 
 using OaReaderCommon::toObjPoint;
 using OaReaderCommon::toObjPoints;
 
 namespace {
-
-qint32 clampToInt(qint64 value)
-{
-    return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), value, qint64(std::numeric_limits<qint32>::max())));
-}
 
 // Korvane's cap code as the writer's path style.
 quint8 pathStyle(int cap)
@@ -150,10 +144,7 @@ void OaCellWriter::addText(int layer, int datatype, const QString& text, const Q
     record.height = height;
     record.alignment = OaReaderCommon::textAlignment(presentation);
     record.orientation = orientationOf(transform);
-    // An estimate of the text's extent: h wide per character.
-    const qint64 h = height >= 2 ? height : 1;
-    const qint64 n = text.size() >= 2 ? text.size() : 1;
-    record.bbox = {origin.x(), clampToInt(origin.y() - h), clampToInt(origin.x() + h * n), clampToInt(origin.y() + h)};
+    record.bbox = OaReaderCommon::estimatedTextBox(origin, height, text, true);
     shapes << record;
 }
 

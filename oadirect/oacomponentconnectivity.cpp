@@ -149,13 +149,11 @@ void OaComponentWriter::addWireLabel(const QString& text, const QPoint& origin, 
 {
     if (!open)
         return;
-    const int h = height >= 2 ? height : 1;
-    const int n = text.size() >= 2 ? int(text.size()) : 1;
     oa::WriteShapeRecord label = figure(oa::WriteShapeKind::Text, kWireLayer);
     label.text = text;
     label.origin = OaReaderCommon::toObjPoint(origin);
     label.height = height;
-    label.bbox = oa::ObjBox{origin.x(), origin.y() - h, origin.x() + h * n, origin.y() + h};
+    label.bbox = OaReaderCommon::estimatedTextBox(origin, height, text, true);
     if (netId >= 0)
         label.netIndex = netOf(netId);
     const int position = pushShape(label);

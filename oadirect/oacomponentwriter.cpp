@@ -33,12 +33,6 @@ quint8 orientationForAngle(int angle)
     }
 }
 
-// At least 1: the count of UTF-16 units a text's box is measured in.
-int textUnits(const QString& text)
-{
-    return text.size() >= 2 ? int(text.size()) : 1;
-}
-
 oa::WritePropRecord stringProp(const QString& name, const QString& value)
 {
     oa::WritePropRecord prop;
@@ -231,7 +225,7 @@ void OaComponentWriter::addText(const QString& text, const QPoint& origin, const
     shape.height = h;
     shape.alignment = 2; // lower-left
     shape.orientation = orientationForAngle(angle);
-    shape.bbox = oa::ObjBox{origin.x(), origin.y(), origin.x() + h * textUnits(text), origin.y() + h};
+    shape.bbox = OaReaderCommon::estimatedTextBox(origin, h, text, false);
     addColoredShape(shape, color);
 }
 
@@ -245,7 +239,7 @@ void OaComponentWriter::addEvalText(const QString& text, const QPoint& origin)
     shape.text = text;
     shape.origin = OaReaderCommon::toObjPoint(origin);
     shape.height = 12;
-    shape.bbox = oa::ObjBox{origin.x(), origin.y(), origin.x() + 12 * textUnits(text), origin.y() + 12};
+    shape.bbox = OaReaderCommon::estimatedTextBox(origin, 12, text, false);
     pushShape(shape);
 }
 

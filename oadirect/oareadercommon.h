@@ -76,6 +76,10 @@ QPolygon boxPolygon(const oa::ObjBox& box);
 oa::ObjPoint toObjPoint(const QPoint& p);
 QList<oa::ObjPoint> toObjPoints(const QPolygon& polygon);
 oa::ObjBox cornerBox(int x0, int y0, int x1, int y1);
+// The box a text is estimated to take from its origin: `height` (at least 1)
+// wide per character (at least one), up to `height` above the origin and, with
+// `below`, as far under it; clamped to what a stored coordinate holds.
+oa::ObjBox estimatedTextBox(const QPoint& origin, int height, const QString& text, bool below);
 // The shape's own points, or the corners of its box when it stores none.
 QPolygon shapeOutline(const oa::ShapeRecord& shape);
 

@@ -190,6 +190,17 @@ oa::ObjBox cornerBox(int x0, int y0, int x1, int y1)
     return {qMin(x0, x1), qMin(y0, y1), qMax(x0, x1), qMax(y0, y1)};
 }
 
+oa::ObjBox estimatedTextBox(const QPoint& origin, int height, const QString& text, bool below)
+{
+    const auto clamp = [](qint64 value) {
+        return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), value,
+                             qint64(std::numeric_limits<qint32>::max())));
+    };
+    const qint64 h = qMax(height, 1);
+    const qint64 n = qMax(text.size(), qsizetype(1));
+    return {origin.x(), clamp(below ? origin.y() - h : origin.y()), clamp(origin.x() + h * n), clamp(origin.y() + h)};
+}
+
 QPolygon boxPolygon(const oa::ObjBox& box)
 {
     return QPolygon(QList<QPoint>{{box.x1, box.y1}, {box.x2, box.y1}, {box.x2, box.y2}, {box.x1, box.y2}});

@@ -206,6 +206,26 @@ TEST(OaTextPlacement, OutlinesPaths)
         EXPECT_EQ(points(pathToPolygon(c.centre, c.width)), c.outline) << c.what;
 }
 
+TEST(OaTextPlacement, EstimatesTextBoxes)
+{
+    const struct {
+        const char* what;
+        QPoint origin;
+        int height;
+        const char* text;
+        bool below;
+        oa::ObjBox box;
+    } cases[] = {
+        {"one height per character, above and below", {10, 20}, 5, "abc", true, {10, 15, 25, 25}},
+        {"above only", {10, 20}, 5, "abc", false, {10, 20, 25, 25}},
+        {"empty text and no height count as one", {0, 0}, 0, "", true, {0, -1, 1, 1}},
+        {"clamped to 32 bits", {2147483000, -2147483000}, 1000000000, "abc", true,
+         {2147483000, -2147483647 - 1, 2147483647, -1147483000}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(estimatedTextBox(c.origin, c.height, QString::fromLatin1(c.text), c.below), c.box) << c.what;
+}
+
 TEST(OaPcellNames, NamesVariantsByTheirParameters)
 {
     const QString md5 = QString::fromLatin1(QCryptographicHash::hash("w=1u;l=0.18u;", QCryptographicHash::Md5).toHex());
