@@ -6,6 +6,7 @@
 #include "oatabledecoder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <new>
 #include <optional>
@@ -217,6 +218,10 @@ static bool failLoad(OaDatabasePrivate& d, const QString& path, const QString& e
 
 bool OaDatabase::load(const QString& path)
 {
+    // A device or pipe could be endless or block the open: only regular files are databases.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return failLoad(*d, path, QStringLiteral("not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failLoad(*d, path, QStringLiteral("cannot open: %1").arg(file.errorString()));

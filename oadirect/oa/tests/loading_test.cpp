@@ -52,6 +52,16 @@ TEST(Loading, MissingFileCannotOpen)
     EXPECT_EQ(db.path(), QStringLiteral("/nonexistent/dir/layout.oa"));
 }
 
+TEST(Loading, OnlyRegularFilesAreRead)
+{
+    const QTemporaryDir dir;
+    for (const QString& path : {dir.path(), QStringLiteral("/dev/zero")}) {
+        oa::OaDatabase db;
+        EXPECT_FALSE(db.load(path)) << path.toStdString();
+        EXPECT_EQ(db.error(), QStringLiteral("not a regular file")) << path.toStdString();
+    }
+}
+
 TEST(Loading, LoadsFromFileAndReportsHeader)
 {
     QTemporaryDir dir;
