@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
+
+#include <algorithm>
 
 namespace oa {
 
@@ -28,6 +31,19 @@ struct ObjBox {
     }
     friend bool operator!=(const ObjBox& a, const ObjBox& b) { return !(a == b); }
 };
+
+// The smallest box holding every point; `points` must not be empty.
+inline ObjBox boundsOf(const QList<ObjPoint>& points)
+{
+    ObjBox b{points.first().x, points.first().y, points.first().x, points.first().y};
+    for (const ObjPoint& p : points) {
+        b.x1 = std::min(b.x1, p.x);
+        b.y1 = std::min(b.y1, p.y);
+        b.x2 = std::max(b.x2, p.x);
+        b.y2 = std::max(b.y2, p.y);
+    }
+    return b;
+}
 
 // Coordinate columns mark an unset value with this word.
 constexpr quint32 kUnsetCoordinate = 0xC8000000u;

@@ -35,18 +35,6 @@ OaShapeDecoder::PointStatus unpackStatus(quint32 word)
     return {qint32(word >> 2), bool(word & 1), bool(word & 2)};
 }
 
-ObjBox boxOf(const QList<ObjPoint>& points)
-{
-    ObjBox box{points[0].x, points[0].y, points[0].x, points[0].y};
-    for (const ObjPoint& p : points) {
-        box.x1 = qMin(box.x1, p.x);
-        box.y1 = qMin(box.y1, p.y);
-        box.x2 = qMax(box.x2, p.x);
-        box.y2 = qMax(box.y2, p.y);
-    }
-    return box;
-}
-
 bool isSinglePoint(const ObjBox& b)
 {
     return b.x1 == b.x2 && b.y1 == b.y2;
@@ -73,7 +61,7 @@ bool bboxMatches(const ObjBox& found, const ObjBox& expected, bool lenient)
 
 bool fits(const QList<ObjPoint>& points, qint32 count, const ObjBox& expected, bool lenient)
 {
-    return !points.isEmpty() && points.size() == count && bboxMatches(boxOf(points), expected, lenient);
+    return !points.isEmpty() && points.size() == count && bboxMatches(boundsOf(points), expected, lenient);
 }
 
 // The point count a row's kind most often has, for the column search.
@@ -567,7 +555,7 @@ void OaShapeDecoder::finalizeGeomPoints(ShapeRecord& record, bool fromPointArray
         record.pointSource = PointSource::FromBox;
         return;
     }
-    if (record.subType == 7 && record.points.size() >= 3 && !fromPointArray && boxOf(record.points) == b) {
+    if (record.subType == 7 && record.points.size() >= 3 && !fromPointArray && boundsOf(record.points) == b) {
         const ObjPoint& first = record.points.first();
         const ObjPoint& last = record.points.last();
         if (last.x < first.x || (last.x == first.x && last.y < first.y))

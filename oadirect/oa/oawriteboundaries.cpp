@@ -12,18 +12,6 @@ namespace {
 
 constexpr quint16 kPrBoundaryFlags = 1;
 
-ObjBox extentOf(const QList<ObjPoint>& points)
-{
-    ObjBox b{points.first().x, points.first().y, points.first().x, points.first().y};
-    for (const ObjPoint& p : points) {
-        b.x1 = std::min(b.x1, p.x);
-        b.y1 = std::min(b.y1, p.y);
-        b.x2 = std::max(b.x2, p.x);
-        b.y2 = std::max(b.y2, p.y);
-    }
-    return b;
-}
-
 // A given box only when it is well formed; zeros otherwise.
 ObjBox givenBox(const QList<ObjBox>& boxes, qsizetype i)
 {
@@ -44,7 +32,7 @@ QByteArray buildBoundaryTable(const QList<QList<ObjPoint>>& boundaries, const QL
             [&](ByteWriter& w) {
                 w.u32(0);
                 for (const QList<ObjPoint>& b : boundaries)
-                    w.box(extentOf(b));
+                    w.box(boundsOf(b));
             }},
         {0x305,
             [&](ByteWriter& w) {

@@ -23,18 +23,6 @@ bool isPointShape(quint8 kind)
     return kind == WriteShapeKind::Path || kind == WriteShapeKind::Polygon || kind == WriteShapeKind::Line;
 }
 
-ObjBox pointsBox(const QList<ObjPoint>& points)
-{
-    ObjBox b{points.first().x, points.first().y, points.first().x, points.first().y};
-    for (const ObjPoint& p : points) {
-        b.x1 = std::min(b.x1, p.x);
-        b.y1 = std::min(b.y1, p.y);
-        b.x2 = std::max(b.x2, p.x);
-        b.y2 = std::max(b.y2, p.y);
-    }
-    return b;
-}
-
 // A shape's extent: paths their outline, polygons and lines their points,
 // everything else (and point shapes without points) its box field.
 ObjBox shapeExtent(const WriteShapeRecord& s)
@@ -43,7 +31,7 @@ ObjBox shapeExtent(const WriteShapeRecord& s)
         return s.bbox;
     if (s.kind == WriteShapeKind::Path)
         return pathOutlineBbox(s.points, s.width, s.pathStyle, s.beginExt, s.endExt);
-    return pointsBox(s.points);
+    return boundsOf(s.points);
 }
 
 bool isConnected(const WriteShapeRecord& s)

@@ -75,18 +75,12 @@ QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)
 
 ObjBox pathOutlineBbox(const QList<ObjPoint>& points, qint32 width, quint8 style, qint32 beginExt, qint32 endExt)
 {
-    qint64 x1 = points.first().x, y1 = points.first().y, x2 = x1, y2 = y1;
-    for (const ObjPoint& p : points) {
-        x1 = std::min<qint64>(x1, p.x);
-        y1 = std::min<qint64>(y1, p.y);
-        x2 = std::max<qint64>(x2, p.x);
-        y2 = std::max<qint64>(y2, p.y);
-    }
+    const ObjBox b = boundsOf(points);
     const qint64 half = width > 0 ? width / 2 : 0;
     const qint64 grow = (style & 0xFD) == 1 ? std::max<qint64>(half, std::max(beginExt, endExt)) : half;
     // An outline beyond the coordinate range is clamped to it.
     auto clamp = [](qint64 v) { return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX)); };
-    return {clamp(x1 - grow), clamp(y1 - grow), clamp(x2 + grow), clamp(y2 + grow)};
+    return {clamp(b.x1 - grow), clamp(b.y1 - grow), clamp(b.x2 + grow), clamp(b.y2 + grow)};
 }
 
 } // namespace oa
