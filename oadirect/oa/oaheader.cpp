@@ -10,22 +10,6 @@ constexpr quint32 kMagic = 0x01234567u;
 constexpr quint32 kMagicSwapped = 0x67452301u;
 constexpr quint32 kMaxTocEntries = 4000000;
 
-bool isMetadataId(quint64 id)
-{
-    switch (id) {
-    case DataId::Flags:
-    case DataId::TimeStamp:
-    case DataId::LastSavedTime:
-    case DataId::CreateTime:
-    case DataId::DataModelRev:
-    case DataId::SoftwareBuildInfo:
-    case DataId::ZFlags:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void OaDatabasePrivate::parseHeader()
@@ -107,7 +91,7 @@ void OaDatabasePrivate::parseToc()
     for (TocEntry& e : toc) {
         if (e.empty || e.dataId == DataId::Header)
             continue;
-        if (isMetadataId(e.dataId)) {
+        if (isHeaderMetadataId(e.dataId)) {
             e.offset += h;
             e.inHeaderBody = true;
         } else if (wholeDatabaseCompressed) {

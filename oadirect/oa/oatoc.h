@@ -46,6 +46,23 @@ constexpr quint64 HeaderRelativeTable = 318;
 
 constexpr quint64 kAbsentOffset = ~quint64(0);
 
+// Sections stored in the header body, whose offsets count from its start.
+inline bool isHeaderMetadataId(quint64 id)
+{
+    switch (id) {
+    case DataId::Flags:
+    case DataId::TimeStamp:
+    case DataId::LastSavedTime:
+    case DataId::CreateTime:
+    case DataId::DataModelRev:
+    case DataId::SoftwareBuildInfo:
+    case DataId::ZFlags:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Display name of a data ID, with markers for the flag bits 63..61.
 QString dataIdName(quint64 dataId);
 

@@ -11,7 +11,6 @@ namespace oa {
 
 namespace {
 
-constexpr quint64 kAllOnes = ~quint64(0);
 constexpr qint64 kMinHeaderSize = 1412;
 constexpr qint64 kSlimHeaderSize = 484;
 constexpr qint64 kSlimChunkRoom = 480; // the slim header before its last word
@@ -50,20 +49,13 @@ void rewriteEntry(quint64 id, quint64& offset, quint64& size, quint64 headerEnd,
         size = kSlimHeaderSize;
         return;
     }
-    if (offset == kAllOnes)
+    if (offset == kAbsentOffset || isHeaderMetadataId(id))
         return;
     switch (id) {
     case DataId::DataTblMap: offset = 0; size = 1172; break;
     case DataId::DataTblMapDM4FixedTbls: offset = 1172; size = 104; break;
     case DataId::EODMarker: offset = eodAt; break;
     case DataId::HeaderRelativeTable: offset = 480; size = 4; break;
-    case DataId::Flags:
-    case DataId::TimeStamp:
-    case DataId::LastSavedTime:
-    case DataId::CreateTime:
-    case DataId::DataModelRev:
-    case DataId::SoftwareBuildInfo:
-    case DataId::ZFlags: break;
     default: offset = offset - headerEnd + 4; break;
     }
 }
