@@ -3,6 +3,7 @@
 
 #include "oaindexcolumns.h"
 #include "oashapedecoder.h"
+#include "oatypecodes.h"
 
 namespace oa {
 
@@ -12,15 +13,6 @@ constexpr quint64 kTextAttrs = 782;
 constexpr quint64 kEvalTextAttrs = 783;
 constexpr quint64 kPathAttrs = 779;
 constexpr quint8 kEvalText = 10;
-
-// Shared texts: every text record refers to one of these.
-const QString& fontName(quint8 code)
-{
-    static const QString names[] = {QStringLiteral("euroStyle"), QStringLiteral("gothic"), QStringLiteral("math"),
-        QStringLiteral("roman"), QStringLiteral("script"), QStringLiteral("stick"), QStringLiteral("fixed"),
-        QStringLiteral("swedish"), QStringLiteral("milSpec")};
-    return names[code];
-}
 
 // Where the text actually extends when its stored box is thinner than its
 // height: the extent of `length` characters of height h placed by the
@@ -156,7 +148,7 @@ ShapeRecord OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint
         }
         if (attrs.orientationStart >= 0 && byteAt(attrs.orientationStart + 12 + e, b) && b <= 7)
             record.orientation = b;
-        if (attrs.fontStart >= 0 && byteAt(attrs.fontStart + 12 + e, b) && b <= 8)
+        if (attrs.fontStart >= 0 && byteAt(attrs.fontStart + 12 + e, b) && b < kFontCount)
             record.font = fontName(b);
         const qint64 p0 = attrs.originStart;
         if (p0 >= 0) {

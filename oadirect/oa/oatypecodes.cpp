@@ -62,4 +62,21 @@ QString dataTypeNameForDb(quint16 dbType, quint32 code)
     }
 }
 
+const QString& fontName(quint8 code)
+{
+    static const QString names[kFontCount] = {QStringLiteral("euroStyle"), QStringLiteral("gothic"),
+        QStringLiteral("math"), QStringLiteral("roman"), QStringLiteral("script"), QStringLiteral("stick"),
+        QStringLiteral("fixed"), QStringLiteral("swedish"), QStringLiteral("milSpec")};
+    return names[code];
+}
+
+int fontCodeOf(const QString& name)
+{
+    for (quint8 code = 0; code < kFontCount; ++code) {
+        if (name == fontName(code))
+            return code;
+    }
+    return -1;
+}
+
 } // namespace oa

@@ -26,4 +26,10 @@ QString dmDataTypeName(quint32 code);
 // The vocabulary a database of this DB type uses (design for unknown kinds).
 QString dataTypeNameForDb(quint16 dbType, quint32 code);
 
+// Text fonts by their stored code, 0 to kFontCount - 1 ("roman" is 3).
+constexpr quint8 kFontCount = 9;
+const QString& fontName(quint8 code); // code < kFontCount
+// The code of a font name; -1 when unknown.
+int fontCodeOf(const QString& name);
+
 } // namespace oa

@@ -1,21 +1,14 @@
 #include "oawriteconvert.h"
 
 #include "oadatabase.h"
+#include "oatypecodes.h"
 #include "oawriteshapes.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <iterator>
 
 namespace oa {
-
-namespace {
-
-constexpr const char* kFontNames[] = {
-    "euroStyle", "gothic", "math", "roman", "script", "stick", "fixed", "swedish", "milSpec"};
-
-} // namespace
 
 int writeKindOfSubType(quint8 subType)
 {
@@ -24,15 +17,6 @@ int writeKindOfSubType(quint8 subType)
     for (quint8 kind = 0; kind <= WriteShapeKind::Donut; ++kind) {
         if (shapeTypeCode(kind) == subType)
             return kind;
-    }
-    return -1;
-}
-
-int fontCodeOf(const QString& name)
-{
-    for (int i = 0; i < int(std::size(kFontNames)); ++i) {
-        if (name == QLatin1String(kFontNames[i]))
-            return i;
     }
     return -1;
 }

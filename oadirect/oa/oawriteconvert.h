@@ -10,8 +10,6 @@ namespace oa {
 
 // The writer kind of a decoded sub type; -1 for codes the writer has no kind for.
 int writeKindOfSubType(quint8 subType);
-// The font code of a decoded font name ("roman" is 3); -1 when unknown.
-int fontCodeOf(const QString& name);
 
 // The writer record of a decoded shape: kind, layer-purpose, box, points, path
 // and text attributes, arc angles; donuts get their centre and radii back from
