@@ -14,22 +14,30 @@
 // arguments after the object the member is called on. Plain types (int,
 // short, unsigned, bool, double, QString, QStringList, QPoint, QRect, QColor)
 // cross as themselves; int* and double* are the pointerInt and pointerDouble
-// boxes; void* is an untyped pointer (a capsule, None or any bound instance);
-// the tags below stand for Korvane objects. Every line also records its form
+// boxes; void* is an untyped pointer that Korvane may write through (see
+// UntypedPointer); the tags below stand for Korvane objects. Every line also records its form
 // in the surface (surface.h), from which module set-up checks that each class
 // uses exactly its block of slots.
+//
+// Members that keep Korvane busy for long (modal dialogs, macros, processes,
+// simulations) are bound with defUnlocked/defStaticUnlocked: the interpreter
+// lock is released while the slot runs, so other Python threads go on and
+// Korvane may call back into Python (every such way in takes the lock again).
 
 #include "classtable.h"
 #include "handle.h"
 #include "qtcasters.h"
 #include "scriptapi.h"
 #include "surface.h"
+#include "untypedpointer.h"
 #include "valueclasses.h"
 
 #include <pybind11/pybind11.h>
 
 #include <QColor>
 
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 
 namespace pyscript {
@@ -95,7 +103,9 @@ template <> struct Arg<short> : SameArg<short, ValueKind::Short> {};
 template <> struct Arg<unsigned> : SameArg<unsigned, ValueKind::Unsigned> {};
 template <> struct Arg<bool> : SameArg<bool, ValueKind::Bool> {};
 template <> struct Arg<double> : SameArg<double, ValueKind::Double> {};
-template <> struct Arg<void*> : SameArg<void*, ValueKind::Capsule> {};
+template <> struct Arg<void*> : Passed<UntypedPointer, void*, ValueKind::Capsule> {
+    static void* host(UntypedPointer pointer) { return pointer.ptr; }
+};
 template <class T, ValueKind Kind>
 struct ValueArg : Passed<const T&, T, Kind> {
     static const T& host(const T& value) { return value; }
@@ -171,7 +181,13 @@ template <int N>
 struct SelfArg<H<N>> {
     using Py = H<N>&;
     using Host = void*;
-    static void* host(H<N>& handle) { return handle.ptr; }
+    // An object whose create slot gave null has nothing for Korvane to work on.
+    static void* host(H<N>& handle)
+    {
+        if (!handle.ptr)
+            throw std::runtime_error(std::string("the ") + name() + " object is null: Korvane did not create it");
+        return handle.ptr;
+    }
     static const char* name() { return handleClass(N).name; }
     static constexpr bool isHandle = true;
 };
@@ -182,6 +198,26 @@ struct SelfArg<PyPoint> {
     static QPoint host(const PyPoint& point) { return point; }
     static const char* name() { return "point"; }
     static constexpr bool isHandle = false;
+};
+
+// The slot function as a member calls it: as it is, or with the interpreter
+// lock released for the duration of the call (arguments are converted before
+// and the result after, both with the lock held).
+template <bool Unlocked>
+struct Calling {
+    template <class Fn>
+    static Fn through(Fn function) { return function; }
+};
+template <>
+struct Calling<true> {
+    template <class R, class... A>
+    static auto through(R (*function)(A...))
+    {
+        return [function](A... args) -> R {
+            py::gil_scoped_release unlocked;
+            return function(args...);
+        };
+    }
 };
 
 } // namespace binding
@@ -219,14 +255,28 @@ public:
     template <class Sig, class... Extra>
     void def(int slot, const char* name, const Extra&... extra)
     {
-        defMethod(static_cast<Sig*>(nullptr), slot, name, extra...);
+        defMethod<false>(static_cast<Sig*>(nullptr), slot, name, extra...);
+    }
+
+    // A method that keeps Korvane busy: the interpreter lock is released while its slot runs.
+    template <class Sig, class... Extra>
+    void defUnlocked(int slot, const char* name, const Extra&... extra)
+    {
+        defMethod<true>(static_cast<Sig*>(nullptr), slot, name, extra...);
     }
 
     // A static method: slot receives the arguments alone.
     template <class Sig, class... Extra>
     void defStatic(int slot, const char* name, const Extra&... extra)
     {
-        defStaticMethod(static_cast<Sig*>(nullptr), slot, name, extra...);
+        defStaticMethod<false>(static_cast<Sig*>(nullptr), slot, name, extra...);
+    }
+
+    // A static method that keeps Korvane busy, like defUnlocked.
+    template <class Sig, class... Extra>
+    void defStaticUnlocked(int slot, const char* name, const Extra&... extra)
+    {
+        defStaticMethod<true>(static_cast<Sig*>(nullptr), slot, name, extra...);
     }
 
     // A read-write property: getter slot, then setter slot.
@@ -285,16 +335,17 @@ private:
         addForm({S::name(), name, kind, slot, -1, std::move(params), result});
     }
 
-    template <class R, class... A, class... Extra>
+    template <bool Unlocked, class R, class... A, class... Extra>
     void defMethod(R (*)(A...), int slot, const char* name, const Extra&... extra)
     {
+        using Call = binding::Calling<Unlocked>;
         if constexpr (std::is_same_v<R, Self>) {
             record(FormKind::Method, slot, name, {Arg<A>::desc()...}, {ValueKind::Self, -1});
             m_class.def(
                 name,
                 [slot](typename S::Py self, typename Arg<A>::Py... args) -> typename S::Py {
                     using Fn = void (*)(typename S::Host, typename Arg<A>::Host...);
-                    slotAs<Fn>(slot)(S::host(self), Arg<A>::host(args)...);
+                    Call::through(slotAs<Fn>(slot))(S::host(self), Arg<A>::host(args)...);
                     return self;
                 },
                 py::return_value_policy::reference, extra...);
@@ -304,21 +355,22 @@ private:
                 name,
                 [slot](typename S::Py self, typename Arg<A>::Py... args) -> typename Result<R>::Py {
                     using Fn = typename Result<R>::Host (*)(typename S::Host, typename Arg<A>::Host...);
-                    return Result<R>::call(slotAs<Fn>(slot), S::host(self), Arg<A>::host(args)...);
+                    return Result<R>::call(Call::through(slotAs<Fn>(slot)), S::host(self), Arg<A>::host(args)...);
                 },
                 extra...);
         }
     }
 
-    template <class R, class... A, class... Extra>
+    template <bool Unlocked, class R, class... A, class... Extra>
     void defStaticMethod(R (*)(A...), int slot, const char* name, const Extra&... extra)
     {
+        using Call = binding::Calling<Unlocked>;
         record(FormKind::Static, slot, name, {Arg<A>::desc()...}, Result<R>::desc());
         m_class.def_static(
             name,
             [slot](typename Arg<A>::Py... args) -> typename Result<R>::Py {
                 using Fn = typename Result<R>::Host (*)(typename Arg<A>::Host...);
-                return Result<R>::call(slotAs<Fn>(slot), Arg<A>::host(args)...);
+                return Result<R>::call(Call::through(slotAs<Fn>(slot)), Arg<A>::host(args)...);
             },
             extra...);
     }

@@ -64,8 +64,17 @@ TEST_F(ScriptHandles, ANullFromTheCreateSlotMakesAFalseObjectThatFreesNothing)
     clearCalls();
     ASSERT_EQ(exec(QStringLiteral("del sl")), QString());
     EXPECT_EQ(calls(), QStringList());
-    ASSERT_EQ(exec(QStringLiteral("sl = T.stringList(); sl.clear()")), QString());
-    EXPECT_EQ(calls().last(), QStringLiteral("slot 1598 (ptr null)")) << "a null object still reaches Korvane";
+    // A member of the null object never hands Korvane a null object pointer.
+    ASSERT_EQ(exec(QStringLiteral("sl = T.stringList()")), QString());
+    clearCalls();
+    for (const char* call : {"sl.clear()", "sl.append('a')", "sl.size()"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(exec(QString::fromLatin1(call)), QStringLiteral("RuntimeError"));
+    }
+    EXPECT_EQ(calls(), QStringList());
+    ASSERT_EQ(exec(QStringLiteral("try:\n    sl.size()\nexcept RuntimeError as e:\n    message = str(e)")), QString());
+    EXPECT_EQ(eval(QStringLiteral("message")).cast<std::string>(),
+              "the stringList object is null: Korvane did not create it");
 }
 
 TEST_F(ScriptHandles, AnEmptyListIsTrueAndAnEmptyDeleterSlotFreesNothing)

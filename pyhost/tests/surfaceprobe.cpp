@@ -171,19 +171,17 @@ QString probeForm(const MemberForm& form, int overload)
 
 } // namespace
 
-QString probeSurface()
+QString probeSurface(const char* className)
 {
-    QStringList rows;
-    for (const char* className : kCreationOrder) {
-        std::map<std::pair<std::string, bool>, int> overloads; // (name, is a setter) -> forms seen
-        for (const MemberForm& form : surface()) {
-            if (form.className != className)
-                continue;
-            const bool setter = form.kind == FormKind::Set || form.kind == FormKind::StaticSet;
-            rows << probeForm(form, overloads[{form.name, setter}]++);
-        }
+    QString rows;
+    std::map<std::pair<std::string, bool>, int> overloads; // (name, is a setter) -> forms seen
+    for (const MemberForm& form : surface()) {
+        if (form.className != className)
+            continue;
+        const bool setter = form.kind == FormKind::Set || form.kind == FormKind::StaticSet;
+        rows += probeForm(form, overloads[{form.name, setter}]++) + QLatin1Char('\n');
     }
-    return rows.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return rows;
 }
 
 } // namespace pyprobe

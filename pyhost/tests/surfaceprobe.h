@@ -1,7 +1,7 @@
 #pragma once
 
-// The surface probe: walks the member forms of module Tessark as the binding
-// frame recorded them, calls each through Python with distinctive arguments
+// The surface probe: walks the member forms of one class of module Tessark as
+// the binding frame recorded them, calls each through Python with distinctive arguments
 // against a fresh recording table, and describes what happened in one row per
 // form:
 //
@@ -15,6 +15,6 @@
 
 namespace pyprobe {
 
-QString probeSurface();
+QString probeSurface(const char* className);
 
 } // namespace pyprobe

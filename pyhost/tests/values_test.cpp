@@ -3,6 +3,7 @@
 #include "pythontest.h"
 
 #include "qtcasters.h"
+#include "untypedpointer.h"
 
 using pytest::ScriptTest;
 namespace py = pybind11;
@@ -74,6 +75,44 @@ TEST_F(ValueClasses, ColoursAndNumberBoxes)
         {"T.pointerInt().assign(1.5)", "!TypeError"},
         {"T.pointerInt() == T.pointerInt()", "False"},
     });
+}
+
+// An untyped pointer that Korvane writes through: each accepted object gives
+// the storage of its value, so what Korvane writes is what the script reads.
+TEST_F(ValueClasses, UntypedPointersReachTheValueKorvaneWritesInto)
+{
+    struct WriteCase {
+        const char* object;
+        void (*write)(void* where);
+        const char* readBack; // an expression read after the write
+        const char* expected; // its repr()
+    };
+    const WriteCase cases[] = {
+        {"T.pointerInt()", [](void* p) { *static_cast<int*>(p) = 42; }, "o.value()", "42"},
+        {"T.pointerDouble()", [](void* p) { *static_cast<double*>(p) = 2.5; }, "o.value()", "2.5"},
+        {"T.QPoint(1, 2)", [](void* p) { *static_cast<QPoint*>(p) = QPoint(7, -8); }, "(o.x(), o.y())", "(7, -8)"},
+        {"T.point(1, 2)", [](void* p) { *static_cast<QPoint*>(p) = QPoint(7, -8); }, "(o.x(), o.y())", "(7, -8)"},
+        {"T.QRect()", [](void* p) { *static_cast<QRect*>(p) = QRect(QPoint(1, 2), QPoint(3, 4)); }, "(o.left(), o.bottom())", "(1, 4)"},
+        {"T.rect()", [](void* p) { *static_cast<QRect*>(p) = QRect(QPoint(1, 2), QPoint(3, 4)); }, "(o.left(), o.bottom())", "(1, 4)"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.object);
+        ASSERT_EQ(exec(QStringLiteral("o = %1").arg(QLatin1String(c.object))), QString());
+        void* where = eval(QStringLiteral("o")).cast<pyscript::UntypedPointer>().ptr;
+        ASSERT_NE(where, nullptr);
+        c.write(where);
+        EXPECT_EQ(eval(QStringLiteral("repr(%1)").arg(QLatin1String(c.readBack))).cast<std::string>(), c.expected);
+    }
+
+    int number = 0;
+    EXPECT_EQ(py::cast<pyscript::UntypedPointer>(py::capsule(&number)).ptr, &number);
+    EXPECT_EQ(py::cast<pyscript::UntypedPointer>(py::none()).ptr, nullptr);
+
+    // A handle object's address is the plug-in's own record; plain values have no storage.
+    for (const char* refused : {"T.stringList()", "5", "'text'", "T.QColor(1, 2, 3)"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_THROW(eval(QString::fromLatin1(refused)).cast<pyscript::UntypedPointer>(), py::cast_error);
+    }
 }
 
 TEST_F(ValueClasses, PointDistancesCallHeaderSlotsWithThePointsByValue)

@@ -1,0 +1,8 @@
+// The slots of class drc.
+#include "catalogue.h"
+
+namespace pyapi {
+
+void installdrc(RecordingTable&) {}
+
+} // namespace pyapi

@@ -1,0 +1,8 @@
+// The slots of class layerTranslator.
+#include "catalogue.h"
+
+namespace pyapi {
+
+void installlayerTranslator(RecordingTable&) {}
+
+} // namespace pyapi

@@ -1,0 +1,8 @@
+// The slots of class netListDevice.
+#include "catalogue.h"
+
+namespace pyapi {
+
+void installnetListDevice(RecordingTable&) {}
+
+} // namespace pyapi

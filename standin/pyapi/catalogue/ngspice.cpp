@@ -1,0 +1,8 @@
+// The slots of class ngspice.
+#include "catalogue.h"
+
+namespace pyapi {
+
+void installngspice(RecordingTable&) {}
+
+} // namespace pyapi
