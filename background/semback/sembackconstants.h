@@ -19,26 +19,34 @@ constexpr double kMaxFrameSeconds = 3.0;
 // channel are a few short strings; a scan-data block never holds more than a
 // frame of the largest scan. A larger declared size is a protocol error.
 constexpr quint32 kMaxControlBodySize = 1u << 20;
-constexpr quint32 kMaxDataBodySize = 20u + quint32(kMaxImageSize) * quint32(kMaxImageSize);
+constexpr quint32 kMaxDataBodySize = 20u + 2u * quint32(kMaxImageSize) * quint32(kMaxImageSize); // 16-bit pixels
 
 // The client polls position and view field, and retries the data-port
 // registration, at this interval; it gives up the registration after this many
 // retries and drops the connection.
 constexpr int kPollIntervalMs = 500;
 constexpr int kMaxRegistrationRetries = 20;
-// Data ports are registered from an even number in this range upwards.
+// The data socket is bound to an even port from this range upwards, trying the
+// next even port while one is taken, this many times.
 constexpr int kFirstDataPort = 40154;
 constexpr int kDataPortSpread = 3000;
 constexpr int kLastDataPort = 65534;
+constexpr int kDataPortAttempts = 100;
 
 // Stage moves and view fields outside these bounds are never sent: no stage
 // travels a metre, and such targets come only from a broken alignment or view.
 constexpr double kMaxStageTravelMm = 1000.0;
 constexpr double kMaxViewFieldMm = 1000.0;
+constexpr double kMaxStageAngleDeg = 360.0;
 
 inline bool viewFieldAllowed(double mm)
 {
     return mm > 0 && mm <= kMaxViewFieldMm; // false for NaN too
+}
+
+inline bool stageValueAllowed(double value, double limit)
+{
+    return std::abs(value) <= limit; // false for NaN and infinity too
 }
 
 // Korvane's keep-alive: without a getImage for this long the plug-in asks again.

@@ -2,6 +2,10 @@
 
 #include "sembackconstants.h"
 
+#include <QMap>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+
 semControl::semControl(QWidget* parent)
     : QWidget(parent)
 {
@@ -30,21 +34,40 @@ void semControl::setStatus(QString status)
 
 void semControl::detectorInfo(QString text, int selected)
 {
-    QString name;
+    // An unordered map of "det.N.name" and "det.N.detector" lines; any other key
+    // is for later revisions and ignored.
+    static const QRegularExpression key(QStringLiteral("^det\\.(\\d+)\\.(name|detector)$"));
+    QMap<int, QString> names;
+    QMap<int, int> numbers;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QRegularExpressionMatch match = key.match(line.left(equals));
+        if (equals < 0 || !match.hasMatch())
+            continue;
+        bool ok = false;
+        const int n = match.captured(1).toInt(&ok);
+        const QString value = line.mid(equals + 1);
+        if (!ok)
+            continue;
+        if (match.captured(2) == QLatin1String("name")) {
+            names.insert(n, value);
+        } else if (const int number = value.trimmed().toInt(&ok); ok) {
+            numbers.insert(n, number);
+        }
+    }
     QStringList entries;
     int index = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QStringList parts = line.split(QLatin1Char('='));
-        if (parts.size() != 2)
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
+        if (!names.contains(it.key()))
             continue;
-        if (parts[0].contains(QLatin1String(".name"))) {
-            name = parts[1];
-            continue;
-        }
-        entries << parts[1] + QStringLiteral(" - ") + name;
-        if (parts[1].toInt() == selected)
-            index = selected;
+        if (it.value() == selected)
+            index = int(entries.size());
+        entries << QString::number(it.value()) + QStringLiteral(" - ") + names.value(it.key());
     }
+    // The list is the microscope's, replaced whole; filling it selects nothing
+    // on the microscope, which has the selected detector already.
+    const QSignalBlocker quiet(detector);
+    detector->clear();
     detector->addItems(entries);
-    detector->setCurrentIndex(index);
+    detector->setCurrentIndex(entries.isEmpty() ? -1 : index);
 }

@@ -19,7 +19,8 @@ public slots:
     // "disconnec…" shows the connect page, "connected…" the control page;
     // "info: …" texts collect on the connect page, all others go to the status box.
     void setStatus(QString status);
-    // Appends the detectors of a "key=value" list (a ".name" key names the
-    // detector whose number follows) and selects the one numbered `selected`.
+    // Lists the detectors of the microscope's detector map ("det.N.name" and
+    // "det.N.detector" lines in any order) as "number - name", in the order of
+    // N, and selects the one numbered `selected` (else the first).
     void detectorInfo(QString text, int selected);
 };

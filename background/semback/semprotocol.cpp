@@ -3,14 +3,15 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 
 namespace semproto {
 
-MessageWriter::MessageWriter(const QString& name, quint8 flags)
+MessageWriter::MessageWriter(const QString& name, quint16 flags)
 {
     m_bytes = name.left(kNameSize).toLatin1();
     m_bytes.append(kHeaderSize - m_bytes.size(), '\0');
-    m_bytes[kFlagsOffset] = char(flags);
+    qToLittleEndian(flags, m_bytes.data() + kFlagsOffset);
 }
 
 void MessageWriter::addInt(qint32 value)
@@ -107,24 +108,33 @@ quint8 BodyReader::readUint8()
     return take(1, &bytes) ? quint8(*bytes) : 0;
 }
 
-QString BodyReader::readString()
+QByteArray BodyReader::readArray()
 {
-    const quint32 declared = readUint32();
+    const quint32 size = readUint32();
     const int available = int(m_body.size()) - m_position;
     int length = available;
-    if (declared <= quint32(available))
-        length = int(declared);
+    if (size <= quint32(available))
+        length = int(size);
     else
         m_overrun = true;
-    const char* begin = m_body.constData() + m_position;
-    const char* textEnd = std::find(begin, begin + length, '\0');
-    m_position += length;
-    return QString::fromUtf8(begin, int(textEnd - begin));
+    const QByteArray bytes = m_body.mid(m_position, length);
+    // The padding of the body's last field may be left out: nothing follows it.
+    m_position = std::min(m_position + (length + 3) / 4 * 4, int(m_body.size()));
+    return bytes;
+}
+
+QString BodyReader::readString()
+{
+    const QByteArray bytes = readArray();
+    const qsizetype end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
 }
 
 double BodyReader::readFloat()
 {
-    return readString().toDouble();
+    bool ok = false;
+    const double value = readString().toDouble(&ok);
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 QByteArray printable(const QByteArray& bytes)

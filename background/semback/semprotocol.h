@@ -1,7 +1,8 @@
 #pragma once
 
 // The microscope's remote-control wire format: 32-byte headers, little-endian
-// integers, strings padded to a multiple of four and numbers sent as text.
+// integers, sized arrays and strings padded to a multiple of four, and numbers
+// sent as text.
 
 #include <QByteArray>
 #include <QString>
@@ -11,23 +12,30 @@ namespace semproto {
 constexpr int kHeaderSize = 32;
 constexpr int kNameSize = 16;
 constexpr int kBodySizeOffset = 16;
-constexpr int kFlagsOffset = 25;
+constexpr int kFlagsOffset = 24; // 16-bit flags word
 
-// A scan-data block ("ScData") begins its body with five 32-bit fields; the
-// third is the frame index of the block's first pixel, the pixels follow.
-constexpr int kScDataFieldsSize = 20;
-constexpr int kScDataIndexField = 8;
+// Wait flags of a request: the microscope holds the command (and every command
+// queued behind it) until scanning has stopped (A) or its automatic procedures
+// have finished (D).
+constexpr quint16 kWaitScanning = 1u << 8;
+constexpr quint16 kWaitAutoProcedure = 1u << 11;
 
-// Builds one message: the header with the command name and flags byte, then
+// A scan-data block ("ScData") begins its body with four 32-bit fields (frame
+// id, channel, index of the first pixel in the frame, bits per pixel); the
+// pixels follow as a sized array, so at least 20 bytes.
+constexpr int kScDataMinBodySize = 20;
+
+// Builds one message: the header with the command name and flags word, then
 // the body fields in order.
 class MessageWriter {
 public:
-    MessageWriter(const QString& name, quint8 flags);
+    MessageWriter(const QString& name, quint16 flags);
 
     void addInt(qint32 value);
     void addUint(quint32 value);
     // A string: declared length (the next multiple of four above the character
-    // count), the characters as Latin-1 (0 for what Latin-1 cannot hold), zero fill.
+    // count, so that it holds the terminating zero and the padding), the
+    // characters as Latin-1 (0 for what Latin-1 cannot hold), zero fill.
     void addString(const QString& text);
     // A number, sent as its text in scientific notation with six decimals.
     void addFloat(double value);
@@ -64,10 +72,12 @@ public:
     quint32 readUint32();
     qint32 readInt32();
     quint8 readUint8();
-    // Declared length L, then the text up to its first zero byte as UTF-8; the
-    // position advances by L whatever the text's length.
+    // A sized array: its byte count, the bytes, then zero padding to the next
+    // multiple of four, which the position skips.
+    QByteArray readArray();
+    // An array holding text up to its first zero byte, as UTF-8.
     QString readString();
-    // A string holding a number; text that is no number gives 0.
+    // A string holding a number; text that is no number gives NaN.
     double readFloat();
 
     int position() const { return m_position; }

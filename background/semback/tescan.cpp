@@ -20,9 +20,15 @@ using semproto::printable;
 namespace {
 
 constexpr QRgb kUnscannedGrey = 0xff646464;
-// Written into the header of the commands that start a scan.
-constexpr quint8 kScanWaitFlags = 9;
+// The commands that start a scan run only once scanning has stopped and the
+// automatic signal adjustment has finished. Every other command waits for
+// nothing: behind a running scan it would never run and hold up all after it.
+constexpr quint16 kScanStartWaitFlags = semproto::kWaitScanning | semproto::kWaitAutoProcedure;
 constexpr int kChannel = 0;
+constexpr int kBitsPerPixel = 8;
+// Protocol revisions that brought what the client uses.
+const QVersionNumber kDwellArgumentRevision(2, 0, 6);
+const QVersionNumber kSoftwareVersionRevision(2, 0, 9);
 
 } // namespace
 
@@ -41,6 +47,12 @@ tescan::tescan(int detector, int dwellTime, int imageSize, QObject* parent)
 tescan::~tescan()
 {
     pollTimer.stop();
+    if (controlSocket) {
+        // Nothing of a client being destroyed may run on the sockets' signals.
+        controlSocket->disconnect(this);
+        dataSocket->disconnect(this);
+        closeChannels(true);
+    }
 }
 
 void tescan::init()
@@ -73,7 +85,7 @@ void tescan::close()
     pollTimer.stop();
 }
 
-MessageWriter tescan::command(const char* name) const
+MessageWriter tescan::command(const char* name, quint16 waitFlags) const
 {
     return MessageWriter(QString::fromLatin1(name), waitFlags);
 }
@@ -128,7 +140,7 @@ bool tescan::StgMoveTo(double x, double y, double z, double rotation, double til
             return false;
         }
     }
-    if (std::abs(x) > kMaxStageTravelMm || std::abs(y) > kMaxStageTravelMm) {
+    if (!stageValueAllowed(x, kMaxStageTravelMm) || !stageValueAllowed(y, kMaxStageTravelMm)) {
         emit setStatus(QStringLiteral("stage move refused: target (%1, %2) mm is out of range").arg(x).arg(y));
         return false;
     }
@@ -170,26 +182,28 @@ void tescan::DtEnable(int channel, int enable, int bitsPerPixel)
 
 void tescan::DtAutoSignal(int channel)
 {
-    MessageWriter m = command("DtAutoSignal");
+    MessageWriter m = command("DtAutoSignal", kScanStartWaitFlags);
     m.addInt(channel);
     send(m);
 }
 
-void tescan::DtGetGainBlack(int channel)
+void tescan::DtGetGainBlack(int detector)
 {
     MessageWriter m = command("DtGetGainBlack");
-    m.addInt(channel);
+    m.addInt(detector);
     send(m);
 }
 
 void tescan::ScScanXY(quint32 frameId, quint32 width, quint32 height, quint32 left, quint32 top, quint32 right,
                       quint32 bottom, qint32 single, quint32 dwellTime)
 {
-    MessageWriter m = command("ScScanXY");
+    MessageWriter m = command("ScScanXY", kScanStartWaitFlags);
     for (const quint32 value : {frameId, width, height, left, top, right, bottom})
         m.addUint(value);
     m.addInt(single);
-    m.addUint(dwellTime);
+    // A microscope before this revision ignores the whole call with it.
+    if (supports(kDwellArgumentRevision))
+        m.addUint(dwellTime);
     send(m);
 }
 
@@ -203,10 +217,26 @@ void tescan::GetWD()
     send(command("GetWD"));
 }
 
+bool tescan::supports(const QVersionNumber& revision) const
+{
+    return !protocolVersion.isNull() && protocolVersion >= revision;
+}
+
 void tescan::sendFullFrameScan()
 {
+    // A new id for each scan tells its blocks from those of the scan before.
+    ++frameId;
     const auto n = quint32(imageSize);
-    ScScanXY(0, n, n, 0, 0, n - 1, n - 1, 0, quint32(dwellTime));
+    ScScanXY(frameId, n, n, 0, 0, n - 1, n - 1, 0, quint32(dwellTime));
+}
+
+void tescan::sendScanStart()
+{
+    ScStopScan();
+    DtSelect(kChannel, detector);
+    DtEnable(kChannel, 1, kBitsPerPixel);
+    DtAutoSignal(kChannel);
+    sendFullFrameScan();
 }
 
 void tescan::triggerTimer()
@@ -217,41 +247,83 @@ void tescan::triggerTimer()
             dropConnection(QStringLiteral("the microscope did not answer the data port registration"));
             return;
         }
+        // The same port again: an answer still on its way may be for either.
         ++registrationRetries;
-        dataPort += 2;
-        if (dataPort > kLastDataPort)
-            dataPort = kFirstDataPort;
+        ++pendingRegistrations;
         TcpRegDataPort(dataPort);
     }
     if (state >= Registering) {
-        waitFlags = 0;
         StgGetPosition();
         GetViewField();
     }
 }
 
+void tescan::nextDataPort()
+{
+    dataPort = dataPort + 2 > kLastDataPort ? kFirstDataPort : dataPort + 2;
+}
+
+bool tescan::bindDataSocket()
+{
+    // From the address that reaches the microscope, so that the data connection
+    // leaves by the same way as the control connection.
+    const QHostAddress local = controlSocket->localAddress();
+    for (int attempt = 0; attempt < kDataPortAttempts; ++attempt) {
+        dataSocket->abort();
+        if (dataSocket->bind(local, quint16(dataPort), QAbstractSocket::DontShareAddress))
+            return true;
+        nextDataPort();
+    }
+    return false;
+}
+
 void tescan::connected()
 {
     registrationRetries = 0;
+    // Answered first: the version decides the arguments of later commands.
+    TcpGetVersion();
+    if (!bindDataSocket()) {
+        dropConnection(QStringLiteral("no local port free for the data channel"));
+        return;
+    }
+    pendingRegistrations = 1;
     TcpRegDataPort(dataPort);
     state = Registering;
     emit setStatus(QStringLiteral("connecting data channel..."));
     DtEnumDetectors();
 }
 
+void tescan::handleRegistrationAnswer(qint32 result)
+{
+    pendingRegistrations = std::max(0, pendingRegistrations - 1);
+    // A late answer to a retry must not restart a data channel that is up.
+    if (state < Registering || state >= DataConnecting)
+        return;
+    if (result >= 0) {
+        state = DataConnecting;
+        dataSocket->connectToHost(host, quint16(port + 1));
+        return;
+    }
+    // Refused: once no other answer is due, offer the next port.
+    if (pendingRegistrations > 0)
+        return;
+    std::printf("tescan: the microscope refused data port %d\n", dataPort);
+    std::fflush(stdout);
+    nextDataPort();
+    if (!bindDataSocket()) {
+        dropConnection(QStringLiteral("no local port free for the data channel"));
+        return;
+    }
+    pendingRegistrations = 1;
+    TcpRegDataPort(dataPort);
+}
+
 void tescan::connectedData()
 {
     state = Connected;
     emit setStatus(QStringLiteral("connected"));
-    TcpGetVersion();
-    TcpGetSWVersion();
     if (scanning) {
-        ScStopScan();
-        DtSelect(kChannel, detector);
-        DtEnable(kChannel, 1, 8);
-        waitFlags = kScanWaitFlags;
-        DtAutoSignal(kChannel);
-        sendFullFrameScan();
+        sendScanStart();
         emit setStatus(QStringLiteral("start scanning"));
     }
 }
@@ -263,6 +335,18 @@ void tescan::resetConnectionData()
     dataBuffer.clear();
     positionKnown = false;
     registrationRetries = 0;
+    pendingRegistrations = 0;
+    protocolVersion = QVersionNumber();
+}
+
+void tescan::closeChannels(bool abort)
+{
+    for (QTcpSocket* socket : {dataSocket, controlSocket}) {
+        if (abort)
+            socket->abort();
+        else
+            socket->disconnectFromHost();
+    }
 }
 
 void tescan::disconnected()
@@ -270,8 +354,7 @@ void tescan::disconnected()
     emit setStatus(QStringLiteral("disconnected..."));
     resetConnectionData();
     state = NotConnected;
-    controlSocket->disconnectFromHost();
-    dataSocket->disconnectFromHost();
+    closeChannels(false);
 }
 
 void tescan::dropConnection(const QString& reason)
@@ -281,8 +364,7 @@ void tescan::dropConnection(const QString& reason)
     {
         const QSignalBlocker blockControl(controlSocket);
         const QSignalBlocker blockData(dataSocket);
-        controlSocket->abort();
-        dataSocket->abort();
+        closeChannels(true);
     }
     resetConnectionData();
     state = NotConnected;
@@ -325,16 +407,15 @@ void tescan::handleAnswer(const QByteArray& name, BodyReader& body)
     } else if (name == "GetWD") {
         std::printf("working distance: %f\n", body.readFloat());
     } else if (name == "TcpGetVersion") {
-        emit setStatus(QStringLiteral("info: Version: ") + body.readString());
+        const QString text = body.readString();
+        protocolVersion = QVersionNumber::fromString(text);
+        emit setStatus(QStringLiteral("info: Version: ") + text);
+        if (supports(kSoftwareVersionRevision))
+            TcpGetSWVersion();
     } else if (name == "TcpGetSWVersion") {
         emit setStatus(QStringLiteral("info: SW-Version: ") + body.readString());
     } else if (name == "TcpRegDataPort") {
-        body.readInt32();
-        // A late answer to a retry must not restart a data channel that is up.
-        if (state >= Registering && state < DataConnecting) {
-            state = DataConnecting;
-            dataSocket->connectToHost(host, quint16(port + 1));
-        }
+        handleRegistrationAnswer(body.readInt32());
     } else if (name == "DtEnumDetectors") {
         emit detectorInfo(body.readString(), detector);
     } else if (name == "StgGetPosition") {
@@ -343,7 +424,10 @@ void tescan::handleAnswer(const QByteArray& name, BodyReader& body)
         body.readInt32();
     } else if (name == "GetViewField") {
         const double field = body.readFloat();
-        if (field != viewField) {
+        // Every placement divides by it and scales by it.
+        if (!viewFieldAllowed(field)) {
+            std::printf("tescan: view field %g mm from the microscope refused\n", field);
+        } else if (field != viewField) {
             viewField = field;
             emit zoomed();
         }
@@ -363,6 +447,16 @@ void tescan::handlePosition(BodyReader& body)
     // A cut-short answer would make up a height or tilt that later moves send.
     if (body.overrun())
         return;
+    // Korvane draws the image where these put it: no stage travels a metre or
+    // turns beyond a full circle, and a value that is no number places nothing.
+    if (!stageValueAllowed(x, kMaxStageTravelMm) || !stageValueAllowed(y, kMaxStageTravelMm)
+        || !stageValueAllowed(z, kMaxStageTravelMm) || !stageValueAllowed(rotation, kMaxStageAngleDeg)
+        || !stageValueAllowed(tilt, kMaxStageAngleDeg)) {
+        std::printf("tescan: stage position (%g, %g, %g, %g, %g) from the microscope refused\n", x, y, z, rotation,
+                    tilt);
+        std::fflush(stdout);
+        return;
+    }
     bool moved = false;
     for (auto [stored, value] : {std::pair{&stageX, x}, std::pair{&stageY, y}, std::pair{&stageRotation, rotation}}) {
         if (*stored != value) {
@@ -405,27 +499,42 @@ void tescan::readData()
 
 bool tescan::handleScanData(const QByteArray& body)
 {
-    if (body.size() < semproto::kScDataFieldsSize) {
+    if (body.size() < semproto::kScDataMinBodySize) {
         std::printf("tescan: scan-data block of %d bytes is shorter than its %d-byte header, ignored\n",
-                    int(body.size()), semproto::kScDataFieldsSize);
+                    int(body.size()), semproto::kScDataMinBodySize);
         std::fflush(stdout);
         return false;
     }
-    BodyReader fields(body, semproto::kScDataIndexField);
+    BodyReader fields(body);
+    const quint32 frame = fields.readUint32();
+    const qint32 channel = fields.readInt32();
     const quint32 index = fields.readUint32();
+    const qint32 bits = fields.readInt32();
+    const QByteArray data = fields.readArray();
+    // Blocks of an earlier scan may still arrive after a new one was started.
+    if (frame != frameId || channel != kChannel)
+        return false;
+    if (bits != 8 && bits != 16) {
+        std::printf("tescan: scan-data block with %d bits per pixel, ignored\n", int(bits));
+        std::fflush(stdout);
+        return false;
+    }
+    if (fields.overrun()) {
+        std::printf("tescan: scan-data block runs past the end of its %d-byte body, clipped\n", int(body.size()));
+        std::fflush(stdout);
+    }
     const auto n = quint32(imageSize);
     pixelX = int(index % n);
     // Rows past the image stay past it (and wrap after the first pixel).
     pixelY = int(std::min(index / n, n));
-    if (index == 0) {
-        waitFlags = 0;
-        if (scanning)
-            emit setStatus(QStringLiteral("scanning..."));
-    }
+    if (index == 0 && scanning)
+        emit setStatus(QStringLiteral("scanning..."));
     auto* pixels = reinterpret_cast<QRgb*>(liveImage.bits());
     const qsizetype stride = liveImage.bytesPerLine() / qsizetype(sizeof(QRgb));
-    for (qsizetype i = semproto::kScDataFieldsSize; i < body.size(); ++i) {
-        const auto grey = static_cast<unsigned char>(body[i]);
+    // 16-bit pixels are little-endian: their high byte is the grey value.
+    const int bytesPerPixel = bits / 8;
+    for (qsizetype i = bytesPerPixel - 1; i < data.size(); i += bytesPerPixel) {
+        const auto grey = static_cast<unsigned char>(data[i]);
         if (pixelY < imageSize)
             pixels[pixelY * stride + pixelX] = 0xff000000u + grey * 0x010101u;
         if (++pixelX == imageSize) {
@@ -456,16 +565,13 @@ void tescan::setDetector(const QString& text)
         return;
     detector = value;
     emit setStatus(QStringLiteral("set detector"));
-    waitFlags = 0;
-    DtGetGainBlack(kChannel);
+    DtGetGainBlack(detector);
     ScStopScan();
     DtSelect(kChannel, detector);
-    DtEnable(kChannel, 1, 8);
-    waitFlags = kScanWaitFlags;
+    DtEnable(kChannel, 1, kBitsPerPixel);
     if (scanning) {
         DtAutoSignal(kChannel);
         sendFullFrameScan();
-        waitFlags = 0;
     }
 }
 
@@ -480,13 +586,9 @@ void tescan::setDewellTime(const QString& text)
     }
     emit setStatus(QStringLiteral("adjust dwell"));
     dwellTime = value;
-    waitFlags = 0;
     ScStopScan();
-    waitFlags = kScanWaitFlags;
-    if (scanning) {
+    if (scanning)
         sendFullFrameScan();
-        waitFlags = 0;
-    }
 }
 
 void tescan::setImageSize(int size)
@@ -500,36 +602,24 @@ void tescan::setImageSize(int size)
     }
     emit setStatus(QStringLiteral("adjust size"));
     imageSize = size;
-    waitFlags = 0;
     ScStopScan();
-    waitFlags = kScanWaitFlags;
     resetImage();
-    if (scanning) {
+    if (scanning)
         sendFullFrameScan();
-        waitFlags = 0;
-    }
 }
 
 void tescan::stopScan()
 {
     scanning = false;
     emit setStatus(QStringLiteral("scanning stoped"));
-    waitFlags = 0;
     ScStopScan();
 }
 
 void tescan::startScan()
 {
-    waitFlags = 0;
-    ScStopScan();
     scanning = true;
-    DtSelect(kChannel, detector);
-    DtEnable(kChannel, 1, 8);
-    waitFlags = kScanWaitFlags;
     emit setStatus(QStringLiteral("optimizing contrast"));
-    DtAutoSignal(kChannel);
-    sendFullFrameScan();
-    waitFlags = 0;
+    sendScanStart();
 }
 
 void tescan::resetImage()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVersionNumber>
 
 class QTcpSocket;
 
@@ -55,7 +56,7 @@ public:
     void DtSelect(int channel, int detector);
     void DtEnable(int channel, int enable, int bitsPerPixel);
     void DtAutoSignal(int channel);
-    void DtGetGainBlack(int channel);
+    void DtGetGainBlack(int detector);
     void ScScanXY(quint32 frameId, quint32 width, quint32 height, quint32 left, quint32 top, quint32 right,
                   quint32 bottom, qint32 single, quint32 dwellTime);
     void ScStopScan();
@@ -67,7 +68,8 @@ public:
     QTcpSocket* dataSocket = nullptr;
     QByteArray controlBuffer;
     QByteArray dataBuffer;
-    quint8 waitFlags = 0;
+    // The local port the data socket is bound to, registered with the microscope,
+    // which pairs the data connection with this session by it.
     int dataPort = 0;
     int pixelX = 0, pixelY = 0;
     int imageSize = 0;
@@ -83,6 +85,12 @@ public:
     // and stageTilt hold the microscope's values.
     bool positionKnown = false;
     int registrationRetries = 0;
+    // Registrations sent and not yet answered.
+    int pendingRegistrations = 0;
+    // The microscope's protocol revision; null until it has answered.
+    QVersionNumber protocolVersion;
+    // The id of the scan last started; blocks of other frames are stale.
+    quint32 frameId = 0;
 
 signals:
     void setStatus(QString status);
@@ -105,9 +113,18 @@ public slots:
     void startScan();
 
 private:
-    semproto::MessageWriter command(const char* name) const;
+    // A command with its own wait flags: none unless given.
+    semproto::MessageWriter command(const char* name, quint16 waitFlags = 0) const;
     void send(const semproto::MessageWriter& message);
+    bool supports(const QVersionNumber& revision) const;
+    void nextDataPort();
+    // Binds the data socket to `dataPort`, or to the next free port after it.
+    bool bindDataSocket();
+    void handleRegistrationAnswer(qint32 result);
+    void sendScanStart();
     void sendFullFrameScan();
+    // The microscope wants the data channel closed before the control channel.
+    void closeChannels(bool abort);
     void handleAnswer(const QByteArray& name, semproto::BodyReader& body);
     void handlePosition(semproto::BodyReader& body);
     // Returns false when the block could not be used.

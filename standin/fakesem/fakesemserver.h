@@ -1,9 +1,12 @@
 #pragma once
 
 // A fake TESCAN microscope on loopback: the control channel on one port and the
-// data channel on the next. It records every message it receives, answers from
-// a script, moves a pretend stage, streams scan data in whatever chunking the
-// script asks for, and lets a test inject any bytes on either channel.
+// data channel on the next. It speaks the vendor's documented protocol: it runs
+// commands in arrival order and holds back a command (and all behind it) while
+// what its wait flags name is busy, pairs a data connection with the session
+// only by the port the session registered, answers from a script, moves a
+// pretend stage and streams scan data in whatever chunking the script asks for.
+// It records every message it receives, and a test can inject any bytes.
 
 #include "fakesemwire.h"
 
@@ -11,8 +14,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -27,19 +32,25 @@ using Pattern = std::function<quint8(int x, int y, int size, double stageX, doub
 quint8 chipPattern(int x, int y, int size, double stageX, double stageY, double viewField);
 
 struct Script {
+    // The protocol revision this microscope implements: commands and arguments
+    // of later revisions are ignored, as a real server ignores what it does not know.
+    QByteArray protocolVersion = "2.0.22";
+    QByteArray swVersion = "4.1.19.0";
     // The data-port registration: the first `registrationWithheld` requests go
-    // unanswered (-1: all of them); answers come after `registrationDelayMs`.
+    // unanswered (-1: all of them); answers come after `registrationDelayMs`;
+    // the first `registrationsRefused` answered are -1 and register nothing.
     int registrationWithheld = 0;
     int registrationDelayMs = 0;
-    QByteArray detectors = "Detector.0.name=SE\nDetector.0.index=0\nDetector.1.name=BSE\nDetector.1.index=1\n";
-    QByteArray version = "FakeSEM 1.0";
-    QByteArray swVersion = "fakesem remote 3.2";
-    QByteArray gain = "42.5";
-    QByteArray black = "17.25";
+    int registrationsRefused = 0;
+    QByteArray detectors = "det.0.name=SE\ndet.0.detector=0\ndet.1.name=BSE\ndet.1.detector=1\n";
+    double gain = 42.5;
+    double black = 17.25;
     double workingDistance = 10.5;
     // The stage (mm, degrees) and view field (mm); moves and SetViewField change them.
     double stageX = 10, stageY = 20, stageZ = 25, stageRotation = 0, stageTilt = 0;
     double viewField = 0.5;
+    // How long an automatic procedure (DtAutoSignal) keeps wait flag D set.
+    int autoProcedureMs = 20;
     // Scan data: pixels per block, and the sizes of the chunks the stream is
     // written in (cycled; empty: as it comes), each chunk in its own event turn.
     int blockPixels = 4096;
@@ -70,6 +81,11 @@ public:
     bool dataConnected() const;
     int framesSent() const { return m_framesSent; }
     int registrationAnswers() const { return m_registrationAnswers; }
+    // Data connections closed at once because they came from no registered port.
+    int refusedDataConnections() const { return m_refusedData; }
+    // Commands received and held back by their wait flags (with all behind them).
+    int heldCommands() const { return int(m_queue.size()); }
+    bool scanning() const { return m_scanning; }
 
     // Injects raw bytes on a channel.
     void sendControl(const QByteArray& bytes);
@@ -82,13 +98,27 @@ signals:
     void frameSent();
 
 private:
+    struct Scan {
+        quint32 frameId = 0;
+        int size = 0;
+        bool continuous = false;
+    };
+
     void acceptControl();
     void acceptData();
     void readControl();
-    void answer(const Received& request);
-    void answerRegistration();
-    void applyMove(const Received& message);
-    void startScan(const Received& message);
+    void runQueue();
+    quint16 busyFlags() const;
+    bool supports(int major, int minor, int patch) const;
+    void execute(const Received& request);
+    // The answer body, or nothing for a command without one.
+    std::optional<QByteArray> answerBody(const Received& request);
+    void registerDataPort(const Received& request);
+    bool knownDetector(int number) const;
+    void applyMove(const Received& request);
+    void startScan(const Received& request);
+    void streamFrame();
+    void dropUnsentBlocks();
     void writeNextChunk();
 
     Script m_script;
@@ -99,9 +129,17 @@ private:
     QByteArray m_controlBuffer;
     QByteArray m_dataFromClient;
     QList<Received> m_received;
+    QList<Received> m_queue;
+    QSet<quint16> m_registeredPorts;
     int m_registrations = 0;
     int m_registrationAnswers = 0;
-    QByteArray m_pending; // scan data not yet written
+    int m_refusedData = 0;
+    bool m_scanning = false;
+    bool m_autoProcedure = false;
+    int m_bitsPerPixel = 8;
+    Scan m_scan;
+    QList<QByteArray> m_pending; // scan-data messages not yet written
+    qsizetype m_sentOfFirst = 0; // bytes of the first already written
     int m_chunkIndex = 0;
     bool m_writing = false;
     int m_framesSent = 0;

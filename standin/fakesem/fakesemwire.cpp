@@ -2,20 +2,29 @@
 
 #include <QtEndian>
 
-#include <cstdio>
+#include <algorithm>
 
 namespace fakesem {
 
-QByteArray header(const QByteArray& name, quint32 bodySize, quint8 flags)
+namespace {
+
+qsizetype paddedTo4(qsizetype size)
+{
+    return (size + 3) / 4 * 4;
+}
+
+} // namespace
+
+QByteArray header(const QByteArray& name, quint32 bodySize, quint16 flags)
 {
     QByteArray bytes(kHeaderSize, '\0');
     std::copy(name.begin(), name.begin() + std::min<qsizetype>(name.size(), 16), bytes.begin());
     qToLittleEndian(bodySize, bytes.data() + 16);
-    bytes[25] = char(flags);
+    qToLittleEndian(flags, bytes.data() + 24);
     return bytes;
 }
 
-QByteArray message(const QByteArray& name, const QByteArray& body, quint8 flags)
+QByteArray message(const QByteArray& name, const QByteArray& body, quint16 flags)
 {
     return header(name, quint32(body.size()), flags) + body;
 }
@@ -27,30 +36,27 @@ QByteArray intField(qint32 value)
     return bytes;
 }
 
-QByteArray stringField(const QByteArray& text, quint32 declaredLength)
+QByteArray arrayField(const QByteArray& bytes)
 {
-    QByteArray bytes = intField(qint32(declaredLength)) + text;
-    if (declaredLength > quint32(text.size()))
-        bytes.append(qsizetype(declaredLength) - text.size(), '\0');
-    return bytes;
+    QByteArray field = intField(qint32(bytes.size())) + bytes;
+    field.append(paddedTo4(bytes.size()) - bytes.size(), '\0');
+    return field;
 }
 
 QByteArray stringField(const QByteArray& text)
 {
-    return stringField(text, quint32((text.size() / 4 + 1) * 4));
+    return arrayField(text + '\0');
 }
 
 QByteArray floatField(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6e", value);
-    return stringField(QByteArray(text));
+    return stringField(QByteArray::number(value, 'g', 12));
 }
 
-QByteArray scDataBlock(quint32 index, const QByteArray& pixels)
+QByteArray scDataBlock(quint32 frameId, quint32 index, const QByteArray& pixels, qint32 channel, qint32 bpp)
 {
-    const QByteArray fields = intField(0) + intField(0) + intField(qint32(index)) + intField(0) + intField(0);
-    return message("ScData", fields + pixels);
+    const QByteArray fields = intField(qint32(frameId)) + intField(channel) + intField(qint32(index)) + intField(bpp);
+    return message("ScData", fields + arrayField(pixels));
 }
 
 QList<quint32> Received::words() const
@@ -66,11 +72,12 @@ QStringList Received::strings() const
     QStringList texts;
     qsizetype at = 0;
     while (at + 4 <= body.size()) {
-        const qsizetype length = qFromLittleEndian<quint32>(body.constData() + at);
+        const qsizetype size = qFromLittleEndian<quint32>(body.constData() + at);
         at += 4;
-        const QByteArray field = body.mid(at, length);
-        texts << QString::fromLatin1(field.left(field.indexOf('\0') < 0 ? field.size() : field.indexOf('\0')));
-        at += length;
+        const QByteArray field = body.mid(at, size);
+        const qsizetype end = field.indexOf('\0');
+        texts << QString::fromLatin1(end < 0 ? field : field.left(end));
+        at += paddedTo4(size);
     }
     return texts;
 }

@@ -42,9 +42,9 @@ protected:
     {
         startConnecting();
         if (!QTest::qWaitFor([this] { return client->state == tescan::Connected && server.dataConnected(); }, 5000))
-            return ::testing::AssertionFailure() << "not connected, state " << client->state;
-        if (!QTest::qWaitFor([this] { return statuses.contains(QStringLiteral("info: SW-Version: fakesem remote 3.2")); },
-                             5000))
+            return ::testing::AssertionFailure() << "not connected, state " << client->state << ", "
+                                                 << server.refusedDataConnections() << " data connections refused";
+        if (!QTest::qWaitFor([this] { return statuses.contains(QStringLiteral("info: SW-Version: 4.1.19.0")); }, 5000))
             return ::testing::AssertionFailure() << "no version answers";
         return ::testing::AssertionSuccess();
     }
@@ -73,8 +73,8 @@ protected:
     void sync()
     {
         const QString marker = QStringLiteral("sync %1").arg(++m_syncs);
-        server.sendControl(fakesem::message("TcpGetVersion", fakesem::stringField(marker.toLatin1())));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains(QStringLiteral("info: Version: ") + marker); }, 5000));
+        server.sendControl(fakesem::message("TcpGetSWVersion", fakesem::stringField(marker.toLatin1())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.contains(QStringLiteral("info: SW-Version: ") + marker); }, 5000));
     }
 
     fakesem::Server server;

@@ -77,28 +77,41 @@ TEST(SemControlPanel, InfoStatusesCollectUnderTheNotice)
     EXPECT_EQ(panel.statusDisplay->text(), QStringLiteral("not connected"));
 }
 
-TEST(SemControlPanel, DetectorListsAreParsedAndAppended)
+TEST(SemControlPanel, DetectorMapsAreReadByTheirKeys)
 {
-    semControl panel;
-    panel.detectorInfo(QStringLiteral("Detector.0.name=SE\nDetector.0.index=0\nDetector.1.name=BSE\nDetector.1.index=1"), 1);
-    EXPECT_EQ(entries(panel.detector), (QStringList{QStringLiteral("0 - SE"), QStringLiteral("1 - BSE")}));
-    EXPECT_EQ(panel.detector->currentIndex(), 1);
-
     const struct {
         const char* what;
         QString text;
         int selected;
-        QStringList added;
+        QStringList listed;
         int current;
     } cases[] = {
-        {"a line with two '=' is skipped", QStringLiteral("a.name=X\nb=2=3\nc=4"), 4, {QStringLiteral("4 - X")}, 4},
-        {"lines without '=' are skipped, no name yet", QStringLiteral("junk\nv=7\n\n"), 0, {QStringLiteral("7 - ")}, 0},
-        {"the name key is case-sensitive", QStringLiteral("d.Name=Y\ne=5"), 9, {QStringLiteral("Y - "), QStringLiteral("5 - ")}, 0},
+        {"the manual's form, in order",
+         QStringLiteral("det.0.name=SE\ndet.0.detector=0\ndet.1.name=BSE\ndet.1.detector=1\n"), 1,
+         {QStringLiteral("0 - SE"), QStringLiteral("1 - BSE")}, 1},
+        {"keys in any order pair by N",
+         QStringLiteral("det.1.detector=4\ndet.0.detector=2\ndet.1.name=BSE\ndet.0.name=SE"), 4,
+         {QStringLiteral("2 - SE"), QStringLiteral("4 - BSE")}, 1},
+        {"unknown keys are ignored",
+         QStringLiteral("det.0.name=SE\ndet.count=2\ndet.0.kind=secondary\ndet.0.detector=0\nx.1.name=Bogus\n"
+                        "Det.1.name=Case\ndet.1.name=BSE\ndet.1.detector=3"),
+         3, {QStringLiteral("0 - SE"), QStringLiteral("3 - BSE")}, 1},
+        {"a value may hold '='", QStringLiteral("det.0.name=In=Lens\ndet.0.detector=5"), 5,
+         {QStringLiteral("5 - In=Lens")}, 0},
+        {"an entry without a name or number is left out",
+         QStringLiteral("det.0.name=SE\ndet.1.detector=2\ndet.2.name=X\ndet.2.detector=two"), 2, {}, -1},
+        {"a selected detector not listed selects the first", QStringLiteral("det.0.name=SE\ndet.0.detector=7"), 9,
+         {QStringLiteral("7 - SE")}, 0},
     };
     for (const auto& c : cases) {
-        semControl fresh;
-        fresh.detectorInfo(c.text, c.selected);
-        EXPECT_EQ(entries(fresh.detector), c.added) << c.what;
-        EXPECT_EQ(fresh.detector->currentIndex(), c.current < fresh.detector->count() ? c.current : -1) << c.what;
+        semControl panel;
+        int changes = 0;
+        QObject::connect(panel.detector, &QComboBox::currentTextChanged, [&] { ++changes; });
+        panel.detectorInfo(c.text, c.selected);
+        EXPECT_EQ(entries(panel.detector), c.listed) << c.what;
+        EXPECT_EQ(panel.detector->currentIndex(), c.current) << c.what;
+        EXPECT_EQ(changes, 0) << c.what << ": listing selects nothing on the microscope";
+        panel.detectorInfo(c.text, c.selected);
+        EXPECT_EQ(entries(panel.detector), c.listed) << c.what << ": a second answer replaces the list";
     }
 }

@@ -17,13 +17,13 @@ QByteArray hex(const char* text)
 }
 
 // A header as the microscope expects it, written out byte by byte.
-QByteArray headerBytes(const char* nameHex, const char* bodySizeHex, char flags = 0)
+QByteArray headerBytes(const char* nameHex, const char* bodySizeHex, const char* flagsHex = "00 00")
 {
     QByteArray bytes = hex(nameHex);
     bytes.append(16 - bytes.size(), '\0');
     bytes += hex(bodySizeHex);
-    bytes += QByteArray(5, '\0');
-    bytes += flags;
+    bytes += QByteArray(4, '\0');
+    bytes += hex(flagsHex);
     bytes += QByteArray(6, '\0');
     return bytes;
 }
@@ -51,9 +51,9 @@ TEST(SemMessageWriter, EncodesHeadersAndFields)
         {"16-character name has no terminator",
          [] { return MessageWriter(QStringLiteral("ABCDEFGHIJKLMNOP"), 0).message(); },
          headerBytes("41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50", "00 00 00 00")},
-        {"flags byte 9 at offset 25",
-         [] { return MessageWriter(QStringLiteral("ScStopScan"), 9).message(); },
-         headerBytes("53 63 53 74 6f 70 53 63 61 6e", "00 00 00 00", 9)},
+        {"wait flags A and D: bits 8 and 11 of the little-endian word at offset 24",
+         [] { return MessageWriter(QStringLiteral("ScStopScan"), kWaitScanning | kWaitAutoProcedure).message(); },
+         headerBytes("53 63 53 74 6f 70 53 63 61 6e", "00 00 00 00", "00 09")},
         {"integers little-endian, body size counted",
          [] {
              MessageWriter m(QStringLiteral("DtSelect"), 0);
@@ -198,8 +198,33 @@ TEST(SemBodyReader, ReadsFieldsWithoutPassingTheBodyEnd)
          QStringLiteral("255"), 1, false},
         {"number text", hex("10000000") + QByteArray("-1.250000e+01") + QByteArray(3, '\0'),
          [](BodyReader& r) { return QString::number(r.readFloat()); }, QStringLiteral("-12.5"), 20, false},
-        {"text that is no number reads 0", hex("04000000 78797a00"),
-         [](BodyReader& r) { return QString::number(r.readFloat()); }, QStringLiteral("0"), 8, false},
+        {"text that is no number reads as not a number", hex("04000000 78797a00"),
+         [](BodyReader& r) { return QString::number(r.readFloat()); }, QStringLiteral("nan"), 8, false},
+        {"the manual's DtGetGainBlack answer: sizes count the zero, not the padding",
+         hex("05000000 332e313400 000000 04000000 302e3000"),
+         [](BodyReader& r) {
+             const QString gain = r.readString();
+             return gain + "|" + r.readString();
+         },
+         QStringLiteral("3.14|0.0"), 20, false},
+        {"stage answer of odd-length numbers: the padding after each is skipped",
+         hex("05000000 31322e3500 000000  06000000 2d332e323500 0000  05000000 32352e3000 000000"
+             "03000000 393000 00  02000000 3000 0000"),
+         [](BodyReader& r) {
+             QStringList values;
+             for (int i = 0; i < 5; ++i)
+                 values << QString::number(r.readFloat());
+             return values.join(',');
+         },
+         QStringLiteral("12.5,-3.25,25,90,0"), 52, false},
+        {"array of three bytes, one byte of padding, then an integer", hex("03000000 0a141e 00 07000000"),
+         [](BodyReader& r) {
+             const QByteArray bytes = r.readArray();
+             return QString::fromLatin1(bytes.toHex()) + "," + QString::number(r.readInt32());
+         },
+         QStringLiteral("0a141e,7"), 12, false},
+        {"the last field's padding may be left out", hex("01000000 41"),
+         [](BodyReader& r) { return QString::fromLatin1(r.readArray()); }, QStringLiteral("A"), 5, false},
     };
     for (const auto& c : cases) {
         BodyReader reader(c.body);
