@@ -72,6 +72,9 @@ void backgroundSEM::init()
         alignment->alignState = semAlignment::NotPlaced;
         for (QPushButton* button : {panel->align1, panel->align2, panel->align3, panel->alignClear})
             button->setEnabled(false);
+        // Korvane may name the design before init: its alignment is found now.
+        if (!designName.isNull())
+            alignment->getDesignName(designName);
         emit imageUpdate();
     });
 }
@@ -204,6 +207,7 @@ void backgroundSEM::getView(double scale, int x, int y, int width, int height)
 void backgroundSEM::getDesignName(QString name)
 {
     guarded("getDesignName", [&] {
+        designName = name;
         if (alignment)
             alignment->getDesignName(name);
     });

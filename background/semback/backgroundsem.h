@@ -78,6 +78,8 @@ private:
     QPointer<semControl> panel; // Korvane may re-parent it into its own window
     semAlignment* alignment = nullptr;
     double databaseUnits = 1e-9;
+    // The design Korvane named last, also before init (null: none named).
+    QString designName;
     QImage overlay;
     int displayMode = 2;
 };

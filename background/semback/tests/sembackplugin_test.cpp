@@ -280,6 +280,33 @@ TEST_F(SembackPlugin, KeepsEveryStoredAlignment)
     EXPECT_EQ(QSettings().value(QStringLiteral("tescan/alignMap")).toStringList(), entries);
 }
 
+TEST_F(SembackPlugin, FindsTheAlignmentOfADesignNamedBeforeInit)
+{
+    // Two pairs: stage (10, 20) mm on the layout origin, 0.1 mm further in x
+    // 100 000 units the other way (1 nm units).
+    const QString chipA = QStringLiteral("chipA;0;0;10;20;-100000;0;10.1;20");
+    seed(QStringLiteral("tescan/alignMap"), QStringList{chipA, QStringLiteral("chipB;0;0;1;2;5;5;1.1;2")});
+    plugin->setDatabaseUnits(1e-9);
+    plugin->getDesignName(QStringLiteral("chipA"));
+    plugin->init();
+    for (const char* button : {"align1", "align2", "align3", "alignClear"})
+        EXPECT_TRUE(control<QAbstractButton>(button)->isEnabled()) << button << ": the stored pairs were found";
+    EXPECT_EQ(control<QLabel>("statusDisplay")->text(), QStringLiteral("alignment complete"));
+    EXPECT_EQ(recorder->count(QStringLiteral("posUpdate")), 1);
+
+    // Named again later, a design without a stored alignment finds none.
+    plugin->getDesignName(QStringLiteral("chipC"));
+    EXPECT_EQ(recorder->count(QStringLiteral("posUpdate")), 1);
+    fakesem::Server server;
+    ASSERT_TRUE(server.listen());
+    connectTo(server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QLatin1String("connected"); }, 5000));
+    destroy();
+    EXPECT_EQ(QSettings().value(QStringLiteral("tescan/alignMap")).toStringList(),
+              (QStringList{chipA, QStringLiteral("chipB;0;0;1;2;5;5;1.1;2")}))
+        << "kept under the design's name, nothing under an empty one";
+}
+
 TEST_F(SembackPlugin, IgnoresCallsItCannotServe)
 {
     // Before init there is nothing to place, view or show.
