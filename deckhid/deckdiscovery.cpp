@@ -34,27 +34,27 @@ void printEntry(const hid_device_info& entry)
 
 discovery walk(const hid_device_info* entry, bool debug)
 {
-    discovery result;
     for (int examined = 0; entry && examined < maxEntriesExamined; ++examined, entry = entry->next) {
         if (debug)
             printEntry(*entry);
         if (entry->product_id == mk2.productId) {
-            // A later MK2 replaces this one; a later XL or mini still decides.
             if (debug)
                 std::printf("Stream Deck MK2 found\n");
-            result = {&mk2, boundedPath(entry->path)};
-        } else if (entry->product_id == miniProductId) {
-            if (debug)
-                std::printf("Stream Deck mini\n");
-            std::printf("Stream Deck mini not supported\n");
-            return {};
-        } else if (entry->product_id == xl.productId) {
+            return {&mk2, boundedPath(entry->path)};
+        }
+        if (entry->product_id == xl.productId) {
             if (debug)
                 std::printf("Stream Deck XL found\n");
             return {&xl, boundedPath(entry->path)};
         }
+        // Skipped: a supported pad further on is still used.
+        if (entry->product_id == miniProductId) {
+            if (debug)
+                std::printf("Stream Deck mini\n");
+            std::printf("Stream Deck mini not supported\n");
+        }
     }
-    return result;
+    return {};
 }
 
 } // namespace

@@ -17,7 +17,7 @@ struct discovery {
 };
 
 // Initialises hidapi and looks for a key pad among the vendor's devices: the
-// first XL wins, else the last MK2; a mini met before that refuses them all.
+// first MK2 or XL in the list; a mini before it is skipped with a message.
 // With `debug`, every entry examined is printed on standard output.
 discovery discoverDeck(bool debug);
 

@@ -16,7 +16,7 @@ struct model {
 };
 
 constexpr unsigned short vendorId = 0x0FD9;
-constexpr unsigned short miniProductId = 0x0063; // recognised and refused
+constexpr unsigned short miniProductId = 0x0063; // recognised and skipped
 
 inline constexpr model mk2{"MK2", 0x0080, 15, 72, 32, QPoint(21, 5), 36};
 inline constexpr model xl{"XL", 0x006C, 32, 96, 48, QPoint(24, 12), 60};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace decktest;
 
 namespace {
@@ -35,6 +37,7 @@ TEST_F(DeckDiscovery, PicksTheDeviceOfTheList)
         std::vector<fakehid::DeviceEntry> devices;
         const deck::model* model;
         const char* path;
+        bool miniSkipped = false;
     } cases[] = {
         {"no device", {}, nullptr, ""},
         {"another product only", others(2), nullptr, ""},
@@ -42,11 +45,16 @@ TEST_F(DeckDiscovery, PicksTheDeviceOfTheList)
         {"MK2", {entry(mk2Product, "/dev/mk2")}, &deck::mk2, "/dev/mk2"},
         {"XL", {entry(xlProduct, "/dev/xl")}, &deck::xl, "/dev/xl"},
         {"another product before an MK2", with(others(1), {entry(mk2Product, "/dev/mk2")}), &deck::mk2, "/dev/mk2"},
-        {"MK2 then XL", {entry(mk2Product, "/dev/mk2"), entry(xlProduct, "/dev/xl")}, &deck::xl, "/dev/xl"},
+        {"MK2 then XL: the first supported", {entry(mk2Product, "/dev/mk2"), entry(xlProduct, "/dev/xl")}, &deck::mk2,
+         "/dev/mk2"},
         {"XL then MK2", {entry(xlProduct, "/dev/xl"), entry(mk2Product, "/dev/mk2")}, &deck::xl, "/dev/xl"},
-        {"two MK2: the later one", {entry(mk2Product, "/dev/a"), entry(mk2Product, "/dev/b")}, &deck::mk2, "/dev/b"},
-        {"mini", {entry(miniProduct, "/dev/mini")}, nullptr, ""},
-        {"MK2 then mini", {entry(mk2Product, "/dev/mk2"), entry(miniProduct, "/dev/mini")}, nullptr, ""},
+        {"two MK2: the first", {entry(mk2Product, "/dev/a"), entry(mk2Product, "/dev/b")}, &deck::mk2, "/dev/a"},
+        {"mini", {entry(miniProduct, "/dev/mini")}, nullptr, "", true},
+        {"mini before an MK2 is skipped", {entry(miniProduct, "/dev/mini"), entry(mk2Product, "/dev/mk2")}, &deck::mk2,
+         "/dev/mk2", true},
+        {"two minis before an XL", {entry(miniProduct, "/dev/m1"), entry(miniProduct, "/dev/m2"), entry(xlProduct, "/dev/xl")},
+         &deck::xl, "/dev/xl", true},
+        {"MK2 then mini", {entry(mk2Product, "/dev/mk2"), entry(miniProduct, "/dev/mini")}, &deck::mk2, "/dev/mk2"},
         {"XL before a mini", {entry(xlProduct, "/dev/xl"), entry(miniProduct, "/dev/mini")}, &deck::xl, "/dev/xl"},
         {"MK2 as the 20th entry", with(others(19), {entry(mk2Product, "/dev/mk2")}), &deck::mk2, "/dev/mk2"},
         {"MK2 as the 21st entry", with(others(20), {entry(mk2Product, "/dev/mk2")}), nullptr, ""},
@@ -63,8 +71,13 @@ TEST_F(DeckDiscovery, PicksTheDeviceOfTheList)
         if (c.model) {
             EXPECT_EQ(found.path.toStdString(), c.path);
         }
-        const bool refusedMini = std::string(c.what).find("mini") != std::string::npos && !c.model;
-        EXPECT_EQ(out, refusedMini ? "Stream Deck mini not supported\n" : "") << "only the mini prints without debug";
+        const int minisBefore = int(std::count_if(c.devices.begin(), c.devices.end(), [&](const fakehid::DeviceEntry& d) {
+            return d.productId == miniProduct && c.miniSkipped;
+        }));
+        std::string expected;
+        for (int i = 0; i < minisBefore; ++i)
+            expected += "Stream Deck mini not supported\n";
+        EXPECT_EQ(out, expected) << "only a skipped mini prints without debug";
         const fakehid::Record record = fakehid::backend().record();
         ASSERT_EQ(record.enumerations.size(), 1u);
         EXPECT_EQ(record.enumerations[0], std::make_pair(elgato, static_cast<unsigned short>(0)));

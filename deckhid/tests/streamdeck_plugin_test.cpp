@@ -149,7 +149,7 @@ TEST_F(StreamDeckPlugin, InitFailsWithoutASupportedDevice)
     } cases[] = {
         {"no device", {}, 0},
         {"another product", {entry(otherProduct, "/dev/other")}, 0},
-        {"a mini", {entry(miniProduct, "/dev/mini"), entry(xlProduct, "/dev/xl")}, 0},
+        {"a mini only", {entry(miniProduct, "/dev/mini"), entry(otherProduct, "/dev/other")}, 0},
         {"hidapi does not start", {entry(mk2Product, "/dev/mk2")}, -1},
     };
     for (const auto& c : cases) {
@@ -168,6 +168,18 @@ TEST_F(StreamDeckPlugin, InitFailsWithoutASupportedDevice)
         EXPECT_TRUE(record().openedPaths.empty());
         EXPECT_TRUE(record().reports.empty());
     }
+}
+
+TEST_F(StreamDeckPlugin, DrivesTheFirstSupportedPadAfterAMini)
+{
+    fake().setDevices({entry(miniProduct, "/dev/mini"), entry(xlProduct, "/dev/xl"), entry(mk2Product, "/dev/mk2")});
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(plugin->init(false));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Stream Deck mini not supported\n");
+    EXPECT_EQ(plugin->numKeys(), 32);
+    ASSERT_TRUE(startedUp());
+    EXPECT_EQ(record().openedPaths, std::vector<std::string>{"/dev/xl"});
+    plugin->close();
 }
 
 TEST_F(StreamDeckPlugin, StartUpResetsBlanksAndSetsBrightnessInOrder)
