@@ -39,12 +39,14 @@ const CommandRegistration registration(semCommand);
 
 // What Korvane shows: a view of 800 × 600 pixels around the layout origin,
 // 0.0016 pixels per database unit (half a millimetre across at 1 nm units).
+// The demo then pans to kPannedView and has the stage follow it.
 struct View {
     double scale = 0.0016;
     int x = 0, y = 0;
     int width = 800, height = 600;
 };
 constexpr double kDatabaseUnits = 1e-9;
+constexpr QPoint kPannedView(100000, 50000);
 constexpr int kScanTimeoutMs = 30000;
 // Korvane has what there is once the plug-in has asked for nothing this long.
 constexpr int kQuietMs = 500;
@@ -142,6 +144,13 @@ struct Korvane {
         recorder.onSignal(QStringLiteral("requestView"), [this](const QVariantList&) {
             plugin->getView(view.scale, view.x, view.y, view.width, view.height);
         });
+    }
+
+    // Where the image's centre pixel lies on the layout.
+    QPointF imageCentre() const
+    {
+        const double h = image.width() / 2;
+        return {pos[0] + h * pos[2], pos[1] - h * pos[3]};
     }
 
     QString statusText() const
@@ -259,12 +268,37 @@ int runDemo(const QStringList& args)
         return frame && recorder.count(QStringLiteral("centerImage")) > 0;
     }, kScanTimeoutMs);
     waitForQuiet([&] { return recorder.total(); });
-    korvane.image = korvane.plugin->getImage();
-    std::printf("status: %s\n", qPrintable(korvane.statusText()));
     if (!scanned) {
+        std::printf("status: %s\n", qPrintable(korvane.statusText()));
         std::fprintf(stderr, "kvhost: no scan within %d s\n", kScanTimeoutMs / 1000);
         return 1;
     }
+    // Korvane pans, and the user asks for the stage under the view: the plug-in
+    // moves the stage through the map of the first placement, and places the
+    // next frame where the stage position maps to.
+    if (fake) {
+        auto* stageToView = korvane.panel->findChild<QAbstractButton*>(QStringLiteral("stageToView"));
+        if (!stageToView)
+            return failure(QStringLiteral("the panel has no stage-to-view button"));
+        const int framesBefore = fake->framesSent();
+        korvane.view.x = kPannedView.x();
+        korvane.view.y = kPannedView.y();
+        stageToView->click();
+        const bool moved = waitFor([&] {
+            korvane.image = korvane.plugin->getImage();
+            return fake->framesSent() > framesBefore && (korvane.imageCentre() - QPointF(kPannedView)).manhattanLength() < 1;
+        }, kScanTimeoutMs);
+        waitForQuiet([&] { return recorder.total(); });
+        if (!moved) {
+            std::printf("status: %s\n", qPrintable(korvane.statusText()));
+            std::fprintf(stderr, "kvhost: the image did not follow the stage within %d s\n", kScanTimeoutMs / 1000);
+            return 1;
+        }
+        const fakesem::Script& s = fake->script();
+        std::printf("stage: x %.3f y %.3f mm\n", s.stageX, s.stageY);
+    }
+    korvane.image = korvane.plugin->getImage();
+    std::printf("status: %s\n", qPrintable(korvane.statusText()));
 
     korvane.panel->show();
     QCoreApplication::processEvents();
@@ -280,6 +314,8 @@ int runDemo(const QStringList& args)
     std::printf("image: %dx%d, image.png\n", korvane.image.width(), korvane.image.height());
     std::printf("placement: x %.3f y %.3f scale %.6g %.6g shear %g %g angle %g\n", korvane.pos[0], korvane.pos[1],
                 korvane.pos[2], korvane.pos[3], korvane.pos[4], korvane.pos[5], korvane.pos[6]);
+    const QPointF centre = korvane.imageCentre();
+    std::printf("image centre on the layout: %.3f %.3f\n", centre.x(), centre.y());
     std::printf("view: view.png (centre %d,%d, %dx%d pixels at %g per unit)\n", korvane.view.x, korvane.view.y,
                 korvane.view.width, korvane.view.height, korvane.view.scale);
     std::printf("panel: panel.png\n");

@@ -343,10 +343,15 @@ TEST(SembackDemo, WritesTheImageAndThePanel)
     const kvtest::ProcessResult run = kvtest::runKvhost({QStringLiteral("sem"), QStringLiteral("demo"), dir.path()}, 60000);
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QLatin1String("image: 512x512, image.png"))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QLatin1String("placement: x -250000.000 y 250000.000 scale 976.562 976.562")));
+    // The first frame was placed on the view centre at stage (10, 20) mm; the
+    // view panned by (100, 50) µm and the stage followed, 1 nm per unit.
+    EXPECT_TRUE(run.out.contains(QLatin1String("stage: x 9.900 y 19.950 mm\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QLatin1String("placement: x -150000.000 y 300000.000 scale 976.562 976.562")));
+    EXPECT_TRUE(run.out.contains(QLatin1String("image centre on the layout: 100000.000 50000.000\n")));
     const QImage image(dir.filePath(QStringLiteral("image.png")));
     ASSERT_EQ(image.size(), QSize(512, 512));
-    EXPECT_EQ(qGray(image.pixel(256, 256)), fakesem::chipPattern(256, 256, 512, 10, 20, 0.5));
+    for (const QPoint p : {QPoint(256, 256), QPoint(0, 0), QPoint(511, 300)})
+        EXPECT_EQ(qGray(image.pixel(p)), fakesem::chipPattern(p.x(), p.y(), 512, 9.9, 19.95, 0.5)) << "the frame at the new place";
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("panel.png"))).width(), 246);
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("view.png"))).size(), QSize(800, 600));
     QSettings saved(dir.filePath(QStringLiteral("Korvane/Korvane.ini")), QSettings::IniFormat);
