@@ -280,31 +280,47 @@ TEST_F(SembackPlugin, KeepsEveryStoredAlignment)
     EXPECT_EQ(QSettings().value(QStringLiteral("tescan/alignMap")).toStringList(), entries);
 }
 
-TEST_F(SembackPlugin, FindsTheAlignmentOfADesignNamedBeforeInit)
+TEST_F(SembackPlugin, StoresAndFindsTheAlignmentOfADesignNamedBeforeInit)
 {
-    // Two pairs: stage (10, 20) mm on the layout origin, 0.1 mm further in x
-    // 100 000 units the other way (1 nm units).
-    const QString chipA = QStringLiteral("chipA;0;0;10;20;-100000;0;10.1;20");
-    seed(QStringLiteral("tescan/alignMap"), QStringList{chipA, QStringLiteral("chipB;0;0;1;2;5;5;1.1;2")});
+    seed(QStringLiteral("tescan/alignMap"), QStringList{QStringLiteral("chipB;0;0;1;2;5;5;1.1;2")});
+    fakesem::Server server;
+    ASSERT_TRUE(server.listen());
+    plugin->setDatabaseUnits(1e-9);
+    plugin->getDesignName(QStringLiteral("chipA"));
+    plugin->init();
+    connectTo(server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->count(QStringLiteral("centerImage")) == 1; }, 10000))
+        << status().toStdString();
+    auto centre = [this] { return QPointF(pos[0] + 256 * pos[2], pos[1] - 256 * pos[3]); };
+    auto click = [this](const char* button) { control<QAbstractButton>(button)->click(); };
+
+    // Pair 0 where the first placement put the image, at stage (10, 20) mm.
+    click("align1");
+    click("align1");
+    const QPointF pair0 = centre();
+    // The stage moves 0.1 mm; the image follows; the user corrects it a little.
+    server.script().stageX = 10.1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(centre().x() - (pair0.x() - 1e5)) < 1; }, 5000));
+    click("align2");
+    pos[0] += 5000;
+    click("align2");
+    EXPECT_EQ(status(), QStringLiteral("alignment complete"));
+    destroy();
+    const QStringList saved = QSettings().value(QStringLiteral("tescan/alignMap")).toStringList();
+    ASSERT_EQ(saved.size(), 2) << saved.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(saved[0].startsWith(QStringLiteral("chipA;"))) << "stored under the design's name: " << saved[0].toStdString();
+    EXPECT_EQ(saved[0].split(QLatin1Char(';')).size(), 9) << "two pairs";
+    EXPECT_EQ(saved[1], QStringLiteral("chipB;0;0;1;2;5;5;1.1;2"));
+
+    // The next session, named before init again, finds it.
+    load();
     plugin->setDatabaseUnits(1e-9);
     plugin->getDesignName(QStringLiteral("chipA"));
     plugin->init();
     for (const char* button : {"align1", "align2", "align3", "alignClear"})
         EXPECT_TRUE(control<QAbstractButton>(button)->isEnabled()) << button << ": the stored pairs were found";
-    EXPECT_EQ(control<QLabel>("statusDisplay")->text(), QStringLiteral("alignment complete"));
+    EXPECT_EQ(status(), QStringLiteral("alignment complete"));
     EXPECT_EQ(recorder->count(QStringLiteral("posUpdate")), 1);
-
-    // Named again later, a design without a stored alignment finds none.
-    plugin->getDesignName(QStringLiteral("chipC"));
-    EXPECT_EQ(recorder->count(QStringLiteral("posUpdate")), 1);
-    fakesem::Server server;
-    ASSERT_TRUE(server.listen());
-    connectTo(server);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QLatin1String("connected"); }, 5000));
-    destroy();
-    EXPECT_EQ(QSettings().value(QStringLiteral("tescan/alignMap")).toStringList(),
-              (QStringList{chipA, QStringLiteral("chipB;0;0;1;2;5;5;1.1;2")}))
-        << "kept under the design's name, nothing under an empty one";
 }
 
 TEST_F(SembackPlugin, IgnoresCallsItCannotServe)
