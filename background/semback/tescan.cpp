@@ -277,17 +277,24 @@ bool tescan::bindDataSocket()
     return false;
 }
 
+bool tescan::registerDataPort()
+{
+    if (!bindDataSocket()) {
+        dropConnection(QStringLiteral("no local port free for the data channel"));
+        return false;
+    }
+    pendingRegistrations = 1;
+    TcpRegDataPort(dataPort);
+    return true;
+}
+
 void tescan::connected()
 {
     registrationRetries = 0;
     // Answered first: the version decides the arguments of later commands.
     TcpGetVersion();
-    if (!bindDataSocket()) {
-        dropConnection(QStringLiteral("no local port free for the data channel"));
+    if (!registerDataPort())
         return;
-    }
-    pendingRegistrations = 1;
-    TcpRegDataPort(dataPort);
     state = Registering;
     emit setStatus(QStringLiteral("connecting data channel..."));
     DtEnumDetectors();
@@ -310,12 +317,7 @@ void tescan::handleRegistrationAnswer(qint32 result)
     std::printf("tescan: the microscope refused data port %d\n", dataPort);
     std::fflush(stdout);
     nextDataPort();
-    if (!bindDataSocket()) {
-        dropConnection(QStringLiteral("no local port free for the data channel"));
-        return;
-    }
-    pendingRegistrations = 1;
-    TcpRegDataPort(dataPort);
+    registerDataPort();
 }
 
 void tescan::connectedData()

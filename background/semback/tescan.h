@@ -120,6 +120,9 @@ private:
     void nextDataPort();
     // Binds the data socket to `dataPort`, or to the next free port after it.
     bool bindDataSocket();
+    // Binds the data socket and registers its port; drops the connection when
+    // no port is free.
+    bool registerDataPort();
     void handleRegistrationAnswer(qint32 result);
     void sendScanStart();
     void sendFullFrameScan();

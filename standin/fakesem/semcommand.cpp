@@ -261,18 +261,23 @@ int runDemo(const QStringList& args)
         return failure(QStringLiteral("the panel has no connect button"));
     connectButton->click();
 
+    // Waits until `done`, then until the plug-in has nothing more to say.
+    auto settle = [&](const std::function<bool()>& done, const char* missing) {
+        const bool happened = waitFor(done, kScanTimeoutMs);
+        waitForQuiet([&] { return recorder.total(); });
+        if (!happened) {
+            std::printf("status: %s\n", qPrintable(korvane.statusText()));
+            std::fprintf(stderr, "kvhost: %s within %d s\n", missing, kScanTimeoutMs / 1000);
+        }
+        return happened;
+    };
     // One frame, and the first placement (it needs the view field, which the
-    // plug-in polls), then whatever the plug-in still has to say.
-    const bool scanned = waitFor([&] {
-        const bool frame = fake ? fake->framesSent() > 0 : korvane.statusText() == QLatin1String("scanning...");
-        return frame && recorder.count(QStringLiteral("centerImage")) > 0;
-    }, kScanTimeoutMs);
-    waitForQuiet([&] { return recorder.total(); });
-    if (!scanned) {
-        std::printf("status: %s\n", qPrintable(korvane.statusText()));
-        std::fprintf(stderr, "kvhost: no scan within %d s\n", kScanTimeoutMs / 1000);
+    // plug-in polls).
+    if (!settle([&] {
+            const bool frame = fake ? fake->framesSent() > 0 : korvane.statusText() == QLatin1String("scanning...");
+            return frame && recorder.count(QStringLiteral("centerImage")) > 0;
+        }, "no scan"))
         return 1;
-    }
     // Korvane pans, and the user asks for the stage under the view: the plug-in
     // moves the stage through the map of the first placement, and places the
     // next frame where the stage position maps to.
@@ -284,16 +289,12 @@ int runDemo(const QStringList& args)
         korvane.view.x = kPannedView.x();
         korvane.view.y = kPannedView.y();
         stageToView->click();
-        const bool moved = waitFor([&] {
-            korvane.image = korvane.plugin->getImage();
-            return fake->framesSent() > framesBefore && (korvane.imageCentre() - QPointF(kPannedView)).manhattanLength() < 1;
-        }, kScanTimeoutMs);
-        waitForQuiet([&] { return recorder.total(); });
-        if (!moved) {
-            std::printf("status: %s\n", qPrintable(korvane.statusText()));
-            std::fprintf(stderr, "kvhost: the image did not follow the stage within %d s\n", kScanTimeoutMs / 1000);
+        if (!settle([&] {
+                korvane.image = korvane.plugin->getImage();
+                return fake->framesSent() > framesBefore
+                       && (korvane.imageCentre() - QPointF(kPannedView)).manhattanLength() < 1;
+            }, "the image did not follow the stage"))
             return 1;
-        }
         const fakesem::Script& s = fake->script();
         std::printf("stage: x %.3f y %.3f mm\n", s.stageX, s.stageY);
     }
