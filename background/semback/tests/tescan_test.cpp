@@ -253,6 +253,10 @@ TEST_F(TescanClient, SignalsOnlyStageMovesAndZoomsThatHappened)
         {"rotation beyond a full circle", position(1.5, 2, 9, 1e9, 7), 0, 0, 1.5, 30, 9, 7},
         {"an infinite tilt", position(1.5, 2, 9, 30, -kInf), 0, 0, 1.5, 30, 9, 7},
         {"the largest travel is taken", position(-1000, 2, 9, 30, 7), 1, 0, -1000, 30, 9, 7},
+        {"a sixth value (a second tilt axis) is left unread",
+         message("StgGetPosition", floatField(-999) + floatField(2) + floatField(9) + floatField(30) + floatField(7)
+                                       + floatField(3)),
+         1, 0, -999, 30, 9, 7},
     };
     for (const auto& step : steps) {
         testing::internal::CaptureStdout();
