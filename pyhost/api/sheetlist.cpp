@@ -1,11 +1,14 @@
 // Class sheetList: a node of a schematic's list of sheets.
-// Module set-up creates it with __bool__; its members, bound with the frame of
-// binding.h, go here.
 #include "binding.h"
 #include "registration.h"
 
 namespace pyscript {
 
-void registersheetList(py::module_&) {}
+void registersheetList(py::module_& m)
+{
+    Bind<H<41>> c(m);
+    c.property<Borrowed<40>>(1578, 1579, "thisSheet");
+    c.property<Borrowed<41>>(1580, 1581, "nextSheet");
+}
 
 } // namespace pyscript

@@ -3,6 +3,12 @@
 
 namespace pyapi {
 
-void installsheetList(RecordingTable&) {}
+void installsheetList(RecordingTable& t)
+{
+    t.install<1578, void*(void*)>();
+    t.install<1579, void(void*, void*)>();
+    t.install<1580, void*(void*)>();
+    t.install<1581, void(void*, void*)>();
+}
 
 } // namespace pyapi
