@@ -21,6 +21,9 @@ inline constexpr char kCmdBgRun[] = "bg_run";
 inline constexpr char kCmdBgHalt[] = "bg_halt";
 inline constexpr char kCmdDestroyAll[] = "destroy all";
 
+// Title line given to the engine for a netlist whose first line is blank.
+inline constexpr char kBlankTitle[] = "*";
+
 // Status text the engine sends when a simulation has ended.
 inline constexpr char kStatusReady[] = "--ready--";
 

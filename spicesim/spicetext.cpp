@@ -2,6 +2,8 @@
 
 #include "spiceconstants.h"
 
+#include <QRegularExpression>
+
 namespace spice {
 
 namespace {
@@ -9,13 +11,30 @@ namespace {
 const QString kStdoutPrefix = QStringLiteral("stdout ");
 const QString kStderrPrefix = QStringLiteral("stderr ");
 
-// What the engine writes when a netlist names a device or model it does not
-// have. ngspice 39 words an unknown XSPICE model type as a missing model
-// definition (the model card is dropped first), so that wording counts too.
-const QLatin1String kUnknownModelMarkers[] = {
-    QLatin1String("unknown device type"),
-    QLatin1String("MIF-ERROR - unable to find definition of model"),
-};
+// ngspice 39 words an XSPICE model card of a type it does not have as a missing
+// model definition: it drops the card without a word and then misses the model.
+// A device naming a model that has no card at all gets the same error, after a
+// "can't find model" warning for that name: that is a typo, not a code model.
+const QRegularExpression kMissingModelDefinition(QStringLiteral("MIF-ERROR - unable to find definition of model (\\S+)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+
+bool namesUnknownCodeModel(const QString& text, const QString& log)
+{
+    if (text.contains(QLatin1String("unknown device type"), Qt::CaseInsensitive))
+        return true;
+    const QRegularExpressionMatch missing = kMissingModelDefinition.match(text);
+    if (!missing.hasMatch())
+        return false;
+    const QString noCard = QStringLiteral("can't find model '%1'").arg(missing.captured(1));
+    return !log.contains(noCard, Qt::CaseInsensitive);
+}
+
+bool isEndLine(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    return trimmed.compare(QLatin1String(".end"), Qt::CaseInsensitive) == 0
+        || (trimmed.startsWith(QLatin1String(".end"), Qt::CaseInsensitive) && trimmed.at(4).isSpace());
+}
 
 } // namespace
 
@@ -75,22 +94,32 @@ QString firstFatalSpiceLine(const QString& log)
 
 QString annotateSpiceError(const QString& error, const QString& log)
 {
-    for (const QLatin1String& marker : kUnknownModelMarkers)
-        if (error.contains(marker, Qt::CaseInsensitive) || log.contains(marker, Qt::CaseInsensitive))
-            return error + QLatin1Char('\n') + QLatin1String(kCodeModelHint);
+    if (namesUnknownCodeModel(error, log) || namesUnknownCodeModel(log, log))
+        return error + QLatin1Char('\n') + QLatin1String(kCodeModelHint);
     return error;
 }
 
 QList<QByteArray> spiceNetlistLines(const QStringList& lines)
 {
     QList<QByteArray> kept;
-    kept.reserve(lines.size());
+    kept.reserve(lines.size() + 1);
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (!line.trimmed().isEmpty())
+        if (kept.isEmpty()) {
+            // The first line is the title whatever it holds. The engine skips
+            // blank lines before it takes the title, so a blank one would make
+            // the first device the title.
+            kept << (line.trimmed().isEmpty() ? QByteArray(kBlankTitle) : line.toUtf8());
+        } else if (!line.trimmed().isEmpty() && !isEndLine(line)) {
             kept << line.toUtf8();
+        }
     }
+    // The engine reads up to the first ".end" and silently drops the rest, and
+    // refuses a netlist without one; the batch simulator reads on to the end of
+    // the file. So every ".end" goes, and one closes the netlist.
+    if (!kept.isEmpty())
+        kept << QByteArray(".end");
     return kept;
 }
 

@@ -26,11 +26,14 @@ void applySpiceStatus(const QString& text, QString& statusText, double& percent)
 QString firstFatalSpiceLine(const QString& log);
 
 // `error`, followed on a line of its own by the code-model hint when the error or
-// the log says that a device's model is unknown.
+// the log says that a device type is unknown, or that a model card's type is
+// (a missing definition of a model that has a card); not for a device naming a
+// model without any card.
 QString annotateSpiceError(const QString& error, const QString& log);
 
-// The engine's netlist lines: one trailing carriage return removed, blank lines
-// dropped, everything else kept untrimmed, as UTF-8.
+// The engine's netlist lines, as UTF-8: one trailing carriage return removed;
+// the first line kept as the title ("*" when blank); later blank lines and every
+// ".end" line dropped; everything else kept untrimmed; one ".end" at the end.
 QList<QByteArray> spiceNetlistLines(const QStringList& lines);
 
 // "time", "frequency", "voltage" and "current" for the engine's vector types 1

@@ -1,4 +1,3 @@
-#include "spiceconstants.h"
 #include "spicetext.h"
 
 #include <QLocale>
@@ -11,7 +10,8 @@ using namespace spice;
 
 namespace {
 
-const QString kHint = QLatin1String(kCodeModelHint);
+// Written out here rather than taken from the code, so that a changed text fails.
+const QString kHint = QStringLiteral("Unknown XSPICE code model. Built-in analog/digital models are linked into spicesim.");
 
 } // namespace
 
@@ -145,6 +145,12 @@ TEST(SpiceText, AnnotatesUnknownModelErrors)
          "stderr aand [a] y foo\nstderr MIF-ERROR - unable to find definition of model foo", true},
         {"missing ordinary model", "Error on line 3 or its substitute:",
          "stderr Unable to find definition of model ", false},
+        {"XSPICE device naming a model without a card (a typo)", "Error on line 3 or its substitute:",
+         "stderr warning, can't find model 'f2' from line\nstderr a1 a y f2\nstderr Error on line 3 or its substitute:\n"
+         "stderr a1 a y f2\nstderr MIF-ERROR - unable to find definition of model f2",
+         false},
+        {"typo warning for another model", "Error on line 3 or its substitute:",
+         "stderr warning, can't find model 'f22' from line\nstderr MIF-ERROR - unable to find definition of model f2", true},
     };
     for (const auto& c : cases) {
         const QString error = QString::fromUtf8(c.error);
@@ -153,14 +159,32 @@ TEST(SpiceText, AnnotatesUnknownModelErrors)
     }
 }
 
-TEST(SpiceText, FiltersNetlistLines)
+TEST(SpiceText, PreparesNetlistLines)
 {
-    const QStringList lines = {QStringLiteral("title\r"), QStringLiteral(""), QStringLiteral("  \r"),
-                               QStringLiteral("  r1 a b 1k"), QStringLiteral("c1 b 0 1u\r\r"),
-                               QStringLiteral("\t"), QStringLiteral("* µ comment"), QStringLiteral(".end")};
-    const QList<QByteArray> expected = {"title", "  r1 a b 1k", "c1 b 0 1u\r", "* \xc2\xb5 comment", ".end"};
-    EXPECT_EQ(spiceNetlistLines(lines), expected);
-    EXPECT_TRUE(spiceNetlistLines({}).isEmpty());
+    const struct {
+        const char* what;
+        QStringList lines;
+        QList<QByteArray> expected;
+    } cases[] = {
+        {"carriage returns and blank lines",
+         {QStringLiteral("title\r"), QStringLiteral(""), QStringLiteral("  \r"), QStringLiteral("  r1 a b 1k"),
+          QStringLiteral("c1 b 0 1u\r\r"), QStringLiteral("\t"), QStringLiteral("* \u00b5 comment"), QStringLiteral(".end")},
+         {"title", "  r1 a b 1k", "c1 b 0 1u\r", "* \xc2\xb5 comment", ".end"}},
+        {"blank title kept as a title", {QString(), QStringLiteral("v1 1 0 1"), QStringLiteral(".end")}, {"*", "v1 1 0 1", ".end"}},
+        {"blank title with carriage return", {QStringLiteral(" \r"), QStringLiteral("v1 1 0 1")}, {"*", "v1 1 0 1", ".end"}},
+        {"title that looks like a device", {QStringLiteral("v1 1 0 1"), QStringLiteral("r1 1 0 1k")}, {"v1 1 0 1", "r1 1 0 1k", ".end"}},
+        {"missing .end added", {QStringLiteral("t"), QStringLiteral(".op")}, {"t", ".op", ".end"}},
+        {"what follows .end is kept",
+         {QStringLiteral("t"), QStringLiteral(".op"), QStringLiteral(" .END  "), QStringLiteral(".control"), QStringLiteral("run"),
+          QStringLiteral(".endc"), QStringLiteral(".end\t* again")},
+         {"t", ".op", ".control", "run", ".endc", ".end"}},
+        {".ends, .endc and .endl are not .end",
+         {QStringLiteral("t"), QStringLiteral(".ends"), QStringLiteral(".endc"), QStringLiteral(".endl x"), QStringLiteral(".ending")},
+         {"t", ".ends", ".endc", ".endl x", ".ending", ".end"}},
+        {"nothing at all", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spiceNetlistLines(c.lines), c.expected) << c.what;
 }
 
 TEST(SpiceText, NamesVectorTypes)
