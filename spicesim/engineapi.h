@@ -13,7 +13,8 @@ public:
     virtual ~EngineEvents() = default;
     virtual void engineOutput(const QString& line) = 0;
     virtual void engineStatus(const QString& text) = 0;
-    virtual void engineExit(int status) = 0;
+    // `quit`: the engine has torn down its state and must not be called again.
+    virtual void engineExit(int status, bool quit) = 0;
     virtual void engineBackground(bool running) = 0;
 };
 

@@ -60,11 +60,13 @@ int NgspiceLibrary::cbSendStat(char* text, int, void* user)
     return 0;
 }
 
-int NgspiceLibrary::cbExit(int status, NG_BOOL, NG_BOOL, int, void* user)
+int NgspiceLibrary::cbExit(int status, NG_BOOL, NG_BOOL quit, int, void* user)
 {
-    // The engine stays loaded: an exit request only ends the current run.
+    // The engine stays loaded: an exit request only ends the current run. After
+    // a quit the engine has freed its state and expects to be unloaded, which a
+    // library linked into the process cannot be.
     if (user)
-        static_cast<EngineEvents*>(user)->engineExit(status);
+        static_cast<EngineEvents*>(user)->engineExit(status, quit);
     return 0;
 }
 

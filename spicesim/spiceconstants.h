@@ -9,6 +9,8 @@ inline constexpr char kNotInitialized[] = "ngspice plugin not initialized";
 inline constexpr char kCommandFailed[] = "ngspice command failed: %1";
 inline constexpr char kNetlistRejected[] = "ngspice rejected the netlist";
 inline constexpr char kTimedOut[] = "ngspice simulation timed out";
+inline constexpr char kHaltFailed[] = "ngspice could not halt the running simulation: try again when it has ended";
+inline constexpr char kEngineQuit[] = "ngspice has quit and cannot simulate again until Korvane restarts";
 inline constexpr char kDidNotStart[] = "ngspice simulation did not start";
 inline constexpr char kExitMessage[] = "ngspice exit %1";
 inline constexpr char kRunInProgress[] = "ngspice simulation in progress: wait for run to return or call stop";
@@ -19,6 +21,9 @@ inline constexpr char kCodeModelHint[] =
 inline constexpr char kCmdNoMoreMode[] = "set nomoremode";
 inline constexpr char kCmdBgRun[] = "bg_run";
 inline constexpr char kCmdBgHalt[] = "bg_halt";
+// A netlist's quit (and exit, its alias in spinit) would tear the engine down
+// for good: in Korvane there is no batch run for it to end, so it only says so.
+inline constexpr char kCmdDisarmQuit[] = "alias quit echo quit ignored: the engine stays loaded";
 inline constexpr char kCmdDestroyAll[] = "destroy all";
 
 // Title line given to the engine for a netlist whose first line is blank.

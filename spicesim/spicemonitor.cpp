@@ -3,8 +3,7 @@
 #include "spiceconstants.h"
 #include "spicetext.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
+#include <chrono>
 
 namespace spice {
 
@@ -20,9 +19,9 @@ void SpiceMonitor::engineStatus(const QString& text)
     noteStat(text);
 }
 
-void SpiceMonitor::engineExit(int status)
+void SpiceMonitor::engineExit(int status, bool quit)
 {
-    requestExit(status);
+    requestExit(status, quit);
 }
 
 void SpiceMonitor::engineBackground(bool running)
@@ -32,75 +31,87 @@ void SpiceMonitor::engineBackground(bool running)
 
 void SpiceMonitor::appendLog(const QString& text)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     appendSpiceLogLine(m_log, text);
 }
 
 void SpiceMonitor::noteStat(const QString& text)
 {
     const QString stripped = stripSpiceLogPrefix(text);
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     applySpiceStatus(stripped, m_statusText, m_percent);
 }
 
-void SpiceMonitor::requestExit(int status)
+void SpiceMonitor::requestExit(int status, bool quit)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_bgRunning = false;
     m_startPending = false;
     m_exitRequested = true;
+    m_quit = m_quit || quit;
     if (status != 0)
         m_exitMessage = QString::fromLatin1(kExitMessage).arg(status);
-    m_stateChanged.wakeAll();
+    m_stateChanged.notify_all();
+}
+
+bool SpiceMonitor::hasQuit() const
+{
+    std::unique_lock lock(m_mutex);
+    return m_quit;
 }
 
 void SpiceMonitor::setBgRunning(bool running)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_bgRunning = running;
     m_ranSinceRunStart = m_ranSinceRunStart || running;
     m_startPending = false;
-    m_stateChanged.wakeAll();
+    m_stateChanged.notify_all();
 }
 
 void SpiceMonitor::expectBackgroundStart()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     // A thread that already runs makes the engine refuse a second one.
     m_startPending = !m_bgRunning;
 }
 
 void SpiceMonitor::awaitBackgroundStart(int ms)
 {
-    const QDeadlineTimer deadline(ms);
-    QMutexLocker lock(&m_mutex);
-    while (m_startPending && !deadline.hasExpired())
-        m_stateChanged.wait(&m_mutex, deadline);
+    std::unique_lock lock(m_mutex);
+    m_stateChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_startPending; });
+}
+
+void SpiceMonitor::cancelBackgroundStart()
+{
+    std::unique_lock lock(m_mutex);
+    m_startPending = false;
 }
 
 bool SpiceMonitor::isBgRunning() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     return m_bgRunning;
 }
 
 QString SpiceMonitor::log() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     return m_log;
 }
 
 void SpiceMonitor::clearLog()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_log.clear();
+    m_runLogStart = 0;
     m_exitMessage.clear();
     m_exitRequested = false;
 }
 
 void SpiceMonitor::setStatusCallback(ngspiceStatusCallback callback, void* user)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_statusCallback = callback;
     m_statusUser = user;
     m_lastSentStatus.clear();
@@ -109,7 +120,7 @@ void SpiceMonitor::setStatusCallback(ngspiceStatusCallback callback, void* user)
 
 void SpiceMonitor::fireStatusIfChanged()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     // A NaN percent never equals itself, so it is always sent.
     if (!m_statusCallback || (m_statusText == m_lastSentStatus && m_percent == m_lastSentPercent))
         return;
@@ -125,8 +136,9 @@ void SpiceMonitor::fireStatusIfChanged()
 
 void SpiceMonitor::reset()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_log.clear();
+    m_runLogStart = 0;
     m_exitMessage.clear();
     m_exitRequested = false;
     m_statusCallback = nullptr;
@@ -136,9 +148,10 @@ void SpiceMonitor::reset()
 
 void SpiceMonitor::beginRun()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_bgRunning = false;
     m_ranSinceRunStart = false;
+    m_runLogStart = m_log.size();
     m_exitRequested = false;
     m_exitMessage.clear();
     clearStatusLocked();
@@ -154,7 +167,7 @@ void SpiceMonitor::clearStatusLocked()
 
 SpiceMonitor::WaitStep SpiceMonitor::waitStep(int ms)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     WaitStep step;
     if (m_exitRequested && !m_bgRunning) {
         step.exited = true;
@@ -164,7 +177,7 @@ SpiceMonitor::WaitStep SpiceMonitor::waitStep(int ms)
     // would miss it, and the run would wait out its start grace.
     const bool runningBefore = m_bgRunning || m_ranSinceRunStart;
     if (!(m_ranSinceRunStart && !m_bgRunning))
-        m_stateChanged.wait(&m_mutex, QDeadlineTimer(ms));
+        m_stateChanged.wait_for(lock, std::chrono::milliseconds(ms));
     step.exited = m_exitRequested && !m_bgRunning;
     step.sawRunning = runningBefore || m_bgRunning;
     step.bgRunning = m_bgRunning;
@@ -173,8 +186,8 @@ SpiceMonitor::WaitStep SpiceMonitor::waitStep(int ms)
 
 SpiceMonitor::RunOutcome SpiceMonitor::runOutcome() const
 {
-    QMutexLocker lock(&m_mutex);
-    return {m_log, m_exitMessage};
+    std::unique_lock lock(m_mutex);
+    return {m_log, m_log.mid(m_runLogStart), m_exitMessage};
 }
 
 } // namespace spice

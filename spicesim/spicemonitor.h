@@ -4,9 +4,10 @@
 
 #include <ngspicePlugIn.h>
 
-#include <QMutex>
 #include <QString>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace spice {
 
@@ -24,20 +25,23 @@ public:
     // What a run's end is judged by, copied under the lock.
     struct RunOutcome {
         QString log;
+        QString runLog; // what the engine wrote since the run began
         QString exitMessage;
     };
 
     void engineOutput(const QString& line) override;
     void engineStatus(const QString& text) override;
-    void engineExit(int status) override;
+    void engineExit(int status, bool quit) override;
     void engineBackground(bool running) override;
 
     void appendLog(const QString& text);
     // Parses a status text into status name and percent; never calls Korvane.
     void noteStat(const QString& text);
     // The engine asked to exit: its thread no longer runs; a non-zero status
-    // becomes the exit message.
-    void requestExit(int status);
+    // becomes the exit message. `quit` means the engine has torn itself down.
+    void requestExit(int status, bool quit = false);
+    // True once the engine has quit: it must not be called again.
+    bool hasQuit() const;
     void setBgRunning(bool running);
     bool isBgRunning() const;
     // A command that starts the engine's background thread was sent. Until the
@@ -46,6 +50,8 @@ public:
     // Waits at most `ms` for the background thread expected by
     // expectBackgroundStart to report, or for the engine to give up.
     void awaitBackgroundStart(int ms);
+    // The command expected to start the thread failed: nothing will report.
+    void cancelBackgroundStart();
 
     QString log() const;
     // Empties log and exit message and clears the exit request.
@@ -71,14 +77,17 @@ private:
     // Status and last-sent status as at a run's start; the lock is held.
     void clearStatusLocked();
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_stateChanged;
+    // The standard library's lock, not Qt's, so that ThreadSanitizer sees it.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stateChanged;
     QString m_log;
+    qsizetype m_runLogStart = 0;
     QString m_exitMessage;
     bool m_bgRunning = false;
     bool m_ranSinceRunStart = false; // the background thread ran since beginRun
     bool m_startPending = false;     // a background thread was asked for and has not reported
     bool m_exitRequested = false;
+    bool m_quit = false;
     ngspiceStatusCallback m_statusCallback = nullptr;
     void* m_statusUser = nullptr;
     QString m_statusText;

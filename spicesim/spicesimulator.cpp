@@ -33,15 +33,6 @@ private:
     bool& m_flag;
 };
 
-// The engine runs a command on its background thread when it starts with
-// "bg_", except its own halt and print-stop commands (all without regard to case).
-bool startsBackgroundThread(const QString& command)
-{
-    return command.startsWith(QLatin1String("bg_"), Qt::CaseInsensitive)
-        && command.compare(QLatin1String(kCmdBgHalt), Qt::CaseInsensitive) != 0
-        && command.compare(QLatin1String("bg_pstop"), Qt::CaseInsensitive) != 0;
-}
-
 } // namespace
 
 SpiceSimulator::SpiceSimulator(EngineApi& engine, SpiceMonitor& monitor)
@@ -52,18 +43,25 @@ SpiceSimulator::SpiceSimulator(EngineApi& engine, SpiceMonitor& monitor)
 
 SpiceSimulator::~SpiceSimulator()
 {
-    if (m_engine.isStarted())
+    if (isUsable())
         haltEngine();
 }
 
-void SpiceSimulator::haltEngine()
+bool SpiceSimulator::isUsable() const
+{
+    return m_engine.isStarted() && !m_monitor.hasQuit();
+}
+
+bool SpiceSimulator::haltEngine()
 {
     // ngspice 39 marks its background thread as running only once the thread
     // has started: a halt sent before that finds nothing to stop, and the
     // thread then runs on beside the next one (which crashes the engine).
     m_monitor.awaitBackgroundStart(kBackgroundStartWaitMs);
     QByteArray halt(kCmdBgHalt);
-    m_engine.command(halt.data());
+    // The engine's halt gives up after about a second when its thread does not
+    // reach a point where it looks for the interrupt, and then answers 1.
+    return m_engine.command(halt.data()) == 0;
 }
 
 void SpiceSimulator::setResourceDir(const QString& dir)
@@ -94,6 +92,7 @@ bool SpiceSimulator::init(QString* err)
     if (m_engine.start(&m_monitor) != 0)
         return fail(err, QLatin1String(kInitFailed));
     command(QLatin1String(kCmdNoMoreMode), nullptr);
+    command(QLatin1String(kCmdDisarmQuit), nullptr);
     return true;
 }
 
@@ -111,11 +110,17 @@ bool SpiceSimulator::command(const QString& command, QString* err)
 {
     if (!m_engine.isStarted())
         return fail(err, QLatin1String(kNotInitialized));
-    if (startsBackgroundThread(command))
+    if (m_monitor.hasQuit())
+        return fail(err, QLatin1String(kEngineQuit));
+    const bool startsThread = spiceCommandStartsThread(command);
+    if (startsThread)
         m_monitor.expectBackgroundStart();
     QByteArray line = command.toUtf8();
-    if (m_engine.command(line.data()) != 0)
+    if (m_engine.command(line.data()) != 0) {
+        if (startsThread)
+            m_monitor.cancelBackgroundStart();
         return fail(err, QString::fromLatin1(kCommandFailed).arg(command));
+    }
     return true;
 }
 
@@ -132,7 +137,12 @@ bool SpiceSimulator::loadCircuit(const QStringList& lines, QString* err)
         return fail(err, QLatin1String(kRunInProgress));
     if (!m_engine.isStarted() && !init(err))
         return false;
-    stop();
+    if (m_monitor.hasQuit())
+        return fail(err, QLatin1String(kEngineQuit));
+    // Loading beside a simulation the engine could not halt would replace the
+    // circuit under its thread.
+    if (!stop())
+        return fail(err, QLatin1String(kHaltFailed));
     command(QLatin1String(kCmdDestroyAll), nullptr);
 
     QList<QByteArray> kept = spiceNetlistLines(lines);
@@ -154,6 +164,8 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
         return fail(err, QLatin1String(kRunInProgress));
     if (!m_engine.isStarted() && !init(err))
         return false;
+    if (m_monitor.hasQuit())
+        return fail(err, QLatin1String(kEngineQuit));
     const RunScope scope(m_inRun);
     m_monitor.beginRun();
     if (!command(QLatin1String(kCmdBgRun), err))
@@ -180,7 +192,8 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
     }
     // Checked whatever ended the loop: an end seen at the time-out is a time-out.
     if (timer.elapsed() >= timeoutMs) {
-        stop();
+        if (!stop())
+            return fail(err, QLatin1String(kTimedOut) + QLatin1Char('\n') + QLatin1String(kHaltFailed));
         return fail(err, QLatin1String(kTimedOut));
     }
 
@@ -189,6 +202,10 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
         return fail(err, outcome.exitMessage);
     if (!checkLog(outcome.log, err))
         return false;
+    // The engine warns, and reports a finished run, when the circuit has no analysis.
+    const QString noJob = spiceNoJobLine(outcome.runLog);
+    if (!noJob.isEmpty())
+        return fail(err, noJob);
     if (!seenRunning) {
         const QString plot = currentPlot();
         if (plot.isEmpty() || plot == QLatin1String("const"))
@@ -199,36 +216,42 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
 
 bool SpiceSimulator::stop()
 {
-    if (!m_engine.isStarted())
+    if (!isUsable())
         return false;
     // The halt waits for the engine's thread, whose last callbacks take the
-    // monitor's lock: so the lock is taken only afterwards.
-    haltEngine();
+    // monitor's lock: so the lock is taken only afterwards. A thread the halt
+    // could not reach still runs, and is still reported as running.
+    if (!haltEngine())
+        return false;
     m_monitor.setBgRunning(false);
     return true;
 }
 
 bool SpiceSimulator::isRunning()
 {
-    if (m_engine.isStarted() && m_engine.isRunning())
+    if (isUsable() && m_engine.isRunning())
         return true;
     return m_monitor.isBgRunning();
 }
 
 QString SpiceSimulator::currentPlot()
 {
+    if (m_monitor.hasQuit())
+        return {};
     const char* plot = m_engine.currentPlot();
     return plot ? QString::fromUtf8(plot) : QString();
 }
 
 QStringList SpiceSimulator::plots()
 {
+    if (m_monitor.hasQuit())
+        return {};
     return fromNgspiceList(m_engine.allPlots());
 }
 
 QStringList SpiceSimulator::vectors(const QString& plot)
 {
-    if (!m_engine.isStarted())
+    if (!isUsable())
         return {};
     QByteArray name = plot.toUtf8();
     return fromNgspiceList(m_engine.allVectors(name.data()));
@@ -236,7 +259,7 @@ QStringList SpiceSimulator::vectors(const QString& plot)
 
 bool SpiceSimulator::vectorData(const QString& name, ngspiceVector* out)
 {
-    if (!out || !m_engine.isStarted())
+    if (!out || !isUsable())
         return false;
     QByteArray bytes = name.toUtf8();
     const vector_info* info = m_engine.vectorInfo(bytes.data());

@@ -41,8 +41,10 @@ public:
 private:
     // Points the engine at the data tree below the resource directory.
     void setSpiceLibDir();
-    // Asks the engine's background thread to stop; the result is of no use.
-    void haltEngine();
+    // Asks the engine's background thread to stop; false when it still runs.
+    bool haltEngine();
+    // Started and not quit: the engine may be called.
+    bool isUsable() const;
     // True when the log holds no fatal line; else writes it, annotated.
     bool checkLog(const QString& log, QString* err) const;
     static QStringList fromNgspiceList(char** list);

@@ -84,9 +84,23 @@ QString firstFatalSpiceLine(const QString& log)
 {
     for (const QString& piece : log.split(QLatin1Char('\n'))) {
         const QString line = stripSpiceLogPrefix(piece);
+        // A failed halt is reported by the operation that asked for it; its
+        // line must not keep failing loads after the engine's thread has ended.
+        if (line.contains(QLatin1String("Couldn't stop ngspice"), Qt::CaseInsensitive))
+            continue;
         if (line.startsWith(QLatin1String("Error"), Qt::CaseInsensitive)
             || line.contains(QLatin1String("unknown device type"), Qt::CaseInsensitive)
             || line.contains(QLatin1String("circuit not parsed"), Qt::CaseInsensitive))
+            return line;
+    }
+    return {};
+}
+
+QString spiceNoJobLine(const QString& log)
+{
+    for (const QString& piece : log.split(QLatin1Char('\n'))) {
+        const QString line = stripSpiceLogPrefix(piece);
+        if (line.contains(QLatin1String("No job (tran, ac, op etc.) defined"), Qt::CaseInsensitive))
             return line;
     }
     return {};
@@ -121,6 +135,21 @@ QList<QByteArray> spiceNetlistLines(const QStringList& lines)
     if (!kept.isEmpty())
         kept << QByteArray(".end");
     return kept;
+}
+
+bool spiceCommandStartsThread(const QString& command)
+{
+    // "bg_ctrl" only arms the command blocks ngspice 39 holds back (with
+    // "controlswait") to run after the next background command: it starts
+    // nothing itself, and a halt waiting for its thread would wait in vain.
+    static const QLatin1String kNoThread[] = {QLatin1String("bg_halt"), QLatin1String("bg_pstop"), QLatin1String("bg_ctrl")};
+    const QString trimmed = command.trimmed();
+    if (!trimmed.startsWith(QLatin1String("bg_"), Qt::CaseInsensitive))
+        return false;
+    for (const QLatin1String& other : kNoThread)
+        if (trimmed.compare(other, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
 }
 
 QString spiceVectorType(int engineType)

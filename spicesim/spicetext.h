@@ -25,6 +25,10 @@ void applySpiceStatus(const QString& text, QString& statusText, double& percent)
 // prefix; empty when there is none.
 QString firstFatalSpiceLine(const QString& log);
 
+// The engine's line saying that a run had no analysis to do, without its
+// prefix; empty when `log` has none.
+QString spiceNoJobLine(const QString& log);
+
 // `error`, followed on a line of its own by the code-model hint when the error or
 // the log says that a device type is unknown, or that a model card's type is
 // (a missing definition of a model that has a card); not for a device naming a
@@ -35,6 +39,10 @@ QString annotateSpiceError(const QString& error, const QString& log);
 // the first line kept as the title ("*" when blank); later blank lines and every
 // ".end" line dropped; everything else kept untrimmed; one ".end" at the end.
 QList<QByteArray> spiceNetlistLines(const QStringList& lines);
+
+// True when the engine runs `command` on its background thread: it starts with
+// "bg_" and is none of the engine's halt, print-stop and "bg_ctrl" commands.
+bool spiceCommandStartsThread(const QString& command);
 
 // "time", "frequency", "voltage" and "current" for the engine's vector types 1
 // to 4; any other type as its number.

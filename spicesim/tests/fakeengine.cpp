@@ -30,6 +30,10 @@ int FakeEngine::command(char* line)
         m_commands << text;
     }
     if (text == QLatin1String("bg_halt")) {
+        if (haltFails) {
+            events->engineOutput(QStringLiteral("stderr Error: Couldn't stop ngspice"));
+            return 1;
+        }
         if (m_background.joinable() && !running) {
             ++missedHalts;
         } else {

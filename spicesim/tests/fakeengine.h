@@ -42,6 +42,9 @@ public:
     // A halt joins it; like ngspice's, a halt sent before the thread has
     // reported finds nothing to stop and is recorded as missed.
     void startBackground(std::function<void(FakeEngine&)> body, int startDelayMs = 0);
+    // A halt the thread does not reach: answered with 1 and the engine's error
+    // line, the thread left running.
+    std::atomic<bool> haltFails{false};
     std::atomic<bool> halted{false};
     std::atomic<bool> running{false};
     std::atomic<int> missedHalts{0};

@@ -19,7 +19,7 @@ struct RecordingEvents : spice::EngineEvents {
     QStringList calls;
     void engineOutput(const QString& line) override { calls << QStringLiteral("output ") + line; }
     void engineStatus(const QString& text) override { calls << QStringLiteral("status ") + text; }
-    void engineExit(int status) override { calls << QStringLiteral("exit %1").arg(status); }
+    void engineExit(int status, bool quit) override { calls << QStringLiteral("exit %1%2").arg(status).arg(quit ? " quit" : ""); }
     void engineBackground(bool running) override { calls << QStringLiteral("background %1").arg(running); }
 };
 
@@ -102,7 +102,7 @@ TEST(SpiceMonitor, ExitRequestEndsRunAndKeepsNonZeroStatus)
     for (const auto& c : cases) {
         SpiceMonitor monitor;
         monitor.setBgRunning(true);
-        monitor.engineExit(c.status);
+        monitor.engineExit(c.status, false);
         EXPECT_FALSE(monitor.isBgRunning()) << c.status;
         EXPECT_TRUE(monitor.waitStep(0).exited) << c.status;
         EXPECT_EQ(monitor.runOutcome().exitMessage, QString::fromUtf8(c.message)) << c.status;
@@ -129,7 +129,7 @@ TEST(SpiceMonitor, ResetForgetsCallbackAndLogButNotEngineThread)
     monitor.setStatusCallback(&recordStatus, &calls);
     monitor.engineOutput(QStringLiteral("stdout banner"));
     monitor.engineBackground(true);
-    monitor.engineExit(4);
+    monitor.engineExit(4, false);
     monitor.engineBackground(true);
     monitor.reset();
     monitor.noteStat(QStringLiteral("tran: 1%"));
@@ -211,9 +211,10 @@ TEST(EngineCallbacks, ForwardToEventsAndIgnoreNullPointers)
     EXPECT_EQ(NgspiceLibrary::cbSendChar(text, 0, &events), 0);
     EXPECT_EQ(NgspiceLibrary::cbSendStat(status, 0, &events), 0);
     EXPECT_EQ(NgspiceLibrary::cbExit(2, true, false, 0, &events), 0);
+    EXPECT_EQ(NgspiceLibrary::cbExit(0, false, true, 0, &events), 0);
     EXPECT_EQ(NgspiceLibrary::cbBg(false, 0, &events), 0);
     EXPECT_EQ(NgspiceLibrary::cbBg(true, 0, &events), 0);
     EXPECT_EQ(events.calls, (QStringList{QStringLiteral("output stdout hello"), QStringLiteral("status tran: 5%"),
-                                         QStringLiteral("exit 2"), QStringLiteral("background 1"),
+                                         QStringLiteral("exit 2"), QStringLiteral("exit 0 quit"), QStringLiteral("background 1"),
                                          QStringLiteral("background 0")}));
 }

@@ -1,6 +1,5 @@
 #include "statusrecord.h"
 #include "fakeengine.h"
-#include "spiceconstants.h"
 #include "spicesimulator.h"
 
 #include <QCoreApplication>
@@ -10,6 +9,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using spice::SpiceMonitor;
 using spice::SpiceSimulator;
@@ -66,7 +67,8 @@ TEST(SpiceSimulator, StartsEngineOnce)
     EXPECT_EQ(err, QStringLiteral("untouched"));
     EXPECT_EQ(rig.engine.startCalls, 1);
     EXPECT_EQ(rig.engine.events, &rig.monitor);
-    EXPECT_EQ(rig.engine.commands(), QStringList{QStringLiteral("set nomoremode")});
+    EXPECT_EQ(rig.engine.commands(), (QStringList{QStringLiteral("set nomoremode"),
+                                                  QStringLiteral("alias quit echo quit ignored: the engine stays loaded")}));
 }
 
 TEST(SpiceSimulator, FailedStartIsTriedAgain)
@@ -177,7 +179,8 @@ TEST(SpiceSimulator, LoadsCircuitAfterHaltingAndDroppingResults)
     ASSERT_TRUE(rig.simulator.loadCircuit(lines, &err)) << err.toStdString();
     EXPECT_EQ(rig.engine.startCalls, 1);
     EXPECT_EQ(rig.engine.commands(),
-              (QStringList{QStringLiteral("set nomoremode"), QStringLiteral("bg_halt"), QStringLiteral("destroy all")}));
+              (QStringList{QStringLiteral("set nomoremode"), QStringLiteral("alias quit echo quit ignored: the engine stays loaded"),
+                           QStringLiteral("bg_halt"), QStringLiteral("destroy all")}));
     ASSERT_EQ(rig.engine.circuits.size(), 1);
     EXPECT_EQ(rig.engine.circuits[0], (QStringList{QStringLiteral("title"), QStringLiteral("  r1 a 0 1k"), QStringLiteral(".end")}));
 }
@@ -243,16 +246,24 @@ TEST(SpiceSimulator, RunEndings)
          5000, nullptr},
         {"exit with status 2",
          [](FakeEngine& e) {
-             e.startBackground([](FakeEngine& engine) { engine.events->engineExit(2); });
+             e.startBackground([](FakeEngine& engine) { engine.events->engineExit(2, false); });
              e.plot = "tran1";
          },
          5000, "ngspice exit 2"},
         {"exit with status 0",
          [](FakeEngine& e) {
-             e.startBackground([](FakeEngine& engine) { engine.events->engineExit(0); });
+             e.startBackground([](FakeEngine& engine) { engine.events->engineExit(0, false); });
              e.plot = "tran1";
          },
          5000, nullptr},
+        {"no analysis in the circuit",
+         [](FakeEngine& e) {
+             e.startBackground([](FakeEngine& engine) {
+                 engine.events->engineOutput(QStringLiteral("stderr Warning: No job (tran, ac, op etc.) defined:"));
+                 engine.events->engineOutput(QStringLiteral("stderr run simulation not started"));
+             });
+         },
+         5000, "Warning: No job (tran, ac, op etc.) defined:"},
         {"fatal line during run",
          [](FakeEngine& e) {
              e.startBackground([](FakeEngine& engine) { engine.events->engineOutput(QStringLiteral("stderr Error: singular matrix")); });
@@ -266,7 +277,7 @@ TEST(SpiceSimulator, RunEndings)
         EXPECT_EQ(rig.simulator.run(c.timeoutMs, &err), c.error == nullptr) << c.what;
         EXPECT_EQ(err, c.error ? QString::fromUtf8(c.error) : QStringLiteral("untouched")) << c.what;
         const QStringList commands = rig.engine.commands();
-        EXPECT_EQ(commands.indexOf(QStringLiteral("bg_run")), 1) << c.what;
+        EXPECT_EQ(commands.indexOf(QStringLiteral("bg_run")), 2) << c.what;
         // A timed-out run leaves the engine halted.
         EXPECT_EQ(commands.endsWith(QStringLiteral("bg_halt")), QByteArray(c.error ? c.error : "").contains("timed out")) << c.what;
     }
@@ -308,7 +319,9 @@ TEST(SpiceSimulator, RunClearsEarlierExitButNotLog)
 {
     Rig rig;
     rig.monitor.engineOutput(QStringLiteral("stdout kept"));
-    rig.monitor.engineExit(5);
+    // Only what the run itself writes can say that it had nothing to do.
+    rig.monitor.engineOutput(QStringLiteral("stderr Warning: No job (tran, ac, op etc.) defined:"));
+    rig.monitor.engineExit(5, false);
     rig.engine.onBgRun = finishingRun;
     QString err;
     EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
@@ -349,8 +362,9 @@ TEST(SpiceSimulator, RefusesRunAndLoadFromInsideRun)
     EXPECT_TRUE(rig.simulator.run(10000, &err)) << err.toStdString();
     EXPECT_FALSE(innerRun);
     EXPECT_FALSE(innerLoad);
-    EXPECT_EQ(innerRunErr, QLatin1String(spice::kRunInProgress));
-    EXPECT_EQ(innerLoadErr, QLatin1String(spice::kRunInProgress));
+    const QString inProgress = QStringLiteral("ngspice simulation in progress: wait for run to return or call stop");
+    EXPECT_EQ(innerRunErr, inProgress);
+    EXPECT_EQ(innerLoadErr, inProgress);
     EXPECT_TRUE(rig.engine.circuits.isEmpty());
     EXPECT_EQ(rig.engine.commands().count(QStringLiteral("bg_run")), 1);
     // Once the run has returned, both work again.
@@ -453,4 +467,68 @@ TEST(SpiceSimulator, DestructionHaltsStartedEngineOnly)
     EXPECT_TRUE(later.init(nullptr));
     EXPECT_EQ(engine.startCalls, 1);
     EXPECT_EQ(later.log(), QString());
+}
+
+TEST(SpiceSimulator, FailedHaltIsReportedUntilThreadEnds)
+{
+    // A simulation that does not look for the engine's interrupt.
+    Rig rig;
+    std::atomic<bool> release{false};
+    rig.engine.onBgRun = [&release](FakeEngine& e) {
+        e.startBackground([&release](FakeEngine&) {
+            while (!release)
+                QThread::msleep(5);
+        });
+    };
+    rig.engine.haltFails = true;
+    QString err;
+    EXPECT_FALSE(rig.simulator.run(100, &err));
+    EXPECT_EQ(err, QStringLiteral("ngspice simulation timed out\n"
+                                  "ngspice could not halt the running simulation: try again when it has ended"));
+    EXPECT_TRUE(rig.simulator.isRunning());
+    EXPECT_FALSE(rig.simulator.stop());
+    EXPECT_TRUE(rig.simulator.isRunning());
+    EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
+    EXPECT_EQ(err, QStringLiteral("ngspice could not halt the running simulation: try again when it has ended"));
+    EXPECT_TRUE(rig.engine.circuits.isEmpty());
+
+    // Once the thread has ended, the engine's halt succeeds and the next
+    // netlist loads and runs; the engine's error line does not block it.
+    release = true;
+    rig.engine.haltFails = false;
+    err.clear();
+    EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err)) << err.toStdString();
+    EXPECT_FALSE(rig.simulator.isRunning());
+    rig.engine.onBgRun = finishingRun;
+    EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
+}
+
+TEST(SpiceSimulator, EngineThatQuitIsNotCalledAgain)
+{
+    // Should a quit get through (a start-up file can remove the plug-in's
+    // alias), the engine has freed its state: any further call would crash.
+    Rig rig;
+    rig.engine.plot = "tran1";
+    rig.monitor.engineExit(0, true);
+    const QStringList commandsBefore = rig.engine.commands();
+    const QString quit = QStringLiteral("ngspice has quit and cannot simulate again until Korvane restarts");
+    QString err;
+    EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
+    EXPECT_EQ(err, quit);
+    err.clear();
+    EXPECT_FALSE(rig.simulator.run(1000, &err));
+    EXPECT_EQ(err, quit);
+    err.clear();
+    EXPECT_FALSE(rig.simulator.command(QStringLiteral("echo hi"), &err));
+    EXPECT_EQ(err, quit);
+    EXPECT_FALSE(rig.simulator.stop());
+    EXPECT_FALSE(rig.simulator.isRunning());
+    EXPECT_EQ(rig.simulator.currentPlot(), QString());
+    EXPECT_TRUE(rig.simulator.plots().isEmpty());
+    EXPECT_TRUE(rig.simulator.vectors(QStringLiteral("tran1")).isEmpty());
+    ngspiceVector vector;
+    EXPECT_FALSE(rig.simulator.vectorData(QStringLiteral("time"), &vector));
+    EXPECT_EQ(rig.engine.commands(), commandsBefore);
+    EXPECT_TRUE(rig.engine.circuits.isEmpty());
+    EXPECT_TRUE(rig.engine.vectorRequests.isEmpty());
 }

@@ -124,6 +124,7 @@ TEST(SpiceText, FindsFirstFatalLine)
         {"empty pieces", "\n\nstderr Error: late", "Error: late"},
         {"without prefix", "Error on line 3 or its substitute:", "Error on line 3 or its substitute:"},
         {"empty log", "", ""},
+        {"failed halt is the plug-in's to report", "stderr Error: Couldn't stop ngspice\nstderr Error: later", "Error: later"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(firstFatalSpiceLine(QString::fromUtf8(c.log)), QString::fromUtf8(c.fatal)) << c.what;
@@ -185,6 +186,27 @@ TEST(SpiceText, PreparesNetlistLines)
     };
     for (const auto& c : cases)
         EXPECT_EQ(spiceNetlistLines(c.lines), c.expected) << c.what;
+}
+
+TEST(SpiceText, KnowsWhichCommandsStartEngineThread)
+{
+    const struct {
+        const char* command;
+        bool startsThread;
+    } cases[] = {
+        {"bg_run", true}, {"BG_RUN", true}, {"bg_tran 1u 1m", true}, {"  bg_run  ", true},
+        {"bg_halt", false}, {"Bg_Halt", false}, {"bg_pstop", false}, {"bg_ctrl", false}, {"BG_CTRL ", false},
+        {"run", false}, {"echo bg_run", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spiceCommandStartsThread(QString::fromUtf8(c.command)), c.startsThread) << c.command;
+}
+
+TEST(SpiceText, FindsNoJobLine)
+{
+    EXPECT_EQ(spiceNoJobLine(QStringLiteral("stdout Circuit: x\nstderr Warning: No job (tran, ac, op etc.) defined:\nstderr run simulation not started")),
+              QStringLiteral("Warning: No job (tran, ac, op etc.) defined:"));
+    EXPECT_EQ(spiceNoJobLine(QStringLiteral("stdout No. of Data Rows : 1")), QString());
 }
 
 TEST(SpiceText, NamesVectorTypes)
