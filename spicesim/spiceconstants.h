@@ -21,6 +21,7 @@ inline constexpr char kCodeModelHint[] =
 inline constexpr char kCmdNoMoreMode[] = "set nomoremode";
 inline constexpr char kCmdBgRun[] = "bg_run";
 inline constexpr char kCmdBgHalt[] = "bg_halt";
+inline constexpr char kCmdBgSource[] = "bg_source ";
 // A netlist's quit (and exit, its alias in spinit) would tear the engine down
 // for good: in Korvane there is no batch run for it to end, so it only says so.
 inline constexpr char kCmdDisarmQuit[] = "alias quit echo quit ignored: the engine stays loaded";

@@ -1,12 +1,14 @@
 #include "spicesimulator.h"
 
 #include "spiceconstants.h"
+#include "spiceincludes.h"
 #include "spicetext.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -144,8 +146,17 @@ bool SpiceSimulator::loadCircuit(const QStringList& lines, QString* err)
     if (!stop())
         return fail(err, QLatin1String(kHaltFailed));
     command(QLatin1String(kCmdDestroyAll), nullptr);
+    m_deferredNetlist.reset();
 
     QList<QByteArray> kept = spiceNetlistLines(lines);
+    if (!resolveSpiceIncludes(kept, QDir::currentPath(), err))
+        return false;
+    // The engine runs a command block while it reads the netlist, on the
+    // caller's thread and beyond the reach of time-out and halt. Such a
+    // netlist is read by `run` instead, on the engine's thread.
+    if (spiceHasCommandBlock(kept))
+        return deferNetlist(kept, err) && checkLog(m_monitor.log(), err);
+
     std::vector<char*> array;
     array.reserve(kept.size() + 1);
     for (QByteArray& line : kept)
@@ -154,6 +165,25 @@ bool SpiceSimulator::loadCircuit(const QStringList& lines, QString* err)
     if (m_engine.loadCircuit(array.data()) != 0)
         return fail(err, QLatin1String(kNetlistRejected));
     return checkLog(m_monitor.log(), err);
+}
+
+bool SpiceSimulator::deferNetlist(const QList<QByteArray>& lines, QString* err)
+{
+    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("spicesim-XXXXXX.cir")));
+    if (!file->open())
+        return fail(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2").arg(file->fileTemplate(), file->errorString()));
+    // On its background thread the engine's "source" fails on a quoted file
+    // name (and then asks to be unloaded), so the name must not need quotes.
+    if (file->fileName().contains(QRegularExpression(QStringLiteral("[\\s\"']"))))
+        return fail(err, QStringLiteral("cannot hand the netlist to ngspice: the temporary folder's path holds blanks or quotes: %1").arg(file->fileName()));
+    for (const QByteArray& line : lines) {
+        if (file->write(line) != line.size() || !file->putChar('\n'))
+            return fail(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2").arg(file->fileName(), file->errorString()));
+    }
+    if (!file->flush())
+        return fail(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2").arg(file->fileName(), file->errorString()));
+    m_deferredNetlist = std::move(file);
+    return true;
 }
 
 bool SpiceSimulator::run(int timeoutMs, QString* err)
@@ -167,12 +197,27 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
     if (m_monitor.hasQuit())
         return fail(err, QLatin1String(kEngineQuit));
     const RunScope scope(m_inRun);
-    m_monitor.beginRun();
-    if (!command(QLatin1String(kCmdBgRun), err))
-        return false;
-
     QElapsedTimer timer;
     timer.start();
+    if (!m_deferredNetlist)
+        return runInBackground(QLatin1String(kCmdBgRun), timer, timeoutMs, true, err);
+    // As the batch simulator does: read the netlist and run its command
+    // block, then its analyses. A netlist whose block does all the work has
+    // none left for the second step, and that is no fault.
+    const QString source = QLatin1String(kCmdBgSource) + m_deferredNetlist->fileName();
+    return runInBackground(source, timer, timeoutMs, true, err)
+        && runInBackground(QLatin1String(kCmdBgRun), timer, timeoutMs, false, err);
+}
+
+bool SpiceSimulator::runInBackground(const QString& bgCommand, const QElapsedTimer& timer, int timeoutMs,
+                                     bool noJobFails, QString* err)
+{
+    m_monitor.beginRun();
+    if (!command(bgCommand, err))
+        return false;
+
+    const qint64 start = timer.elapsed();
+    const int stopsBefore = m_stops;
     bool seenRunning = false;
     while (timer.elapsed() < timeoutMs) {
         const SpiceMonitor::WaitStep step = m_monitor.waitStep(kWaitStepMs);
@@ -187,7 +232,7 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
             seenRunning = true;
         if (!step.bgRunning && seenRunning)
             break;
-        if (!seenRunning && timer.elapsed() > kStartGraceMs)
+        if (!seenRunning && timer.elapsed() - start > kStartGraceMs)
             break;
     }
     // Checked whatever ended the loop: an end seen at the time-out is a time-out.
@@ -204,8 +249,13 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
         return false;
     // The engine warns, and reports a finished run, when the circuit has no analysis.
     const QString noJob = spiceNoJobLine(outcome.runLog);
-    if (!noJob.isEmpty())
+    if (noJobFails && !noJob.isEmpty())
         return fail(err, noJob);
+    // A halt that Korvane asked for ends the run as it wished; any other
+    // interruption (an engine error, a halt from a command block) is a failure.
+    const QString interruption = spiceInterruptionLine(outcome.runLog);
+    if (m_stops == stopsBefore && !interruption.isEmpty())
+        return fail(err, interruption);
     if (!seenRunning) {
         const QString plot = currentPlot();
         if (plot.isEmpty() || plot == QLatin1String("const"))
@@ -223,6 +273,7 @@ bool SpiceSimulator::stop()
     // could not reach still runs, and is still reported as running.
     if (!haltEngine())
         return false;
+    ++m_stops;
     m_monitor.setBgRunning(false);
     return true;
 }

@@ -5,8 +5,12 @@
 
 #include <ngspicePlugIn.h>
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <memory>
 
 namespace spice {
 
@@ -45,6 +49,11 @@ private:
     bool haltEngine();
     // Started and not quit: the engine may be called.
     bool isUsable() const;
+    // Keeps the netlist in a file for `run` to have the engine read.
+    bool deferNetlist(const QList<QByteArray>& lines, QString* err);
+    // Sends a command that runs on the engine's thread and follows it to its
+    // end, within what is left of `timeoutMs` on `timer`.
+    bool runInBackground(const QString& bgCommand, const QElapsedTimer& timer, int timeoutMs, bool noJobFails, QString* err);
     // True when the log holds no fatal line; else writes it, annotated.
     bool checkLog(const QString& log, QString* err) const;
     static QStringList fromNgspiceList(char** list);
@@ -53,6 +62,9 @@ private:
     SpiceMonitor& m_monitor;
     QString m_resourceDir;
     bool m_inRun = false;
+    int m_stops = 0; // successful halts, so that a run knows whether it was stopped
+    // The loaded netlist when it has a command block; null otherwise.
+    std::unique_ptr<QTemporaryFile> m_deferredNetlist;
 };
 
 } // namespace spice

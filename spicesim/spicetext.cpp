@@ -96,14 +96,28 @@ QString firstFatalSpiceLine(const QString& log)
     return {};
 }
 
-QString spiceNoJobLine(const QString& log)
+namespace {
+
+QString firstLineContaining(const QString& log, QLatin1String text)
 {
     for (const QString& piece : log.split(QLatin1Char('\n'))) {
         const QString line = stripSpiceLogPrefix(piece);
-        if (line.contains(QLatin1String("No job (tran, ac, op etc.) defined"), Qt::CaseInsensitive))
+        if (line.contains(text, Qt::CaseInsensitive))
             return line;
     }
     return {};
+}
+
+} // namespace
+
+QString spiceNoJobLine(const QString& log)
+{
+    return firstLineContaining(log, QLatin1String("No job (tran, ac, op etc.) defined"));
+}
+
+QString spiceInterruptionLine(const QString& log)
+{
+    return firstLineContaining(log, QLatin1String("simulation interrupted"));
 }
 
 QString annotateSpiceError(const QString& error, const QString& log)
@@ -135,6 +149,15 @@ QList<QByteArray> spiceNetlistLines(const QStringList& lines)
     if (!kept.isEmpty())
         kept << QByteArray(".end");
     return kept;
+}
+
+bool spiceHasCommandBlock(const QList<QByteArray>& lines)
+{
+    // The first line is the title, whatever it says.
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i].trimmed().toLower().startsWith(".control"))
+            return true;
+    return false;
 }
 
 bool spiceCommandStartsThread(const QString& command)

@@ -29,6 +29,10 @@ QString firstFatalSpiceLine(const QString& log);
 // prefix; empty when `log` has none.
 QString spiceNoJobLine(const QString& log);
 
+// The engine's line saying that a simulation was interrupted, without its
+// prefix; empty when `log` has none.
+QString spiceInterruptionLine(const QString& log);
+
 // `error`, followed on a line of its own by the code-model hint when the error or
 // the log says that a device type is unknown, or that a model card's type is
 // (a missing definition of a model that has a card); not for a device naming a
@@ -39,6 +43,9 @@ QString annotateSpiceError(const QString& error, const QString& log);
 // the first line kept as the title ("*" when blank); later blank lines and every
 // ".end" line dropped; everything else kept untrimmed; one ".end" at the end.
 QList<QByteArray> spiceNetlistLines(const QStringList& lines);
+
+// True when a line of the netlist after its title opens a command block (".control").
+bool spiceHasCommandBlock(const QList<QByteArray>& lines);
 
 // True when the engine runs `command` on its background thread: it starts with
 // "bg_" and is none of the engine's halt, print-stop and "bg_ctrl" commands.

@@ -29,6 +29,8 @@ int FakeEngine::command(char* line)
         QMutexLocker lock(&m_mutex);
         m_commands << text;
     }
+    if (onCommand)
+        onCommand(*this, text);
     if (text == QLatin1String("bg_halt")) {
         if (haltFails) {
             events->engineOutput(QStringLiteral("stderr Error: Couldn't stop ngspice"));

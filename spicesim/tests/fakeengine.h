@@ -25,6 +25,8 @@ public:
     QStringList failingCommands;
     // Runs when "bg_run" is sent, on the caller's thread; may start backgroundThread.
     std::function<void(FakeEngine&)> onBgRun;
+    // Runs for every command, on the caller's thread, after it is recorded.
+    std::function<void(FakeEngine&, const QString&)> onCommand;
     QByteArray plot = "const";
     QList<QByteArray> plotNames = {"const"};
     QList<QByteArray> vectorNames;

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -264,6 +266,11 @@ TEST(SpiceSimulator, RunEndings)
              });
          },
          5000, "Warning: No job (tran, ac, op etc.) defined:"},
+        {"interrupted by the engine",
+         [](FakeEngine& e) {
+             e.startBackground([](FakeEngine& engine) { engine.events->engineOutput(QStringLiteral("stderr tran simulation interrupted")); });
+         },
+         5000, "tran simulation interrupted"},
         {"fatal line during run",
          [](FakeEngine& e) {
              e.startBackground([](FakeEngine& engine) { engine.events->engineOutput(QStringLiteral("stderr Error: singular matrix")); });
@@ -531,4 +538,45 @@ TEST(SpiceSimulator, EngineThatQuitIsNotCalledAgain)
     EXPECT_EQ(rig.engine.commands(), commandsBefore);
     EXPECT_TRUE(rig.engine.circuits.isEmpty());
     EXPECT_TRUE(rig.engine.vectorRequests.isEmpty());
+}
+
+TEST(SpiceSimulator, NetlistWithCommandBlockIsReadOnEngineThreadByRun)
+{
+    Rig rig;
+    const QStringList netlist = {QStringLiteral("block"), QStringLiteral("v1 1 0 1"), QStringLiteral(".control"),
+                                 QStringLiteral("op"), QStringLiteral(".endc")};
+    QString err;
+    ASSERT_TRUE(rig.simulator.loadCircuit(netlist, &err)) << err.toStdString();
+    // Nothing is read while loading: the block would run on this thread.
+    EXPECT_TRUE(rig.engine.circuits.isEmpty());
+    rig.engine.onBgRun = finishingRun;
+    int sources = 0;
+    QString sourcedText;
+    rig.engine.onCommand = [&](FakeEngine& e, const QString& command) {
+        if (!command.startsWith(QLatin1String("bg_source ")))
+            return;
+        ++sources;
+        QFile file(command.mid(10));
+        if (file.open(QIODevice::ReadOnly))
+            sourcedText = QString::fromUtf8(file.readAll());
+        e.startBackground([](FakeEngine&) {});
+        e.plot = "op1";
+    };
+    ASSERT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
+    EXPECT_EQ(sources, 1);
+    EXPECT_EQ(sourcedText, QStringLiteral("block\nv1 1 0 1\n.control\nop\n.endc\n.end\n"));
+    // The block first, then the netlist's analyses, as the batch simulator runs them.
+    const QStringList commands = rig.engine.commands();
+    const qsizetype source = commands.indexOf(QRegularExpression(QStringLiteral("^bg_source /.*\\.cir$")));
+    ASSERT_GE(source, 0) << commands.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(commands.indexOf(QStringLiteral("bg_run")), source + 1);
+
+    // A block that does all the work leaves no analysis for the second step.
+    rig.engine.onBgRun = [](FakeEngine& e) {
+        e.startBackground([](FakeEngine& engine) {
+            engine.events->engineOutput(QStringLiteral("stderr Warning: No job (tran, ac, op etc.) defined:"));
+        });
+    };
+    EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
+    EXPECT_EQ(sources, 2);
 }
