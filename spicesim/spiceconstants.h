@@ -24,7 +24,8 @@ inline constexpr char kCmdBgHalt[] = "bg_halt";
 inline constexpr char kCmdBgSource[] = "bg_source ";
 // A netlist's quit (and exit, its alias in spinit) would tear the engine down
 // for good: in Korvane there is no batch run for it to end, so it only says so.
-inline constexpr char kCmdDisarmQuit[] = "alias quit echo quit ignored: the engine stays loaded";
+// %1 is the command word in one of its spellings.
+inline constexpr char kCmdDisarmQuit[] = "alias %1 echo quit ignored: the engine stays loaded";
 inline constexpr char kCmdDestroyAll[] = "destroy all";
 
 // Title line given to the engine for a netlist whose first line is blank.

@@ -94,7 +94,16 @@ bool SpiceSimulator::init(QString* err)
     if (m_engine.start(&m_monitor) != 0)
         return fail(err, QLatin1String(kInitFailed));
     command(QLatin1String(kCmdNoMoreMode), nullptr);
-    command(QLatin1String(kCmdDisarmQuit), nullptr);
+    // The engine finds commands without regard to case but aliases only as
+    // spelled, so every spelling of quit gets its alias.
+    const QString quit = QStringLiteral("quit");
+    for (int upper = 0; upper < (1 << quit.size()); ++upper) {
+        QString spelling = quit;
+        for (qsizetype i = 0; i < quit.size(); ++i)
+            if (upper & (1 << i))
+                spelling[i] = spelling[i].toUpper();
+        command(QString::fromLatin1(kCmdDisarmQuit).arg(spelling), nullptr);
+    }
     return true;
 }
 

@@ -378,6 +378,101 @@ TEST(SpiceEngine, BrokenNetlistsAreReported)
     }
 }
 
+// Netlists as people write them for the batch simulator, each followed in the
+// same process by a plain netlist that must still load and run.
+struct BatchCase {
+    const char* name;
+    const char* netlist;
+    const char* loadError; // null: loads
+    const char* runError;  // null: runs
+    std::function<void(ngspicePlugIn&)> check;
+    int timeoutMs = 60000;
+};
+
+class SpiceBatchNetlists : public ::testing::TestWithParam<BatchCase> {};
+
+std::function<void(ngspicePlugIn&)> expectValue(const char* vector, double value)
+{
+    return [vector, value](ngspicePlugIn& spice) {
+        const QList<double> values = realValues(spice, QLatin1String(vector));
+        ASSERT_FALSE(values.isEmpty()) << vector;
+        EXPECT_NEAR(values.last(), value, 1e-9) << vector << "\n" << spice.log().toStdString();
+    };
+}
+
+std::function<void(ngspicePlugIn&)> expectLog(const char* text)
+{
+    return [text](ngspicePlugIn& spice) { EXPECT_TRUE(spice.log().contains(QLatin1String(text))) << spice.log().toStdString(); };
+}
+
+TEST_P(SpiceBatchNetlists, RunLikeBatchAndLeaveEngineReady)
+{
+    START_SPICE_IN_OWN_PROCESS(spice);
+    const BatchCase& c = GetParam();
+    QString error;
+    const bool loaded = spice.loadCircuit(netlistLines(c.netlist), &error);
+    EXPECT_EQ(loaded, c.loadError == nullptr) << error.toStdString() << "\n" << spice.log().toStdString();
+    if (c.loadError) {
+        EXPECT_EQ(error, QString::fromUtf8(c.loadError));
+    } else {
+        const bool ran = spice.run(c.timeoutMs, &error);
+        EXPECT_EQ(ran, c.runError == nullptr) << error.toStdString() << "\n" << spice.log().toStdString();
+        if (c.runError) {
+            EXPECT_EQ(error, QString::fromUtf8(c.runError));
+        }
+        if (c.check)
+            c.check(spice);
+    }
+    spice.clearLog();
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcTransient));
+    EXPECT_NEAR(lastTime(spice), 5e-3, 1e-9);
+}
+
+const BatchCase kBatchCases[] = {
+    {"QuitEndsCommandBlock",
+     "quit in block\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 1k\n.control\nop\nquit\n.endc\n.end\n",
+     nullptr, nullptr, expectValue("v(2)", 0.5)},
+    {"QuitInCapitalsEndsCommandBlock",
+     "quit in capitals\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 1k\n.control\nop\nif 1\n  Quit\nend\n.endc\n.end\n",
+     nullptr, nullptr, expectValue("v(2)", 0.5)},
+    {"ExitEndsCommandBlock",
+     "exit in block\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 1k\n.control\nop\nexit 1\n.endc\n.end\n",
+     nullptr, nullptr, expectValue("v(2)", 0.5)},
+    {"MissingEnd", "no end\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 1k\n.op\n", nullptr, nullptr, expectValue("v(2)", 0.5)},
+    // The batch simulator reads on after .end: r3 is part of the circuit and the block runs.
+    {"TextAfterEnd",
+     "after end\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 1k\n.op\n.end\nr3 2 0 1k\n.control\necho block after end\n.endc\n",
+     nullptr, nullptr,
+     [](ngspicePlugIn& spice) {
+         expectValue("v(2)", 1.0 / 3.0)(spice);
+         expectLog("stdout block after end")(spice);
+     }},
+    {"BlankTitle", "\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 1k\n.op\n.end\n", nullptr, nullptr, expectValue("v(2)", 0.5)},
+    {"NoAnalysis", "nothing to do\nv1 1 0 1\nr1 1 0 1k\n.end\n", nullptr, "Warning: No job (tran, ac, op etc.) defined:", nullptr},
+    // The block's simulation runs on the engine's thread: the time-out halts it.
+    {"LongSimulationInCommandBlock",
+     "long block\nv1 in 0 pulse(0 1 0 1n 1n 0.5m 1m)\nr1 in out 1k\nc1 out 0 100n\n"
+     ".control\ntran 10n 10\n.endc\n.end\n",
+     nullptr, "ngspice simulation timed out", nullptr, 300},
+    {"IncludesDevice", "device\n.include /dev/zero\n.end\n", "included file is not a regular file: /dev/zero", nullptr, nullptr},
+    {"PlainModelNameTypo", "typo\nv1 a 0 1\na1 a y f2\n.model f1 gain(gain=2)\nr1 y 0 1k\n.tran 1u 1m\n.end\n",
+     "Error on line 3 or its substitute:", nullptr, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, SpiceBatchNetlists, ::testing::ValuesIn(kBatchCases),
+                         [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+TEST(SpiceEngine, QuitAndExitCommandsLeaveEngineReady)
+{
+    START_SPICE_IN_OWN_PROCESS(spice);
+    QString error;
+    for (const char* command : {"quit", "exit", "QUIT 2"}) {
+        EXPECT_TRUE(spice.command(QLatin1String(command), &error)) << command << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcTransient));
+    }
+    EXPECT_TRUE(spice.log().contains(QLatin1String("stdout quit ignored: the engine stays loaded"))) << spice.log().toStdString();
+}
+
 TEST(SpiceEngine, FatalLineStaysUntilClearLog)
 {
     START_SPICE_IN_OWN_PROCESS(spice);

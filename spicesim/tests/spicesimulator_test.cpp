@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -69,8 +70,20 @@ TEST(SpiceSimulator, StartsEngineOnce)
     EXPECT_EQ(err, QStringLiteral("untouched"));
     EXPECT_EQ(rig.engine.startCalls, 1);
     EXPECT_EQ(rig.engine.events, &rig.monitor);
-    EXPECT_EQ(rig.engine.commands(), (QStringList{QStringLiteral("set nomoremode"),
-                                                  QStringLiteral("alias quit echo quit ignored: the engine stays loaded")}));
+    const QStringList commands = rig.engine.commands();
+    ASSERT_EQ(commands.size(), 17);
+    EXPECT_EQ(commands.first(), QStringLiteral("set nomoremode"));
+    // Every spelling of quit, once: the engine's aliases heed case, its commands do not.
+    QSet<QString> spellings;
+    for (const QString& command : commands.mid(1)) {
+        const QStringList words = command.split(QLatin1Char(' '));
+        EXPECT_EQ(words.mid(2).join(QLatin1Char(' ')), QStringLiteral("echo quit ignored: the engine stays loaded")) << command.toStdString();
+        EXPECT_EQ(words.value(0), QStringLiteral("alias"));
+        EXPECT_EQ(words.value(1).toLower(), QStringLiteral("quit"));
+        spellings << words.value(1);
+    }
+    EXPECT_EQ(spellings.size(), 16);
+    EXPECT_TRUE(spellings.contains(QStringLiteral("QUIT")) && spellings.contains(QStringLiteral("qUiT")));
 }
 
 TEST(SpiceSimulator, FailedStartIsTriedAgain)
@@ -180,9 +193,7 @@ TEST(SpiceSimulator, LoadsCircuitAfterHaltingAndDroppingResults)
     const QStringList lines = {QStringLiteral("title\r"), QString(), QStringLiteral("  r1 a 0 1k\r"), QStringLiteral(".end")};
     ASSERT_TRUE(rig.simulator.loadCircuit(lines, &err)) << err.toStdString();
     EXPECT_EQ(rig.engine.startCalls, 1);
-    EXPECT_EQ(rig.engine.commands(),
-              (QStringList{QStringLiteral("set nomoremode"), QStringLiteral("alias quit echo quit ignored: the engine stays loaded"),
-                           QStringLiteral("bg_halt"), QStringLiteral("destroy all")}));
+    EXPECT_EQ(rig.engine.commands().mid(17), (QStringList{QStringLiteral("bg_halt"), QStringLiteral("destroy all")}));
     ASSERT_EQ(rig.engine.circuits.size(), 1);
     EXPECT_EQ(rig.engine.circuits[0], (QStringList{QStringLiteral("title"), QStringLiteral("  r1 a 0 1k"), QStringLiteral(".end")}));
 }
@@ -284,7 +295,7 @@ TEST(SpiceSimulator, RunEndings)
         EXPECT_EQ(rig.simulator.run(c.timeoutMs, &err), c.error == nullptr) << c.what;
         EXPECT_EQ(err, c.error ? QString::fromUtf8(c.error) : QStringLiteral("untouched")) << c.what;
         const QStringList commands = rig.engine.commands();
-        EXPECT_EQ(commands.indexOf(QStringLiteral("bg_run")), 2) << c.what;
+        EXPECT_EQ(commands.indexOf(QStringLiteral("bg_run")), 17) << c.what;
         // A timed-out run leaves the engine halted.
         EXPECT_EQ(commands.endsWith(QStringLiteral("bg_halt")), QByteArray(c.error ? c.error : "").contains("timed out")) << c.what;
     }
