@@ -76,6 +76,22 @@ TEST(KvhostSpice, PrintsComplexValuesOfNetlistFile)
         << result.out.toStdString();
 }
 
+TEST(KvhostSpice, RelativeIncludesNameFilesBesideNetlist)
+{
+    // As for the batch simulator, whatever the working directory is.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("deck/models")));
+    writeNetlist(dir, "deck/models/load.inc", "* load\nr2 2 0 1k\n");
+    const QString netlist = writeNetlist(dir, "deck/divider.cir",
+                                         "divider\nv1 1 0 1\nr1 1 2 1k\n.include models/load.inc\n"
+                                         ".control\nop\n.endc\n.end\n");
+    const kvtest::ProcessResult result = runKvhost({QStringLiteral("spice"), QStringLiteral("run"), netlist,
+                                                   QStringLiteral("--vector"), QStringLiteral("v(2)")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(printedValues(result.out, QStringLiteral("v(2)")), QList<double>{0.5}) << result.out.toStdString();
+}
+
 TEST(KvhostSpice, ReportsFailures)
 {
     QTemporaryDir dir;
@@ -92,6 +108,10 @@ TEST(KvhostSpice, ReportsFailures)
         {"time-out", {writeNetlist(dir, "long.cir", spicetest::kLongTransient), QStringLiteral("--timeout"), QStringLiteral("100")},
          1, "kvhost: ngspice simulation timed out"},
         {"unknown vector", {QStringLiteral("--vector"), QStringLiteral("nosuch")}, 1, "kvhost: no vector \"nosuch\""},
+        {"netlist that includes itself", {writeNetlist(dir, "self.cir", "self\nv1 1 0 1\n.include self.cir\n.op\n.end\n")}, 1,
+         "kvhost: include cycle: "},
+        {"include of a device", {writeNetlist(dir, "zero.cir", "zero\n.include /dev/zero\n.op\n.end\n")}, 1,
+         "kvhost: included file is not a regular file: /dev/zero"},
     };
     for (const auto& c : cases) {
         const kvtest::ProcessResult result = runKvhost(QStringList{QStringLiteral("spice"), QStringLiteral("run")} + c.args);

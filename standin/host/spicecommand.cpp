@@ -125,6 +125,20 @@ bool printVector(ngspicePlugIn& spice, const QString& name)
     return true;
 }
 
+// The plug-in resolves a netlist's relative include paths against the working
+// directory while it loads; for a netlist file they name files beside it, as
+// for the batch simulator, so the load happens in the file's folder.
+bool loadNetlist(ngspicePlugIn& spice, const QStringList& lines, const QString& path, QString& error)
+{
+    if (path.isEmpty())
+        return spice.loadCircuit(lines, &error);
+    const QString workingDir = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(path).absolutePath());
+    const bool loaded = spice.loadCircuit(lines, &error);
+    QDir::setCurrent(workingDir);
+    return loaded;
+}
+
 int runSpice(const QStringList& args)
 {
     SpiceOptions options;
@@ -146,7 +160,8 @@ int runSpice(const QStringList& args)
     spice->setResourceDir(QFileInfo(handle.path()).dir().filePath(QStringLiteral("spicesim")));
     spice->setStatusCallback(&printStatus, nullptr);
     QString error;
-    const bool ok = spice->init(&error) && spice->loadCircuit(lines, &error) && spice->run(options.timeoutMs, &error);
+    const bool ok = spice->init(&error) && loadNetlist(*spice, lines, options.netlist, error)
+        && spice->run(options.timeoutMs, &error);
     if (options.showLog || !ok)
         printLog(*spice);
     if (!ok)
