@@ -62,8 +62,11 @@ bool SpiceSimulator::haltEngine()
     m_monitor.awaitBackgroundStart(kBackgroundStartWaitMs);
     QByteArray halt(kCmdBgHalt);
     // The engine's halt gives up after about a second when its thread does not
-    // reach a point where it looks for the interrupt, and then answers 1.
-    return m_engine.command(halt.data()) == 0;
+    // reach a point where it looks for the interrupt. ngspice 39 then prints
+    // "Couldn't stop ngspice" but still answers 0: only its running flag,
+    // which a successful halt clears, tells.
+    const bool halted = m_engine.command(halt.data()) == 0;
+    return halted && !m_engine.isRunning();
 }
 
 void SpiceSimulator::setResourceDir(const QString& dir)

@@ -10,7 +10,7 @@ FakeEngine::~FakeEngine()
 
 QStringList FakeEngine::commands() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_commands;
 }
 
@@ -26,7 +26,7 @@ int FakeEngine::command(char* line)
 {
     const QString text = QString::fromUtf8(line);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_commands << text;
     }
     if (onCommand)
@@ -34,7 +34,7 @@ int FakeEngine::command(char* line)
     if (text == QLatin1String("bg_halt")) {
         if (haltFails) {
             events->engineOutput(QStringLiteral("stderr Error: Couldn't stop ngspice"));
-            return 1;
+            return 0;
         }
         if (m_background.joinable() && !running) {
             ++missedHalts;

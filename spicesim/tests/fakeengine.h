@@ -4,11 +4,11 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,8 +44,8 @@ public:
     // A halt joins it; like ngspice's, a halt sent before the thread has
     // reported finds nothing to stop and is recorded as missed.
     void startBackground(std::function<void(FakeEngine&)> body, int startDelayMs = 0);
-    // A halt the thread does not reach: answered with 1 and the engine's error
-    // line, the thread left running.
+    // A halt the thread does not reach: the engine's error line, the thread
+    // left running, and (as ngspice 39 answers) 0.
     std::atomic<bool> haltFails{false};
     std::atomic<bool> halted{false};
     std::atomic<bool> running{false};
@@ -66,7 +66,7 @@ private:
     void joinBackground();
 
     bool m_started = false;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QStringList m_commands;
     std::vector<char*> m_array;
     std::thread m_background;

@@ -424,7 +424,13 @@ TEST_P(SpiceBatchNetlists, RunLikeBatchAndLeaveEngineReady)
             c.check(spice);
     }
     spice.clearLog();
-    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcTransient));
+    // A simulation the engine could not halt keeps the next load out until it ends.
+    const QString haltFailed = QStringLiteral("ngspice could not halt the running simulation: try again when it has ended");
+    QElapsedTimer waited;
+    waited.start();
+    while (!spice.loadCircuit(netlistLines(kRcTransient), &error) && error == haltFailed && waited.elapsed() < 120000)
+        QThread::msleep(100);
+    ASSERT_TRUE(spice.run(60000, &error)) << error.toStdString() << "\n" << spice.log().toStdString();
     EXPECT_NEAR(lastTime(spice), 5e-3, 1e-9);
 }
 
@@ -454,6 +460,14 @@ const BatchCase kBatchCases[] = {
      "long block\nv1 in 0 pulse(0 1 0 1n 1n 0.5m 1m)\nr1 in out 1k\nc1 out 0 100n\n"
      ".control\ntran 10n 10\n.endc\n.end\n",
      nullptr, "ngspice simulation timed out", nullptr, 300},
+    // A command that never looks for the engine's interrupt outlasts its halt.
+    {"HaltTheEngineCannotHonour", "stuck\nv1 1 0 1\nr1 1 0 1k\n.control\nshell sleep 5\n.endc\n.end\n", nullptr,
+     "ngspice simulation timed out\nngspice could not halt the running simulation: try again when it has ended",
+     [](ngspicePlugIn& spice) {
+         EXPECT_TRUE(spice.isRunning());
+         EXPECT_FALSE(spice.stop());
+     },
+     300},
     {"IncludesDevice", "device\n.include /dev/zero\n.end\n", "included file is not a regular file: /dev/zero", nullptr, nullptr},
     {"PlainModelNameTypo", "typo\nv1 a 0 1\na1 a y f2\n.model f1 gain(gain=2)\nr1 y 0 1k\n.tran 1u 1m\n.end\n",
      "Error on line 3 or its substitute:", nullptr, nullptr},
