@@ -36,9 +36,11 @@ bool inOwnProcess()
     EXPECT_TRUE(finished) << "child process did not finish within " << kChildTimeoutMs << " ms\n" << output.toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    // A filter that matched nothing would also exit 0.
-    EXPECT_TRUE(output.contains(QLatin1String("[       OK ] ")) || output.contains(QLatin1String("[  SKIPPED ] ")))
-        << output.toStdString();
+    // A filter that matched nothing would also exit 0. The check is worded so
+    // that its failure message holds no skip marker, which CTest would take
+    // for a skipped test and so hide the failure.
+    const bool ranOrSkipped = output.contains(QLatin1String("[       OK ] ")) || output.contains(QLatin1String("[  SKIPPED ] "));
+    EXPECT_TRUE(ranOrSkipped) << output.toStdString();
     return false;
 }
 

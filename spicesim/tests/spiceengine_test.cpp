@@ -50,6 +50,36 @@ const struct {
     {"mlin", false}, {"tline", false}, {"cpline", false}, {"cpmlin", false}, {"msopen", false},
 };
 
+// Runs `action` from Korvane's event loop, during `run`, once the simulation
+// has reported progress: a fixed delay could come before the first time point
+// on a slow or loaded machine.
+class WhenProgressed {
+public:
+    WhenProgressed(ngspicePlugIn& spice, std::function<void()> action) : m_action(std::move(action))
+    {
+        spice.setStatusCallback(&WhenProgressed::noteStatus, this);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (m_progressed && !m_done) {
+                m_done = true;
+                m_action();
+            }
+        });
+        m_poll.start(10);
+    }
+
+private:
+    static void noteStatus(const QString&, double percent, void* user)
+    {
+        auto* self = static_cast<WhenProgressed*>(user);
+        self->m_progressed = self->m_progressed || (percent > 0 && percent < 100);
+    }
+
+    std::function<void()> m_action;
+    QTimer m_poll;
+    bool m_progressed = false;
+    bool m_done = false;
+};
+
 double lastTime(ngspicePlugIn& spice)
 {
     const QList<double> time = realValues(spice, QStringLiteral("time"));
@@ -300,7 +330,7 @@ TEST(SpiceEngine, StopFromTimerEndsRun)
     QString error;
     ASSERT_TRUE(spice.loadCircuit(netlistLines(kLongTransient), &error)) << error.toStdString();
     bool stopped = false;
-    QTimer::singleShot(300, [&] { stopped = spice.stop(); });
+    const WhenProgressed stopper(spice, [&] { stopped = spice.stop(); });
     EXPECT_TRUE(spice.run(60000, &error)) << error.toStdString();
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(spice.isRunning());
@@ -336,7 +366,7 @@ TEST(SpiceEngine, RefusesRunAndLoadFromInsideRun)
     ASSERT_TRUE(spice.loadCircuit(netlistLines(kLongTransient), &error)) << error.toStdString();
     QString innerRunError, innerLoadError;
     bool innerRun = true, innerLoad = true;
-    QTimer::singleShot(200, [&] {
+    const WhenProgressed inner(spice, [&] {
         innerRun = spice.run(1000, &innerRunError);
         innerLoad = spice.loadCircuit(netlistLines(kRcTransient), &innerLoadError);
         spice.stop();
@@ -458,7 +488,7 @@ const BatchCase kBatchCases[] = {
     // The block's simulation runs on the engine's thread: the time-out halts it.
     {"LongSimulationInCommandBlock",
      "long block\nv1 in 0 pulse(0 1 0 1n 1n 0.5m 1m)\nr1 in out 1k\nc1 out 0 100n\n"
-     ".control\ntran 10n 10\n.endc\n.end\n",
+     ".control\ntran 10n 50m\n.endc\n.end\n",
      nullptr, "ngspice simulation timed out", nullptr, 300},
     // A command that never looks for the engine's interrupt outlasts its halt.
     {"HaltTheEngineCannotHonour", "stuck\nv1 1 0 1\nr1 1 0 1k\n.control\nshell sleep 5\n.endc\n.end\n", nullptr,
