@@ -1,4 +1,5 @@
 #include "spiceincludes.h"
+#include "spicefailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,12 +80,6 @@ QString resolvePath(const QString& written, const QString& baseDir)
     return QDir::cleanPath(QDir(baseDir).absoluteFilePath(written));
 }
 
-bool fail(QString* err, const QString& message)
-{
-    if (err)
-        *err = message;
-    return false;
-}
 
 // A depth-first walk over the include graph; each file is read once.
 class IncludeWalk {
@@ -97,15 +92,15 @@ public:
         if (!info.exists())
             return true;
         if (!info.isFile())
-            return fail(err, QStringLiteral("included file is not a regular file: %1").arg(path));
+            return failWith(err, QStringLiteral("included file is not a regular file: %1").arg(path));
         const QString key = info.canonicalFilePath() + QLatin1Char('\n') + section.toLower();
         const QString label = section.isEmpty() ? path : path + QLatin1Char(' ') + section;
         if (m_open.contains(key))
-            return fail(err, QStringLiteral("include cycle: %1").arg((m_chain + QStringList{label}).join(QLatin1String(" -> "))));
+            return failWith(err, QStringLiteral("include cycle: %1").arg((m_chain + QStringList{label}).join(QLatin1String(" -> "))));
         if (m_done.contains(key))
             return true;
         if (m_chain.size() >= m_limits.maxDepth)
-            return fail(err, QStringLiteral("includes nested more than %1 deep at %2").arg(m_limits.maxDepth).arg(path));
+            return failWith(err, QStringLiteral("includes nested more than %1 deep at %2").arg(m_limits.maxDepth).arg(path));
         const QStringList* lines = linesOf(info, err);
         if (!lines)
             return false;
@@ -154,13 +149,13 @@ private:
         const qint64 room = m_limits.maxTotalBytes - m_totalBytes;
         QFile file(canonical);
         if (!file.open(QIODevice::ReadOnly)) {
-            fail(err, QStringLiteral("cannot read included file %1: %2").arg(info.filePath(), file.errorString()));
+            failWith(err, QStringLiteral("cannot read included file %1: %2").arg(info.filePath(), file.errorString()));
             return nullptr;
         }
         // Read one byte past the room, so that a file growing meanwhile counts too.
         const QByteArray bytes = file.read(room + 1);
         if (bytes.size() > room) {
-            fail(err, QStringLiteral("included files exceed %1 bytes together at %2").arg(m_limits.maxTotalBytes).arg(info.filePath()));
+            failWith(err, QStringLiteral("included files exceed %1 bytes together at %2").arg(m_limits.maxTotalBytes).arg(info.filePath()));
             return nullptr;
         }
         m_totalBytes += bytes.size();

@@ -1,6 +1,7 @@
 #include "spicesimulator.h"
 
 #include "spiceconstants.h"
+#include "spicefailure.h"
 #include "spiceincludes.h"
 #include "spicetext.h"
 
@@ -15,13 +16,6 @@
 namespace spice {
 
 namespace {
-
-bool fail(QString* err, const QString& message)
-{
-    if (err)
-        *err = message;
-    return false;
-}
 
 // Marks a run in progress for as long as it lives.
 class RunScope {
@@ -95,7 +89,7 @@ bool SpiceSimulator::init(QString* err)
         m_resourceDir = QCoreApplication::applicationDirPath();
     setSpiceLibDir();
     if (m_engine.start(&m_monitor) != 0)
-        return fail(err, QLatin1String(kInitFailed));
+        return failWith(err, QLatin1String(kInitFailed));
     command(QLatin1String(kCmdNoMoreMode), nullptr);
     // The engine finds commands without regard to case but aliases only as
     // spelled, so every spelling of quit gets its alias.
@@ -123,9 +117,9 @@ void SpiceSimulator::clearLog()
 bool SpiceSimulator::command(const QString& command, QString* err)
 {
     if (!m_engine.isStarted())
-        return fail(err, QLatin1String(kNotInitialized));
+        return failWith(err, QLatin1String(kNotInitialized));
     if (m_monitor.hasQuit())
-        return fail(err, QLatin1String(kEngineQuit));
+        return failWith(err, QLatin1String(kEngineQuit));
     const bool startsThread = spiceCommandStartsThread(command);
     if (startsThread)
         m_monitor.expectBackgroundStart();
@@ -133,7 +127,7 @@ bool SpiceSimulator::command(const QString& command, QString* err)
     if (m_engine.command(line.data()) != 0) {
         if (startsThread)
             m_monitor.cancelBackgroundStart();
-        return fail(err, QString::fromLatin1(kCommandFailed).arg(command));
+        return failWith(err, QString::fromLatin1(kCommandFailed).arg(command));
     }
     return true;
 }
@@ -141,22 +135,22 @@ bool SpiceSimulator::command(const QString& command, QString* err)
 bool SpiceSimulator::checkLog(const QString& log, QString* err) const
 {
     const QString fatal = firstFatalSpiceLine(log);
-    return fatal.isEmpty() || fail(err, annotateSpiceError(fatal, log));
+    return fatal.isEmpty() || failWith(err, annotateSpiceError(fatal, log));
 }
 
 bool SpiceSimulator::loadCircuit(const QStringList& lines, QString* err)
 {
     // Replacing the circuit under a run would pull it from under the engine's thread.
     if (m_inRun)
-        return fail(err, QLatin1String(kRunInProgress));
+        return failWith(err, QLatin1String(kRunInProgress));
     if (!m_engine.isStarted() && !init(err))
         return false;
     if (m_monitor.hasQuit())
-        return fail(err, QLatin1String(kEngineQuit));
+        return failWith(err, QLatin1String(kEngineQuit));
     // Loading beside a simulation the engine could not halt would replace the
     // circuit under its thread.
     if (!stop())
-        return fail(err, QLatin1String(kHaltFailed));
+        return failWith(err, QLatin1String(kHaltFailed));
     command(QLatin1String(kCmdDestroyAll), nullptr);
     m_deferredNetlist.reset();
 
@@ -175,25 +169,29 @@ bool SpiceSimulator::loadCircuit(const QStringList& lines, QString* err)
         array.push_back(line.data());
     array.push_back(nullptr);
     if (m_engine.loadCircuit(array.data()) != 0)
-        return fail(err, QLatin1String(kNetlistRejected));
+        return failWith(err, QLatin1String(kNetlistRejected));
     return checkLog(m_monitor.log(), err);
 }
 
 bool SpiceSimulator::deferNetlist(const QList<QByteArray>& lines, QString* err)
 {
     auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("spicesim-XXXXXX.cir")));
+    const auto cannotWrite = [&file, err] {
+        return failWith(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2")
+                                 .arg(file->fileName().isEmpty() ? file->fileTemplate() : file->fileName(), file->errorString()));
+    };
     if (!file->open())
-        return fail(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2").arg(file->fileTemplate(), file->errorString()));
+        return cannotWrite();
     // On its background thread the engine's "source" fails on a quoted file
     // name (and then asks to be unloaded), so the name must not need quotes.
     if (file->fileName().contains(QRegularExpression(QStringLiteral("[\\s\"']"))))
-        return fail(err, QStringLiteral("cannot hand the netlist to ngspice: the temporary folder's path holds blanks or quotes: %1").arg(file->fileName()));
-    for (const QByteArray& line : lines) {
+        return failWith(err, QStringLiteral("cannot hand the netlist to ngspice: the temporary folder's path holds blanks or quotes: %1")
+                                 .arg(file->fileName()));
+    for (const QByteArray& line : lines)
         if (file->write(line) != line.size() || !file->putChar('\n'))
-            return fail(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2").arg(file->fileName(), file->errorString()));
-    }
+            return cannotWrite();
     if (!file->flush())
-        return fail(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2").arg(file->fileName(), file->errorString()));
+        return cannotWrite();
     m_deferredNetlist = std::move(file);
     return true;
 }
@@ -203,11 +201,11 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
     // A run started from an event processed inside this one would share its
     // flags and wait on the same engine thread.
     if (m_inRun)
-        return fail(err, QLatin1String(kRunInProgress));
+        return failWith(err, QLatin1String(kRunInProgress));
     if (!m_engine.isStarted() && !init(err))
         return false;
     if (m_monitor.hasQuit())
-        return fail(err, QLatin1String(kEngineQuit));
+        return failWith(err, QLatin1String(kEngineQuit));
     const RunScope scope(m_inRun);
     QElapsedTimer timer;
     timer.start();
@@ -250,28 +248,28 @@ bool SpiceSimulator::runInBackground(const QString& bgCommand, const QElapsedTim
     // Checked whatever ended the loop: an end seen at the time-out is a time-out.
     if (timer.elapsed() >= timeoutMs) {
         if (!stop())
-            return fail(err, QLatin1String(kTimedOut) + QLatin1Char('\n') + QLatin1String(kHaltFailed));
-        return fail(err, QLatin1String(kTimedOut));
+            return failWith(err, QLatin1String(kTimedOut) + QLatin1Char('\n') + QLatin1String(kHaltFailed));
+        return failWith(err, QLatin1String(kTimedOut));
     }
 
     const SpiceMonitor::RunOutcome outcome = m_monitor.runOutcome();
     if (!outcome.exitMessage.isEmpty())
-        return fail(err, outcome.exitMessage);
+        return failWith(err, outcome.exitMessage);
     if (!checkLog(outcome.log, err))
         return false;
     // The engine warns, and reports a finished run, when the circuit has no analysis.
     const QString noJob = spiceNoJobLine(outcome.runLog);
     if (noJobFails && !noJob.isEmpty())
-        return fail(err, noJob);
+        return failWith(err, noJob);
     // A halt that Korvane asked for ends the run as it wished; any other
     // interruption (an engine error, a halt from a command block) is a failure.
     const QString interruption = spiceInterruptionLine(outcome.runLog);
     if (m_stops == stopsBefore && !interruption.isEmpty())
-        return fail(err, interruption);
+        return failWith(err, interruption);
     if (!seenRunning) {
         const QString plot = currentPlot();
         if (plot.isEmpty() || plot == QLatin1String("const"))
-            return fail(err, QLatin1String(kDidNotStart));
+            return failWith(err, QLatin1String(kDidNotStart));
     }
     return true;
 }
