@@ -91,6 +91,12 @@ bool SpiceSimulator::init(QString* err)
     if (m_engine.start(&m_monitor) != 0)
         return failWith(err, QLatin1String(kInitFailed));
     command(QLatin1String(kCmdNoMoreMode), nullptr);
+    disarmQuit();
+    return true;
+}
+
+void SpiceSimulator::disarmQuit()
+{
     // The engine finds commands without regard to case but aliases only as
     // spelled, so every spelling of quit gets its alias.
     const QString quit = QStringLiteral("quit");
@@ -101,7 +107,6 @@ bool SpiceSimulator::init(QString* err)
                 spelling[i] = spelling[i].toUpper();
         command(QString::fromLatin1(kCmdDisarmQuit).arg(spelling), nullptr);
     }
-    return true;
 }
 
 QString SpiceSimulator::log() const

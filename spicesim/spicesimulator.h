@@ -45,6 +45,8 @@ public:
 private:
     // Points the engine at the data tree below the resource directory.
     void setSpiceLibDir();
+    // Turns the engine's quit, which would tear it down for good, into a message.
+    void disarmQuit();
     // Asks the engine's background thread to stop; false when it still runs.
     bool haltEngine();
     // Started and not quit: the engine may be called.
