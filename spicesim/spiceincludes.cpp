@@ -120,6 +120,7 @@ public:
             }
             if (!inSection)
                 continue;
+            m_commandBlock = m_commandBlock || line.trimmed().startsWith(QLatin1String(".control"), Qt::CaseInsensitive);
             const std::optional<IncludeLine> nested = parseIncludeLine(line);
             if (nested && !visit(resolvePath(nested->path, dir), nested->section, err))
                 return false;
@@ -129,6 +130,9 @@ public:
         m_done.insert(key);
         return true;
     }
+
+    // An included file opened a command block.
+    bool sawCommandBlock() const { return m_commandBlock; }
 
 private:
     static bool startsSection(const QString& line, const QString& section)
@@ -168,11 +172,13 @@ private:
     QStringList m_chain;                 // files being walked, outermost first
     QSet<QString> m_open;                // their keys: canonical path and section
     QSet<QString> m_done;                // keys already walked to the end
+    bool m_commandBlock = false;
 };
 
 } // namespace
 
-bool resolveSpiceIncludes(QList<QByteArray>& lines, const QString& baseDir, QString* err, const IncludeLimits& limits)
+bool resolveSpiceIncludes(QList<QByteArray>& lines, const QString& baseDir, QString* err, bool* commandBlock,
+                          const IncludeLimits& limits)
 {
     IncludeWalk walk(limits);
     // The first line is the title, whatever it says.
@@ -188,6 +194,8 @@ bool resolveSpiceIncludes(QList<QByteArray>& lines, const QString& baseDir, QStr
         if (!walk.visit(path, include->section, err))
             return false;
     }
+    if (commandBlock)
+        *commandBlock = walk.sawCommandBlock();
     return true;
 }
 

@@ -20,7 +20,9 @@ struct IncludeLimits {
 // as the engine resolves them. A file that does not exist is left for the
 // engine to report. False, with `err` naming the file, on a cycle, a file that
 // is not a regular file or cannot be read, too deep a chain or too many bytes.
+// `commandBlock`, when given, is set when an included file opens a command
+// block (".control"), which the engine runs as if it were in the netlist.
 bool resolveSpiceIncludes(QList<QByteArray>& lines, const QString& baseDir, QString* err,
-                          const IncludeLimits& limits = {});
+                          bool* commandBlock = nullptr, const IncludeLimits& limits = {});
 
 } // namespace spice

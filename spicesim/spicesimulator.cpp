@@ -160,12 +160,13 @@ bool SpiceSimulator::loadCircuit(const QStringList& lines, QString* err)
     m_deferredNetlist.reset();
 
     QList<QByteArray> kept = spiceNetlistLines(lines);
-    if (!resolveSpiceIncludes(kept, QDir::currentPath(), err))
+    bool includedBlock = false;
+    if (!resolveSpiceIncludes(kept, QDir::currentPath(), err, &includedBlock))
         return false;
     // The engine runs a command block while it reads the netlist, on the
     // caller's thread and beyond the reach of time-out and halt. Such a
     // netlist is read by `run` instead, on the engine's thread.
-    if (spiceHasCommandBlock(kept))
+    if (includedBlock || spiceHasCommandBlock(kept))
         return deferNetlist(kept, err) && checkLog(m_monitor.log(), err);
 
     std::vector<char*> array;

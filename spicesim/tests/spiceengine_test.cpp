@@ -6,8 +6,10 @@
 #include <ngspice/sharedspice.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPluginLoader>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -505,6 +507,24 @@ const BatchCase kBatchCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Engine, SpiceBatchNetlists, ::testing::ValuesIn(kBatchCases),
                          [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+TEST(SpiceEngine, CommandBlockOfIncludedFileRunsUnderTimeOut)
+{
+    START_SPICE_IN_OWN_PROCESS(spice);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile block(dir.filePath(QStringLiteral("block.inc")));
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.write("* a long simulation\n.control\ntran 10n 50m\n.endc\n");
+    block.close();
+    const QString netlist = QStringLiteral("included block\nv1 in 0 pulse(0 1 0 1n 1n 0.5m 1m)\nr1 in out 1k\nc1 out 0 100n\n"
+                                           ".include %1\n.end\n").arg(block.fileName());
+    QString error;
+    ASSERT_TRUE(spice.loadCircuit(netlist.split(QLatin1Char('\n')), &error)) << error.toStdString();
+    EXPECT_FALSE(spice.run(300, &error));
+    EXPECT_EQ(error, QStringLiteral("ngspice simulation timed out"));
+    ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcTransient));
+}
 
 TEST(SpiceEngine, QuitAndExitCommandsLeaveEngineReady)
 {

@@ -65,7 +65,7 @@ TEST(SpiceIncludes, RefusesChainsTheEngineCannotRead)
     for (const auto& c : cases) {
         QList<QByteArray> lines = {"title", c.line.toUtf8(), ".end"};
         QString err;
-        EXPECT_FALSE(resolveSpiceIncludes(lines, d, &err, limits)) << c.what;
+        EXPECT_FALSE(resolveSpiceIncludes(lines, d, &err, nullptr, limits)) << c.what;
         EXPECT_EQ(err, c.error) << c.what;
     }
 }
@@ -92,7 +92,9 @@ TEST(SpiceIncludes, MakesNetlistPathsAbsoluteAndAcceptsSoundChains)
         ".end",
     };
     QString err;
-    ASSERT_TRUE(resolveSpiceIncludes(lines, d, &err)) << err.toStdString();
+    bool commandBlock = true;
+    ASSERT_TRUE(resolveSpiceIncludes(lines, d, &err, &commandBlock)) << err.toStdString();
+    EXPECT_FALSE(commandBlock);
     const QList<QByteArray> expected = {
         ".include title.inc",
         QStringLiteral(".lib \"%1/models/top.lib\" tt").arg(d).toUtf8(),
@@ -104,4 +106,30 @@ TEST(SpiceIncludes, MakesNetlistPathsAbsoluteAndAcceptsSoundChains)
         ".end",
     };
     EXPECT_EQ(lines, expected);
+}
+
+TEST(SpiceIncludes, FindsCommandBlocksInIncludedFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir base(dir.path());
+    writeFile(base.filePath(QStringLiteral("outer.inc")), "* outer\n.include inner.inc\n");
+    writeFile(base.filePath(QStringLiteral("inner.inc")), "* inner\n  .CONTROL\nop\n.endc\n");
+    writeFile(base.filePath(QStringLiteral("sections.lib")), "* lib\n.lib tt\nr1 1 0 1k\n.endl\n.lib ctl\n.control\nop\n.endc\n.endl\n");
+    const struct {
+        const char* what;
+        QByteArray line;
+        bool commandBlock;
+    } cases[] = {
+        {"two files down", ".include outer.inc", true},
+        {"library section without a block", ".lib sections.lib tt", false},
+        {"library section with a block", ".lib sections.lib ctl", true},
+    };
+    for (const auto& c : cases) {
+        QList<QByteArray> lines = {"title", c.line, ".end"};
+        QString err;
+        bool commandBlock = !c.commandBlock;
+        ASSERT_TRUE(resolveSpiceIncludes(lines, dir.path(), &err, &commandBlock)) << c.what << err.toStdString();
+        EXPECT_EQ(commandBlock, c.commandBlock) << c.what;
+    }
 }
