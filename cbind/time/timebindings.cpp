@@ -7,6 +7,10 @@
 
 namespace {
 
+// Times cross the macro boundary as 64-bit integers; a narrower time_t would
+// cut off every time after 2038 without a word.
+static_assert(sizeof(std::time_t) >= sizeof(long long), "time_t must hold a 64-bit macro time");
+
 // The text "strftime" or "asctime" last produced on this thread; it stays
 // valid until the thread's next call of either.
 constexpr std::size_t timeTextSize = 256;
@@ -83,7 +87,8 @@ const char* fixedForm(const std::tm* time)
 
 void kvbind_module_body_Time(kvbind::module& m)
 {
-    m.constant("CLOCKS_PER_SEC", int(CLOCKS_PER_SEC)).constant("time_t", "int");
+    // time_t is the macros' 64-bit integer, as every time value below is.
+    m.constant("CLOCKS_PER_SEC", int(CLOCKS_PER_SEC)).constant("time_t", "long long");
 
     m.class_<std::tm>("tm")
         .ctor<>()

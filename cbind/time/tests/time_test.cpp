@@ -23,7 +23,7 @@ TEST(TimeBinding, RegistersItsTable)
         fields.insert(fields.end(), pair.begin(), pair.end());
     }
     EXPECT_TRUE(matchesTable(bindings->host().registrations(),
-                             table({{define("CLOCKS_PER_SEC", "1000000"), define("time_t", "int")},
+                             table({{define("CLOCKS_PER_SEC", "1000000"), define("time_t", "long long")},
                                     {classOf("tm", sizeof(std::tm)), constructor("tm", {})},
                                     fields,
                                     {function("time", 3, {}), function("difftime", 4, {3, 3}),
@@ -111,6 +111,7 @@ TEST_F(TimeCalls, ConversionsFillAConstructedTm)
         {"gmtime", "EST5", 0, {0, 0, 0, 1, 0, 70, 4, 0, 0}},
         {"localtime", "EST5", 0, {0, 0, 19, 31, 11, 69, 3, 364, 0}},
         {"localtime", "UTC", -1, {59, 59, 23, 31, 11, 69, 3, 364, 0}},
+        {"gmtime", "UTC", 4102444800, {0, 0, 0, 1, 0, 200, 5, 0, 0}}, // 2100: past the 32-bit end
     };
     for (const auto& c : cases) {
         TimeZone zone(c.zone);
