@@ -14,6 +14,23 @@ namespace vmrelay {
 
 using Clock = std::chrono::steady_clock;
 
+// The platform may watch the guest connection's descriptor until a source's
+// cancel handler has run; closed earlier, a source could end up watching a
+// closed or reused descriptor. So the connection is closed by whichever comes
+// last: closeBoth, or the last cancel handler. Touched on the bridge's queue
+// only, and kept by those handlers, so it outlives the bridge if need be.
+struct PyCellBridge::GuestSide {
+    GuestConnectionPtr connection;
+    int watchingSources = 0;
+    bool closeWanted = false;
+
+    void closeWhenUnwatched()
+    {
+        if (closeWanted && watchingSources == 0)
+            connection->close();
+    }
+};
+
 std::shared_ptr<PyCellBridge> PyCellBridge::initWithTcp(VmPlatform& platform, TcpConnectionPtr tcp,
                                                         GuestConnectionPtr vsock,
                                                         std::function<void(PyCellBridge*)> onClosed)
@@ -28,7 +45,7 @@ PyCellBridge::PyCellBridge(VmPlatform& platform, TcpConnectionPtr tcp, GuestConn
       q_(platform.createSerialQueue(kBridgeQueueLabel)),
       fd_(vsock->fileDescriptor()),
       tcp_(std::move(tcp)),
-      vsock_(std::move(vsock)),
+      guest_(std::make_shared<GuestSide>(GuestSide{std::move(vsock)})),
       onClosed_(std::move(onClosed))
 {
 }
@@ -39,6 +56,11 @@ PyCellBridge::~PyCellBridge()
         if (source)
             source->cancel();
     }
+}
+
+const GuestConnectionPtr& PyCellBridge::vsock() const
+{
+    return guest_->connection;
 }
 
 void PyCellBridge::start()
@@ -170,7 +192,7 @@ void PyCellBridge::pumpVsockToTcp()
     if (flags >= 0)
         ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
     std::weak_ptr<PyCellBridge> weak = weak_from_this();
-    writeSource_ = platform_.createWriteSource(fd_, q_);
+    writeSource_ = watchGuest(platform_.createWriteSource(fd_, q_));
     writeSource_->setEventHandler([weak] {
         auto self = weak.lock();
         if (!self || self->closed_)
@@ -178,12 +200,22 @@ void PyCellBridge::pumpVsockToTcp()
         self->writeSource_->suspend();
         self->continueWriting();
     });
-    readSource_ = platform_.createReadSource(fd_, q_);
+    readSource_ = watchGuest(platform_.createReadSource(fd_, q_));
     readSource_->setEventHandler([weak] {
         if (auto self = weak.lock())
             self->onGuestReadable();
     });
     readSource_->resume();
+}
+
+std::shared_ptr<DescriptorSource> PyCellBridge::watchGuest(std::shared_ptr<DescriptorSource> source)
+{
+    ++guest_->watchingSources;
+    source->setCancelHandler([guest = guest_] {
+        --guest->watchingSources;
+        guest->closeWhenUnwatched();
+    });
+    return source;
 }
 
 void PyCellBridge::onGuestReadable()
@@ -278,7 +310,8 @@ void PyCellBridge::closeBoth()
         }
     }
     tcp_->cancel();
-    vsock_->close();
+    guest_->closeWanted = true;
+    guest_->closeWhenUnwatched();
     if (onClosed_)
         onClosed_(this);
 }

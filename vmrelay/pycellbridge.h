@@ -36,7 +36,7 @@ public:
     void closeBoth();
 
     const TcpConnectionPtr& tcp() const { return tcp_; }
-    const GuestConnectionPtr& vsock() const { return vsock_; }
+    const GuestConnectionPtr& vsock() const;
     bool closed() const { return closed_.load(); }
 
 private:
@@ -44,10 +44,12 @@ private:
                  std::function<void(PyCellBridge*)> onClosed);
 
     enum class WriteResult { Done, WouldBlock, Failed };
+    struct GuestSide;
 
     void startOnQueue();
     void pumpTcpToVsock();
     void pumpVsockToTcp();
+    std::shared_ptr<DescriptorSource> watchGuest(std::shared_ptr<DescriptorSource> source);
     void onTcpReceived(const Content& content, bool isComplete, const std::optional<VmError>& error);
     void continueWriting();
     WriteResult writeAllToVsock();
@@ -63,7 +65,7 @@ private:
     std::atomic<bool> closed_{false};
     int fd_ = -1;
     TcpConnectionPtr tcp_;
-    GuestConnectionPtr vsock_;
+    std::shared_ptr<GuestSide> guest_; // the guest connection, closed once unwatched
     std::function<void(PyCellBridge*)> onClosed_;
 
     // Client to guest: the received piece still being written.

@@ -49,6 +49,10 @@ class DescriptorSource {
 public:
     virtual ~DescriptorSource() = default;
     virtual void setEventHandler(Task handler) = 0;
+    // Runs once on the source's queue after cancel(), when no event handler is
+    // running any more. The platform may watch the descriptor until then, so
+    // only then may it be closed. Set it before cancel().
+    virtual void setCancelHandler(Task handler) = 0;
     virtual void resume() = 0;
     virtual void suspend() = 0;
     // No event handler starts after this returns; the descriptor is not closed.

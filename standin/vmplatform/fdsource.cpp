@@ -37,6 +37,12 @@ void FdSource::setEventHandler(vmrelay::Task handler)
     handler_ = std::move(handler);
 }
 
+void FdSource::setCancelHandler(vmrelay::Task handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelHandler_ = std::move(handler);
+}
+
 void FdSource::resume()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -62,6 +68,8 @@ void FdSource::cancel()
     if (watched_ >= 0)
         ::close(watched_);
     watched_ = -1;
+    if (cancelHandler_)
+        loop_->post(std::move(cancelHandler_));
 }
 
 void FdSource::deliver()

@@ -15,6 +15,8 @@ namespace vmstandin {
 // sources. The descriptor is watched by the queue's own event loop, so the
 // handler runs straight from the wait. Each source watches its own duplicate
 // of the descriptor, so a reading and a writing source can watch one socket.
+// As with the platform's sources, the cancel handler does not run inside
+// cancel() but later on the queue, after an event handler under way.
 class FdSource : public vmrelay::DescriptorSource, public std::enable_shared_from_this<FdSource> {
 public:
     enum class Readiness { Readable, Writable };
@@ -22,6 +24,7 @@ public:
     ~FdSource() override;
 
     void setEventHandler(vmrelay::Task handler) override;
+    void setCancelHandler(vmrelay::Task handler) override;
     void resume() override;
     void suspend() override;
     void cancel() override;
@@ -35,6 +38,7 @@ private:
     const std::shared_ptr<EventLoop> loop_;
     std::mutex mutex_;
     vmrelay::Task handler_;
+    vmrelay::Task cancelHandler_;
     std::uint64_t watch_ = 0;
     bool resumed_ = false;
     bool cancelled_ = false;

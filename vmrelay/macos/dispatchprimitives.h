@@ -41,6 +41,7 @@ public:
     DispatchDescriptorSource(int fd, dispatch_source_type_t type, dispatch_queue_t queue);
     ~DispatchDescriptorSource() override;
     void setEventHandler(vmrelay::Task handler) override;
+    void setCancelHandler(vmrelay::Task handler) override;
     void resume() override;
     void suspend() override;
     void cancel() override;

@@ -62,8 +62,6 @@ bool DispatchSemaphore::waitFor(std::chrono::milliseconds limit)
 DispatchDescriptorSource::DispatchDescriptorSource(int fd, dispatch_source_type_t type, dispatch_queue_t queue)
     : source_(dispatch_source_create(type, static_cast<uintptr_t>(fd), 0, queue))
 {
-    dispatch_source_set_cancel_handler(source_, ^{
-    });
 }
 
 DispatchDescriptorSource::~DispatchDescriptorSource()
@@ -74,6 +72,15 @@ DispatchDescriptorSource::~DispatchDescriptorSource()
 void DispatchDescriptorSource::setEventHandler(vmrelay::Task handler)
 {
     dispatch_source_set_event_handler(source_, ^{
+      handler();
+    });
+}
+
+// Dispatch watches the descriptor until this handler has run: it is where the
+// owner may close it.
+void DispatchDescriptorSource::setCancelHandler(vmrelay::Task handler)
+{
+    dispatch_source_set_cancel_handler(source_, ^{
       handler();
     });
 }

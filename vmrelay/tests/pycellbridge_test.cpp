@@ -130,14 +130,92 @@ private:
     std::deque<SendCompletion> heldCompletions_;
 };
 
+// What happened to the guest connection's descriptor, in order.
+class DescriptorLog {
+public:
+    void add(std::string event)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(std::move(event));
+    }
+    std::vector<std::string> events()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+// A source of the stand-in platform that notes when its cancel handler runs.
+class NotingSource : public DescriptorSource {
+public:
+    NotingSource(std::shared_ptr<DescriptorSource> source, std::string name, std::shared_ptr<DescriptorLog> log)
+        : source_(std::move(source)), name_(std::move(name)), log_(std::move(log))
+    {
+    }
+    void setEventHandler(Task handler) override { source_->setEventHandler(std::move(handler)); }
+    void setCancelHandler(Task handler) override
+    {
+        source_->setCancelHandler([log = log_, name = name_, handler = std::move(handler)] {
+            log->add(name + " cancel handler");
+            handler();
+        });
+    }
+    void resume() override { source_->resume(); }
+    void suspend() override { source_->suspend(); }
+    void cancel() override { source_->cancel(); }
+
+private:
+    std::shared_ptr<DescriptorSource> source_;
+    std::string name_;
+    std::shared_ptr<DescriptorLog> log_;
+};
+
+// The stand-in platform, its descriptor sources noting their cancel handlers.
+class NotingPlatform : public VmPlatform {
+public:
+    explicit NotingPlatform(std::shared_ptr<DescriptorLog> log) : log_(std::move(log)) {}
+    WorkQueuePtr createSerialQueue(const std::string& label) override { return platform_->createSerialQueue(label); }
+    WorkQueuePtr mainQueue() override { return platform_->mainQueue(); }
+    void runMainLoop(std::chrono::milliseconds slice) override { platform_->runMainLoop(slice); }
+    std::shared_ptr<Semaphore> createSemaphore() override { return platform_->createSemaphore(); }
+    std::shared_ptr<DescriptorSource> createReadSource(int fd, WorkQueuePtr queue) override
+    {
+        return std::make_shared<NotingSource>(platform_->createReadSource(fd, std::move(queue)), "read source", log_);
+    }
+    std::shared_ptr<DescriptorSource> createWriteSource(int fd, WorkQueuePtr queue) override
+    {
+        return std::make_shared<NotingSource>(platform_->createWriteSource(fd, std::move(queue)), "write source",
+                                              log_);
+    }
+    std::shared_ptr<TcpListener> createListener(const std::string& host, std::uint16_t port, VmError* error) override
+    {
+        return platform_->createListener(host, port, error);
+    }
+    VmLimits limits() const override { return platform_->limits(); }
+    std::unique_ptr<VirtualMachine> createMachine(const VmDescription& description, WorkQueuePtr queue,
+                                                  StopNotification onStop, VmError* error) override
+    {
+        return platform_->createMachine(description, std::move(queue), std::move(onStop), error);
+    }
+
+private:
+    std::unique_ptr<VmPlatform> platform_ = createVmPlatform();
+    std::shared_ptr<DescriptorLog> log_;
+};
+
 class PairGuestConnection : public GuestConnection {
 public:
-    explicit PairGuestConnection(int fd) : fd_(fd) {}
+    PairGuestConnection(int fd, std::shared_ptr<DescriptorLog> log) : fd_(fd), log_(std::move(log)) {}
     ~PairGuestConnection() override { close(); }
     int fileDescriptor() const override { return fd_; }
     void close() override
     {
         if (fd_ >= 0) {
+            log_->add("guest connection closed");
             ++closes_;
             ::close(fd_);
         }
@@ -147,6 +225,7 @@ public:
 
 private:
     std::atomic<int> fd_;
+    std::shared_ptr<DescriptorLog> log_;
     std::atomic<int> closes_{0};
 };
 
@@ -174,7 +253,9 @@ protected:
         timeval limit = {10, 0};
         ::setsockopt(guest_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         tcp_ = std::make_shared<RecordingTcp>();
-        vsock_ = std::make_shared<PairGuestConnection>(pair[0]);
+        descriptorLog_ = std::make_shared<DescriptorLog>();
+        platform_ = std::make_unique<NotingPlatform>(descriptorLog_);
+        vsock_ = std::make_shared<PairGuestConnection>(pair[0], descriptorLog_);
         bridge_ = PyCellBridge::initWithTcp(*platform_, tcp_, vsock_, [this](PyCellBridge*) { ++closedNotices_; });
         bridge_->start();
         ASSERT_TRUE(waitUntil([&] { return tcp_->started(); }));
@@ -185,7 +266,18 @@ protected:
         ::close(guest_);
     }
 
-    std::unique_ptr<VmPlatform> platform_ = createVmPlatform();
+    // Closed once, and only after both sources watching its descriptor have
+    // finished: the platform may watch it until their cancel handlers ran.
+    void expectGuestClosedOnceUnwatched()
+    {
+        ASSERT_TRUE(waitUntil([&] { return vsock_->closes() == 1; }));
+        EXPECT_EQ(descriptorLog_->events(), (std::vector<std::string>{"read source cancel handler",
+                                                                      "write source cancel handler",
+                                                                      "guest connection closed"}));
+    }
+
+    std::shared_ptr<DescriptorLog> descriptorLog_;
+    std::unique_ptr<VmPlatform> platform_;
     std::shared_ptr<RecordingTcp> tcp_;
     std::shared_ptr<PairGuestConnection> vsock_;
     std::shared_ptr<PyCellBridge> bridge_;
@@ -242,7 +334,7 @@ TEST_F(PyCellBridgeTest, ClientFinishingEndsGuestInputAndTheReplyStillArrives)
     EXPECT_TRUE(tcp_->sentBytes() == reply);
     EXPECT_EQ(tcp_->requests().size(), requestsAfterFinish) << "no receive after the client finished";
     EXPECT_EQ(tcp_->cancels(), 1);
-    EXPECT_EQ(vsock_->closes(), 1);
+    expectGuestClosedOnceUnwatched();
 }
 
 TEST_F(PyCellBridgeTest, GuestIsReadNoFasterThanTheClientTakesIt)
@@ -301,6 +393,7 @@ TEST_F(PyCellBridgeTest, EachFailureClosesBothSidesOnce)
         SetUp();
         c.fail();
         ASSERT_TRUE(waitUntil([&] { return closedNotices_ >= 1; }));
+        expectGuestClosedOnceUnwatched();
         std::this_thread::sleep_for(std::chrono::milliseconds(50)); // late state changes arrive
         EXPECT_TRUE(bridge_->closed());
         EXPECT_EQ(closedNotices_, 1);
