@@ -33,6 +33,8 @@ public:
 
     // Starts the client connection and both directions (on the bridge's queue).
     void start();
+    // Ends both sides; the guest connection is closed once the platform has
+    // stopped watching its descriptor.
     void closeBoth();
 
     const TcpConnectionPtr& tcp() const { return tcp_; }
