@@ -28,6 +28,10 @@ protected:
     void SetUp() override { g_stop = false; }
     void TearDown() override
     {
+        // The program never lets go of its runner while the runner's queues
+        // work: it stops it and ends. Here the last reference goes on the main
+        // thread likewise, once the tasks that hold the runner have run.
+        EXPECT_TRUE(runUntil([&] { return runner_.use_count() == 1; })) << "a queue still holds the runner";
         runner_.reset();
         std::remove(consoleLogPath(::getpid()).c_str());
     }
@@ -51,18 +55,20 @@ protected:
     }
 
     std::unique_ptr<VmPlatform> platform_ = createVmPlatform();
-    std::shared_ptr<VmrelayRunner> runner_ = VmrelayRunner::create(*platform_, std::chrono::milliseconds(300));
+    std::shared_ptr<VmrelayRunner> runner_ = VmrelayRunner::create(*platform_);
 };
 
 TEST_F(RunnerTest, MachineThatNeverFinishesStartingIsGivenUpOnAndStopped)
 {
+    // A machine that hangs never starts, however long the wait: this one need not be the program's minute.
+    runner_ = VmrelayRunner::create(*platform_, std::chrono::seconds(2));
     GuestFolders folders(QStringLiteral("boot=hang\n"));
     ASSERT_TRUE(configure(folders));
     VmError error;
     EXPECT_FALSE(runner_->startWithError(&error));
     EXPECT_EQ(error.domain, "vmrelay");
     EXPECT_EQ(error.code, 4);
-    EXPECT_EQ(error.description, "VM did not start within 0.3 s");
+    EXPECT_EQ(error.description, "VM did not start within 2 s");
     runner_->stop();
 }
 
