@@ -29,6 +29,22 @@ std::vector<Command> commands()
     return sorted;
 }
 
+bool asksForHelp(const QStringList& args)
+{
+    const auto isHelp = [](const QString& arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); };
+    return (!args.isEmpty() && isHelp(args[0])) ||
+           (args.size() >= 2 && !args[0].startsWith(QLatin1Char('-')) && isHelp(args[1]));
+}
+
+int showHelp(const Command& command)
+{
+    if (command.help)
+        command.help(stdout);
+    else
+        std::printf("usage: kvhost %s\n\n%s\n", command.usage, command.summary);
+    return 0;
+}
+
 int usageError(const Command& command, const QString& problem)
 {
     if (!problem.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <cstdio>
 #include <vector>
 
 namespace kvhost {
@@ -14,6 +15,8 @@ struct Command {
     const char* usage;   // e.g. "info PLUGIN..."
     const char* summary; // one line for --help
     int (*run)(const QStringList& args);
+    // What "kvhost NAME --help" prints; without one, the usage and summary.
+    void (*help)(FILE* out) = nullptr;
 };
 
 struct CommandRegistration {
@@ -22,6 +25,13 @@ struct CommandRegistration {
 
 // Registered commands, sorted by name.
 std::vector<Command> commands();
+
+// Whether `args` (what follows the command's name) ask for its help: "--help"
+// or "-h" first, or right after a subcommand word ("py run --help").
+bool asksForHelp(const QStringList& args);
+
+// Prints the command's help to standard output and returns 0.
+int showHelp(const Command& command);
 
 // Prints "usage: kvhost <usage>" to standard error and returns 2.
 int usageError(const Command& command, const QString& problem = QString());

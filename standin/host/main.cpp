@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     }
     for (const kvhost::Command& command : kvhost::commands())
         if (args.first() == QLatin1String(command.name))
-            return command.run(args.mid(1));
+            return kvhost::asksForHelp(args.mid(1)) ? kvhost::showHelp(command) : command.run(args.mid(1));
     std::fprintf(stderr, "kvhost: unknown command \"%s\" (see kvhost --help)\n", qPrintable(args.first()));
     return 2;
 }

@@ -16,9 +16,11 @@ namespace kvhost {
 namespace {
 
 int runOa(const QStringList& args);
+void printSubcommands(FILE* out);
 
 const Command oaCommand{"oa", "oa [--plugin NAME] [--home DIR] [--debug] SUBCOMMAND ARGS...",
-                        "drive an OpenAccess plug-in (oadirect unless --plugin); see \"kvhost oa --help\"", &runOa};
+                        "drive an OpenAccess plug-in (oadirect unless --plugin); see \"kvhost oa --help\"", &runOa,
+                        &printSubcommands};
 const CommandRegistration registration(oaCommand);
 
 void printSubcommands(FILE* out)

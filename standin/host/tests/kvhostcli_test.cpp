@@ -18,6 +18,39 @@ TEST(KvhostCli, HelpListsCommands)
     EXPECT_EQ(runKvhost({QStringLiteral("info")}).exitCode, 2);
 }
 
+// Every command answers --help and -h with its usage on standard output and
+// exit 0, also after a subcommand word; the commands are those "kvhost --help" lists.
+TEST(KvhostCli, EveryCommandHasHelp)
+{
+    const kvtest::ProcessResult listing = runKvhost({QStringLiteral("--help")});
+    const QString commandsHeading = QStringLiteral("\ncommands:\n");
+    const qsizetype start = listing.out.indexOf(commandsHeading);
+    ASSERT_GE(start, 0) << listing.out.toStdString();
+    QStringList listed;
+    for (const QString& line : listing.out.mid(start + commandsHeading.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        listed << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    for (const char* command : {"deck", "info", "macro", "oa", "py", "sem", "spice"})
+        EXPECT_TRUE(listed.contains(QLatin1String(command))) << command << " is not listed";
+
+    for (const QString& command : listed) {
+        const struct {
+            const char* name;
+            QStringList args;
+        } rows[] = {
+            {"--help", {command, QStringLiteral("--help")}},
+            {"-h", {command, QStringLiteral("-h")}},
+            {"--help after a subcommand word", {command, QStringLiteral("run"), QStringLiteral("--help")}},
+        };
+        for (const auto& row : rows) {
+            const kvtest::ProcessResult run = runKvhost(row.args);
+            EXPECT_EQ(run.exitCode, 0) << row.args.join(QLatin1Char(' ')).toStdString() << ": " << run.err.toStdString();
+            EXPECT_TRUE(run.out.startsWith(QLatin1String("usage: kvhost ") + command + QLatin1Char(' ')))
+                << row.name << ": " << run.out.toStdString();
+            EXPECT_FALSE(run.err.contains(QLatin1String("usage:"))) << row.name << ": " << run.err.toStdString();
+        }
+    }
+}
+
 TEST(KvhostCli, InfoPrintsIdentityOfAKorvanePlugin)
 {
     const kvtest::ProcessResult run = runKvhost({QStringLiteral("info"), testPluginPath(QStringLiteral("kvtestplugin"))});
