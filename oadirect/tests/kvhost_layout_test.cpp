@@ -58,6 +58,15 @@ TEST(KvhostOaLayout, DemoSavesAHierarchyOpensAndDumpsIt)
     const kvtest::ProcessResult top = oa(home, {QStringLiteral("dump"), QStringLiteral("demolib"), QStringLiteral("top"),
                                                          QStringLiteral("layout")});
     EXPECT_TRUE(top.out.contains(QLatin1String("inst TAPS at 0,3000 () to demolib/contact/layout array cols=4 rows=2"))) << text(top.out);
+    // Without a view, dump takes the layout; a view that is not there is an error, not silence.
+    const kvtest::ProcessResult noView = oa(home, {QStringLiteral("dump"), QStringLiteral("demolib"), QStringLiteral("top")});
+    EXPECT_EQ(noView.exitCode, 0) << text(noView.err);
+    EXPECT_TRUE(noView.out == top.out) << "not the layout's dump: " << text(noView.out.left(200));
+    const kvtest::ProcessResult noSchematic = oa(home, {QStringLiteral("dump"), QStringLiteral("demolib"), QStringLiteral("top"),
+                                                        QStringLiteral("schematic")});
+    EXPECT_EQ(noSchematic.exitCode, 1);
+    EXPECT_TRUE(noSchematic.err.contains(QLatin1String("kvhost: nothing to dump for demolib/top/schematic\n")))
+        << text(noSchematic.err);
 
     ASSERT_EQ(oa(home, {QStringLiteral("register"), home + QStringLiteral("/copylib")}).exitCode, 0);
     const kvtest::ProcessResult copy = oa(home, {QStringLiteral("copy"), QStringLiteral("demolib"), QStringLiteral("top"),

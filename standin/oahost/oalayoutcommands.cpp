@@ -52,9 +52,15 @@ int params(Session& s, const QStringList& args)
     return 0;
 }
 
+// Without a view, the layout: the linked plug-in reads an empty view name so,
+// while the native one has no view of that name and gives nothing.
 int dump(Session& s, const QStringList& args)
 {
-    std::printf("%s", s.core()->getViewDump(args[0], args[1], args.value(2)).toUtf8().constData());
+    const QString view = args.size() > 2 ? args[2] : QStringLiteral("layout");
+    const QString text = s.core()->getViewDump(args[0], args[1], view);
+    if (text.isEmpty())
+        return failure(QStringLiteral("nothing to dump for %1/%2/%3").arg(args[0], args[1], view));
+    std::printf("%s", text.toUtf8().constData());
     return 0;
 }
 
@@ -95,7 +101,7 @@ const SubcommandRegistration registrations[] = {
     SubcommandRegistration({"open", "LIB CELL VIEW", "the signals of opening a view (layout or schematic)", 3, 3, &open}),
     SubcommandRegistration({"variant", "LIB CELL VIEW [NAME=VALUE...]", "open a pcell variant; prints its cell name", 3, 1000, &variant}),
     SubcommandRegistration({"params", "LIB CELL VIEW", "a pcell's parameters: name, type, default", 3, 3, &params}),
-    SubcommandRegistration({"dump", "LIB CELL [VIEW]", "the text dump of a view", 2, 3, &dump}),
+    SubcommandRegistration({"dump", "LIB CELL [VIEW]", "the text dump of a view (VIEW: layout when left out)", 2, 3, &dump}),
     SubcommandRegistration({"copy", "LIB CELL VIEW TOLIB", "open a view and save it into TOLIB (a layout's top cell)", 4, 4, &copy}),
 };
 
