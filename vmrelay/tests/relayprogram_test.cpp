@@ -59,6 +59,13 @@ TEST(RelayProgram, EndsWithTheExitCodeOfEachStartUpFailure)
     const Case cases[] = {
         {"scripts folder option missing", "mode=echo\n", standardFiles,
          [](const GuestFolders& f, std::uint16_t) { return f.folderArguments().mid(0, 4); }, 2, kUsage},
+        // The option parser's own complaints carry no "[vmrelay] " and end with 1.
+        {"unknown option", "mode=echo\n", standardFiles,
+         [](const GuestFolders& f, std::uint16_t) { return f.folderArguments() + QStringList{QStringLiteral("--bogus")}; },
+         1, QStringLiteral("vmrelay: Unknown option 'bogus'.\n")},
+        {"option without its value", "mode=echo\n", standardFiles,
+         [](const GuestFolders& f, std::uint16_t) { return f.folderArguments() + QStringList{QStringLiteral("--port")}; },
+         1, QStringLiteral("vmrelay: Missing value after '--port'.\n")},
         {"port not a number", "mode=echo\n", standardFiles, withPort(QStringLiteral("abc")), 2,
          QStringLiteral("[vmrelay] invalid --port \"abc\": expected a number from 0 to 65535\n")},
         {"port out of range", "mode=echo\n", standardFiles, withPort(QStringLiteral("70000")), 2,
