@@ -1,11 +1,15 @@
-// Class macro: the macro that is running.
-// Module set-up creates it with __bool__; its members, bound with the frame of
-// binding.h, go here.
+// Class macro: the macro that is running. Every member is static.
 #include "binding.h"
 #include "registration.h"
 
 namespace pyscript {
 
-void registermacro(py::module_&) {}
+void registermacro(py::module_& m)
+{
+    Bind<H<25>> c(m);
+    c.defStatic<QString()>(997, "filename");
+    c.defStatic<bool()>(998, "isAutostart");
+    c.defStatic<QString()>(999, "trigger");
+}
 
 } // namespace pyscript

@@ -3,6 +3,11 @@
 
 namespace pyapi {
 
-void installconsole(RecordingTable&) {}
+void installconsole(RecordingTable& t)
+{
+    t.install<340, bool(QString, QString, void*)>();
+    t.install<341, bool(QString)>();
+    t.install<342, void(QString, QString)>();
+}
 
 } // namespace pyapi

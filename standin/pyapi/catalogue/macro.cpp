@@ -3,6 +3,11 @@
 
 namespace pyapi {
 
-void installmacro(RecordingTable&) {}
+void installmacro(RecordingTable& t)
+{
+    t.install<997, QString()>();
+    t.install<998, bool()>();
+    t.install<999, QString()>();
+}
 
 } // namespace pyapi
