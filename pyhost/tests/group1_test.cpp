@@ -7,6 +7,10 @@
 
 #include "module.h"
 #include "scriptapi.h"
+#include "scriptrun.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +28,11 @@ namespace {
 struct CallCase {
     const char* code;
     const char* call; // the one call Korvane receives
+};
+
+struct SlotCase {
+    const char* code;
+    int slot; // the slot whose answer or wait the case is about
 };
 
 class ApplicationClasses : public ScriptTest {
@@ -217,10 +226,7 @@ TEST_F(ApplicationClasses, ObjectsMadeForTheScriptAreFreedOnceThroughTheirOwnCla
 
 TEST_F(ApplicationClasses, WindowsAndToolsStayKorvanesAndANullIsNone)
 {
-    struct Case {
-        const char* code;
-        int slot;
-    } const cases[] = {
+    const SlotCase cases[] = {
         {"T.project.currentLayout()", 4},
         {"T.project.newSchematic()", 1136},
         {"T.project.getOpenTextEditor()", 1143},
@@ -232,7 +238,7 @@ TEST_F(ApplicationClasses, WindowsAndToolsStayKorvanesAndANullIsNone)
         {"te.drawing", 1666},
         {"l3.drawing", 995},
     };
-    for (const Case& c : cases) {
+    for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.code);
         table->setResult(c.slot, static_cast<const void*>(table->objects().make(QStringLiteral("window"), false, QStringLiteral("w"))));
         ASSERT_EQ(exec(QStringLiteral("a = %1\nb = %1").arg(QLatin1String(c.code))), QString());
@@ -309,10 +315,7 @@ private:
 
 TEST_F(ApplicationClasses, LongCallsLetOtherPythonThreadsRunWhileKorvaneWorks)
 {
-    struct Case {
-        const char* code;
-        int slot;
-    } const cases[] = {
+    const SlotCase cases[] = {
         {"lay.getBool('c', 'l')", 912},
         {"lay.getText('c', 'l')", 913},
         {"lay.getItem('c', 'l', ['a'])", 914},
@@ -337,7 +340,7 @@ TEST_F(ApplicationClasses, LongCallsLetOtherPythonThreadsRunWhileKorvaneWorks)
         {"T.process.startPythonScript('s.py', ['a'])", 1129},
         {"T.process.startTclScript('s.tcl')", 1130},
     };
-    for (const Case& c : cases) {
+    for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.code);
         PythonOnAnotherThread other;
         table->setObserver([&](const pyapi::Call& call) {
@@ -350,4 +353,29 @@ TEST_F(ApplicationClasses, LongCallsLetOtherPythonThreadsRunWhileKorvaneWorks)
         EXPECT_EQ(error, QString());
         EXPECT_TRUE(other.ranWhileSlotWaited()) << "the member kept the interpreter lock while Korvane worked";
     }
+}
+
+TEST_F(ApplicationClasses, AScriptKorvaneRunsDuringALongCallRunsOnTheSameThread)
+{
+    // startPythonScript: Korvane runs the script through the plug-in on the
+    // thread that waits in the slot, which takes the lock back for the run.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString inner = dir.filePath(QStringLiteral("inner.py"));
+    QFile file(inner);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("print('inner', sum(range(4)))\n");
+    file.close();
+
+    pyscript::ScriptOutcome outcome;
+    table->setObserver([&](const pyapi::Call& call) {
+        if (call.slot == 1128)
+            outcome = pyscript::executeScriptFile(inner);
+    });
+    const QString error = exec(QStringLiteral("answer = T.process.startPythonScript('inner.py')"));
+    table->setObserver(nullptr);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(outcome.output, QStringLiteral("inner 6\n"));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(eval(QStringLiteral("answer")).cast<std::string>(), "r1128");
 }

@@ -70,5 +70,6 @@ TEST(RecordingTable, RecordsTypedArgumentsAndReturnsConfiguredResults)
                                   QStringLiteral("slot 1595 (ptr stringList#1)")}));
     EXPECT_EQ(table.objects().violations(), QStringList());
     EXPECT_EQ(table.objects().unfreed(), QStringList());
-    EXPECT_EQ(slot(1700), nullptr) << "slots the catalogue does not know stay empty";
+    for (int n = 0; n < kSlotCount; ++n)
+        EXPECT_EQ(slot(n) != nullptr, table.isCatalogued(n)) << "slot " << n << ": slots the catalogue does not know stay empty";
 }
