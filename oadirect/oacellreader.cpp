@@ -1,12 +1,13 @@
 #include "oacellreader.h"
 
 #include "oadatabase.h"
+#include "oadirectsink.h"
 #include "oalibfs.h"
-#include "oanativepluginmain.h"
 #include "oareadercommon.h"
 
 #include <QDir>
 #include <QMap>
+#include <QObject>
 
 #include <cstdio>
 
@@ -25,17 +26,17 @@ void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
             named = named.mid(1, named.size() - 2).trimmed();
         if (!named.isEmpty()) {
             techLibrary = named;
-            const QString techDir = owner->resolveLibPath(named, QString());
+            const QString techDir = sink.resolveLibPath(named, QString());
             expected = techDir.isEmpty() ? QObject::tr("not in lib.defs") : QDir(techDir).filePath(QStringLiteral("tech.db"));
             if (!techDir.isEmpty())
                 techDb = OaLibFs::techDbPath(techDir);
         }
         if (techDb.isEmpty()) {
-            if (needLayerMap) {
+            if (sink.settings().needLayerMap) {
                 const QString detail = techLibrary == library
                                            ? QStringLiteral("%1 (%2)").arg(techLibrary, expected)
                                            : QStringLiteral("%1 \u2192 %2 (%3)").arg(library, techLibrary, expected);
-                owner->layoutReportError(QObject::tr("No tech.db, map layer by number."), 2, detail);
+                sink.reportError(QObject::tr("No tech.db, map layer by number."), 2, detail);
             }
             return;
         }
@@ -44,18 +45,18 @@ void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
     QString error;
     const oa::OaDatabase* tech = technologyFile(techDb, &error);
     if (!tech) {
-        if (needLayerMap)
-            owner->layoutReportError(error, 2, QStringLiteral("%1 (%2)").arg(techLibrary, techDb));
+        if (sink.settings().needLayerMap)
+            sink.reportError(error, 2, QStringLiteral("%1 (%2)").arg(techLibrary, techDb));
         return;
     }
     const QList<oa::TechNameRecord>& rows = tech->techLayers();
     // Without layer names Korvane keeps the map it has.
     if (!rows.isEmpty())
-        emit owner->clearLayerMap();
+        sink.clearLayerMap();
     for (const oa::TechNameRecord& row : rows) {
-        if (debug)
+        if (sink.settings().debug)
             std::printf("oadirect layer %u = %s\n", unsigned(row.number), row.name.toUtf8().constData());
-        emit owner->setLayerMap(row.number, row.name);
+        sink.setLayerMap(row.number, row.name);
     }
 }
 
@@ -80,7 +81,7 @@ void OaCellReader::sendTechnology(const QList<oa::TechNameRecord>& names,
                                   const QList<oa::TechPhysicalLayerRecord>& physical, int layerCount, bool mapOnly)
 {
     if (mapOnly) {
-        emit owner->clearLayerMap();
+        sink.clearLayerMap();
     } else {
         bool switchedOff = false;
         for (const oa::TechNameRecord& row : names) {
@@ -88,16 +89,16 @@ void OaCellReader::sendTechnology(const QList<oa::TechNameRecord>& names,
                 continue;
             if (!switchedOff) {
                 for (int i = 0; i < layerCount; ++i)
-                    emit owner->disableLayer(i);
+                    sink.disableLayer(i);
                 switchedOff = true;
             }
-            emit owner->enableLayer(row.number);
-            emit owner->setLayerName(row.number, row.name);
+            sink.enableLayer(row.number);
+            sink.setLayerName(row.number, row.name);
         }
     }
     // Map entries carry the technology's numbers as stored, in range or not.
     for (const oa::TechNameRecord& row : names)
-        emit owner->setLayerMap(row.number, row.name);
+        sink.setLayerMap(row.number, row.name);
     sendLayerStack(physical);
 }
 
@@ -119,12 +120,12 @@ void OaCellReader::sendLayerStack(const QList<oa::TechPhysicalLayerRecord>& phys
             continue;
         const QString material = OaReaderCommon::oaMaterialName(layer->material);
         const QString direction = OaReaderCommon::oaPrefRoutingDirName(layer->prefRoutingDir);
-        if (debug)
+        if (sink.settings().debug)
             std::printf("oadirect tech layer %d mask %d %s mat=%s dir=%s w=%d s=%d\n", int(layer->layerNumber), entry.key(),
                         layer->name.toUtf8().constData(), material.toUtf8().constData(), direction.toUtf8().constData(),
                         layer->minWidth, layer->minSpacing);
         if (!stackCleared) {
-            emit owner->removeTechnologyLayer();
+            sink.removeTechnologyLayer();
             stackCleared = true;
         }
         const int number = int(layer->layerNumber);
@@ -132,10 +133,10 @@ void OaCellReader::sendLayerStack(const QList<oa::TechPhysicalLayerRecord>& phys
         const int space = layer->minSpacing > 0 ? layer->minSpacing : 100;
         const bool routing = direction == QLatin1String("horizontal") || direction == QLatin1String("vertical");
         if ((material == QLatin1String("metal") || material == QLatin1String("poly")) && routing) {
-            emit owner->technologyLayerConductor(number, layer->name, index++, width, space);
+            sink.technologyLayerConductor(number, layer->name, index++, width, space);
             lastConductorWidth = width;
         } else if (material == QLatin1String("cut")) {
-            emit owner->technologyLayerVia(number, layer->name, index++, width, space, lastConductorWidth);
+            sink.technologyLayerVia(number, layer->name, index++, width, space, lastConductorWidth);
         }
     }
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-class oaNativePlugInMain;
+class OaDirectSink;
 
 namespace oa {
 class OaDatabase;
@@ -31,23 +31,16 @@ struct OaReadError {
 };
 
 // The layout reader. It reads through the native reader and sends what it
-// reads to Korvane through the plug-in object's signals; it keeps its own copy
-// of Korvane's settings, which the plug-in object hands it before each run.
+// reads to Korvane through the plug-in's sink, whose settings it follows. One
+// is made for each read: it owns what the read has looked up, so a read
+// starts with nothing cached.
 //
 // A read sends the top cell and, nested just before the first reference to
 // it, every master Korvane does not hold yet (asked through existCell).
 class OaCellReader {
 public:
-    explicit OaCellReader(oaNativePlugInMain* owner);
+    explicit OaCellReader(OaDirectSink& sink);
     ~OaCellReader();
-
-    void setDebug(bool on) { debug = on; }
-    void setNeedLayerMap(bool need) { needLayerMap = need; }
-    void setLayerMax(int layers, int datatypes)
-    {
-        layerMax = layers;
-        datatypeMax = datatypes;
-    }
 
     // Sends the technology's layer names as Korvane's layer map, from the
     // library's tech.db or, without one, from the tech.db of the library its
@@ -62,12 +55,20 @@ public:
     void sendTechnology(const QList<oa::TechNameRecord>& names, const QList<oa::TechPhysicalLayerRecord>& physical,
                         int layerCount, bool mapOnly);
 
-    // Reads a layout view with its masters; returns the top cell's name.
-    // Throws OaReadError when the library, the view or a design file cannot
-    // be read (what was sent stays sent). `loaded` is the view's file when the
-    // caller has loaded it already.
+    // Reads a layout view with its masters; returns the top cell's name. A
+    // view that is a pcell whose evaluator lies outside the plug-in is left to
+    // Korvane (openExternalPcell) with the requested parameters. Throws
+    // OaReadError when the library, the view or a design file cannot be read,
+    // oa::OaError when a design is malformed (what was sent stays sent).
     QString openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
-                       std::shared_ptr<oa::OaDatabase> loaded = nullptr);
+                       const QStringList& names = {}, const QStringList& values = {});
+    // When the view is a pcell whose evaluator lies outside the plug-in, tells
+    // Korvane what to evaluate (pcellPluginMissing, then existCell) and
+    // returns the variant's cell name; otherwise returns an empty text.
+    // `design` is the view's file when already loaded.
+    QString openExternalPcell(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
+                              const QStringList& names, const QStringList& values,
+                              const oa::OaDatabase* design = nullptr);
     // Sends one design file as one cell (with its masters) and returns the
     // cell's name; a cell already being sent is only asked for (existCell).
     QString loadDesign(const QString& file, const QString& lib, const QString& cell, const QString& view,
@@ -133,11 +134,7 @@ private:
                        const QString& cell, const QString& view, const QString& libPath, const QString& topLib);
     bool askExists(const QString& name);
 
-    oaNativePlugInMain* owner;
-    bool debug = false;
-    bool needLayerMap = true;
-    int layerMax = 256;
-    int datatypeMax = 256;
+    OaDirectSink& sink;
     QSet<QString> cellsInProgress;
 
     // What one read has already looked up: each library's units and

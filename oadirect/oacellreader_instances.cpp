@@ -4,11 +4,12 @@
 #include "oacellreader.h"
 
 #include "oadatabase.h"
+#include "oadirectsink.h"
 #include "oalibfs.h"
-#include "oanativepluginmain.h"
 #include "oareadercommon.h"
 #include "oastdvia.h"
 
+#include <QObject>
 #include <QTransform>
 
 #include <cstdio>
@@ -61,8 +62,8 @@ void readTransform(const QString& trans, double* angle, bool* mirrored)
 
 bool OaCellReader::askExists(const QString& name)
 {
-    emit owner->existCell(name);
-    return owner->existCellAnswer();
+    sink.existCell(name);
+    return sink.existCellAnswer();
 }
 
 OaCellReader::Master& OaCellReader::masterOf(const QString& libName, const QString& cell, const QString& view,
@@ -100,8 +101,8 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
     QHash<qint32, Master*> masterByHeader;
     for (const oa::InstRecord& inst : database.instances()) {
         if (inst.viewName == QLatin1String("KorvaneComponent")) {
-            owner->layoutReportError(QObject::tr("schematic devices cannot be loaded into layout window"), 1,
-                                     inst.cellName);
+            sink.reportError(QObject::tr("schematic devices cannot be loaded into layout window"), 1,
+                             inst.cellName);
             continue;
         }
         // Sending a master may look up more masters: what is needed of this
@@ -112,12 +113,12 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         Master& master = *header;
         const QString masterLibPath = master.libPath, masterFile = master.file, evaluator = master.evaluator;
         if (masterLibPath.isEmpty()) {
-            owner->layoutReportError(QObject::tr("library not found"), 1, inst.libName);
+            sink.reportError(QObject::tr("library not found"), 1, inst.libName);
             continue;
         }
         if (masterFile.isEmpty()) {
-            owner->layoutReportError(QObject::tr("cell not found"), 1, inst.name);
-            if (debug)
+            sink.reportError(QObject::tr("cell not found"), 1, inst.name);
+            if (sink.settings().debug)
                 std::printf("oadirect inst master missing: %s/%s/%s\n", utf8(inst.libName).constData(),
                             utf8(inst.cellName).constData(), utf8(inst.viewName).constData());
             continue;
@@ -141,8 +142,8 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
             }
             name = OaReaderCommon::toParametricCellName(inst.cellName, inst.viewName, nameLib, topLib, names, values);
             if (!askExists(name))
-                owner->layoutPcellPluginMissing(name, inst.cellName, evaluator, nameLib, inst.viewName, masterLibPath,
-                                                names, values, types);
+                sink.pcellPluginMissing(name, inst.cellName, evaluator, nameLib, inst.viewName, masterLibPath,
+                                        names, values, types);
         } else {
             name = makeCellName(inst.cellName, inst.viewName, nameLib, topLib);
             if (!askExists(name))
@@ -153,16 +154,16 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         const QPoint origin = toPoint(inst.origin);
         const char* marker = "";
         if (inst.isArray && inst.subType == 0) {
-            owner->layoutAddCellRefArray(name, origin, inst.dx, inst.dy, int(inst.cols), int(inst.rows), trans,
-                                         inst.name);
+            sink.addCellRefArray(name, origin, inst.dx, inst.dy, int(inst.cols), int(inst.rows), trans,
+                                 inst.name);
             marker = " [array]";
         } else if (inst.isArray) {
             addArrayCellRefs(name, origin, trans, inst.name, inst.dx, inst.dy, int(inst.cols), int(inst.rows));
             marker = " [array\u2192sref]";
         } else {
-            owner->layoutAddCellRef(name, origin, trans, inst.name);
+            sink.addCellRef(name, origin, trans, inst.name);
         }
-        if (debug)
+        if (sink.settings().debug)
             std::printf("oadirect inst %s%s -> %s at %d,%d\n", utf8(inst.name).constData(), marker,
                         utf8(name).constData(), origin.x(), origin.y());
     }
@@ -183,7 +184,7 @@ void OaCellReader::addArrayCellRefs(const QString& cell, const QPoint& origin, c
     if (outer < 1 || inner < 1)
         return;
     if (qint64(inner) * outer > kMaxExpandedReferences) {
-        owner->layoutReportError(QObject::tr("array too large to expand"), 1, instName);
+        sink.reportError(QObject::tr("array too large to expand"), 1, instName);
         return;
     }
     const qint64 x0 = spacing.x() < 0 ? origin.x() + qint64(spacing.x()) * (inner - 1) : origin.x();
@@ -191,7 +192,7 @@ void OaCellReader::addArrayCellRefs(const QString& cell, const QPoint& origin, c
     const qint64 stepX = qAbs(spacing.x()), stepY = qAbs(spacing.y());
     for (int j = 0; j < outer; ++j)
         for (int i = 0; i < inner; ++i)
-            owner->layoutAddCellRef(cell, QPoint(int(x0 + i * stepX), int(y0 + j * stepY)), trans, instName);
+            sink.addCellRef(cell, QPoint(int(x0 + i * stepX), int(y0 + j * stepY)), trans, instName);
 }
 
 void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPath, const QString& topLib)
@@ -206,18 +207,18 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
             const Master& master = masterOf(via.libName, via.cellName, via.viewName, libPath, false);
             const QString masterLibPath = master.libPath, masterFile = master.file;
             if (masterLibPath.isEmpty()) {
-                owner->layoutReportError(QObject::tr("library not found"), 1, via.libName);
+                sink.reportError(QObject::tr("library not found"), 1, via.libName);
                 continue;
             }
             if (masterFile.isEmpty()) {
-                owner->layoutReportError(QObject::tr("via master not found"), 1, via.name);
+                sink.reportError(QObject::tr("via master not found"), 1, via.name);
                 continue;
             }
             QString name = makeCellName(via.cellName, via.viewName, via.libName, topLib);
             if (!askExists(name))
                 name = loadDesign(masterFile, via.libName, via.cellName, via.viewName, masterLibPath, topLib);
-            owner->layoutAddCellRef(name, origin, trans, via.name);
-            if (debug)
+            sink.addCellRef(name, origin, trans, via.name);
+            if (sink.settings().debug)
                 std::printf("oadirect via %s -> %s at %d,%d\n", utf8(via.name).constData(), utf8(name).constData(),
                             origin.x(), origin.y());
             continue;
@@ -225,8 +226,8 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
         if (via.viaDefName.isEmpty())
             continue;
         if (!tech) {
-            owner->layoutReportError(QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), 1,
-                                     via.name);
+            sink.reportError(QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), 1,
+                             via.name);
             continue;
         }
         OaStdVia::ResolvedStdVia resolved;
@@ -234,13 +235,13 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
         if (!OaStdVia::resolveStdVia(via, *tech, &resolved, &error)
             || qint64(qMax(resolved.parameters.cutColumns, 1u)) * qMax(resolved.parameters.cutRows, 1u)
                    > kMaxExpandedReferences) {
-            owner->layoutReportError(error.isEmpty() ? QObject::tr("standard via %1").arg(via.viaDefName) : error, 1,
-                                     via.name);
+            sink.reportError(error.isEmpty() ? QObject::tr("standard via %1").arg(via.viaDefName) : error, 1,
+                             via.name);
             continue;
         }
         const QString name = loadStdViaCell(resolved, topLib);
-        owner->layoutAddCellRef(name, origin, trans, via.name);
-        if (debug)
+        sink.addCellRef(name, origin, trans, via.name);
+        if (sink.settings().debug)
             std::printf("oadirect std via %s -> %s at %d,%d\n", utf8(via.name).constData(), utf8(name).constData(),
                         origin.x(), origin.y());
     }
@@ -250,21 +251,19 @@ QString OaCellReader::loadStdViaCell(const OaStdVia::ResolvedStdVia& via, const 
 {
     const QString name = OaStdVia::stdViaCellName(via, topLib);
     if (cellsInProgress.contains(name)) {
-        emit owner->existCell(name);
+        sink.existCell(name);
         return name;
     }
     if (askExists(name))
         return name;
     cellsInProgress.insert(name);
-    emit owner->addCell(name);
-    emit owner->addCellNumData(3, via.definitionName);
-    emit owner->addCellNumData(4, QStringLiteral("layout"));
+    sink.addCell(name);
+    sink.addCellNumData(3, via.definitionName);
+    sink.addCellNumData(4, QStringLiteral("layout"));
 
     const oa::ViaParamRecord& p = via.parameters;
-    // Layer numbers compare as unsigned: a negative one is out of range.
-    const auto layerOf = [&](quint32 layer) { return layerMax > 0 && layer < quint32(layerMax) ? int(layer) : 0; };
     const auto sendBox = [&](const oa::StdViaBox& b, quint32 layer) {
-        emit owner->addBox(b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1, layerOf(layer), 0);
+        sink.addBox(b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1, clampLayer(layer), 0);
     };
     const auto sendIfNotEmpty = [&](const oa::StdViaBox& b, quint32 layer) {
         if (b.x2 - b.x1 > 0 && b.y2 - b.y1 > 0)
@@ -282,17 +281,17 @@ QString OaCellReader::loadStdViaCell(const OaStdVia::ResolvedStdVia& via, const 
     for (quint32 r = 0; r < rows; ++r) {
         for (quint32 c = 0; c < columns; ++c) {
             if (oa::stdViaCutPatternBit(p, r, c))
-                emit owner->addBox(int(cuts.x1 + c * stepX), int(cuts.y1 + r * stepY), int(p.cutWidth),
-                                   int(p.cutHeight), layerOf(p.cutLayer), 0);
+                sink.addBox(int(cuts.x1 + c * stepX), int(cuts.y1 + r * stepY), int(p.cutWidth),
+                            int(p.cutHeight), clampLayer(p.cutLayer), 0);
         }
     }
     if (via.implant1 != 0)
         sendIfNotEmpty(oa::expandStdViaLayerBox(layer1, p.implant1Enc, {}), via.implant1);
     if (via.implant2 != 0)
         sendIfNotEmpty(oa::expandStdViaLayerBox(layer2, p.implant2Enc, {}), via.implant2);
-    emit owner->endCell();
+    sink.endCell();
     cellsInProgress.remove(name);
-    if (debug)
+    if (sink.settings().debug)
         std::printf("oadirect std via master %s (%ux%u cuts)\n", utf8(name).constData(), columns, rows);
     return name;
 }

@@ -3,10 +3,11 @@
 #include "oacellreader.h"
 
 #include "oadatabase.h"
+#include "oadirectsink.h"
 #include "oalibfs.h"
-#include "oanativepluginmain.h"
 #include "oareadercommon.h"
 
+#include <QObject>
 #include <QPolygon>
 
 #include <cstdio>
@@ -66,29 +67,45 @@ QByteArray utf8(const QString& text)
 
 } // namespace
 
-OaCellReader::OaCellReader(oaNativePlugInMain* owner)
-    : owner(owner)
+OaCellReader::OaCellReader(OaDirectSink& sink)
+    : sink(sink)
 {
 }
 
 OaCellReader::~OaCellReader() = default;
 
 QString OaCellReader::openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath,
-                                 std::shared_ptr<oa::OaDatabase> loaded)
+                                 const QStringList& names, const QStringList& values)
 {
+    // The view's file is loaded once: to find its evaluator, then for the read.
+    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    auto design = std::make_shared<oa::OaDatabase>();
+    if (file.isEmpty() || !design->load(file))
+        design.reset(); // the read says why
+    const QString variant = openExternalPcell(lib, cell, view, libPath, names, values, design.get());
+    if (!variant.isEmpty())
+        return variant;
     if (libPath.isEmpty() || !OaLibFs::existLib(libPath))
         throw OaReadError{QObject::tr("Not a valid OpenAccess Library")};
-    cellsInProgress.clear();
-    unitsCache.clear();
-    techCache.clear();
-    libPathCache.clear();
-    masterCache.clear();
     readLayerMap(libPath, lib);
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
     if (file.isEmpty())
         throw OaReadError{QObject::tr("can not open design")};
     // The library of the top cell is the top library of the whole read.
-    return sendDesign(std::move(loaded), file, lib, cell, view, libPath, lib);
+    return sendDesign(std::move(design), file, lib, cell, view, libPath, lib);
+}
+
+QString OaCellReader::openExternalPcell(const QString& lib, const QString& cell, const QString& view,
+                                        const QString& libPath, const QStringList& names, const QStringList& values,
+                                        const oa::OaDatabase* design)
+{
+    const OaReaderCommon::PcellVariant variant =
+        OaReaderCommon::externalPcellVariant(lib, cell, view, libPath, names, values, design);
+    if (variant.cellName.isEmpty())
+        return {};
+    sink.pcellPluginMissing(variant.cellName, cell, variant.evaluator, lib, view, libPath, variant.names, variant.values,
+                            variant.types);
+    sink.existCell(variant.cellName); // the answer is not needed here
+    return variant.cellName;
 }
 
 QString OaCellReader::loadDesign(const QString& file, const QString& lib, const QString& cell, const QString& view,
@@ -104,7 +121,7 @@ QString OaCellReader::sendDesign(std::shared_ptr<oa::OaDatabase> database, const
     const QString name = makeCellName(cell, view, lib, topLib);
     if (cellsInProgress.contains(name)) {
         // The cell contains itself: Korvane is only asked for it.
-        emit owner->existCell(name);
+        sink.existCell(name);
         return name;
     }
     cellsInProgress.insert(name);
@@ -113,39 +130,32 @@ QString OaCellReader::sendDesign(std::shared_ptr<oa::OaDatabase> database, const
         if (!database->load(file))
             throw OaReadError{database->error()};
     }
-    try {
-        database->decode(OaReaderCommon::layoutDecodeKinds());
-    } catch (const oa::OaError& e) {
-        throw OaReadError{e.message()};
-    }
+    // A format error ends the read: the plug-in tells Korvane why.
+    database->decode(OaReaderCommon::layoutDecodeKinds());
 
-    emit owner->addCell(name);
-    emit owner->addCellNumData(1, lib);
-    emit owner->addCellNumData(3, cell);
-    emit owner->addCellNumData(4, view);
-    if (debug)
+    sink.addCell(name);
+    sink.addCellNumData(1, lib);
+    sink.addCellNumData(3, cell);
+    sink.addCellNumData(4, view);
+    if (sink.settings().debug)
         std::printf("oadirect load cell %s from %s\n", utf8(name).constData(), utf8(file).constData());
     const Units units = unitsOf(libPath, view);
-    emit owner->setUnits(units.user, units.meters);
+    sink.setUnits(units.user, units.meters);
 
-    try {
-        const oa::OaDatabase& db = *database;
-        const QHash<quint32, QList<qsizetype>> shapeProps = propertiesByShape(db.props());
-        for (const oa::ShapeRecord& shape : db.shapes()) {
-            sendShape(shape);
-            // Properties follow their shape, also one that sent nothing.
-            for (qsizetype i : shapeProps.value(quint32(shape.index)))
-                owner->layoutAddProperty(db.props()[i].name, db.props()[i].value);
-        }
-        sendPins(db.pins(), db.terms());
-        loadBlockProps(db);
-        loadInstances(db, libPath, topLib);
-        loadVias(db, libPath, topLib);
-        loadPrBoundary(db);
-    } catch (const oa::OaError& e) {
-        throw OaReadError{e.message()};
+    const oa::OaDatabase& db = *database;
+    const QHash<quint32, QList<qsizetype>> shapeProps = propertiesByShape(db.props());
+    for (const oa::ShapeRecord& shape : db.shapes()) {
+        sendShape(shape);
+        // Properties follow their shape, also one that sent nothing.
+        for (qsizetype i : shapeProps.value(quint32(shape.index)))
+            sink.addProperty(db.props()[i].name, db.props()[i].value);
     }
-    emit owner->endCell();
+    sendPins(db.pins(), db.terms());
+    loadBlockProps(db);
+    loadInstances(db, libPath, topLib);
+    loadVias(db, libPath, topLib);
+    loadPrBoundary(db);
+    sink.endCell();
     cellsInProgress.remove(name);
     return name;
 }
@@ -167,7 +177,7 @@ QString OaCellReader::libPathForLib(const QString& libName, const QString& curre
     const auto cached = libPathCache.constFind(libName);
     if (cached != libPathCache.cend())
         return *cached;
-    QString dir = owner->resolveLibPath(libName, QString());
+    QString dir = sink.resolveLibPath(libName, QString());
     if (dir.isEmpty() || !OaLibFs::existLib(dir))
         dir.clear();
     libPathCache.insert(libName, dir);
@@ -224,12 +234,14 @@ const oa::OaDatabase* OaCellReader::technologyFile(const QString& file, QString*
 
 int OaCellReader::clampLayer(quint32 layer) const
 {
-    return layerMax > 0 && layer < quint32(layerMax) ? int(layer) : 0;
+    const int max = sink.settings().layerMax;
+    return max > 0 && layer < quint32(max) ? int(layer) : 0;
 }
 
 int OaCellReader::clampDatatype(quint32 datatype) const
 {
-    return datatypeMax > 0 && datatype < quint32(datatypeMax) ? int(datatype) : 0;
+    const int max = sink.settings().datatypeMax;
+    return max > 0 && datatype < quint32(max) ? int(datatype) : 0;
 }
 
 void OaCellReader::sendShape(const oa::ShapeRecord& shape)
@@ -240,33 +252,33 @@ void OaCellReader::sendShape(const oa::ShapeRecord& shape)
     switch (shape.subType) {
     case 0: // arc
     case 4: // line
-        emit owner->addPath(shapeOutline(shape), layer, datatype, 0, 0, 0, 0);
+        sink.addPath(shapeOutline(shape), layer, datatype, 0, 0, 0, 0);
         break;
     case 1: // donut
     case 3: // ellipse
     case 7: // polygon
-        emit owner->addPolygon(shapeOutline(shape), layer, datatype);
+        sink.addPolygon(shapeOutline(shape), layer, datatype);
         break;
     case 2: // dot
-        emit owner->addBox(box.x1, box.y1, atLeastOne(qint64(box.x2) - box.x1), atLeastOne(qint64(box.y2) - box.y1),
-                           layer, datatype);
+        sink.addBox(box.x1, box.y1, atLeastOne(qint64(box.x2) - box.x1), atLeastOne(qint64(box.y2) - box.y1),
+                    layer, datatype);
         break;
     case 5: // path
     case 6: // path segment
-        emit owner->addPath(shapeOutline(shape), layer, datatype,
-                            shape.hasWidth || shape.width > 0 ? int(shape.width) : derivedPathWidth(shape),
-                            pathCaps(shape.pathStyle), shape.beginExt, shape.endExt);
+        sink.addPath(shapeOutline(shape), layer, datatype,
+                     shape.hasWidth || shape.width > 0 ? int(shape.width) : derivedPathWidth(shape),
+                     pathCaps(shape.pathStyle), shape.beginExt, shape.endExt);
         break;
     case 8: // rectangle
-        emit owner->addBox(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1, layer, datatype);
+        sink.addBox(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1, layer, datatype);
         break;
     default:
         if (shape.subType <= 15) { // texts, evaluated texts and text displays
             const int presentation =
                 shape.hasAlignment && shape.alignment <= 8 ? OaReaderCommon::textPresentation(shape.alignment) : -1;
-            owner->layoutAddText(shape.text, toPoint(shape.origin), shape.height, layer, datatype, presentation,
-                                 oa::orientDumpName(shape.orientation));
-        } else if (debug) {
+            sink.addText(shape.text, toPoint(shape.origin), shape.height, layer, datatype, presentation,
+                         oa::orientDumpName(shape.orientation));
+        } else if (sink.settings().debug) {
             std::printf("oadirect unsupported shape subtype %u\n", unsigned(shape.subType));
         }
         break;
@@ -277,7 +289,7 @@ void OaCellReader::loadBlockProps(const oa::OaDatabase& database)
 {
     for (const oa::PropRecord& prop : database.props())
         if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !prop.name.isEmpty())
-            owner->layoutAddCellData(prop.name, prop.value);
+            sink.addCellData(prop.name, prop.value);
 }
 
 void OaCellReader::sendPins(const QList<oa::PinRecord>& pins, const QList<oa::TermRecord>& terms)
@@ -291,7 +303,7 @@ void OaCellReader::sendPins(const QList<oa::PinRecord>& pins, const QList<oa::Te
     const auto send = [&](const QString& name) {
         if (!sent.contains(name)) {
             sent.insert(name);
-            emit owner->addPin(name);
+            sink.addPin(name);
         }
     };
     for (const oa::PinRecord& pin : pins) {
@@ -314,8 +326,8 @@ void OaCellReader::loadPrBoundary(const oa::OaDatabase& database)
     if (points.isEmpty())
         return;
     const QPolygon polygon = OaReaderCommon::toPolygon(points);
-    emit owner->prBoundary(polygon);
-    if (debug)
+    sink.prBoundary(polygon);
+    if (sink.settings().debug)
         std::printf("oadirect prBoundary %d points\n", int(polygon.size()));
 }
 

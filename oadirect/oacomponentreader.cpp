@@ -1,8 +1,8 @@
 #include "oacomponentreader.h"
 
 #include "oadatabase.h"
+#include "oadirectsink.h"
 #include "oalibfs.h"
-#include "oanativepluginmain.h"
 #include "oareadercommon.h"
 
 #include <QDir>
@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-OaComponentReader::OaComponentReader(oaNativePlugInMain* owner)
-    : owner(owner)
+OaComponentReader::OaComponentReader(OaDirectSink& sink)
+    : sink(sink)
 {
 }
 
@@ -30,18 +30,18 @@ QString OaComponentReader::loadComponent(const QString& device, const QString& l
     // String values come quoted from the file: Korvane gets back what it wrote.
     const QString korvaneData = OaReaderCommon::stripParamQuotes(cellProps.value(QStringLiteral("KorvaneData")));
     if (!korvaneData.isEmpty()) {
-        emit owner->compData(korvaneData, 0);
+        sink.compData(korvaneData, 0);
         return {};
     }
     const QString cdfData = OaReaderCommon::stripParamQuotes(cellProps.value(QStringLiteral("cdfData")));
     if (!cdfData.isEmpty())
-        emit owner->compData(cdfData, 1);
+        sink.compData(cdfData, 1);
 
     QStringList globalNets;
     loadLayoutView(lib, cell, libPath, globalNets);
     scanDataSheetFiles(libPath, cell);
     const bool hasSchematic = !OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, QStringLiteral("schematic"))).isEmpty();
-    emit owner->compData(hasSchematic ? lib + QLatin1Char('|') + cell + QLatin1String("|schematic") : QString(), 9);
+    sink.compData(hasSchematic ? lib + QLatin1Char('|') + cell + QLatin1String("|schematic") : QString(), 9);
 
     const QString view = OaReaderCommon::toViewName(device);
     QString symbolFile = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
@@ -57,7 +57,7 @@ void OaComponentReader::loadLayoutView(const QString& lib, const QString& cell, 
 {
     const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, QStringLiteral("layout")));
     if (file.isEmpty()) {
-        emit owner->compData(QStringLiteral("[ignore]\n*\n"), 2);
+        sink.compData(QStringLiteral("[ignore]\n*\n"), 2);
         return;
     }
     oa::OaDatabase layout;
@@ -66,27 +66,28 @@ void OaComponentReader::loadLayoutView(const QString& lib, const QString& cell, 
         return;
     const QString parameters = OaReaderCommon::toParameterString(layout);
     if (!parameters.isEmpty())
-        emit owner->compData(parameters, 8);
-    emit owner->compData(QStringLiteral("[oa]\n#condition\tlib\tcell\tview\n*\t") + lib + QLatin1Char('\t') + cell
-                             + QLatin1String("\tlayout\n"),
-                         2);
-    const QRegExp pattern(globalNodesPattern, Qt::CaseSensitive);
+        sink.compData(parameters, 8);
+    sink.compData(QStringLiteral("[oa]\n#condition\tlib\tcell\tview\n*\t") + lib + QLatin1Char('\t') + cell
+                      + QLatin1String("\tlayout\n"),
+                  2);
+    const QString& globalNodes = sink.settings().globalNodes;
+    const QRegExp pattern(globalNodes, Qt::CaseSensitive);
     for (const oa::NetRecord& net : layout.nets()) {
         if (!net.inBlock || net.name.isEmpty())
             continue;
-        if (debug)
+        if (sink.settings().debug)
             std::printf("oadirect component net %s\n", net.name.toUtf8().constData());
         const bool global = net.isGlobal
-                            || (!globalNodesPattern.isEmpty() && pattern.exactMatch(net.name) && OaReaderCommon::netHasTerm(layout, net));
+                            || (!globalNodes.isEmpty() && pattern.exactMatch(net.name) && OaReaderCommon::netHasTerm(layout, net));
         if (!global)
             continue;
-        if (debug)
+        if (sink.settings().debug)
             std::printf("oadirect component global net %s\n", net.name.toUtf8().constData());
         globalNets << net.name;
     }
     for (const oa::PropRecord& prop : layout.props())
         if (prop.name == QLatin1String("instNamePrefix"))
-            emit owner->compData(OaReaderCommon::stripParamQuotes(prop.value), 7);
+            sink.compData(OaReaderCommon::stripParamQuotes(prop.value), 7);
 }
 
 void OaComponentReader::scanDataSheetFiles(const QString& libPath, const QString& cell)
@@ -101,6 +102,6 @@ void OaComponentReader::scanDataSheetFiles(const QString& libPath, const QString
         const QString name = file.fileName();
         if (name.endsWith(QLatin1String(".oa")) || name == QLatin1String("master.tag") || name == QLatin1String("snapshot.png"))
             continue;
-        emit owner->compData(QStringLiteral("file:") + file.absoluteFilePath(), 11);
+        sink.compData(QStringLiteral("file:") + file.absoluteFilePath(), 11);
     }
 }

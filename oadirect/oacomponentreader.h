@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class oaNativePlugInMain;
+class OaDirectSink;
 
 namespace oa {
 class OaDatabase;
@@ -20,12 +20,7 @@ struct ShapeRecord;
 // with its ports and labels.
 class OaComponentReader {
 public:
-    explicit OaComponentReader(oaNativePlugInMain* owner);
-
-    void setDebug(bool on) { debug = on; }
-    // Korvane's pattern of global net names: a regular expression matched
-    // against whole names, case-sensitively.
-    void setGlobalNodesPattern(const QString& pattern) { globalNodesPattern = pattern; }
+    explicit OaComponentReader(OaDirectSink& sink);
 
     // Reads the device (cell, or view@cell) of a library directory; empty on
     // success, else why not (a data.dm that exists and cannot be read).
@@ -49,7 +44,5 @@ private:
     void emitEvalText(const oa::ShapeRecord& shape, const QString& color, bool colorDiffers, const QString& cell,
                       const QString& text);
 
-    oaNativePlugInMain* owner;
-    bool debug = false;
-    QString globalNodesPattern;
+    OaDirectSink& sink;
 };

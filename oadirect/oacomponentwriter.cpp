@@ -76,8 +76,8 @@ QString OaComponentWriter::pointToString(const QPoint& point)
     return QStringLiteral("%1 %2").arg(point.x()).arg(point.y());
 }
 
-OaComponentWriter::OaComponentWriter(oaNativePlugInMain* owner)
-    : owner(owner)
+OaComponentWriter::OaComponentWriter(OaDirectSink& sink)
+    : sink(sink)
 {
 }
 
@@ -103,7 +103,7 @@ bool OaComponentWriter::beginCommon(const QString& cell, const QString& view, co
     if (viewDir.isEmpty())
         return false;
     open = true;
-    masters = std::make_unique<OaMasterDesigns>(owner, QString());
+    masters = std::make_unique<OaMasterDesigns>(sink, QString());
     cellName = cell;
     filePath = QDir(viewDir).filePath(fileName);
     if (debug)

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class oaNativePlugInMain;
+class OaDirectSink;
 class OaMasterDesigns;
 
 // The schematic and symbol writer. Korvane saves a schematic or symbol view as
@@ -22,7 +22,7 @@ class OaMasterDesigns;
 // was never given leaves a figure without net.
 class OaComponentWriter {
 public:
-    explicit OaComponentWriter(oaNativePlugInMain* owner);
+    explicit OaComponentWriter(OaDirectSink& sink);
     ~OaComponentWriter();
 
     void setDebug(bool on) { debug = on; }
@@ -114,7 +114,7 @@ private:
     // "x y", as point properties are stored.
     static QString pointToString(const QPoint& point);
 
-    oaNativePlugInMain* owner;
+    OaDirectSink& sink;
     bool debug = false;
     bool open = false;
     int schematicStyle = 0;

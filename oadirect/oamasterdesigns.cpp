@@ -1,11 +1,11 @@
 #include "oamasterdesigns.h"
 
+#include "oadirectsink.h"
 #include "oalibfs.h"
-#include "oanativepluginmain.h"
 #include "oareadercommon.h"
 
-OaMasterDesigns::OaMasterDesigns(oaNativePlugInMain* owner, const QString& lib)
-    : owner(owner)
+OaMasterDesigns::OaMasterDesigns(OaDirectSink& sink, const QString& lib)
+    : sink(sink)
     , lib(lib)
 {
 }
@@ -20,7 +20,7 @@ OaMasterDesigns::Master& OaMasterDesigns::master(const QString& library, const Q
     if (known != masters.end())
         return **known;
     auto m = std::make_shared<Master>();
-    const QString dir = owner->resolveLibPath(name, QString());
+    const QString dir = sink.resolveLibPath(name, QString());
     const QString file = dir.isEmpty() ? QString() : OaLibFs::primaryOaFile(OaLibFs::viewDirPath(dir, cell, view));
     if (!file.isEmpty()) {
         m->design = std::make_unique<oa::OaDatabase>();

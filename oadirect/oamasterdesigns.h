@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class oaNativePlugInMain;
+class OaDirectSink;
 
 // The master designs that the instances of one read or save place, each found
 // and loaded at most once. Instance terminals name their terminal by its row
@@ -16,7 +16,7 @@ class oaNativePlugInMain;
 class OaMasterDesigns {
 public:
     // `lib` stands for the instances that name no library.
-    OaMasterDesigns(oaNativePlugInMain* owner, const QString& lib);
+    OaMasterDesigns(OaDirectSink& sink, const QString& lib);
     ~OaMasterDesigns();
 
     const QString& defaultLibrary() const { return lib; }
@@ -38,7 +38,7 @@ private:
     };
     Master& master(const QString& lib, const QString& cell, const QString& view);
 
-    oaNativePlugInMain* owner;
+    OaDirectSink& sink;
     QString lib;
     QHash<QString, std::shared_ptr<Master>> masters;
 };

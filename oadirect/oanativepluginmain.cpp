@@ -1,8 +1,9 @@
 #include "oanativepluginmain.h"
 
+#include "oacellreader.h"
 #include "oadatabase.h"
 #include "oalibfs.h"
-#include "oareadercommon.h"
+#include "oasignalemitter.h"
 
 #include <QFileInfo>
 #include <QPoint>
@@ -15,9 +16,35 @@
 #include <cstdio>
 #include <exception>
 
-oaNativePlugInMain::oaNativePlugInMain() = default;
+// The sink of the readers and writers: the root's signals, Korvane's answer
+// and settings as the root keeps them, and the root's libraries.
+class oaNativePlugInMain::Sink final : public OaSignalEmitter<oaNativePlugInMain, OaDirectSink> {
+public:
+    using OaSignalEmitter::OaSignalEmitter;
+
+    bool existCellAnswer() const override { return root->cellExists; }
+    const OaHostSettings& settings() const override { return root->settings; }
+    QString resolveLibPath(const QString& name, const QString& path) override
+    {
+        return root->libraries.resolveLibPath(name, path);
+    }
+};
+
+oaNativePlugInMain::oaNativePlugInMain()
+    : toKorvane(std::make_unique<Sink>(this))
+    , netlistReader(*toKorvane)
+    , componentReader(*toKorvane)
+    , schematicReader(*toKorvane)
+    , componentWriter(*toKorvane)
+{
+}
 
 oaNativePlugInMain::~oaNativePlugInMain() = default;
+
+OaDirectSink& oaNativePlugInMain::sink()
+{
+    return *toKorvane;
+}
 
 // Every operation runs its body here: a failure never leaves the plug-in, it
 // becomes the operation's empty result (and a debug line).
@@ -32,7 +59,7 @@ Result oaNativePlugInMain::boundary(const char* operation, Result fallback, Body
         std::snprintf(what, sizeof what, "%s", e.what());
     } catch (...) {
     }
-    if (debug)
+    if (settings.debug)
         std::printf("oadirect: %s failed: %s\n", operation, what);
     return fallback;
 }
@@ -48,7 +75,7 @@ void oaNativePlugInMain::boundary(const char* operation, Body&& body) noexcept
 
 void oaNativePlugInMain::notImplemented(const char* operation) const
 {
-    if (debug)
+    if (settings.debug)
         std::printf("oadirect: %s not implemented\n", operation);
 }
 
@@ -59,44 +86,11 @@ constexpr unsigned readerAbiVersion = 2;
 
 } // namespace
 
-void oaNativePlugInMain::ensureLibDefs()
-{
-    libraries.ensureLibDefs();
-}
-
-QString oaNativePlugInMain::resolveLibPath(const QString& name, const QString& path)
-{
-    return libraries.resolveLibPath(name, path);
-}
-
-void oaNativePlugInMain::layoutReportError(const QString& message, int level, const QString& detail)
-{
-    emit reportError(message, level, detail);
-}
-
-QString oaNativePlugInMain::openExternalPcell(const QString& lib, const QString& cell, const QString& view,
-                                              const QString& libPath, const QStringList& names, const QStringList& values,
-                                              const oa::OaDatabase* design)
-{
-    const OaReaderCommon::PcellVariant variant =
-        OaReaderCommon::externalPcellVariant(lib, cell, view, libPath, names, values, design);
-    if (variant.cellName.isEmpty())
-        return {};
-    emit pcellPluginMissing(variant.cellName, cell, variant.evaluator, lib, view, libPath, variant.names, variant.values,
-                            variant.types);
-    emit existCell(variant.cellName); // the answer is not needed here
-    return variant.cellName;
-}
-
 void oaNativePlugInMain::init(bool on)
 {
-    debug = on;
+    settings.debug = on;
     libraries.setDebug(on);
-    cellReader.setDebug(on);
     cellWriter.setDebug(on);
-    netlistReader.setDebug(on);
-    componentReader.setDebug(on);
-    schematicReader.setDebug(on);
     componentWriter.setDebug(on);
     const unsigned reported = unsigned(oa::oaDumpAbiVersion());
     if (reported != readerAbiVersion)
@@ -104,7 +98,7 @@ void oaNativePlugInMain::init(bool on)
                      "oadirect: oaDumpLib ABI mismatch (plugin=%u, lib=%u). Rebuild from project root: cd oaDumpLib && make "
                      "&& cd ../plugins/oadirect && make\n",
                      readerAbiVersion, reported);
-    else if (debug)
+    else if (settings.debug)
         std::printf("oadirect native plugin init (no OA SDK)\n");
 }
 
@@ -248,28 +242,24 @@ QString oaNativePlugInMain::importLayer(QString lib, int layerCount, bool mapOnl
                                                                                       : libraries.resolveLibPath(lib, QString());
         if (libDir.isEmpty() || !OaLibFs::existLib(libDir))
             return tr("OpenAccess library not found");
-        cellReader.setLayerMax(layerMax, datatypeMax);
-        return cellReader.importLayer(libDir, layerCount, mapOnly);
+        return OaCellReader(*toKorvane).importLayer(libDir, layerCount, mapOnly);
     });
 }
 
 void oaNativePlugInMain::needLayermap(bool need)
 {
-    needLayerMap = need;
-    cellReader.setNeedLayerMap(need);
+    settings.needLayerMap = need;
 }
 
 void oaNativePlugInMain::setLayerMax(int layers, int datatypes)
 {
-    layerMax = layers;
-    datatypeMax = datatypes;
-    cellReader.setLayerMax(layers, datatypes);
+    settings.layerMax = layers;
+    settings.datatypeMax = datatypes;
 }
 
 void oaNativePlugInMain::setGlobalNodes(QString pattern)
 {
-    globalNodes = pattern;
-    componentReader.setGlobalNodesPattern(pattern);
+    settings.globalNodes = pattern;
 }
 
 void oaNativePlugInMain::setBool(bool value)
@@ -279,7 +269,7 @@ void oaNativePlugInMain::setBool(bool value)
 
 void oaNativePlugInMain::setSchematicStyle(int style)
 {
-    schematicStyle = style;
+    settings.schematicStyle = style;
 }
 
 // Operations that read or write views, layers and cell data follow.
@@ -289,7 +279,7 @@ QString oaNativePlugInMain::getViewDump(QString lib, QString cell, QString view)
     return boundary("getViewDump", QString(), [&] {
         libraries.ensureLibDefs();
         const QString libPath = libraries.resolveLibPath(lib, QString());
-        return libPath.isEmpty() ? QString() : cellReader.viewDump(libPath, cell, view);
+        return libPath.isEmpty() ? QString() : OaCellReader(*toKorvane).viewDump(libPath, cell, view);
     });
 }
 
@@ -300,36 +290,23 @@ void oaNativePlugInMain::getParameter(QString lib, QString cell, QString view, Q
         libraries.ensureLibDefs();
         const QString libPath = libraries.resolveLibPath(lib, QString());
         if (!libPath.isEmpty())
-            cellReader.getParameter(libPath, cell, view, names, types, values);
+            OaCellReader(*toKorvane).getParameter(libPath, cell, view, names, types, values);
     });
 }
 
 QString oaNativePlugInMain::readLayout(const QString& lib, const QString& cell, const QString& view,
                                        const QString& libHint, const QStringList& names, const QStringList& values)
 {
-    QString reason;
-    try {
-        libraries.ensureLibDefs();
+    QString name;
+    readView("openLayout", tr("Unknown error opening layout"), [&] {
         const QString libPath = libraries.resolveLibPath(lib, libHint);
         if (!checkLib(lib, libPath, false))
-            throw OaReadError{tr("Not a valid OpenAccess Library")};
-        cellReader.setDebug(debug);
-        cellReader.setNeedLayerMap(needLayerMap);
-        cellReader.setLayerMax(layerMax, datatypeMax);
-        // The view's file is loaded once: to find its evaluator, then for the read.
-        auto design = std::make_shared<oa::OaDatabase>();
-        const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
-        if (file.isEmpty() || !design->load(file))
-            design.reset(); // the read says why
-        const QString name = openExternalPcell(lib, cell, view, libPath, names, values, design.get());
-        return name.isEmpty() ? cellReader.openLayout(lib, cell, view, libPath, design) : name;
-    } catch (const OaReadError& e) {
-        reason = e.message;
-    } catch (...) {
-        reason = tr("Unknown error opening layout");
-    }
-    reportAborted(reason);
-    return {};
+            return tr("Not a valid OpenAccess Library");
+        OaCellReader reader(*toKorvane);
+        name = reader.openLayout(lib, cell, view, libPath, names, values);
+        return QString();
+    });
+    return name;
 }
 
 void oaNativePlugInMain::openLayout(QString lib, QString cell, QString view, QString libHint)
@@ -347,55 +324,17 @@ QString oaNativePlugInMain::openLayout(QString lib, QString cell, QString view, 
     return boundary("openLayout", QString(), [&] { return readLayout(lib, cell, view, libHint, names, values); });
 }
 
-void oaNativePlugInMain::layoutAddCellRef(const QString& cell, const QPoint& origin, const QString& trans,
-                                          const QString& instance)
-{
-    emit addCellRef(cell, origin, trans, instance);
-}
-
-void oaNativePlugInMain::layoutAddCellRefArray(const QString& cell, const QPoint& origin, int dx, int dy, int columns,
-                                               int rows, const QString& trans, const QString& instance)
-{
-    emit addCellRefArray(cell, origin, dx, dy, columns, rows, trans, instance);
-}
-
-void oaNativePlugInMain::layoutAddText(const QString& text, const QPoint& origin, int height, int layer, int datatype,
-                                       int presentation, const QString& trans)
-{
-    emit addText(text, origin, height, layer, datatype, presentation, trans);
-}
-
-void oaNativePlugInMain::layoutAddCellData(const QString& name, const QString& value)
-{
-    emit addCellData(name, value);
-}
-
-void oaNativePlugInMain::layoutAddProperty(const QString& name, const QString& value)
-{
-    emit addProperty(name, value);
-}
-
-void oaNativePlugInMain::layoutPcellPluginMissing(const QString& cacheCellName, const QString& displayCellName,
-                                                  const QString& evaluatorName, const QString& libName,
-                                                  const QString& viewName, const QString& libPath,
-                                                  const QStringList& names, const QStringList& values,
-                                                  const QStringList& types)
-{
-    emit pcellPluginMissing(cacheCellName, displayCellName, evaluatorName, libName, viewName, libPath, names, values,
-                            types);
-}
-
 void oaNativePlugInMain::saveLayout(QString lib, QString cell, QString view, bool withNets, QStringList nets,
                                     QStringList pins)
 {
     boundary("saveLayout", [&] {
         libraries.ensureLibDefs();
         const QString libDir = libraries.resolveLibPath(lib, QString());
-        cellWriter.setDebug(debug);
+        cellWriter.setDebug(settings.debug);
         multiplierCounts.clear();
         QString error;
         if (libDir.isEmpty()) {
-            if (debug)
+            if (settings.debug)
                 std::printf("oadirect: saveLayout: unknown library %s\n", lib.toUtf8().constData());
             // Whatever an earlier save left open is not this view: the calls
             // that follow must not end up in it.
@@ -412,12 +351,12 @@ void oaNativePlugInMain::beginComponentSave(const char* operation, const QString
                                             const QString& view, bool symbol)
 {
     const QString libDir = libraries.resolveLibPath(lib, QString());
-    componentWriter.setDebug(debug);
-    componentWriter.setSchematicStyle(schematicStyle);
+    componentWriter.setDebug(settings.debug);
+    componentWriter.setSchematicStyle(settings.schematicStyle);
     multiplierCounts.clear();
     QString error;
     if (libDir.isEmpty()) {
-        if (debug)
+        if (settings.debug)
             std::printf("oadirect: %s: unknown library %s\n", operation, lib.toUtf8().constData());
         // Whatever an earlier save left open is not this view: the calls that
         // follow must not end up in it.
@@ -443,6 +382,8 @@ void oaNativePlugInMain::readView(const char* operation, const QString& unknownE
         QString reason;
         try {
             reason = body();
+        } catch (const OaReadError& e) {
+            reason = e.message;
         } catch (const oa::OaError& e) {
             reason = e.message();
         } catch (...) {
@@ -549,7 +490,6 @@ void oaNativePlugInMain::loadNetlist(QString lib, QString cell, QString view)
         const QString dir = libraries.resolveLibPath(lib, QString());
         if (!checkLib(lib, dir, false))
             return tr("Not a valid OpenAccess Library");
-        netlistReader.setDebug(debug);
         return netlistReader.loadNetlist(lib, cell, view, dir);
     });
 }
@@ -560,8 +500,6 @@ void oaNativePlugInMain::loadComponent(QString device, QString lib)
         const QString dir = libraries.resolveLibPath(lib, QString());
         if (!checkLib(lib, dir, false))
             return tr("Not a valid OpenAccess Library");
-        componentReader.setDebug(debug);
-        componentReader.setGlobalNodesPattern(globalNodes);
         return componentReader.loadComponent(device, lib, dir);
     });
 }
@@ -572,8 +510,6 @@ void oaNativePlugInMain::openSchematic(QString lib, QString cell, QString view, 
         const QString dir = libraries.resolveLibPath(lib, path);
         if (!checkLib(lib, dir, false))
             return tr("Not a valid OpenAccess Library");
-        schematicReader.setDebug(debug);
-        schematicReader.setLayerMax(layerMax);
         return schematicReader.openSchematic(lib, cell, view, dir);
     });
 }

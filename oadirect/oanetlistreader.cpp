@@ -1,8 +1,8 @@
 #include "oanetlistreader.h"
 
 #include "oadatabase.h"
+#include "oadirectsink.h"
 #include "oamasterdesigns.h"
-#include "oanativepluginmain.h"
 #include "oareadercommon.h"
 
 #include <QSet>
@@ -22,8 +22,8 @@ const QString& unnamed()
 
 } // namespace
 
-OaNetlistReader::OaNetlistReader(oaNativePlugInMain* owner)
-    : owner(owner)
+OaNetlistReader::OaNetlistReader(OaDirectSink& sink)
+    : sink(sink)
 {
 }
 
@@ -39,7 +39,7 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
     auto addNode = [&](const QString& name, bool external) {
         const int number = int(nodes.size()) + 1;
         nodes.insert(name, number);
-        emit owner->netlistAddNode(name, number, external);
+        sink.netlistAddNode(name, number, external);
         return number;
     };
     QSet<QString> terminalNames;
@@ -54,7 +54,7 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
             continue;
         const bool external = terminalNames.contains(net.name);
         const int number = addNode(name, external);
-        if (debug)
+        if (sink.settings().debug)
             std::printf("oadirect netlist node %s (%d%s)\n", name.toUtf8().constData(), number, external ? ", ext" : "");
     }
 
@@ -63,7 +63,7 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
     for (const oa::InstTermRecord& instTerm : db.instTerms())
         if (instTerm.inBlock && instTerm.inst != oa::kNoRef)
             connectionsOf[instTerm.inst].append(&instTerm);
-    OaMasterDesigns masters(owner, lib);
+    OaMasterDesigns masters(sink, lib);
     const QList<oa::InstRecord>& instances = db.instances();
     for (const OaReaderCommon::PlacedInstance& placed : OaReaderCommon::placedInstances(db)) {
         const oa::InstRecord& inst = instances[placed.row];
@@ -86,8 +86,8 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
             terminals << terminal;
             toNode << (node != nodes.cend() ? *node : addNode(net, false));
         }
-        emit owner->netlistAddDevice(placed.name, inst.cellName, terminals, toNode, names, values);
-        if (debug)
+        sink.netlistAddDevice(placed.name, inst.cellName, terminals, toNode, names, values);
+        if (sink.settings().debug)
             std::printf("oadirect netlist device %s (%s), %d connections\n", placed.name.toUtf8().constData(),
                         inst.cellName.toUtf8().constData(), int(terminals.size()));
     }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class oaNativePlugInMain;
+class OaDirectSink;
 
 // The netlist reader: the connectivity of one view as numbered nodes (one
 // per net of the view's own level, and one per unknown net met late) and
@@ -11,14 +11,11 @@ class oaNativePlugInMain;
 // terminals and properties only; no bus is expanded into bits.
 class OaNetlistReader {
 public:
-    explicit OaNetlistReader(oaNativePlugInMain* owner);
-
-    void setDebug(bool on) { debug = on; }
+    explicit OaNetlistReader(OaDirectSink& sink);
 
     // Reads the view of a library directory; empty on success, else why not.
     QString loadNetlist(const QString& lib, const QString& cell, const QString& view, const QString& libDir);
 
 private:
-    oaNativePlugInMain* owner;
-    bool debug = false;
+    OaDirectSink& sink;
 };

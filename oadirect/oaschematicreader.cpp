@@ -1,8 +1,8 @@
 #include "oaschematicreader.h"
 
 #include "oadatabase.h"
+#include "oadirectsink.h"
 #include "oamasterdesigns.h"
-#include "oanativepluginmain.h"
 #include "oareadercommon.h"
 
 #include <QPolygon>
@@ -45,8 +45,8 @@ struct ShapeSettings {
 
 } // namespace
 
-OaSchematicReader::OaSchematicReader(oaNativePlugInMain* owner)
-    : owner(owner)
+OaSchematicReader::OaSchematicReader(OaDirectSink& sink)
+    : sink(sink)
 {
 }
 
@@ -57,10 +57,10 @@ QString OaSchematicReader::openSchematic(const QString& lib, const QString& cell
     if (!OaReaderCommon::loadViewDesign(libDir, cell, view, db, error))
         return error;
     sendDesignCellData(db);
-    OaMasterDesigns masters(owner, lib);
+    OaMasterDesigns masters(sink, lib);
     loadInstances(db, masters);
     loadShapes(db);
-    if (debug)
+    if (sink.settings().debug)
         std::printf("oadirect schematic opened %s/%s/%s\n", lib.toUtf8().constData(), cell.toUtf8().constData(),
                     view.toUtf8().constData());
     return {};
@@ -70,10 +70,10 @@ void OaSchematicReader::sendDesignCellData(const oa::OaDatabase& db)
 {
     for (const oa::PropRecord& prop : db.props())
         if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !prop.name.isEmpty())
-            emit owner->addCellData(prop.name, prop.value);
+            sink.addCellData(prop.name, prop.value);
     for (const oa::ParamRecord& param : db.params())
         if (param.ownerType == oa::kNoRef && !param.name.isEmpty())
-            emit owner->addCellData(param.name, param.value);
+            sink.addCellData(param.name, param.value);
 }
 
 void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns& masters)
@@ -94,18 +94,18 @@ void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns&
         QString library = inst.libName.isEmpty() ? masters.defaultLibrary() : inst.libName;
         if (!component)
             library += QLatin1String(".oa");
-        emit owner->addPlacement(device, library, toPoint(inst.origin), oa::orientDumpName(inst.orientation));
-        emit owner->setDataString(QStringLiteral("devicename"), deviceName(name));
+        sink.addPlacement(device, library, toPoint(inst.origin), oa::orientDumpName(inst.orientation));
+        sink.setDataString(QStringLiteral("devicename"), deviceName(name));
         if (inst.subType == kVectorInst && inst.vectorStart >= 0 && inst.vectorStop >= 0)
-            emit owner->upgradeToVectorPlacement(inst.vectorStart, inst.vectorStop);
+            sink.upgradeToVectorPlacement(inst.vectorStart, inst.vectorStop);
         // Terminals are the master's, by their row there.
         for (const oa::InstTermRecord* instTerm : connections.value(quint32(placed.row))) {
             const QString port = OaReaderCommon::formatNetName(masters.terminalName(inst.libName, inst.cellName, inst.viewName, instTerm->term));
             const QString net = netNames.value(instTerm->net);
             if (!port.isEmpty() && !net.isEmpty())
-                emit owner->setVectorPlacementConnection(port, net);
+                sink.setVectorPlacementConnection(port, net);
         }
-        if (debug)
+        if (sink.settings().debug)
             std::printf("oadirect schematic placement %s at %d,%d\n", name.toUtf8().constData(), inst.origin.x,
                         inst.origin.y);
     }
@@ -124,6 +124,7 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
 
     for (const oa::ShapeRecord& shape : db.shapes()) {
         // Layers beyond Korvane's range are drawn on layer 0.
+        const int layerMax = sink.settings().layerMax;
         const unsigned layer = layerMax > 0 && shape.layer < unsigned(layerMax) ? shape.layer : 0;
         ShapeSettings s{OaReaderCommon::schematicLayerColor(int(layer)), false, QPoint()};
         for (const oa::PropRecord* prop : shapeProps.value(shape.index)) {
@@ -139,46 +140,46 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
         case Arc: {
             const QPolygon points = shapeOutline(shape);
             if (points.size() >= 3)
-                emit owner->addArc(points, s.color);
+                sink.addArc(points, s.color);
             break;
         }
         case Donut:
-            emit owner->addPolygon(shapeOutline(shape), s.color);
+            sink.addPolygon(shapeOutline(shape), s.color);
             break;
         case Dot: {
             const int w = box.x2 - box.x1 < 2 ? 1 : box.x2 - box.x1;
             const int h = box.y2 - box.y1 < 2 ? 1 : box.y2 - box.y1;
             const QPoint centre(box.x1 + w / 2, box.y1 + h / 2);
             if (layer == kWireLayer)
-                emit owner->addWireDot(centre);
+                sink.addWireDot(centre);
             else if (layer == kPinLayer)
-                emit owner->addGround(centre);
+                sink.addGround(centre);
             else
-                emit owner->addRect(QPoint(box.x1, box.y1), QPoint(box.x1 + w, box.y1 + h), s.color);
+                sink.addRect(QPoint(box.x1, box.y1), QPoint(box.x1 + w, box.y1 + h), s.color);
             break;
         }
         case Ellipse:
-            emit owner->addCircle(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
+            sink.addCircle(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
             break;
         case Line:
         case Path:
         case PathSeg:
             if (s.bus)
-                emit owner->addBus(shapeOutline(shape));
+                sink.addBus(shapeOutline(shape));
             else if (layer == kWireLayer)
-                emit owner->addWire(shapeOutline(shape), shape.net >= 0 ? netNames.value(unsigned(shape.net)) : QString());
+                sink.addWire(shapeOutline(shape), shape.net >= 0 ? netNames.value(unsigned(shape.net)) : QString());
             else
-                emit owner->addPolyline(shapeOutline(shape), s.color);
+                sink.addPolyline(shapeOutline(shape), s.color);
             break;
         case Polygon: {
             QPolygon points = shapeOutline(shape);
             points << points.first();
-            emit owner->addPolygon(points, s.color);
+            sink.addPolygon(points, s.color);
             break;
         }
         case Rect:
             if (layer != kPinLayer) {
-                emit owner->addRect(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
+                sink.addRect(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
                 break;
             }
             // Every named pin is sent once, at the centre of the first pin
@@ -191,16 +192,16 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
                 if (sentPorts.contains(name))
                     continue;
                 sentPorts.insert(name);
-                emit owner->addPort(QPoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2), name);
+                sink.addPort(QPoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2), name);
             }
             break;
         default:
             if (shape.subType > LastText)
                 break;
             if (layer == kWireLayer)
-                emit owner->addWireLabel(toPoint(shape.origin), shape.text, s.labelOffset);
+                sink.addWireLabel(toPoint(shape.origin), shape.text, s.labelOffset);
             else
-                emit owner->addText(toPoint(shape.origin), s.color, shape.text, textRotation(shape.orientation), shape.height);
+                sink.addText(toPoint(shape.origin), s.color, shape.text, textRotation(shape.orientation), shape.height);
             break;
         }
     }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class oaNativePlugInMain;
+class OaDirectSink;
 class OaMasterDesigns;
 
 namespace oa {
@@ -17,10 +17,7 @@ class OaDatabase;
 // terminal names.
 class OaSchematicReader {
 public:
-    explicit OaSchematicReader(oaNativePlugInMain* owner);
-
-    void setDebug(bool on) { debug = on; }
-    void setLayerMax(int layers) { layerMax = layers; }
+    explicit OaSchematicReader(OaDirectSink& sink);
 
     // Reads the view of a library directory; empty on success, else why not
     // (what was sent before stays sent).
@@ -32,7 +29,5 @@ public:
     void loadShapes(const oa::OaDatabase& db);
 
 private:
-    oaNativePlugInMain* owner;
-    bool debug = false;
-    int layerMax = 256;
+    OaDirectSink& sink;
 };

@@ -2,7 +2,7 @@
 #include "oacomponentreader.h"
 
 #include "oadatabase.h"
-#include "oanativepluginmain.h"
+#include "oadirectsink.h"
 #include "oareadercommon.h"
 
 #include <QPolygon>
@@ -41,7 +41,7 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
     for (const oa::PropRecord& prop : design.props()) {
         const QString value = OaReaderCommon::stripParamQuotes(prop.value);
         if (prop.name == QLatin1String("instNamePrefix"))
-            emit owner->compData(value, 3);
+            sink.compData(value, 3);
         else if (prop.name == QLatin1String("modelName"))
             modelName = value;
         else if (prop.name == QLatin1String("portOrder"))
@@ -50,7 +50,7 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
             colours.insert(qint32(prop.ownerIndex), value);
     }
     if (!modelName.isEmpty() && !portOrder.isEmpty())
-        emit owner->compData(modelName + QLatin1String("-space#text-") + portOrder, 6);
+        sink.compData(modelName + QLatin1String("-space#text-") + portOrder, 6);
 
     const QHash<unsigned, unsigned char> sigTypes = OaReaderCommon::buildTermSigTypes(design);
     const QHash<unsigned, unsigned char> termTypes = OaReaderCommon::buildTermTermTypes(design);
@@ -65,33 +65,33 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
         case Arc:
         case Donut:
         case Line:
-            emit owner->compPolyline(shapeOutline(shape), colour);
+            sink.compPolyline(shapeOutline(shape), colour);
             break;
         case Dot: {
             const int w = box.x2 - box.x1 < 2 ? 1 : box.x2 - box.x1;
             const int h = box.y2 - box.y1 < 2 ? 1 : box.y2 - box.y1;
-            emit owner->compRect(QPoint(box.x1, box.y1), QPoint(box.x1 + w, box.y1 + h), colour);
+            sink.compRect(QPoint(box.x1, box.y1), QPoint(box.x1 + w, box.y1 + h), colour);
             break;
         }
         case Ellipse:
-            emit owner->compCircle(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), colour);
+            sink.compCircle(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), colour);
             break;
         case Path: {
             const QPolygon line = shapeOutline(shape);
-            emit owner->compPolyline(line, colour);
+            sink.compPolyline(line, colour);
             if (shape.hasWidth && qint32(shape.width) >= 0 && line.size() >= 2) {
                 const QPolygon outline = OaReaderCommon::pathToPolygon(line, int(shape.width));
-                emit owner->compPolyline(outline.isEmpty() ? line : outline, colour);
+                sink.compPolyline(outline.isEmpty() ? line : outline, colour);
             }
             break;
         }
         case PathSeg:
-            emit owner->compPolyline(shape.points.size() >= 2 ? toPolygon(shape.points.mid(0, 2)) : boxPolygon(box), colour);
+            sink.compPolyline(shape.points.size() >= 2 ? toPolygon(shape.points.mid(0, 2)) : boxPolygon(box), colour);
             break;
         case Polygon: {
             QPolygon polygon = shapeOutline(shape);
             polygon << polygon.first();
-            emit owner->compPolygon(polygon, colour);
+            sink.compPolygon(polygon, colour);
             emitPinPort(design, shape, sigTypes, termTypes, placed);
             break;
         }
@@ -99,12 +99,12 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
             right = qMax(right, box.x2);
             top = qMax(top, box.y2);
             if (shape.layer != kPinLayer) {
-                emit owner->compRect(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), colour);
+                sink.compRect(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), colour);
                 break;
             }
-            emit owner->compPolygon(QPolygon(QList<QPoint>{{box.x1, box.y1}, {box.x1, box.y2}, {box.x2, box.y2}, {box.x2, box.y1},
-                                                           {box.x1, box.y1}}),
-                                    colour);
+            sink.compPolygon(QPolygon(QList<QPoint>{{box.x1, box.y1}, {box.x1, box.y2}, {box.x2, box.y2}, {box.x2, box.y1},
+                                                    {box.x1, box.y1}}),
+                             colour);
             if (shape.pin >= 0) {
                 emitPinPort(design, shape, sigTypes, termTypes, placed);
                 break;
@@ -122,8 +122,8 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
                 if (!term.valid || term.name.isEmpty() || placed.contains(term.name) || (!label.isEmpty() && term.name != label))
                     continue;
                 const unsigned index = term.index > 0 ? term.index - 1 : 0;
-                emit owner->compPort(c, OaReaderCommon::formatPortName(design, index),
-                                     OaReaderCommon::getPortType(sigTypes.value(index, 0), termTypes.value(index, 255)));
+                sink.compPort(c, OaReaderCommon::formatPortName(design, index),
+                              OaReaderCommon::getPortType(sigTypes.value(index, 0), termTypes.value(index, 255)));
                 placed.insert(term.name);
                 break;
             }
@@ -143,15 +143,15 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
             break;
         }
     }
-    emit owner->compOffset(QPoint(right + 4, top));
+    sink.compOffset(QPoint(right + 4, top));
 
     // Terminals without a pin figure, and the layout's global nets, become
     // global ports beside the symbol.
     const int x = right + 10;
     int y = top;
     auto globalPort = [&](const QString& name) {
-        emit owner->compPort(QPoint(x, y), name, QString());
-        emit owner->compSetGlobal(true);
+        sink.compPort(QPoint(x, y), name, QString());
+        sink.compSetGlobal(true);
         placed.insert(name);
         y += 20;
     };
@@ -165,7 +165,7 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
     for (const QString& net : globalNets)
         if (!placed.contains(net))
             globalPort(net);
-    if (debug)
+    if (sink.settings().debug)
         std::printf("oadirect component symbol loaded for %s (%s)\n", device.toUtf8().constData(), cell.toUtf8().constData());
 }
 
@@ -181,8 +181,8 @@ void OaComponentReader::emitPinPort(const oa::OaDatabase& design, const oa::Shap
     const QString name = OaReaderCommon::termNameFromRef(design, pin->term);
     if (name.isEmpty())
         return;
-    emit owner->compPort(centre(shape.bbox), OaReaderCommon::formatPortName(design, pin->term),
-                         OaReaderCommon::getPortType(sigTypes.value(pin->term, 0), termTypes.value(pin->term, 255)));
+    sink.compPort(centre(shape.bbox), OaReaderCommon::formatPortName(design, pin->term),
+                  OaReaderCommon::getPortType(sigTypes.value(pin->term, 0), termTypes.value(pin->term, 255)));
     placed.insert(name);
 }
 
@@ -193,17 +193,17 @@ void OaComponentReader::emitTextShape(const oa::ShapeRecord& shape, const QStrin
     QString trans = OaReaderCommon::orientToTrans(shape.orientation);
     const unsigned char alignment = shape.hasAlignment ? shape.alignment : 2;
     const QPoint offset = OaReaderCommon::getTextOffset(shape.text, shape.height, alignment, &trans);
-    emit owner->compText(toPoint(shape.origin) + offset, color, shape.text, shape.height);
+    sink.compText(toPoint(shape.origin) + offset, color, shape.text, shape.height);
     if (!trans.isEmpty())
-        emit owner->setDataString(QStringLiteral("rotation"), trans);
+        sink.setDataString(QStringLiteral("rotation"), trans);
 }
 
 void OaComponentReader::emitEvalText(const oa::ShapeRecord& shape, const QString& color, bool colorDiffers,
                                      const QString& cell, const QString& text)
 {
     if (text.contains(QLatin1Char('\n'))) {
-        emit owner->compData(transformEvalLabel(text, cell) + QLatin1Char('\n'), 4);
-        emit owner->compOffset(toPoint(shape.origin));
+        sink.compData(transformEvalLabel(text, cell) + QLatin1Char('\n'), 4);
+        sink.compOffset(toPoint(shape.origin));
         return;
     }
     const QString prefix = QStringLiteral("@(%1;%2;%3;%4;%5%6)")
@@ -214,13 +214,13 @@ void OaComponentReader::emitEvalText(const oa::ShapeRecord& shape, const QString
                                .arg(OaReaderCommon::textPresentation(shape.alignment))
                                .arg(colorDiffers ? QLatin1Char(';') + color : QString());
     if (!text.startsWith(QLatin1String("cds")))
-        emit owner->compData(prefix + transformEvalLabel(text, cell) + QLatin1Char('\n'), 4);
+        sink.compData(prefix + transformEvalLabel(text, cell) + QLatin1Char('\n'), 4);
     else if (text.startsWith(QLatin1String("cdsName")))
-        emit owner->compData(prefix + QLatin1String("$devicename\n"), 4);
+        sink.compData(prefix + QLatin1String("$devicename\n"), 4);
     else if (text.startsWith(QLatin1String("cdsParam")))
-        emit owner->compData(prefix + text, 5);
+        sink.compData(prefix + text, 5);
     else if (text.startsWith(QLatin1String("cdsTerm")))
-        emit owner->compData(prefix + text, 12);
+        sink.compData(prefix + text, 12);
 }
 
 QString OaComponentReader::transformEvalLabel(QString text, const QString& cell)

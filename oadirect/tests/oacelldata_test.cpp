@@ -78,7 +78,7 @@ QStringList withCdfData(QStringList lines, const QString& value)
 
 struct ReaderFixture {
     oaNativePlugInMain plugin;
-    OaCellReader reader{&plugin};
+    OaCellReader reader{plugin.sink()};
     kvhost::SignalRecorder recorder;
     ReaderFixture() { recorder.attach(&plugin); }
     std::string transcript() const { return recorder.transcript().join(QLatin1Char('\n')).toStdString(); }
@@ -154,7 +154,7 @@ TEST(OaLayerMap, MapsLayersFromTheTechnology)
     KV_REQUIRE_OA_CORPUS(corpus);
     const QString withTech = corpus + QStringLiteral("/huytran-007-094-lib");
     ReaderFixture f;
-    f.reader.setDebug(true);
+    f.plugin.init(true);
     testing::internal::CaptureStdout();
     f.reader.readLayerMap(withTech, QString());
     std::fflush(stdout);
@@ -204,7 +204,7 @@ TEST(OaLayerMap, SaysWhenLayersAreMappedByNumber)
     for (const auto& c : cases) {
         writeTextFile(scope.home() + QStringLiteral("/lib.defs"), c.libDefs);
         ReaderFixture f;
-        f.reader.setNeedLayerMap(c.needLayerMap);
+        f.plugin.needLayermap(c.needLayerMap);
         f.reader.readLayerMap(c.libDir, c.libName);
         EXPECT_EQ(f.transcript(), text(c.transcript)) << c.what;
     }

@@ -1,9 +1,12 @@
-// The layer import of the layout reader, driven on the root object itself
-// with its signals recorded.
+// The layout reader driven on its own through a recording sink: the layer
+// import, and a layout read with its masters; the import also through the
+// root object.
 #include "oacellreader.h"
 #include "oanativepluginmain.h"
 
+#include "layouttest.h"
 #include "oadatabase.h"
+#include "recordingsink.h"
 #include "signalrecorder.h"
 #include "testdirs.h"
 
@@ -44,10 +47,8 @@ oa::TechPhysicalLayerRecord physicalLayer(quint32 number, const char* name, qint
 }
 
 struct ReaderFixture {
-    oaNativePlugInMain plugin;
-    OaCellReader reader{&plugin};
-    kvhost::SignalRecorder recorder;
-    ReaderFixture() { recorder.attach(&plugin); }
+    RecordingSink sink;
+    OaCellReader reader{sink};
 };
 
 } // namespace
@@ -72,11 +73,11 @@ TEST(OaCellReader, SwitchesNamesAndMapsLayers)
     for (const auto& c : cases) {
         ReaderFixture f;
         f.reader.sendTechnology(names, {}, c.layerCount, c.mapOnly);
-        EXPECT_EQ(transcript(f.recorder), c.expected) << c.what;
+        EXPECT_EQ(f.sink.transcript(), c.expected) << c.what;
     }
     ReaderFixture none;
     none.reader.sendTechnology({}, {}, 3, false);
-    EXPECT_EQ(transcript(none.recorder), "") << "a technology without layer names leaves Korvane's map alone";
+    EXPECT_EQ(none.sink.transcript(), "") << "a technology without layer names leaves Korvane's map alone";
 }
 
 TEST(OaCellReader, SendsTheLayerStackInMaskOrder)
@@ -105,14 +106,14 @@ TEST(OaCellReader, SendsTheLayerStackInMaskOrder)
     for (const auto& c : cases) {
         ReaderFixture f;
         f.reader.sendTechnology({}, c.physical, 0, false);
-        EXPECT_EQ(transcript(f.recorder), c.expected) << c.what;
+        EXPECT_EQ(f.sink.transcript(), c.expected) << c.what;
     }
 }
 
 TEST(OaCellReader, PrintsTheStackWhenDebugging)
 {
     ReaderFixture f;
-    f.reader.setDebug(true);
+    f.sink.hostSettings.debug = true;
     testing::internal::CaptureStdout();
     f.reader.sendTechnology({}, {physicalLayer(10, "poly", 0, Poly, Horizontal, 0, 50)}, 0, false);
     std::fflush(stdout);
@@ -129,8 +130,10 @@ TEST(OaCellReader, ImportLayerReportsWhatItCannotRead)
     writeTextFile(broken + QStringLiteral("/tech.db"), QStringLiteral("not a database"));
     writeTextFile(scope.home() + QStringLiteral("/lib.defs"), QStringLiteral("DEFINE mylib %1\nDEFINE broken %2\n").arg(lib, broken));
 
-    ReaderFixture f;
-    oaPlugInCore* core = &f.plugin;
+    oaNativePlugInMain plugin;
+    kvhost::SignalRecorder recorder;
+    recorder.attach(&plugin);
+    oaPlugInCore* core = &plugin;
     EXPECT_EQ(core->importLayer(QStringLiteral("nolib"), 10, false).toStdString(), "OpenAccess library not found");
     EXPECT_EQ(core->importLayer(scope.path(QStringLiteral("libs")), 10, false).toStdString(), "OpenAccess library not found");
     EXPECT_EQ(core->importLayer(QStringLiteral("mylib"), 10, false).toStdString(), "No tech.db in library");
@@ -141,5 +144,49 @@ TEST(OaCellReader, ImportLayerReportsWhatItCannotRead)
     oa::OaDatabase db;
     ASSERT_FALSE(db.load(broken + QStringLiteral("/tech.db")));
     EXPECT_EQ(error.toStdString(), db.error().toStdString()) << "the reader's own message";
-    EXPECT_EQ(transcript(f.recorder), "") << "nothing is sent on an error";
+    EXPECT_EQ(transcript(recorder), "") << "nothing is sent on an error";
+}
+
+TEST(OaCellReader, ReadsALayoutWithItsMastersThroughTheSink)
+{
+    LayoutLibraries libraries;
+    const QString top = libraries.addLibrary(QStringLiteral("top"));
+    const QString cells = libraries.addLibrary(QStringLiteral("cells"));
+    libraries.writeDesign(QStringLiteral("cells"), QStringLiteral("leaf"), QStringLiteral("layout"),
+                          {boxRecord(300, 2, {0, 0, 5, 5})});
+    libraries.writeDesign(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"),
+                          {boxRecord(3, 1, {0, 0, 10, 20})},
+                          {instRecord(QStringLiteral("cells"), QStringLiteral("leaf"), QStringLiteral("I0"), {7, 8})});
+
+    RecordingSink sink;
+    sink.libraries = {{QStringLiteral("top"), top}, {QStringLiteral("cells"), cells}};
+    sink.hostSettings.needLayerMap = false;
+    sink.hostSettings.layerMax = 256;
+    EXPECT_EQ(OaCellReader(sink).openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top)
+                  .toStdString(),
+              "chip");
+    EXPECT_EQ(sink.transcript(), "addCell(\"chip\")\n"
+                                 "addCellNumData(1, \"top\")\n"
+                                 "addCellNumData(3, \"chip\")\n"
+                                 "addCellNumData(4, \"layout\")\n"
+                                 "setUnits(0.001, 9.999999999999999e-10)\n"
+                                 "addBox(0, 0, 10, 20, 3, 1)\n"
+                                 "existCell(\"leaf~cells\")\n"
+                                 "addCell(\"leaf~cells\")\n"
+                                 "addCellNumData(1, \"cells\")\n"
+                                 "addCellNumData(3, \"leaf\")\n"
+                                 "addCellNumData(4, \"layout\")\n"
+                                 "setUnits(0.001, 9.999999999999999e-10)\n"
+                                 "addBox(0, 0, 5, 5, 0, 2)\n"
+                                 "endCell()\n"
+                                 "addCellRef(\"leaf~cells\", (7,8), \"\", \"I0\")\n"
+                                 "endCell()")
+        << "the master arrives nested before its placement, its layer beyond the limit as 0";
+
+    sink.recorder.clear();
+    OaCellReader(sink).openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
+    const std::string again = sink.transcript();
+    EXPECT_NE(again.find("existCell(\"leaf~cells\")\naddCellRef("), std::string::npos)
+        << "a new read asks again, and a master Korvane holds is only asked for";
+    EXPECT_EQ(again.find("addCell(\"leaf~cells\")"), std::string::npos);
 }

@@ -11,7 +11,7 @@ namespace {
 struct WriterFixture {
     ScopedHome scope;
     oaNativePlugInMain plugin;
-    OaComponentWriter writer{&plugin};
+    OaComponentWriter writer{plugin.sink()};
     QString libDir = scope.path(QStringLiteral("lib"));
 
     WriterFixture()
@@ -48,7 +48,7 @@ TEST(OaComponentWriter, OpensViewsInsideTheLibraryOnly)
 {
     ScopedHome scope;
     oaNativePlugInMain plugin;
-    OaComponentWriter writer(&plugin);
+    OaComponentWriter writer(plugin.sink());
     const QString libDir = scope.path(QStringLiteral("lib"));
     makeLibrary(libDir);
     QString error;

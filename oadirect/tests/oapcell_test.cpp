@@ -1,5 +1,6 @@
 // Pcell recognition through the library: which views go to an external
 // evaluator, on designs made by the codec's test image builder.
+#include "oacellreader.h"
 #include "oanativepluginmain.h"
 #include "oareadercommon.h"
 #include "oareadercommon_p.h"
@@ -196,7 +197,8 @@ TEST(OaPcellViews, TellsKorvaneWhatToEvaluate)
     oaNativePlugInMain plugin;
     kvhost::SignalRecorder recorder;
     recorder.attach(&plugin);
-    const QString name = plugin.openExternalPcell(QStringLiteral("lib"), QStringLiteral("pyinv"), QStringLiteral("layout"), lib, {}, {});
+    OaCellReader reader{plugin.sink()};
+    const QString name = reader.openExternalPcell(QStringLiteral("lib"), QStringLiteral("pyinv"), QStringLiteral("layout"), lib, {}, {});
     const QString expected = QStringLiteral("pyinv~") + OaReaderCommon::toParameterHash({QStringLiteral("_oadirect")}, {QStringLiteral("1")});
     EXPECT_EQ(name.toStdString(), expected.toStdString());
     EXPECT_EQ(recorder.transcript().join(QLatin1Char('\n')).toStdString(),
@@ -205,7 +207,7 @@ TEST(OaPcellViews, TellsKorvaneWhatToEvaluate)
                   .arg(expected, lib)
                   .toStdString());
     recorder.clear();
-    EXPECT_TRUE(plugin.openExternalPcell(QStringLiteral("lib"), QStringLiteral("plain"), QStringLiteral("layout"), lib, {}, {}).isEmpty());
+    EXPECT_TRUE(reader.openExternalPcell(QStringLiteral("lib"), QStringLiteral("plain"), QStringLiteral("layout"), lib, {}, {}).isEmpty());
     EXPECT_EQ(recorder.total(), 0);
 }
 
