@@ -343,7 +343,7 @@ void oaNativePlugInMain::saveLayout(QString lib, QString cell, QString view, boo
         } else if (cellWriter.beginLayout(cell, view, libDir, withNets, nets, pins, &error)) {
             return;
         }
-        reportAborted(tr("can not save %1").arg(error));
+        toKorvane->reportAborted(tr("can not save %1").arg(error));
     });
 }
 
@@ -366,13 +366,7 @@ void oaNativePlugInMain::beginComponentSave(const char* operation, const QString
                       : componentWriter.beginSchematic(cell, view, libDir, &error)) {
         return;
     }
-    reportAborted(tr("can not save %1").arg(error));
-}
-
-void oaNativePlugInMain::reportAborted(const QString& reason)
-{
-    emit reportError(tr("Aborted."), 0, QString());
-    emit reportError(reason, 1, QString());
+    toKorvane->reportAborted(tr("can not save %1").arg(error));
 }
 
 void oaNativePlugInMain::readView(const char* operation, const QString& unknownError,
@@ -390,7 +384,7 @@ void oaNativePlugInMain::readView(const char* operation, const QString& unknownE
             reason = unknownError;
         }
         if (!reason.isEmpty())
-            reportAborted(reason);
+            toKorvane->reportAborted(reason);
     });
 }
 
@@ -464,10 +458,10 @@ void oaNativePlugInMain::saveClose()
         QString error;
         if (cellWriter.isOpen()) {
             if (!cellWriter.close(&error))
-                reportAborted(tr("can not save %1").arg(error));
+                toKorvane->reportAborted(tr("can not save %1").arg(error));
         } else if (componentWriter.isOpen()) {
             if (!componentWriter.close(&error))
-                reportAborted(tr("can not save %1").arg(error));
+                toKorvane->reportAborted(tr("can not save %1").arg(error));
         } else {
             notImplemented("saveClose");
         }

@@ -46,8 +46,6 @@ private:
     void boundary(const char* operation, Body&& body) noexcept;
     // With debugging on, says that an operation has nothing to act on.
     void notImplemented(const char* operation) const;
-    // An operation that failed: "Aborted." and the reason, as Korvane is told.
-    void reportAborted(const QString& reason);
     // Tells Korvane why a change of a cell's data was not stored, if it was not.
     void reportUnsavedCellData(const QString& reason, const QString& cell);
 

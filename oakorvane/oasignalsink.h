@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPoint>
 #include <QPolygon>
@@ -12,6 +13,14 @@
 class OaSignalSink {
 public:
     virtual ~OaSignalSink() = default;
+
+    // A failure that ends an operation, as Korvane is told of it: "Aborted."
+    // and the reason.
+    void reportAborted(const QString& reason)
+    {
+        reportError(QCoreApplication::translate("OaSignalSink", "Aborted."), 0, QString());
+        reportError(reason, 1, QString());
+    }
 
     virtual void clearLayerMap() = 0;
     virtual void setLayerMap(int layer, const QString& name) = 0;

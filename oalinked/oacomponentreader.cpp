@@ -4,7 +4,7 @@
 #include "oakiterrors.h"
 #include "oalibaccess.h"
 #include "oaopendesign.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 #include "oatclbridge.h"
 
 #include <QRegularExpression>
@@ -73,18 +73,18 @@ void oaComponentReader::load(const QString& device, const QString& lib)
     }
     // Korvane's own data is the whole component.
     if (!hostData.isEmpty()) {
-        emit owner.compData(hostData, 0);
+        sink.compData(hostData, 0);
         return;
     }
     if (!cdf.isEmpty())
-        emit owner.compData(cdf, 1);
+        sink.compData(cdf, 1);
 
     const QStringList globalNets = sendLayout(libName, cellName, lib, cellText);
     sendDataSheets(library, cellName);
     if (oaDesign::exists(libName, cellName, oaConvert::toOaScalarName(QStringLiteral("schematic"))))
-        emit owner.compData(lib + QLatin1Char('|') + cellText + QLatin1String("|schematic"), 9);
+        sink.compData(lib + QLatin1Char('|') + cellText + QLatin1String("|schematic"), 9);
     else
-        emit owner.compData(QString(), 9);
+        sink.compData(QString(), 9);
     sendSymbol(libName, cellName, device, cellText, globalNets);
     tech.closeNow();
     trace(QStringLiteral("end load component %1\n").arg(device));
@@ -96,16 +96,16 @@ QStringList oaComponentReader::sendLayout(const oaScalarName& lib, const oaScala
     QStringList globalNets;
     const oaScalarName layout = oaConvert::toOaScalarName(QStringLiteral("layout"));
     if (!oaDesign::exists(lib, cell, layout)) {
-        emit owner.compData(QStringLiteral("[ignore]\n*\n"), 2);
+        sink.compData(QStringLiteral("[ignore]\n*\n"), 2);
         return globalNets;
     }
     oaOpenDesign design(oaDesign::open(lib, cell, layout, 'r'));
-    emit owner.compData(oaConvert::toParameterString(design.get()), 8);
-    emit owner.compData(QStringLiteral("[oa]\n#condition\tlib\tcell\tview\n*\t") + libText + QLatin1Char('\t') + cellText
+    sink.compData(oaConvert::toParameterString(design.get()), 8);
+    sink.compData(QStringLiteral("[oa]\n#condition\tlib\tcell\tview\n*\t") + libText + QLatin1Char('\t') + cellText
                             + QLatin1String("\tlayout\n"),
                         2);
     // Korvane's pattern of global names, over the whole name.
-    const QRegularExpression globalName(QRegularExpression::anchoredPattern(owner.globalNodes));
+    const QRegularExpression globalName(QRegularExpression::anchoredPattern(sink.settings().globalNodes));
     if (oaBlock* block = design->getTopBlock()) {
         oaIter<oaNet> nets(block->getNets(oacNetIterAll | oacNetIterNotImplicit));
         while (const oaNet* net = nets.getNext()) {
@@ -121,7 +121,7 @@ QStringList oaComponentReader::sendLayout(const oaScalarName& lib, const oaScala
     while (const oaProp* prop = props.getNext()) {
         const QString name = oaConvert::propName(prop), value = oaConvert::propValue(prop);
         if (name == QLatin1String("instNamePrefix"))
-            emit owner.compData(value, 7);
+            sink.compData(value, 7);
         trace(QStringLiteral("prop layout design(%1): %2\n").arg(name, value));
     }
     design.closeNow();
@@ -146,7 +146,7 @@ void oaComponentReader::sendDataSheets(oaLib* lib, const oaScalarName& cell)
         const QString text = oaConvert::toString(path);
         if (text.endsWith(QLatin1String(".oa")) || text.endsWith(QLatin1String("snapshot.png")))
             continue;
-        emit owner.compData(QStringLiteral("file:") + text, 11);
+        sink.compData(QStringLiteral("file:") + text, 11);
     }
 }
 
@@ -161,7 +161,7 @@ void oaComponentReader::sendSymbol(const oaScalarName& lib, const oaScalarName& 
     while (const oaProp* prop = props.getNext()) {
         const QString name = oaConvert::propName(prop), value = oaConvert::propValue(prop);
         if (name == QLatin1String("instNamePrefix"))
-            emit owner.compData(value, 3);
+            sink.compData(value, 3);
         else if (name == QLatin1String("modelName"))
             modelName = value;
         else if (name == QLatin1String("portOrder"))
@@ -169,7 +169,7 @@ void oaComponentReader::sendSymbol(const oaScalarName& lib, const oaScalarName& 
         trace(QStringLiteral("prop symbol design(%1): %2\n").arg(name, value));
     }
     if (!modelName.isEmpty() && !portOrder.isEmpty())
-        emit owner.compData(modelName + QLatin1String("-space#text-") + portOrder, 6);
+        sink.compData(modelName + QLatin1String("-space#text-") + portOrder, 6);
     if (oaBlock* block = design->getTopBlock())
         sendFigures(block, cellText, globalNets);
     design.closeNow();

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class oaPlugInMain;
+class oaLinkedSink;
 
 // A device of a library as a Korvane component: the cell's stored texts
 // (Korvane's data, the CDF text), the layout's parameters, rule text and
@@ -15,7 +15,7 @@ class oaPlugInMain;
 // component signals.
 class oaComponentReader {
 public:
-    explicit oaComponentReader(oaPlugInMain& owner) : owner(owner) {}
+    explicit oaComponentReader(oaLinkedSink& sink) : sink(sink) {}
 
     // Kit failures (a symbol view that does not exist among them) reach the
     // caller after the signals sent before; a library the kit does not know
@@ -38,7 +38,7 @@ private:
     void sendPort(const oaPinFig* figure);
     void sendExtraPort(const QString& name);
 
-    oaPlugInMain& owner;
+    oaLinkedSink& sink;
     QStringList ports; // names sent as ports
     int maxRight = 0;
     int maxTop = 0;

@@ -7,7 +7,9 @@
 #include "oaconvert.h"
 #include "oakiterrors.h"
 #include "oaopendesign.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
+
+#include <QCoreApplication>
 
 using oaKitErrors::trace;
 
@@ -72,12 +74,12 @@ void oaLayoutReader::sendInstances(oaBlock* block)
                   .arg(params.getNumElements()));
 
         if (nameText(view) == QLatin1String(kComponentView)) {
-            emit owner.reportError(QStringLiteral("schematic devices cannot be loaded into layout window"), 1, nameText(cell));
+            sink.reportError(QStringLiteral("schematic devices cannot be loaded into layout window"), 1, nameText(cell));
             trace(QStringLiteral("KorvaneComponent cannot loaded into Korvane window\n"));
             continue;
         }
         if (!oaLib::find(lib)) {
-            emit owner.reportError(oaPlugInMain::tr("library not found"), 1, nameText(lib));
+            sink.reportError(QCoreApplication::translate("oaPlugInMain", "library not found"), 1, nameText(lib));
             continue;
         }
 
@@ -106,7 +108,7 @@ void oaLayoutReader::sendInstances(oaBlock* block)
             params = defaults;
         }
         if (!master) {
-            emit owner.reportError(oaPlugInMain::tr("cell not found"), 1, instName);
+            sink.reportError(QCoreApplication::translate("oaPlugInMain", "cell not found"), 1, instName);
             trace(QStringLiteral("error inst not found: %1\n").arg(instName));
             continue;
         }
@@ -127,10 +129,10 @@ void oaLayoutReader::sendInstances(oaBlock* block)
         const QString transform = oaConvert::toTrans(inst->getOrient());
         if (inst->getType() == oacArrayInstType) {
             const auto* array = static_cast<const oaArrayInst*>(inst);
-            emit owner.addCellRefArray(name, oaConvert::toPoint(origin), array->getDX(), array->getDY(),
+            sink.addCellRefArray(name, oaConvert::toPoint(origin), array->getDX(), array->getDY(),
                                        int(array->getNumCols()), int(array->getNumRows()), transform, instName);
         } else {
-            emit owner.addCellRef(name, oaConvert::toPoint(origin), transform, instName);
+            sink.addCellRef(name, oaConvert::toPoint(origin), transform, instName);
         }
     }
 }
@@ -158,7 +160,7 @@ void oaLayoutReader::sendVias(oaDesign* design, oaBlock* block)
                 def = lookup.find(defText);
             const auto* stdDef = dynamic_cast<const oaStdViaDef*>(def);
             if (!stdDef) {
-                emit owner.reportError(oaPlugInMain::tr("std via definition not found"), 1, defName);
+                sink.reportError(QCoreApplication::translate("oaPlugInMain", "std via definition not found"), 1, defName);
                 continue;
             }
             master.reset(oaDesign::open(stdDef, params));
@@ -174,13 +176,13 @@ void oaLayoutReader::sendVias(oaDesign* design, oaBlock* block)
             oaParamArray params;
             custom->getParams(params);
             if (!oaLib::find(lib)) {
-                emit owner.reportError(oaPlugInMain::tr("library not found"), 1, nameText(lib));
+                sink.reportError(QCoreApplication::translate("oaPlugInMain", "library not found"), 1, nameText(lib));
                 continue;
             }
             master.reset(params.getNumElements() > 0 ? oaDesign::open(lib, cell, view, params)
                                                      : oaDesign::open(lib, cell, view, 'r'));
             if (!master) {
-                emit owner.reportError(oaPlugInMain::tr("custom via not found"), 1, defName);
+                sink.reportError(QCoreApplication::translate("oaPlugInMain", "custom via not found"), 1, defName);
                 continue;
             }
             pairs = QStringList{QStringLiteral("oaType"), QStringLiteral("oaCustomVia"), QStringLiteral("oaViaDefName"), defName};
@@ -192,6 +194,6 @@ void oaLayoutReader::sendVias(oaDesign* design, oaBlock* block)
         }
         const QString name = masterName(master.get(), pairs);
         master.closeNow();
-        emit owner.addCellRef(name, oaConvert::toPoint(origin), transform, defName);
+        sink.addCellRef(name, oaConvert::toPoint(origin), transform, defName);
     }
 }

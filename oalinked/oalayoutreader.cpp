@@ -6,8 +6,11 @@
 #include "oaconvert.h"
 #include "oakiterrors.h"
 #include "oaopendesign.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 #include "oatclbridge.h"
+#include "oatechlayers.h"
+
+#include <QCoreApplication>
 
 using oaKitErrors::ReadFailure;
 using oaKitErrors::trace;
@@ -76,7 +79,7 @@ void traceDefaults(const oaParamArray& params)
 
 void oaLayoutReader::aborted(const QString& reason)
 {
-    owner.reportAborted(reason);
+    sink.reportAborted(reason);
 }
 
 oaDesign* oaLayoutReader::openDesign(const oaScalarName& lib, const oaScalarName& cell, const oaScalarName& view,
@@ -123,10 +126,10 @@ void oaLayoutReader::startRead(Read& read, const QString& lib, const QString& ce
     openedLib = oaConvert::toString(read.lib);
     oaLib* found = libPath.isEmpty() ? oaLib::find(read.lib) : oaConvert::getLib(read.lib, oaConvert::toOaPath(libPath));
     if (found)
-        owner.readLayer(found);
+        techLayers.readLayer(found);
     read.design.reset(openDesign(read.lib, read.cell, read.view, &read.superMaster, &read.evaluatorMissing, &read.evaluator));
     if (!read.design)
-        throw ReadFailure{oaPlugInMain::tr("can not open design")};
+        throw ReadFailure{QCoreApplication::translate("oaPlugInMain", "can not open design")};
 }
 
 void oaLayoutReader::openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath)
@@ -138,12 +141,12 @@ void oaLayoutReader::openLayout(const QString& lib, const QString& cell, const Q
         oaOpenDesign& design = read.design;
         if (read.evaluatorMissing) {
             const QList<propertyItem2> data = oaConvert::toCellData(design.get(), QStringList());
-            emit owner.setCurrentCell(
+            sink.setCurrentCell(
                 reportPcellPluginMissing(design.release(), data, read.lib, read.cell, read.view, read.evaluator, QString()));
             return 0;
         }
         if (read.superMaster) {
-            emit owner.reportError(oaPlugInMain::tr("Parametric cell, open with default parameter"), 2, QString());
+            sink.reportError(QCoreApplication::translate("oaPlugInMain", "Parametric cell, open with default parameter"), 2, QString());
             oaParamArray defaults;
             design->getParams(defaults, 1);
             traceDefaults(defaults);
@@ -155,10 +158,10 @@ void oaLayoutReader::openLayout(const QString& lib, const QString& cell, const Q
                 if (!design)
                     design.reset(openDesign(read.lib, read.cell, read.view, nullptr, nullptr, &evaluator));
                 if (!design)
-                    throw ReadFailure{oaPlugInMain::tr("can not create parametric cell")};
+                    throw ReadFailure{QCoreApplication::translate("oaPlugInMain", "can not create parametric cell")};
                 if (evaluator.isEmpty())
                     evaluator = read.evaluator;
-                emit owner.setCurrentCell(reportPcellPluginMissing(design.release(),
+                sink.setCurrentCell(reportPcellPluginMissing(design.release(),
                                                                    oaConvert::toCellData(read.lib, read.cell, read.view, defaults),
                                                                    read.lib, read.cell, read.view, evaluator, QString()));
                 return 0;
@@ -166,7 +169,7 @@ void oaLayoutReader::openLayout(const QString& lib, const QString& cell, const Q
         }
         if (design->getTopBlock())
             sendUnits(design.get());
-        emit owner.setCurrentCell(readCell(design.get(), QStringList()));
+        sink.setCurrentCell(readCell(design.get(), QStringList()));
         design.closeNow();
         return 0;
     });
@@ -188,15 +191,15 @@ QString oaLayoutReader::openLayout(const QString& lib, const QString& cell, cons
                 design.closeNow();
                 design.reset(openDesign(read.lib, read.cell, read.view, nullptr, &read.evaluatorMissing, &read.evaluator, &merged));
                 if (!design)
-                    throw ReadFailure{oaPlugInMain::tr("can not create parametric cell")};
+                    throw ReadFailure{QCoreApplication::translate("oaPlugInMain", "can not create parametric cell")};
             }
             if (read.evaluatorMissing)
                 return reportPcellPluginMissing(design.release(), oaConvert::toCellData(read.lib, read.cell, read.view, merged),
                                                 read.lib, read.cell, read.view, read.evaluator, QString());
         }
         QString name = oaConvert::toCellName(oaConvert::toCellData(design.get(), QStringList()), openedLib);
-        emit owner.existCell(name);
-        if (!owner.existCellAnswer)
+        sink.existCell(name);
+        if (!sink.existCellAnswer())
             name = readCell(design.get(), QStringList());
         design.closeNow();
         return name;
@@ -208,34 +211,34 @@ void oaLayoutReader::sendUnits(oaDesign* design)
     const oaBlock* block = design->getTopBlock();
     const unsigned dbu = block->getDBUPerUU();
     const double perUnit = dbu ? double(dbu) : 1000.0;
-    emit owner.setUnits(1.0 / perUnit, metresPerUserUnit(int(block->getUserUnits())) / perUnit);
+    sink.setUnits(1.0 / perUnit, metresPerUserUnit(int(block->getUserUnits())) / perUnit);
 }
 
 int oaLayoutReader::layerNumber(unsigned layer) const
 {
     const int number = int(layer);
-    return number > 0 && number < owner.layerMax ? number : 0;
+    return number > 0 && number < sink.settings().layerMax ? number : 0;
 }
 
 int oaLayoutReader::datatypeNumber(unsigned purpose) const
 {
     const int number = int(purpose);
-    return number > 0 && number < owner.datatypeMax ? number : 0;
+    return number > 0 && number < sink.settings().datatypeMax ? number : 0;
 }
 
 QString oaLayoutReader::readCell(oaDesign* design, const QStringList& pairs)
 {
     const QString name = oaConvert::toCellName(oaConvert::toCellData(design, pairs), openedLib);
     const InProgress inProgress(cellsInProgress, name);
-    emit owner.addCell(name);
+    sink.addCell(name);
     trace(QStringLiteral("load cell %1\n").arg(name));
-    owner.sendCellData(design);
+    sink.sendCellData(design);
     for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
-        emit owner.addCellData(pairs[i], pairs[i + 1]);
+        sink.addCellData(pairs[i], pairs[i + 1]);
     oaBlock* block = design->getTopBlock();
     if (!block) {
-        emit owner.reportError(oaPlugInMain::tr("no layout data or parametic cell can not be created"), 1, name);
-        emit owner.endCell();
+        sink.reportError(QCoreApplication::translate("oaPlugInMain", "no layout data or parametic cell can not be created"), 1, name);
+        sink.endCell();
         return name;
     }
     QStringList labelled;
@@ -247,17 +250,17 @@ QString oaLayoutReader::readCell(oaDesign* design, const QStringList& pairs)
     if (const oaPRBoundary* boundary = oaPRBoundary::find(block)) {
         oaPointArray points;
         boundary->getPoints(points);
-        emit owner.prBoundary(oaConvert::toPointArray(points));
+        sink.prBoundary(oaConvert::toPointArray(points));
     }
-    emit owner.endCell();
+    sink.endCell();
     return name;
 }
 
 QString oaLayoutReader::masterName(oaDesign* master, const QStringList& pairs)
 {
     const QString name = oaConvert::toCellName(oaConvert::toCellData(master, pairs), openedLib);
-    emit owner.existCell(name);
-    if (cellsInProgress.contains(name) || owner.existCellAnswer)
+    sink.existCell(name);
+    if (cellsInProgress.contains(name) || sink.existCellAnswer())
         return name;
     return readCell(master, pairs);
 }

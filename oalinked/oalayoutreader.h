@@ -9,7 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-class oaPlugInMain;
+class oaLinkedSink;
+class oaTechLayers;
 
 // Reads layout views through the kit for Korvane: the cell tree of a view
 // (every master Korvane lacks nested where it is first placed), its units
@@ -20,7 +21,7 @@ class oaPlugInMain;
 // with it.
 class oaLayoutReader {
 public:
-    explicit oaLayoutReader(oaPlugInMain& owner) : owner(owner) {}
+    oaLayoutReader(oaLinkedSink& sink, oaTechLayers& techLayers) : sink(sink), techLayers(techLayers) {}
 
     // The view's cell tree, its units and its name as the current cell.
     void openLayout(const QString& lib, const QString& cell, const QString& view, const QString& libPath);
@@ -93,7 +94,8 @@ private:
     }
     void aborted(const QString& reason);
 
-    oaPlugInMain& owner;
+    oaLinkedSink& sink;
+    oaTechLayers& techLayers;
     QString openedLib;               // names of this library's cells carry no library
     QSet<QString> cellsInProgress;   // added, not yet ended
 };

@@ -4,7 +4,9 @@
 
 #include "oaconvert.h"
 #include "oakiterrors.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
+
+#include <QCoreApplication>
 
 using oaKitErrors::trace;
 
@@ -106,7 +108,7 @@ void oaLayoutReader::sendShapes(oaBlock* block, QStringList& labelled)
             prop->getName(name);
             prop->getValue(value);
             if (!name.isEmpty())
-                emit owner.addProperty(oaConvert::toString(name), oaConvert::toString(value));
+                sink.addProperty(oaConvert::toString(name), oaConvert::toString(value));
         }
         if (++count % 1001 == 0)
             trace(QStringLiteral("\n"));
@@ -119,7 +121,7 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
     const int datatype = datatypeNumber(shape->getPurposeNum());
     const auto text = [&](TextShown shown, const QString& string) {
         shown.text = string;
-        emit owner.addText(shown.text, shown.origin, shown.height, layer, datatype, shown.presentation, shown.transform);
+        sink.addText(shown.text, shown.origin, shown.height, layer, datatype, shown.presentation, shown.transform);
     };
     const auto netLabel = [&](const QString& string) {
         if (shape->hasNet() && netName(shape->getNet()) == string)
@@ -131,12 +133,12 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
         trace(QStringLiteral("arc, "));
         oaPointArray array;
         static_cast<oaArc*>(shape)->getPoints(array, 16);
-        emit owner.addPath(points(array), layer, datatype, 0, 0, 0, 0);
+        sink.addPath(points(array), layer, datatype, 0, 0, 0, 0);
         return;
     }
     case oacDonutType: {
         trace(QStringLiteral("donut, "));
-        emit owner.addPolygon(pointsOf(static_cast<oaDonut*>(shape)->convertToPolygon(20)), layer, datatype);
+        sink.addPolygon(pointsOf(static_cast<oaDonut*>(shape)->convertToPolygon(20)), layer, datatype);
         return;
     }
     case oacDotType: {
@@ -145,22 +147,22 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
         oaPoint location;
         dot->getLocation(location);
         const int w = int(dot->getWidth()), h = int(dot->getHeight());
-        emit owner.addBox(location.x() - w / 2, location.y() - h / 2, w, h, layer, datatype);
+        sink.addBox(location.x() - w / 2, location.y() - h / 2, w, h, layer, datatype);
         return;
     }
     case oacEllipseType:
         trace(QStringLiteral("ellipse, "));
-        emit owner.addPolygon(pointsOf(static_cast<oaEllipse*>(shape)->convertToPolygon(32)), layer, datatype);
+        sink.addPolygon(pointsOf(static_cast<oaEllipse*>(shape)->convertToPolygon(32)), layer, datatype);
         return;
     case oacLineType:
         trace(QStringLiteral("line, "));
-        emit owner.addPath(pointsOf(static_cast<const oaLine*>(shape)), layer, datatype, 0, 0, 0, 0);
+        sink.addPath(pointsOf(static_cast<const oaLine*>(shape)), layer, datatype, 0, 0, 0, 0);
         break;
     case oacPathType: {
         trace(QStringLiteral("path, "));
         const auto* path = static_cast<const oaPath*>(shape);
         const bool variable = path->getStyle() == oacVariablePathStyle;
-        emit owner.addPath(pointsOf(path), layer, datatype, int(path->getWidth()), capsOf(path->getStyle()),
+        sink.addPath(pointsOf(path), layer, datatype, int(path->getWidth()), capsOf(path->getStyle()),
                            variable ? path->getBeginExt() : 0, variable ? path->getEndExt() : 0);
         break;
     }
@@ -172,24 +174,24 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
         const oaSegStyle style = segment->getStyle();
         const QPolygon line{oaConvert::toPoint(begin), oaConvert::toPoint(end)};
         if (style.getBeginStyle() == style.getEndStyle() && style.getBeginStyle() == oacTruncateEndStyle) {
-            emit owner.addPath(line, layer, datatype, int(style.getWidth()), 0, 0, 0);
+            sink.addPath(line, layer, datatype, int(style.getWidth()), 0, 0, 0);
         } else if (style.getBeginStyle() == style.getEndStyle() && style.getBeginStyle() == oacExtendEndStyle) {
-            emit owner.addPath(line, layer, datatype, int(style.getWidth()), 2, 0, 0);
+            sink.addPath(line, layer, datatype, int(style.getWidth()), 2, 0, 0);
         } else {
             oaPointArray boundary;
             segment->getBoundary(boundary);
-            emit owner.addPolygon(points(boundary), layer, datatype);
+            sink.addPolygon(points(boundary), layer, datatype);
         }
         return;
     }
     case oacPolygonType:
         trace(QStringLiteral("polygon, "));
-        emit owner.addPolygon(pointsOf(static_cast<const oaPolygon*>(shape)), layer, datatype);
+        sink.addPolygon(pointsOf(static_cast<const oaPolygon*>(shape)), layer, datatype);
         break;
     case oacRectType:
         trace(QStringLiteral("box %1 %2, ").arg(layer).arg(datatype));
         shape->getBBox(box);
-        emit owner.addBox(box.left(), box.bottom(), box.right() - box.left(), box.top() - box.bottom(), layer, datatype);
+        sink.addBox(box.left(), box.bottom(), box.right() - box.left(), box.top() - box.bottom(), layer, datatype);
         break;
     case oacTextType:
     case oacEvalTextType: {
@@ -226,13 +228,13 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
     }
     default:
         trace(QStringLiteral("unsupported shape\n"));
-        emit owner.reportError(oaPlugInMain::tr("unsupported shape(s)"), 1, QString());
+        sink.reportError(QCoreApplication::translate("oaPlugInMain", "unsupported shape(s)"), 1, QString());
         return;
     }
     // Lines, paths, polygons and boxes name the terminal of their pin.
     if (const oaPin* pin = shape->getPin())
         if (const oaTerm* term = pin->getTerm())
-            emit owner.addPin(termName(term));
+            sink.addPin(termName(term));
 }
 
 // A terminal that no text or name display labels gets a label at its first
@@ -256,7 +258,7 @@ void oaLayoutReader::sendTerminalLabels(oaBlock* block, const QStringList& label
                 const std::optional<QPoint> at = shape ? labelPlace(shape) : std::nullopt;
                 if (!at)
                     continue;
-                emit owner.addText(name, *at, 0, layerNumber(shape->getLayerNum()), datatypeNumber(shape->getPurposeNum()), 0,
+                sink.addText(name, *at, 0, layerNumber(shape->getLayerNum()), datatypeNumber(shape->getPurposeNum()), 0,
                                    QString());
                 done << name;
                 break;

@@ -4,7 +4,10 @@
 #include "oalayoutwriter.h"
 
 #include "oaconvert.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
+#include "oatechlayers.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -51,8 +54,8 @@ oaViaParam viaParams(const QStringList& names, const QStringList& values)
 
 oaTech* oaLayoutWriter::viaTech(char mode)
 {
-    owner.openTech(mode);
-    return owner.tech;
+    techLayers.openTech(mode);
+    return saving.tech;
 }
 
 std::pair<oaPhysicalLayer*, oaPhysicalLayer*> oaLayoutWriter::viaLayers(oaTech* tech, const QString& definition,
@@ -78,7 +81,7 @@ void oaLayoutWriter::noteSharedTechnology(oaTech* tech, const QString& what)
 {
     oaScalarName techLib, designLib;
     tech->getLibName(techLib);
-    owner.design->getLibName(designLib);
+    saving.design->getLibName(designLib);
     QStringList sharing;
     if (techLib != designLib)
         sharing << oaConvert::toString(designLib);
@@ -95,7 +98,7 @@ void oaLayoutWriter::noteSharedTechnology(oaTech* tech, const QString& what)
     }
     if (sharing.isEmpty())
         return;
-    emit owner.reportError(oaPlugInMain::tr("The technology of library %1 is shared with %2; added to it: %3.")
+    sink.reportError(QCoreApplication::translate("oaPlugInMain", "The technology of library %1 is shared with %2; added to it: %3.")
                                .arg(oaConvert::toString(techLib), sharing.join(QStringLiteral(", ")), what),
                            2, oaConvert::toString(techLib));
 }
@@ -105,19 +108,19 @@ void oaLayoutWriter::saveCustomVia(const oaTransform& transform, const QString& 
 {
     const qsizetype at = names.indexOf(QStringLiteral("oaViaDefName"));
     if (at < 0) {
-        emit owner.reportError(QStringLiteral("error, custom via not stored"), 1, QString());
+        sink.reportError(QStringLiteral("error, custom via not stored"), 1, QString());
         return;
     }
     const QString definition = values.value(at);
     if (!viaTech('r')) {
-        emit owner.reportError(QStringLiteral("oaTech error, custom via not stored"), 1, QString());
+        sink.reportError(QStringLiteral("oaTech error, custom via not stored"), 1, QString());
         return;
     }
-    oaViaDef* def = oaViaDef::find(owner.tech, oaConvert::toOaString(definition));
+    oaViaDef* def = oaViaDef::find(saving.tech, oaConvert::toOaString(definition));
     if (!def) {
         oaTech* tech = viaTech('a');
         if (!tech) {
-            emit owner.reportError(QStringLiteral("oaTech error, custom via not stored"), 1, QString());
+            sink.reportError(QStringLiteral("oaTech error, custom via not stored"), 1, QString());
             return;
         }
         const auto [layer1, layer2] = viaLayers(tech, definition, names, values);
@@ -128,29 +131,29 @@ void oaLayoutWriter::saveCustomVia(const oaTransform& transform, const QString& 
             return;
     }
     if (auto* custom = dynamic_cast<oaCustomViaDef*>(def))
-        oaCustomVia::create(owner.block, custom, transform);
+        oaCustomVia::create(saving.block, custom, transform);
     else
-        emit owner.reportError(QStringLiteral("error, custom via not stored"), 1, definition);
+        sink.reportError(QStringLiteral("error, custom via not stored"), 1, definition);
 }
 
 void oaLayoutWriter::saveStdVia(const oaTransform& transform, const QStringList& names, const QStringList& values)
 {
     const qsizetype at = names.indexOf(QStringLiteral("oaViaDefName"));
     if (at < 0) {
-        emit owner.reportError(QStringLiteral("error, std via not stored"), 1, QString());
+        sink.reportError(QStringLiteral("error, std via not stored"), 1, QString());
         return;
     }
     const QString definition = values.value(at);
     if (!viaTech('r')) {
-        emit owner.reportError(QStringLiteral("oaTech error, std via not stored"), 1, QString());
+        sink.reportError(QStringLiteral("oaTech error, std via not stored"), 1, QString());
         return;
     }
-    oaViaDef* def = oaViaDef::find(owner.tech, oaConvert::toOaString(definition));
+    oaViaDef* def = oaViaDef::find(saving.tech, oaConvert::toOaString(definition));
     const oaViaParam params = viaParams(names, values);
     if (!def) {
         oaTech* tech = viaTech('a');
         if (!tech) {
-            emit owner.reportError(QStringLiteral("oaTech error, std via not stored"), 1, QString());
+            sink.reportError(QStringLiteral("oaTech error, std via not stored"), 1, QString());
             return;
         }
         const auto [layer1, layer2] = viaLayers(tech, definition, names, values);
@@ -160,7 +163,7 @@ void oaLayoutWriter::saveStdVia(const oaTransform& transform, const QStringList&
             return;
     }
     if (auto* standard = dynamic_cast<oaStdViaDef*>(def))
-        oaStdVia::create(owner.block, standard, transform, &params);
+        oaStdVia::create(saving.block, standard, transform, &params);
     else
-        emit owner.reportError(QStringLiteral("error, std via not stored"), 1, definition);
+        sink.reportError(QStringLiteral("error, std via not stored"), 1, definition);
 }

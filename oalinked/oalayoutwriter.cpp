@@ -4,7 +4,10 @@
 
 #include "oaconvert.h"
 #include "oakiterrors.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
+#include "oatechlayers.h"
+
+#include <QCoreApplication>
 
 using oaKitErrors::trace;
 
@@ -46,19 +49,19 @@ void oaLayoutWriter::start(const QString& lib, const QString& cell, const QStrin
                            const QStringList& netNames, const QStringList& pinNames)
 {
     forget();
-    owner.abandonDesign();
+    saving.abandon();
     const oaScalarName libName = oaConvert::toOaScalarName(lib), cellName = oaConvert::toOaScalarName(cell),
                        viewName = oaConvert::toOaScalarName(view);
     oaDesign* design = oaDesign::exists(libName, cellName, viewName)
                            ? oaDesign::open(libName, cellName, viewName, 'a')
                            : oaDesign::open(libName, cellName, viewName, oaViewType::get(oacMaskLayout), 'w');
-    owner.design = design;
+    saving.design = design;
     // The library's own technology (or the one it is attached to): one
     // remembered from reading another library is not attached to it.
     if (design->getTech())
-        owner.readLayer(design->getLib());
-    owner.block = design->getTopBlock() ? design->getTopBlock() : oaBlock::create(design, true);
-    oaBlock* block = owner.block;
+        techLayers.readLayer(design->getLib());
+    saving.block = design->getTopBlock() ? design->getTopBlock() : oaBlock::create(design, true);
+    oaBlock* block = saving.block;
 
     if (replace) {
         destroyAll<oaTerm>(block->getTerms(oacTermIterAllNotHidden | oacTermIterNotImplicit));
@@ -96,7 +99,7 @@ void oaLayoutWriter::start(const QString& lib, const QString& cell, const QStrin
 // With the schematic style every figure lies on the drawing purpose.
 unsigned oaLayoutWriter::purpose(int datatype) const
 {
-    return owner.schematicStyle == 1 ? oavPurposeNumberDrawing : unsigned(datatype);
+    return sink.settings().schematicStyle == 1 ? oavPurposeNumberDrawing : unsigned(datatype);
 }
 
 void oaLayoutWriter::addToPin(oaPinFig* figure, const QString& name) const
@@ -112,23 +115,23 @@ void oaLayoutWriter::saveBox(const QRect& box, int layer, int datatype, const QS
 {
     const oaBox corners(std::min(box.left(), box.right()), std::min(box.top(), box.bottom()),
                         std::max(box.left(), box.right()), std::max(box.top(), box.bottom()));
-    addToPin(oaRect::create(owner.block, unsigned(layer), purpose(datatype), corners), net);
+    addToPin(oaRect::create(saving.block, unsigned(layer), purpose(datatype), corners), net);
 }
 
 void oaLayoutWriter::savePolygon(int layer, int datatype, const QPolygon& points, const QString& net)
 {
-    addToPin(oaPolygon::create(owner.block, unsigned(layer), purpose(datatype), oaConvert::toOaPointArray(points)), net);
+    addToPin(oaPolygon::create(saving.block, unsigned(layer), purpose(datatype), oaConvert::toOaPointArray(points)), net);
 }
 
 // The kit's path style of Korvane's caps: the reader's mapping backwards.
 void oaLayoutWriter::savePath(const QPolygon& points, int width, int layer, int datatype, int cap, const QString& net)
 {
     if (width < 1) {
-        oaLine::create(owner.block, unsigned(layer), purpose(datatype), oaConvert::toOaPointArray(points));
+        oaLine::create(saving.block, unsigned(layer), purpose(datatype), oaConvert::toOaPointArray(points));
         return;
     }
     const oaPathStyleEnum style = cap == 1 ? oacRoundPathStyle : cap == 2 ? oacExtendPathStyle : oacTruncatePathStyle;
-    addToPin(oaPath::create(owner.block, unsigned(layer), purpose(datatype), unsigned(width),
+    addToPin(oaPath::create(saving.block, unsigned(layer), purpose(datatype), unsigned(width),
                             oaConvert::toOaPointArray(points), style, 0, 0),
              net);
 }
@@ -140,7 +143,7 @@ void oaLayoutWriter::saveText(int layer, int datatype, const QString& text, cons
     bool ok = true;
     oaOrient orient = oaConvert::toPlacementOrient(transform, &ok);
     if (!ok) {
-        emit owner.reportError(oaPlugInMain::tr("non orthogonal text is not supported in OpenAccess"), 2, QString());
+        sink.reportError(QCoreApplication::translate("oaPlugInMain", "non orthogonal text is not supported in OpenAccess"), 2, QString());
         orient = oacR0;
     }
     const unsigned textHeight = unsigned(std::max(0, height));
@@ -149,7 +152,7 @@ void oaLayoutWriter::saveText(int layer, int datatype, const QString& text, cons
                               align, orient, oacStickFont, textHeight, oacValueTextDisplayFormat, false, true, true);
         return;
     }
-    addToPin(oaText::create(owner.block, unsigned(layer), purpose(datatype), oaConvert::toOaString(text),
+    addToPin(oaText::create(saving.block, unsigned(layer), purpose(datatype), oaConvert::toOaString(text),
                             oaConvert::toOaPoint(origin), align, orient, oacStickFont, textHeight, false, true, true),
              text);
 }
@@ -159,7 +162,7 @@ oaTransform oaLayoutWriter::placement(const QPoint& origin, const QString& trans
     bool ok = true;
     oaOrient orient = oaConvert::toPlacementOrient(transform, &ok);
     if (!ok) {
-        emit owner.reportError(oaPlugInMain::tr("non orthogonal placing are not supported in OpenAccess"), 1, QString());
+        sink.reportError(QCoreApplication::translate("oaPlugInMain", "non orthogonal placing are not supported in OpenAccess"), 1, QString());
         orient = oacR0;
     }
     return oaTransform(oaConvert::toOaPoint(origin), orient);
@@ -212,10 +215,10 @@ void oaLayoutWriter::saveCellref(const QString& lib, const QString& cell, const 
     }
     const Instance master = instance(lib, cell, view, paramNames, paramValues);
     if (name.isEmpty()) {
-        oaScalarInst::create(owner.block, master.lib, master.cell, master.view, at, master.given());
+        oaScalarInst::create(saving.block, master.lib, master.cell, master.view, at, master.given());
         return;
     }
-    connect(oaScalarInst::create(owner.block, master.lib, master.cell, master.view, oaConvert::toOaScalarName(name), at,
+    connect(oaScalarInst::create(saving.block, master.lib, master.cell, master.view, oaConvert::toOaScalarName(name), at,
                                  master.given()),
             termNames, netNames);
 }
@@ -228,12 +231,12 @@ void oaLayoutWriter::saveCellrefMultiplier(const QString& lib, const QString& ce
     const oaTransform at = placement(origin, transform);
     const Instance master = instance(lib, cell, view, paramNames, paramValues);
     if (name.isEmpty()) {
-        oaScalarInst::create(owner.block, master.lib, master.cell, master.view, at, master.given());
+        oaScalarInst::create(saving.block, master.lib, master.cell, master.view, at, master.given());
         return;
     }
     const int bit = nextBit.value(name);
     nextBit.insert(name, bit + 1);
-    connect(oaVectorInstBit::create(owner.block, master.lib, master.cell, master.view, oaConvert::toOaScalarName(name),
+    connect(oaVectorInstBit::create(saving.block, master.lib, master.cell, master.view, oaConvert::toOaScalarName(name),
                                     unsigned(bit), at, master.given()),
             termNames, netNames);
 }
@@ -246,17 +249,17 @@ void oaLayoutWriter::saveCellrefArray(const QString& lib, const QString& cell, c
     const oaTransform at = placement(origin, transform);
     const Instance master = instance(lib, cell, view, paramNames, paramValues);
     if (name.isEmpty())
-        oaArrayInst::create(owner.block, master.lib, master.cell, master.view, at, dx, dy, unsigned(rows), unsigned(columns),
+        oaArrayInst::create(saving.block, master.lib, master.cell, master.view, at, dx, dy, unsigned(rows), unsigned(columns),
                             master.given());
     else
-        oaArrayInst::create(owner.block, master.lib, master.cell, master.view, oaConvert::toOaScalarName(name), at, dx, dy,
+        oaArrayInst::create(saving.block, master.lib, master.cell, master.view, oaConvert::toOaScalarName(name), at, dx, dy,
                             unsigned(rows), unsigned(columns), master.given());
 }
 
 void oaLayoutWriter::savePrBoundary(const QPolygon& points)
 {
-    if (oaPRBoundary* boundary = oaPRBoundary::find(owner.block))
+    if (oaPRBoundary* boundary = oaPRBoundary::find(saving.block))
         boundary->setEdges(oaConvert::toOaPointArray(points));
     else
-        oaPRBoundary::create(owner.block, oaConvert::toOaPointArray(points));
+        oaPRBoundary::create(saving.block, oaConvert::toOaPointArray(points));
 }

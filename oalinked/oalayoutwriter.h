@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-class oaPlugInMain;
+class oaLinkedSink;
+struct oaSaveState;
+class oaTechLayers;
 
 // Writes a layout view through the kit, one Korvane save call at a time, into
 // the plug-in's open design and top block: shapes and texts (as pin figures
@@ -19,7 +21,10 @@ class oaPlugInMain;
 // Kit failures reach the caller (the plug-in reports them).
 class oaLayoutWriter {
 public:
-    explicit oaLayoutWriter(oaPlugInMain& owner) : owner(owner) {}
+    oaLayoutWriter(oaLinkedSink& sink, oaSaveState& saving, oaTechLayers& techLayers)
+        : sink(sink), saving(saving), techLayers(techLayers)
+    {
+    }
 
     // Opens or makes the view, its top block and connectivity, and empties it
     // of figures, instances and vias.
@@ -73,7 +78,9 @@ private:
     // Says plainly when what the technology gains reaches other libraries.
     void noteSharedTechnology(oaTech* tech, const QString& what);
 
-    oaPlugInMain& owner;
+    oaLinkedSink& sink;
+    oaSaveState& saving;
+    oaTechLayers& techLayers;
     QHash<QString, oaPin*> pins;
     QHash<QString, oaTerm*> terms;
     QHash<QString, oaNet*> nets;

@@ -3,10 +3,11 @@
 #include "oaconvert.h"
 #include "oakiterrors.h"
 #include "oaopendesign.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 #include "oaschematictexts.h"
 #include "oatclbridge.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QStringList>
 
@@ -64,7 +65,7 @@ void oaNetlistReader::load(const QString& lib, const QString& cell, const QStrin
     try {
         read(lib, cell, view);
     } catch (const oaKitErrors::ReadFailure& failure) {
-        owner.reportAborted(failure.reason);
+        sink.reportAborted(failure.reason);
     } catch (const oaException& e) {
         oaKitErrors::print(QStringLiteral("OpenAccess Exception: %1\n").arg(oaKitErrors::message(e)));
     }
@@ -78,20 +79,20 @@ void oaNetlistReader::read(const QString& lib, const QString& cell, const QStrin
     const oaScalarName viewName = oaConvert::toOaScalarName(view);
     oaOpenDesign design(oaDesign::open(libName, cellName, viewName, 'r'));
     if (!design)
-        throw oaKitErrors::ReadFailure{oaPlugInMain::tr("can not open")};
+        throw oaKitErrors::ReadFailure{QCoreApplication::translate("oaPlugInMain", "can not open")};
     if (design->isSuperMaster()) {
         if (oaConvert::debug)
-            emit owner.reportError(oaPlugInMain::tr("parametric cell, use defaults\n"), 4, QString());
-        emit owner.reportError(oaPlugInMain::tr("Parametric cell, use default netlist"), 4, QString());
+            sink.reportError(QCoreApplication::translate("oaPlugInMain", "parametric cell, use defaults\n"), 4, QString());
+        sink.reportError(QCoreApplication::translate("oaPlugInMain", "Parametric cell, use default netlist"), 4, QString());
         oaParamArray defaults;
         design->getParams(defaults);
         design.reset(oaDesign::open(libName, cellName, viewName, defaults));
         if (!design)
-            throw oaKitErrors::ReadFailure{oaPlugInMain::tr("can not create parametric cell")};
+            throw oaKitErrors::ReadFailure{QCoreApplication::translate("oaPlugInMain", "can not create parametric cell")};
     }
     oaBlock* block = design->getTopBlock();
     if (!block)
-        throw oaKitErrors::ReadFailure{oaPlugInMain::tr("no netlist")};
+        throw oaKitErrors::ReadFailure{QCoreApplication::translate("oaPlugInMain", "no netlist")};
 
     nodes.clear();
     lastNode = 0;
@@ -125,7 +126,7 @@ void oaNetlistReader::sendNodes(oaBlock* block)
             const bool external = terms.getNext() != nullptr;
             if (external)
                 trace(QStringLiteral("external: %1\n").arg(name));
-            emit owner.netlistAddNode(name, lastNode, external);
+            sink.netlistAddNode(name, lastNode, external);
         }
     }
 }
@@ -138,7 +139,7 @@ int oaNetlistReader::nodeOf(const oaNet* net)
     const auto found = nodes.constFind(name);
     if (found != nodes.constEnd())
         return *found;
-    emit owner.netlistAddNode(name, ++lastNode, false);
+    sink.netlistAddNode(name, ++lastNode, false);
     return lastNode;
 }
 
@@ -190,6 +191,6 @@ void oaNetlistReader::sendDevices(oaBlock* block, oaInst* inst, const QString& l
             instTerm->getTermName(oaConvert::ns, term);
             connections << oaConvert::toString(term);
         }
-        emit owner.netlistAddDevice(device.name, master.cellName, connections, toNode, master.names, master.values);
+        sink.netlistAddDevice(device.name, master.cellName, connections, toNode, master.names, master.values);
     }
 }

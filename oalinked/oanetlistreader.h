@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QString>
 
-class oaPlugInMain;
+class oaLinkedSink;
 
 // The flat netlist of one schematic view for Korvane: every single-bit net as
 // a numbered node (external when a terminal of the cell lies on it), then
@@ -14,7 +14,7 @@ class oaPlugInMain;
 // and Korvane's cell name for it.
 class oaNetlistReader {
 public:
-    explicit oaNetlistReader(oaPlugInMain& owner) : owner(owner) {}
+    explicit oaNetlistReader(oaLinkedSink& sink) : sink(sink) {}
 
     // Kit failures print "OpenAccess Exception: ..."; a view that does not
     // open, or opens without data, reaches Korvane as "Aborted." and the reason.
@@ -26,7 +26,7 @@ private:
     void sendDevices(oaBlock* block, oaInst* inst, const QString& lib);
     int nodeOf(const oaNet* net);
 
-    oaPlugInMain& owner;
+    oaLinkedSink& sink;
     QHash<QString, int> nodes;
     int lastNode = 0;
 };

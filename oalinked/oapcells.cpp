@@ -6,8 +6,10 @@
 #include "oaconvert.h"
 #include "oakiterrors.h"
 #include "oaopendesign.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 #include "oatclbridge.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -67,7 +69,7 @@ void oaLayoutReader::getParameter(const QString& lib, const QString& cell, const
             design.closeNow();
             design.reset(openDesign(libName, cellName, viewName, nullptr, nullptr, nullptr, &params));
             if (!design)
-                throw oaKitErrors::ReadFailure{oaPlugInMain::tr("can not create parametric cell")};
+                throw oaKitErrors::ReadFailure{QCoreApplication::translate("oaPlugInMain", "can not create parametric cell")};
         }
         design.closeNow();
         return 0;
@@ -108,9 +110,9 @@ QString oaLayoutReader::reportPcellPluginMissing(oaDesign* design, const QList<p
             path = oaConvert::toString(libDir);
         }
     }
-    emit owner.pcellPluginMissing(cacheName, oaConvert::toString(cell), evaluatorName, oaConvert::toString(lib),
+    sink.pcellPluginMissing(cacheName, oaConvert::toString(cell), evaluatorName, oaConvert::toString(lib),
                                   oaConvert::toString(view), path, parameters, values, types);
-    emit owner.existCell(cacheName);
+    sink.existCell(cacheName);
     oaTclBridge::SuspendPcellObserver quiet;
     held.closeNow();
     return cacheName;

@@ -8,6 +8,7 @@
 #include "oanetlistreader.h"
 #include "oaschematicreader.h"
 #include "oaschematictexts.h"
+#include "oasignalemitter.h"
 #include "oatclbridge.h"
 
 #include <QPoint>
@@ -20,23 +21,45 @@ using oaKitErrors::guarded;
 // The oaConvert operations that share a slot's name are called qualified:
 // unqualified, the name would mean the slot itself.
 
-oaPlugInMain::oaPlugInMain() = default;
+// The sink of the readers and writers: the root's signals, and Korvane's
+// answer and settings as the root keeps them.
+class oaPlugInMain::Sink final : public OaSignalEmitter<oaPlugInMain, oaLinkedSink> {
+public:
+    using OaSignalEmitter::OaSignalEmitter;
+
+    bool existCellAnswer() const override { return root->existCellAnswer; }
+    const oaLinkedSettings& settings() const override { return root->settings; }
+};
+
+oaPlugInMain::oaPlugInMain()
+    : toKorvane(std::make_unique<Sink>(this))
+    , techLayers(*toKorvane, saving)
+    , schematicWriter(*toKorvane, saving)
+    , layoutReader(*toKorvane, techLayers)
+    , layoutWriter(*toKorvane, saving, techLayers)
+{
+}
 
 // The kit's objects stay open: closing them is the business of the
 // operations that opened them.
 oaPlugInMain::~oaPlugInMain() = default;
 
+oaLinkedSink& oaPlugInMain::sink()
+{
+    return *toKorvane;
+}
+
 void oaPlugInMain::init(bool on)
 {
-    schematicStyle = 0;
+    settings.schematicStyle = 0;
     debug = on;
     if (!guarded("init", false, [] {
             oaConvert::init();
             return true;
         }))
         return;
-    layerMapNeeded = true;
-    tech = nullptr;
+    settings.layerMapNeeded = true;
+    saving.tech = nullptr;
     if (debug)
         oaKitErrors::printLine(QStringLiteral("oa init plugin done"));
 }
@@ -192,18 +215,18 @@ Tcl_Obj* oaPlugInMain::getInst(QString lib, QString cell, QString view, QString 
 
 void oaPlugInMain::needLayermap(bool need)
 {
-    layerMapNeeded = need;
+    settings.layerMapNeeded = need;
 }
 
 void oaPlugInMain::setLayerMax(int layer, int datatype)
 {
-    layerMax = layer;
-    datatypeMax = datatype;
+    settings.layerMax = layer;
+    settings.datatypeMax = datatype;
 }
 
 void oaPlugInMain::setGlobalNodes(QString pattern)
 {
-    globalNodes = pattern;
+    settings.globalNodes = pattern;
 }
 
 void oaPlugInMain::setBool(bool value)
@@ -213,50 +236,25 @@ void oaPlugInMain::setBool(bool value)
 
 void oaPlugInMain::setSchematicStyle(int style)
 {
-    schematicStyle = style;
+    settings.schematicStyle = style;
 }
 
 // ---------------------------------------------------------------------------
 // Reading schematics
 
-void oaPlugInMain::sendCellData(oaDesign* design)
-{
-    for (const propertyItem2& item : toCellData(design, QStringList())) {
-        if (item.isNum())
-            emit addCellNumData(item.getNum(), item.getValueString());
-        else if (item.hasIntValue())
-            emit addCellDataInt(item.getString(), item.getValueInt());
-        else if (item.hasFloatValue())
-            emit addCellDataFloat(item.getString(), item.getValueFloat());
-        else
-            emit addCellData(item.getString(), item.getValueString());
-    }
-}
-
-QString oaPlugInMain::getPortType(oaSigType sigType, oaTermType termType) const
-{
-    return oaSchematicTexts::portType(sigType, termType);
-}
-
-void oaPlugInMain::reportAborted(const QString& reason)
-{
-    emit reportError(tr("Aborted."), 0, QString());
-    emit reportError(reason, 1, QString());
-}
-
 void oaPlugInMain::openSchematic(QString lib, QString cell, QString view, QString path)
 {
-    guarded("openSchematic", [&] { oaSchematicReader(*this).open(lib, cell, view, path); });
+    guarded("openSchematic", [&] { oaSchematicReader(*toKorvane).open(lib, cell, view, path); });
 }
 
 void oaPlugInMain::loadComponent(QString device, QString lib)
 {
-    guarded("loadComponent", [&] { oaComponentReader(*this).load(device, lib); });
+    guarded("loadComponent", [&] { oaComponentReader(*toKorvane).load(device, lib); });
 }
 
 void oaPlugInMain::loadNetlist(QString lib, QString cell, QString view)
 {
-    guarded("loadNetlist", [&] { oaNetlistReader(*this).load(lib, cell, view); });
+    guarded("loadNetlist", [&] { oaNetlistReader(*toKorvane).load(lib, cell, view); });
 }
 
 // ---------------------------------------------------------------------------
@@ -264,17 +262,6 @@ void oaPlugInMain::loadNetlist(QString lib, QString cell, QString view)
 
 // ---------------------------------------------------------------------------
 // Writing layouts
-
-void oaPlugInMain::abandonDesign()
-{
-    oaDesign* abandoned = std::exchange(design, nullptr);
-    oaTech* held = std::exchange(tech, nullptr);
-    block = nullptr;
-    if (abandoned && abandoned->getMode() != 'r')
-        abandoned->close();
-    if (held)
-        held->close();
-}
 
 void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool replace, QStringList nets, QStringList pins)
 {
@@ -346,7 +333,7 @@ void oaPlugInMain::reportSaveFailure(const char* label, const QString& message)
 
 void oaPlugInMain::writing(const char* label, const std::function<void()>& body)
 {
-    if (!block) {
+    if (!saving.block) {
         oaKitErrors::trace(QStringLiteral("%1: no save open\n").arg(QLatin1String(label)));
         return;
     }
@@ -373,18 +360,18 @@ void oaPlugInMain::saveSymbol(QString lib, QString cell, QString view)
 void oaPlugInMain::saveClose()
 {
     if (const std::optional<QString> failed = oaKitErrors::failure([&] {
-            if (design) {
-                design->save();
-                design->close();
+            if (saving.design) {
+                saving.design->save();
+                saving.design->close();
             }
-            design = nullptr;
-            block = nullptr;
+            saving.design = nullptr;
+            saving.block = nullptr;
             schematicWriter.forget();
             layoutWriter.forget();
-            if (tech && (tech->getMode() == 'a' || tech->getMode() == 'w')) {
-                tech->save();
-                tech->close();
-                tech = nullptr;
+            if (saving.tech && (saving.tech->getMode() == 'a' || saving.tech->getMode() == 'w')) {
+                saving.tech->save();
+                saving.tech->close();
+                saving.tech = nullptr;
             }
         }))
         reportSaveFailure("saveClose", *failed);

@@ -2,7 +2,7 @@
 #include "oaschematicwriter.h"
 
 #include "oaconvert.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 #include "oaschematictexts.h"
 
 using namespace oaSchematicTexts;
@@ -78,7 +78,7 @@ void oaSchematicWriter::saveText(const QString& text, const QPoint& position, co
 void oaSchematicWriter::saveEvalText(const QString& labelText, const QPoint& position, const QStringList& parameters)
 {
     oaScalarName cell;
-    owner.design->getCellName(cell);
+    saving.design->getCellName(cell);
     const QString cellName = oaConvert::toString(cell);
     QString plain;
     for (const QString& untrimmed : labelText.split(QLatin1Char('\n'))) {

@@ -3,9 +3,11 @@
 #include "oaschematicwriter.h"
 
 #include "oaconvert.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 
 #include <algorithm>
+
+#include <QCoreApplication>
 
 // Korvane's transform text read as the exact inverse of the reader's, so that
 // a placement read and saved again keeps its orientation.
@@ -14,7 +16,7 @@ oaTransform oaSchematicWriter::placement(const QPoint& position, const QString& 
     bool ok = true;
     const oaOrient orient = oaConvert::toPlacementOrient(orientation, &ok);
     if (!ok)
-        emit owner.reportError(oaPlugInMain::tr("non orthogonal placing are not supported in OpenAccess"), 1, orientation);
+        sink.reportError(QCoreApplication::translate("oaPlugInMain", "non orthogonal placing are not supported in OpenAccess"), 1, orientation);
     return oaTransform(oaConvert::toOaPoint(position), orient);
 }
 
@@ -44,7 +46,7 @@ void oaSchematicWriter::saveVectorPlacement(const QString& lib, const QString& c
 {
     // A negative index would become a bit number beyond any bus.
     if (start < 0 || stop < 0)
-        throw oaPlugInMain::tr("no bit %1 in a vector instance").arg(std::min(start, stop));
+        throw QCoreApplication::translate("oaPlugInMain", "no bit %1 in a vector instance").arg(std::min(start, stop));
     const oaTransform transform = placement(position, orientation);
     lastVectorInst = oaVectorInst::create(block(), oaConvert::toOaScalarName(lib), oaConvert::toOaScalarName(cell),
                                           oaConvert::toOaScalarName(view), oaConvert::toOaScalarName(name), unsigned(start),
@@ -86,12 +88,12 @@ void oaSchematicWriter::savePointProp(const QString& name, const QPoint& value)
 
 void oaSchematicWriter::savePropString(const QString& name, const QString& value)
 {
-    oaStringProp::create(owner.design, oaConvert::toOaString(name), oaConvert::toOaString(value));
+    oaStringProp::create(saving.design, oaConvert::toOaString(name), oaConvert::toOaString(value));
 }
 
 void oaSchematicWriter::savePropInt(const QString& name, int value)
 {
-    oaIntProp::create(owner.design, oaConvert::toOaString(name), value);
+    oaIntProp::create(saving.design, oaConvert::toOaString(name), value);
 }
 
 void oaSchematicWriter::savePlacementConnection(int netNumber, const QString& terminal)

@@ -2,7 +2,7 @@
 #include "oaschematicwriter.h"
 
 #include "oaconvert.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 #include "oaschematictexts.h"
 
 using namespace oaSchematicTexts;

@@ -3,9 +3,11 @@
 #include "oaconvert.h"
 #include "oakiterrors.h"
 #include "oaopendesign.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 #include "oaschematictexts.h"
 #include "oatclbridge.h"
+
+#include <QCoreApplication>
 
 using oaKitErrors::trace;
 using namespace oaSchematicTexts;
@@ -87,7 +89,7 @@ void oaSchematicReader::open(const QString& lib, const QString& cell, const QStr
     try {
         read(lib, cell, view, path);
     } catch (const oaKitErrors::ReadFailure& failure) {
-        owner.reportAborted(failure.reason);
+        sink.reportAborted(failure.reason);
     }
 }
 
@@ -105,24 +107,24 @@ void oaSchematicReader::read(const QString& lib, const QString& cell, const QStr
     oaTclBridge::SuspendPcellObserver quiet;
     oaOpenDesign design(oaDesign::open(libName, cellName, viewName, 'r'));
     if (!design)
-        throw oaKitErrors::ReadFailure{oaPlugInMain::tr("can not open")};
+        throw oaKitErrors::ReadFailure{QCoreApplication::translate("oaPlugInMain", "can not open")};
     if (design->isSuperMaster()) {
         trace(QStringLiteral("parametric symbol, use defaults\n"));
-        emit owner.reportError(oaPlugInMain::tr("Parametric symbol, open with default parameter"), 2, QString());
+        sink.reportError(QCoreApplication::translate("oaPlugInMain", "Parametric symbol, open with default parameter"), 2, QString());
         oaParamArray defaults;
         design->getParams(defaults);
         design.reset(oaDesign::open(libName, cellName, viewName, defaults));
         if (!design)
-            throw oaKitErrors::ReadFailure{oaPlugInMain::tr("can not create parametric cell")};
+            throw oaKitErrors::ReadFailure{QCoreApplication::translate("oaPlugInMain", "can not create parametric cell")};
     }
-    owner.sendCellData(design.get());
+    sink.sendCellData(design.get());
     if (design->getViewType() == oaViewType::get(oacSchematicSymbol))
-        emit owner.reportError(QStringLiteral("Symbol opened as schematic, use the component-edit feature to modify the "
+        sink.reportError(QStringLiteral("Symbol opened as schematic, use the component-edit feature to modify the "
                                               "symbol inside the OpenAccess database"),
                                2, QString());
     oaBlock* block = design->getTopBlock();
     if (!block)
-        throw oaKitErrors::ReadFailure{oaPlugInMain::tr("no data")};
+        throw oaKitErrors::ReadFailure{QCoreApplication::translate("oaPlugInMain", "no data")};
 
     oaIter<oaInst> insts(block->getInsts(oacInstIterNotImplicit));
     while (oaInst* inst = insts.getNext())
@@ -140,9 +142,9 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
     trace(QStringLiteral("need symbol %1 %2 %3\n").arg(ref.lib, ref.cell, ref.view));
     // Korvane's own component view is placed under the plain names.
     if (ref.view == QLatin1String("KorvaneComponent"))
-        emit owner.addPlacement(ref.cell, ref.lib, ref.origin, oaConvert::toTrans(inst->getOrient()));
+        sink.addPlacement(ref.cell, ref.lib, ref.origin, oaConvert::toTrans(inst->getOrient()));
     else
-        emit owner.addPlacement(oaConvert::toDeviceName(ref.cell, ref.view), ref.lib + QLatin1String(".oa"), ref.origin,
+        sink.addPlacement(oaConvert::toDeviceName(ref.cell, ref.view), ref.lib + QLatin1String(".oa"), ref.origin,
                                 oaConvert::toTrans(inst->getOrient()));
 
     trace(QStringLiteral("set parameter..."));
@@ -151,9 +153,9 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
         const QString propertyName = oaConvert::propName(prop);
         const QString value = oaConvert::propValue(prop);
         if (propertyName == QLatin1String("labelOffset"))
-            emit owner.setDataPoint(1, oaConvert::stringToPoint(value));
+            sink.setDataPoint(1, oaConvert::stringToPoint(value));
         else
-            emit owner.setDataString(propertyName, value);
+            sink.setDataString(propertyName, value);
         trace(QStringLiteral("inst prop (%1): %2\n").arg(propertyName, value));
     }
 
@@ -161,7 +163,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
     const qsizetype bracket = device.indexOf(QLatin1Char('['));
     if (bracket > 0)
         device = device.left(bracket);
-    emit owner.setDataString(QStringLiteral("devicename"), device);
+    sink.setDataString(QStringLiteral("devicename"), device);
 
     const bool vector = inst->getNumBits() >= 2;
     if (vector) {
@@ -175,7 +177,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
             trace(QStringLiteral("end instance %1\n").arg(ref.name));
             return;
         }
-        emit owner.upgradeToVectorPlacement(int(first->getStart()), int(first->getStop()));
+        sink.upgradeToVectorPlacement(int(first->getStart()), int(first->getStop()));
     }
     oaIter<oaInstTerm> instTerms(inst->getInstTerms(oacInstTermIterNotImplicit));
     while (const oaInstTerm* instTerm = instTerms.getNext()) {
@@ -185,7 +187,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
         instTerm->getTermName(term);
         // A scalar instance's single-bit connections are Korvane's own wires.
         if (!net_.isEmpty() && (vector || instTerm->getNumBits() >= 2))
-            emit owner.setVectorPlacementConnection(toKorvaneBusName(oaConvert::toString(term)), net_);
+            sink.setVectorPlacementConnection(toKorvaneBusName(oaConvert::toString(term)), net_);
     }
     trace(QStringLiteral("set instance name..."));
     trace(QStringLiteral("end instance %1\n").arg(ref.name));
@@ -197,7 +199,7 @@ void oaSchematicReader::sendShapes(oaBlock* block)
     oaIter<oaShape> shapes(block->getShapes());
     while (oaShape* shape = shapes.getNext()) {
         const unsigned number = shape->getLayerNum();
-        const unsigned layer = number > 0 && owner.layerMax > 0 && number < unsigned(owner.layerMax) ? number : 0;
+        const unsigned layer = number > 0 && sink.settings().layerMax > 0 && number < unsigned(sink.settings().layerMax) ? number : 0;
         const bool onWires = layer == wireLayer;
         const bool onPins = layer == pinLayer;
         const ShapeSettings settings = settingsOf(shape);
@@ -213,13 +215,13 @@ void oaSchematicReader::sendShapes(oaBlock* block)
             QPolygon three{centre(ellipse)};
             if (arcPoints.getNumElements() > 0)
                 three << oaConvert::toPoint(arcPoints[0]) << oaConvert::toPoint(arcPoints[arcPoints.getNumElements() - 1]);
-            emit owner.addArc(three, settings.colour);
+            sink.addArc(three, settings.colour);
             break;
         }
         case oacDonutType: {
             oaPointArray ring;
             static_cast<oaDonut*>(shape)->convertToPolygon(20)->getPoints(ring);
-            emit owner.addPolygon(points(ring), settings.colour);
+            sink.addPolygon(points(ring), settings.colour);
             break;
         }
         case oacDotType: {
@@ -229,20 +231,20 @@ void oaSchematicReader::sendShapes(oaBlock* block)
             const QPoint at = oaConvert::toPoint(location);
             const int halfWidth = int(dot->getWidth()) / 2, halfHeight = int(dot->getHeight()) / 2;
             if (onPins)
-                emit owner.addGround(at);
+                sink.addGround(at);
             else if (dot->hasNet() || onWires)
-                emit owner.addWireDot(at);
+                sink.addWireDot(at);
             else
-                emit owner.addRect(QPoint(at.x() - halfWidth, at.y() + halfHeight),
+                sink.addRect(QPoint(at.x() - halfWidth, at.y() + halfHeight),
                                    QPoint(at.x() + halfWidth, at.y() - halfHeight), settings.colour);
             break;
         }
         case oacEllipseType:
             shape->getBBox(box);
             if (onWires || shape->hasNet())
-                emit owner.addWireDot(centre(box));
+                sink.addWireDot(centre(box));
             else
-                emit owner.addCircle(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()),
+                sink.addCircle(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()),
                                      settings.colour);
             break;
         case oacLineType:
@@ -264,23 +266,23 @@ void oaSchematicReader::sendShapes(oaBlock* block)
                 const oaNet* net = shape->getNet();
                 // A path or segment is a bus by its bits alone, a line also by its "bus" property.
                 if (net->getNumBits() > 1 || (type == oacLineType && settings.bus)) {
-                    emit owner.addBus(line);
+                    sink.addBus(line);
                 } else {
                     if (!onWires)
                         trace(QStringLiteral("wire on net %1\n").arg(oaConvert::nameText(net)));
-                    emit owner.addWire(line, oaConvert::nameText(net));
+                    sink.addWire(line, oaConvert::nameText(net));
                 }
             } else if (type == oacLineType && onWires) {
                 if (settings.bus)
-                    emit owner.addBus(line);
+                    sink.addBus(line);
                 else
-                    emit owner.addWire(line, QString());
+                    sink.addWire(line, QString());
             } else if (type == oacPathType) {
                 oaPointArray outline;
                 static_cast<oaPath*>(shape)->convertToPolygon()->getPoints(outline);
-                emit owner.addPolygon(points(outline), settings.colour);
+                sink.addPolygon(points(outline), settings.colour);
             } else {
-                emit owner.addPolyline(line, settings.colour);
+                sink.addPolyline(line, settings.colour);
             }
             break;
         }
@@ -290,29 +292,29 @@ void oaSchematicReader::sendShapes(oaBlock* block)
             QPolygon polygon = points(array);
             if (!polygon.isEmpty())
                 polygon << polygon.first();
-            emit owner.addPolygon(polygon, settings.colour);
+            sink.addPolygon(polygon, settings.colour);
             break;
         }
         case oacRectType:
             shape->getBBox(box);
             if (!onPins) {
-                emit owner.addRect(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()),
+                sink.addRect(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()),
                                    settings.colour);
                 break;
             }
             if (const oaPin* pin = shape->getPin(); pin && pin->getTerm()) {
-                emit owner.addPort(centre(box), toKorvaneBusName(oaConvert::nameText(pin->getTerm())));
+                sink.addPort(centre(box), toKorvaneBusName(oaConvert::nameText(pin->getTerm())));
             } else if (shape->hasNet() && shape->getNet()->isGlobal()) {
-                emit owner.addPort(centre(box), oaConvert::nameText(shape->getNet()));
+                sink.addPort(centre(box), oaConvert::nameText(shape->getNet()));
             } else {
                 break;
             }
             if (!settings.type.isEmpty())
-                emit owner.setDataString(QStringLiteral("type"), settings.type);
+                sink.setDataString(QStringLiteral("type"), settings.type);
             if (!settings.symbol.isEmpty())
-                emit owner.setDataString(QStringLiteral("symbol"), settings.symbol);
+                sink.setDataString(QStringLiteral("symbol"), settings.symbol);
             if (!shape->getPin() || !shape->getPin()->getTerm())
-                emit owner.setGlobal(true);
+                sink.setGlobal(true);
             break;
         case oacTextType:
             break;
@@ -320,7 +322,7 @@ void oaSchematicReader::sendShapes(oaBlock* block)
             auto* text = static_cast<oaText*>(shape);
             oaPoint origin;
             text->getOrigin(origin);
-            emit owner.addText(oaConvert::toPoint(origin), settings.colour, textOf(text), 0, int(text->getHeight()));
+            sink.addText(oaConvert::toPoint(origin), settings.colour, textOf(text), 0, int(text->getHeight()));
             break;
         }
         case oacAttrDisplayType: {
@@ -330,7 +332,7 @@ void oaSchematicReader::sendShapes(oaBlock* block)
             oaPoint origin;
             display->getOrigin(origin);
             if (display->getAttribute() == 0)
-                emit owner.setDataPointString(1, oaConvert::toPoint(origin), oaConvert::toString(shown));
+                sink.setDataPointString(1, oaConvert::toPoint(origin), oaConvert::toString(shown));
             trace(QStringLiteral("attribute display (%1,%2) %3\n").arg(origin.x()).arg(origin.y()).arg(oaConvert::toString(shown)));
             break;
         }
@@ -341,7 +343,7 @@ void oaSchematicReader::sendShapes(oaBlock* block)
             trace(QStringLiteral("text other\n"));
             break;
         default:
-            emit owner.reportError(oaPlugInMain::tr("unsupported shape(s)"), 1, QString());
+            sink.reportError(QCoreApplication::translate("oaPlugInMain", "unsupported shape(s)"), 1, QString());
             trace(QStringLiteral("unsupported shape\n"));
             break;
         }
@@ -369,18 +371,18 @@ void oaSchematicReader::sendTexts(oaBlock* block)
             const QPoint origin = oaConvert::toPoint(kitOrigin);
             const int height = int(text->getHeight());
             const int alignment = int(oaTextAlignEnum(text->getAlignment()));
-            if (layer == wireLayer && owner.layerMax > int(wireLayer)) {
+            if (layer == wireLayer && sink.settings().layerMax > int(wireLayer)) {
                 const QPoint offset = settings.hasLabelOffset ? settings.labelOffset
                                                               : textAlignOffset(alignment, height, int(content.size()));
                 // A label of several nets is Korvane's to draw from its bus.
                 if (content.contains(QLatin1Char(':')) || content.contains(QLatin1Char(',')))
                     continue;
-                emit owner.addWireLabel(origin, content, offset);
-                emit owner.setDataString(QStringLiteral("height"), QString::number(height));
+                sink.addWireLabel(origin, content, offset);
+                sink.setDataString(QStringLiteral("height"), QString::number(height));
                 trace(QStringLiteral("wire label %1 (%2)\n").arg(content).arg(height));
             } else {
                 const PlacedText placed = placeText(content, origin, height, alignment, oaConvert::toTrans(text->getOrient()));
-                emit owner.addText(placed.position, settings.colour, content, placed.rotation, height);
+                sink.addText(placed.position, settings.colour, content, placed.rotation, height);
                 trace(QStringLiteral("text %1\n").arg(content));
             }
             trace(QStringLiteral("text-\n"));
@@ -399,14 +401,14 @@ void oaSchematicReader::sendTexts(oaBlock* block)
                 const int height = int(display->getHeight());
                 const QPoint offset = netLabelOffset(int(oaTextAlignEnum(display->getAlignment())), height,
                                                      int(content.size()));
-                emit owner.setDataPointString(2, origin, content);
-                emit owner.setDataString(QStringLiteral("height"), QString::number(height));
-                emit owner.setDataString(QStringLiteral("offsetX"), QString::number(offset.x()));
-                emit owner.setDataString(QStringLiteral("offsetY"), QString::number(offset.y()));
+                sink.setDataPointString(2, origin, content);
+                sink.setDataString(QStringLiteral("height"), QString::number(height));
+                sink.setDataString(QStringLiteral("offsetX"), QString::number(offset.x()));
+                sink.setDataString(QStringLiteral("offsetY"), QString::number(offset.y()));
                 break;
             }
-            case oacBusTermType: emit owner.setDataPointString(3, origin, toKorvaneBusName(content)); break;
-            case oacScalarTermType: emit owner.setDataPointString(1, origin, content); break;
+            case oacBusTermType: sink.setDataPointString(3, origin, toKorvaneBusName(content)); break;
+            case oacScalarTermType: sink.setDataPointString(1, origin, content); break;
             default: break;
             }
         }
@@ -426,6 +428,6 @@ void oaSchematicReader::sendNetTypes(oaBlock* block)
             continue;
         const std::optional<QString> type = netTypeName(net->getSigType(), last->getTermType());
         if (type)
-            emit owner.netType(oaConvert::nameText(net), *type);
+            sink.netType(oaConvert::nameText(net), *type);
     }
 }

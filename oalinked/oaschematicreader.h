@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class oaPlugInMain;
+class oaLinkedSink;
 
 // Reads one schematic view (or a symbol view opened as a schematic) for
 // Korvane: cell data, one placement per instance with its properties and
@@ -14,7 +14,7 @@ class oaPlugInMain;
 // never becomes the plug-in's current design.
 class oaSchematicReader {
 public:
-    explicit oaSchematicReader(oaPlugInMain& owner) : owner(owner) {}
+    explicit oaSchematicReader(oaLinkedSink& sink) : sink(sink) {}
 
     // Kit failures reach the caller; a view that does not open reaches
     // Korvane as "Aborted." and the reason.
@@ -27,5 +27,5 @@ private:
     void sendTexts(oaBlock* block);
     void sendNetTypes(oaBlock* block);
 
-    oaPlugInMain& owner;
+    oaLinkedSink& sink;
 };

@@ -3,7 +3,7 @@
 #include "oaschematicwriter.h"
 
 #include "oaconvert.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 #include "oaschematictexts.h"
 
 using namespace oaSchematicTexts;
@@ -25,12 +25,12 @@ void destroyAll(Collection collection)
 
 oaBlock* oaSchematicWriter::block() const
 {
-    return owner.block;
+    return saving.block;
 }
 
 int oaSchematicWriter::style() const
 {
-    return owner.schematicStyle;
+    return sink.settings().schematicStyle;
 }
 
 void oaSchematicWriter::forget()
@@ -51,8 +51,8 @@ void oaSchematicWriter::start(const QString& lib, const QString& cell, const QSt
     // The numbers name objects of the design written before, which this
     // start may empty: they go first.
     forget();
-    owner.design = nullptr;
-    owner.block = nullptr;
+    saving.design = nullptr;
+    saving.block = nullptr;
     oaDesign* design = nullptr;
     if (oaDesign::exists(libName, cellName, viewName)) {
         design = oaDesign::open(libName, cellName, viewName, 'w');
@@ -60,13 +60,13 @@ void oaSchematicWriter::start(const QString& lib, const QString& cell, const QSt
         const bool symbolView = symbol || view.toLower() == QLatin1String("symbol");
         design = oaDesign::open(libName, cellName, viewName, oaViewType::get(symbolView ? oacSchematicSymbol : oacSchematic), 'w');
     }
-    owner.design = design;
-    owner.block = design->getTopBlock() ? design->getTopBlock() : oaBlock::create(design, true);
-    destroyAll<oaTerm>(owner.block->getTerms(oacTermIterAllNotHidden | oacTermIterNotImplicit));
-    destroyAll<oaPin>(owner.block->getPins());
-    destroyAll<oaNet>(owner.block->getNets(oacNetIterAll | oacNetIterNotImplicit));
-    destroyAll<oaShape>(owner.block->getShapes());
-    destroyAll<oaInst>(owner.block->getInsts(oacInstIterNotImplicit));
+    saving.design = design;
+    saving.block = design->getTopBlock() ? design->getTopBlock() : oaBlock::create(design, true);
+    destroyAll<oaTerm>(saving.block->getTerms(oacTermIterAllNotHidden | oacTermIterNotImplicit));
+    destroyAll<oaPin>(saving.block->getPins());
+    destroyAll<oaNet>(saving.block->getNets(oacNetIterAll | oacNetIterNotImplicit));
+    destroyAll<oaShape>(saving.block->getShapes());
+    destroyAll<oaInst>(saving.block->getInsts(oacInstIterNotImplicit));
 }
 
 void oaSchematicWriter::saveNet(int netNumber, const QString& name, int type)

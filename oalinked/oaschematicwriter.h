@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-class oaPlugInMain;
+class oaLinkedSink;
+struct oaSaveState;
 
 // Writes a schematic or symbol view through the kit, one Korvane save call at
 // a time, into the plug-in's open design and top block: nets with their
@@ -22,7 +23,7 @@ class oaPlugInMain;
 // reach the caller (the plug-in reports them).
 class oaSchematicWriter {
 public:
-    explicit oaSchematicWriter(oaPlugInMain& owner) : owner(owner) {}
+    oaSchematicWriter(oaLinkedSink& sink, oaSaveState& saving) : sink(sink), saving(saving) {}
 
     // Opens the view for writing and empties it; the design and its top block
     // become the plug-in's.
@@ -81,7 +82,8 @@ private:
     oaTransform placement(const QPoint& position, const QString& orientation);
     oaNet* bundleNet(const oaBundleName& name);
 
-    oaPlugInMain& owner;
+    oaLinkedSink& sink;
+    oaSaveState& saving;
     QHash<int, oaNet*> netsById;
     QHash<int, oaTerm*> termsById;
     QHash<int, oaPin*> pinsById;

@@ -5,7 +5,7 @@
 
 #include "oaconvert.h"
 #include "oakiterrors.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 #include "oaschematictexts.h"
 
 #include <QPolygon>
@@ -42,7 +42,7 @@ void oaComponentReader::sendFigures(oaBlock* block, const QString& cellText, con
     while (oaShape* shape = shapes.getNext())
         sendShape(shape, cellText);
 
-    emit owner.compOffset(QPoint(maxRight + 4, maxTop));
+    sink.compOffset(QPoint(maxRight + 4, maxTop));
     extraPort = QPoint(maxRight + 10, maxTop);
     oaIter<oaTerm> terms(block->getTerms(oacTermIterAllNotHidden | oacTermIterNotImplicit));
     while (const oaTerm* term = terms.getNext()) {
@@ -67,8 +67,8 @@ void oaComponentReader::sendFigures(oaBlock* block, const QString& cellText, con
 
 void oaComponentReader::sendExtraPort(const QString& name)
 {
-    emit owner.compPort(extraPort, name, QString());
-    emit owner.compSetGlobal(true);
+    sink.compPort(extraPort, name, QString());
+    sink.compSetGlobal(true);
     ports << name;
     extraPort.ry() += 20;
 }
@@ -91,12 +91,12 @@ void oaComponentReader::sendShape(oaShape* shape, const QString& cellText)
     switch (oaTypeEnum(shape->getType())) {
     case oacArcType:
         static_cast<oaArc*>(shape)->getPoints(array, 16);
-        emit owner.compPolyline(points(array), colour);
+        sink.compPolyline(points(array), colour);
         trace(QStringLiteral("arc\n"));
         break;
     case oacDonutType:
         static_cast<oaDonut*>(shape)->convertToPolygon(20)->getPoints(array);
-        emit owner.compPolyline(points(array), colour);
+        sink.compPolyline(points(array), colour);
         trace(QStringLiteral("donut\n"));
         break;
     case oacDotType: {
@@ -105,28 +105,28 @@ void oaComponentReader::sendShape(oaShape* shape, const QString& cellText)
         dot->getLocation(at);
         const int w = int(dot->getWidth()), h = int(dot->getHeight());
         const QPoint corner(at.x() - w / 2, at.y() - h / 2);
-        emit owner.compRect(corner, corner + QPoint(w, h), colour);
+        sink.compRect(corner, corner + QPoint(w, h), colour);
         trace(QStringLiteral("dot\n"));
         break;
     }
     case oacEllipseType:
         shape->getBBox(box);
-        emit owner.compCircle(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()), colour);
+        sink.compCircle(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()), colour);
         trace(QStringLiteral("ellipse\n"));
         break;
     case oacLineType:
         static_cast<oaLine*>(shape)->getPoints(array);
-        emit owner.compPolyline(points(array), colour);
+        sink.compPolyline(points(array), colour);
         trace(QStringLiteral("line\n"));
         break;
     case oacPathType: {
         auto* path = static_cast<oaPath*>(shape);
         path->getPoints(array);
-        emit owner.compPolyline(points(array), colour);
+        sink.compPolyline(points(array), colour);
         if (path->getWidth() > 0) {
             oaPointArray outline;
             path->convertToPolygon()->getPoints(outline);
-            emit owner.compPolyline(points(outline), colour);
+            sink.compPolyline(points(outline), colour);
         }
         trace(QStringLiteral("path\n"));
         break;
@@ -134,7 +134,7 @@ void oaComponentReader::sendShape(oaShape* shape, const QString& cellText)
     case oacPathSegType: {
         oaPoint begin, end;
         static_cast<oaPathSeg*>(shape)->getPoints(begin, end);
-        emit owner.compPolyline(QPolygon{oaConvert::toPoint(begin), oaConvert::toPoint(end)}, colour);
+        sink.compPolyline(QPolygon{oaConvert::toPoint(begin), oaConvert::toPoint(end)}, colour);
         trace(QStringLiteral("pathseg\n"));
         break;
     }
@@ -143,7 +143,7 @@ void oaComponentReader::sendShape(oaShape* shape, const QString& cellText)
         QPolygon polygon = points(array);
         if (!polygon.isEmpty())
             polygon << polygon.first();
-        emit owner.compPolygon(polygon, colour);
+        sink.compPolygon(polygon, colour);
         trace(QStringLiteral("polygon\n"));
         sendPort(shape);
         break;
@@ -155,9 +155,9 @@ void oaComponentReader::sendShape(oaShape* shape, const QString& cellText)
         trace(QStringLiteral("box (%1 %2 %3 %4)\n").arg(box.left()).arg(box.bottom()).arg(box.right()).arg(box.top()));
         const oaPin* pin = shape->getPin();
         if (!pin) {
-            emit owner.compRect(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()), colour);
+            sink.compRect(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()), colour);
         } else if (pin->getTerm()) {
-            emit owner.compPolygon(QPolygon{{box.left(), box.bottom()}, {box.left(), box.top()}, {box.right(), box.top()},
+            sink.compPolygon(QPolygon{{box.left(), box.bottom()}, {box.left(), box.top()}, {box.right(), box.top()},
                                             {box.right(), box.bottom()}, {box.left(), box.bottom()}},
                                    colour);
             sendPort(shape);
@@ -217,9 +217,9 @@ void oaComponentReader::sendText(const QString& text, const oaPoint& origin, uns
 {
     QString transform = oaConvert::toTrans(orient);
     const QPoint offset = oaConvert::getOffset(text, int(height), align, &transform);
-    emit owner.compText(oaConvert::toPoint(origin) + offset, colour, text, int(height));
+    sink.compText(oaConvert::toPoint(origin) + offset, colour, text, int(height));
     if (!transform.isEmpty())
-        emit owner.setDataString(QStringLiteral("rotation"), transform);
+        sink.setDataString(QStringLiteral("rotation"), transform);
 }
 
 void oaComponentReader::sendEvalText(const oaText* text, const QString& colour, bool hasColour, const QString& cellText)
@@ -231,9 +231,9 @@ void oaComponentReader::sendEvalText(const oaText* text, const QString& colour, 
     const QString prefix = labelPrefix(oaConvert::toPoint(origin), text->getHeight(), oaConvert::toTrans(text->getOrient()),
                                        oaConvert::toTextPresentation(text->getAlignment()), hasColour ? &colour : nullptr);
     if (const std::optional<LabelLine> line = evalLabelLine(oaConvert::toString(content), prefix, cellText)) {
-        emit owner.compData(line->text, line->type);
+        sink.compData(line->text, line->type);
         if (line->multiLine)
-            emit owner.compOffset(oaConvert::toPoint(origin));
+            sink.compOffset(oaConvert::toPoint(origin));
     }
     trace(QStringLiteral("eval text (%1)\n").arg(oaConvert::toString(content)));
 }
@@ -253,7 +253,7 @@ void oaComponentReader::sendPort(const oaPinFig* figure)
     oaBox box;
     figure->getBBox(box);
     const QPoint centre(halfRounded(qint64(box.left()) + box.right()), halfRounded(qint64(box.bottom()) + box.top()));
-    emit owner.compPort(centre, toKorvaneBusName(oaConvert::toString(name)),
-                        owner.getPortType(net->getSigType(), term->getTermType()));
+    sink.compPort(centre, toKorvaneBusName(oaConvert::toString(name)),
+                        oaSchematicTexts::portType(net->getSigType(), term->getTermType()));
     ports << oaConvert::toString(name);
 }

@@ -2,7 +2,7 @@
 
 #include "oaconvert.h"
 #include "oakiterrors.h"
-#include "oapluginmain.h"
+#include "oalinkedsink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,12 +40,12 @@ int layerRule(const oaConstraintGroup* foundry, unsigned layer, oaLayerConstrain
 void oaTechLayers::readLayer(oaLib* lib)
 {
     if (!oaTech::exists(lib, true)) {
-        if (owner.layerMapNeeded) {
+        if (sink.settings().layerMapNeeded) {
             oaScalarName name;
             oaString path;
             lib->getName(name);
             lib->getFullPath(path);
-            emit owner.reportError(QCoreApplication::translate("oaPlugInMain", "No tech.db, map layer by number."), 2,
+            sink.reportError(QCoreApplication::translate("oaPlugInMain", "No tech.db, map layer by number."), 2,
                                    QStringLiteral("%1 (%2)").arg(oaConvert::toString(name),
                                                                  QDir(oaConvert::toString(path)).filePath(QStringLiteral("tech.db"))));
         }
@@ -54,18 +54,18 @@ void oaTechLayers::readLayer(oaLib* lib)
     oaTech* tech = oaTech::open(lib, 'r');
     if (!tech)
         return;
-    tech->getLibName(owner.techLibName);
+    tech->getLibName(techLibName);
     if (oaConvert::debug)
-        print(QStringLiteral("load mapping from tech lib name '%1'\n").arg(oaConvert::toString(owner.techLibName)));
+        print(QStringLiteral("load mapping from tech lib name '%1'\n").arg(oaConvert::toString(techLibName)));
     bool first = true;
     oaIter<oaLayer> layers(tech->getLayers());
     while (const oaLayer* layer = layers.getNext()) {
         if (std::exchange(first, false))
-            emit owner.clearLayerMap();
+            sink.clearLayerMap();
         const QString name = layerName(layer);
         if (oaConvert::debug)
             print(QStringLiteral("layer %1 = %2\n").arg(QString::number(layer->getNumber()), name));
-        emit owner.setLayerMap(int(layer->getNumber()), name);
+        sink.setLayerMap(int(layer->getNumber()), name);
     }
 }
 
@@ -125,9 +125,9 @@ void oaTechLayers::sendHostLayers(oaTech* tech, int layerCount)
             continue;
         if (!std::exchange(switchedOff, true))
             for (int i = 0; i < layerCount; ++i)
-                emit owner.disableLayer(i);
-        emit owner.enableLayer(int(number));
-        emit owner.setLayerName(int(number), layerName(layer));
+                sink.disableLayer(i);
+        sink.enableLayer(int(number));
+        sink.setLayerName(int(number), layerName(layer));
     }
 }
 
@@ -136,14 +136,14 @@ void oaTechLayers::sendHostLayers(oaTech* tech, int layerCount)
 void oaTechLayers::sendTechnologyLayers(oaTech* tech, bool asLayerMap)
 {
     if (asLayerMap)
-        emit owner.clearLayerMap();
+        sink.clearLayerMap();
     QMap<unsigned, unsigned> layerByMask;
     oaIter<oaLayer> layers(tech->getLayers());
     while (const oaLayer* layer = layers.getNext()) {
         if (const oaPhysicalLayer* physical = oaPhysicalLayer::find(tech, layer->getNumber()))
             layerByMask.insert(physical->getMaskNumber(), layer->getNumber());
         if (asLayerMap)
-            emit owner.setLayerMap(int(layer->getNumber()), layerName(layer));
+            sink.setLayerMap(int(layer->getNumber()), layerName(layer));
     }
 
     const oaConstraintGroup* foundry =
@@ -167,31 +167,31 @@ void oaTechLayers::sendTechnologyLayers(oaTech* tech, bool asLayerMap)
         const int width = layerRule(foundry, number, oacMinWidth, "min width %d\n");
         const int space = layerRule(foundry, number, oacMinSpacing, "min space %d\n");
         if (!std::exchange(stackCleared, true))
-            emit owner.removeTechnologyLayer();
+            sink.removeTechnologyLayer();
         const bool routing = direction == QLatin1String("vertical") || direction == QLatin1String("horizontal");
         if ((material == QLatin1String("poly") || material == QLatin1String("metal")) && routing) {
-            emit owner.technologyLayerConductor(int(number), name, index++, width, space);
+            sink.technologyLayerConductor(int(number), name, index++, width, space);
             lastConductorWidth = width;
         } else if (material == QLatin1String("cut")) {
-            emit owner.technologyLayerVia(int(number), name, index++, width, space, lastConductorWidth);
+            sink.technologyLayerVia(int(number), name, index++, width, space, lastConductorWidth);
         }
     }
 }
 
 void oaTechLayers::openTech(char mode)
 {
-    if (owner.tech) {
-        if (owner.tech->getMode() != mode)
-            owner.tech->reopen(mode);
+    if (saving.tech) {
+        if (saving.tech->getMode() != mode)
+            saving.tech->reopen(mode);
         return;
     }
-    if (!owner.design)
+    if (!saving.design)
         return;
-    const oaLib* lib = owner.design->getLib();
+    const oaLib* lib = saving.design->getLib();
     oaTech* tech = oaTech::open(lib, mode);
     if (!tech) {
         oaTech::create(lib);
         tech = oaTech::open(lib, mode);
     }
-    owner.tech = tech;
+    saving.tech = tech;
 }

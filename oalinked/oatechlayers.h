@@ -4,16 +4,17 @@
 
 #include <QString>
 
-class oaPlugInMain;
+class oaLinkedSink;
+struct oaSaveState;
 
 // A library's technology for Korvane: its layer map before a layout is read
 // or written, and on request its layers imported as Korvane's layers and
-// technology layers. Signals go out through the plug-in object, whose
-// need-layer-map flag, technology library name, current design and open
-// technology it reads and writes.
+// technology layers. Signals go out through the plug-in's sink, whose
+// need-layer-map setting it follows; it opens the technology of the design
+// a save holds.
 class oaTechLayers {
 public:
-    explicit oaTechLayers(oaPlugInMain& owner) : owner(owner) {}
+    oaTechLayers(oaLinkedSink& sink, oaSaveState& saving) : sink(sink), saving(saving) {}
 
     // Sends the technology's layer map, or notes that the library has none.
     // Kit failures reach the caller.
@@ -24,11 +25,15 @@ public:
     // Opens the technology of the current design's library in that mode and
     // keeps it as the open technology. Kit failures reach the caller.
     void openTech(char mode);
+    // The library of the technology readLayer read last.
+    const oaScalarName& techLibraryName() const { return techLibName; }
 
 private:
     QString importTechnology(const QString& file, int layerCount, bool asLayerMap);
     void sendHostLayers(oaTech* tech, int layerCount);
     void sendTechnologyLayers(oaTech* tech, bool asLayerMap);
 
-    oaPlugInMain& owner;
+    oaLinkedSink& sink;
+    oaSaveState& saving;
+    oaScalarName techLibName;
 };

@@ -277,9 +277,9 @@ TEST_F(LayoutWriter, ClosesWhatASaveLeftOpenAndKeepsATechnologyOpenForReading)
                        {s("oaStdVia"), s("V1")}, {}, {});
     plugin.saveClose();
     EXPECT_TRUE(oakit::openDesigns().empty());
-    EXPECT_TRUE(plugin.tech) << "a technology opened for reading stays held";
+    EXPECT_TRUE(plugin.saving.tech) << "a technology opened for reading stays held";
     plugin.saveLayout(s("lib"), s("third"), s("layout"), true, {}, {});
-    EXPECT_FALSE(plugin.tech);
+    EXPECT_FALSE(plugin.saving.tech);
     plugin.saveClose();
 }
 

@@ -44,7 +44,7 @@ TEST_F(SchematicReader, AnEmptyViewSendsItsCellDataAndLeavesNothingOpen)
     newView("top");
     EXPECT_EQ(read(), cellData);
     EXPECT_TRUE(oakit::openDesigns().empty());
-    EXPECT_EQ(plugin.design, nullptr) << "the design read is not the plug-in's current design";
+    EXPECT_EQ(plugin.saving.design, nullptr) << "the design read is not the plug-in's current design";
 
     newView("sym", "symbol", oacSchematicSymbol);
     EXPECT_EQ(read("sym", "symbol"),

@@ -48,12 +48,12 @@ TEST_F(SchematicWriter, AStartOpensOrCreatesTheViewAndEmptiesIt)
             plugin.saveSymbol(lib, QStringLiteral("new"), QString::fromUtf8(c.view));
         else
             plugin.saveSchematic(lib, QStringLiteral("new"), QString::fromUtf8(c.view));
-        ASSERT_NE(plugin.design, nullptr) << c.view;
-        EXPECT_EQ(plugin.block, plugin.design->getTopBlock());
+        ASSERT_NE(plugin.saving.design, nullptr) << c.view;
+        EXPECT_EQ(plugin.saving.block, plugin.saving.design->getTopBlock());
         EXPECT_EQ(plugin.getViewType(lib, QStringLiteral("new"), QString::fromUtf8(c.view)), QString::fromUtf8(c.type)) << c.view;
         plugin.saveClose();
     }
-    EXPECT_EQ(plugin.design, nullptr);
+    EXPECT_EQ(plugin.saving.design, nullptr);
     EXPECT_TRUE(oakit::openDesigns().empty()) << "saveClose closes what the save opened";
 
     // An existing view keeps its type and loses everything but the design's properties.
@@ -387,15 +387,15 @@ TEST_F(SchematicWriter, FailuresAndStrayCallsNeverLeaveThePlugIn)
     printed([&] { plugin.saveClose(); });
     EXPECT_EQ(sent(), QStringList{QStringLiteral("reportError(\"read-only\", 1, \"saveClose\")")});
     plugin.saveClose();
-    EXPECT_EQ(plugin.design, nullptr);
+    EXPECT_EQ(plugin.saving.design, nullptr);
 
     oakit::failNext("oaDesign::exists", "no such library");
     EXPECT_EQ(printed([&] { plugin.saveSymbol(QStringLiteral("nolib"), QStringLiteral("c"), QStringLiteral("symbol")); }),
               "OpenAccess Exception: no such library\n");
-    EXPECT_EQ(plugin.design, nullptr);
+    EXPECT_EQ(plugin.saving.design, nullptr);
     EXPECT_EQ(printed([&] { plugin.saveSchematic(QStringLiteral("nolib"), QStringLiteral("c"), QStringLiteral("sch")); }),
               "ERROR (saveSchematic): library nolib is not open \n");
-    EXPECT_EQ(plugin.design, nullptr);
+    EXPECT_EQ(plugin.saving.design, nullptr);
     sent();
     plugin.saveWire(polygon({{0, 0}, {1, 1}}), 1);
     EXPECT_EQ(sent(), QStringList{}) << "the failed start left no save open";
@@ -424,11 +424,11 @@ TEST_F(SchematicWriter, ReadsDuringASaveLeaveItsTarget)
                          oaTransform(oaPoint(0, 0)));
     closeSeeded();
     start();
-    oaDesign* target = plugin.design;
+    oaDesign* target = plugin.saving.design;
     plugin.openSchematic(lib, QStringLiteral("other"), QStringLiteral("schematic"), QString());
     plugin.loadNetlist(lib, QStringLiteral("other"), QStringLiteral("schematic"));
     plugin.getInst(lib, QStringLiteral("other"), QStringLiteral("schematic"), QStringLiteral("I1"));
-    EXPECT_EQ(plugin.design, target);
+    EXPECT_EQ(plugin.saving.design, target);
     plugin.saveRect(0, 0, 1, 1, QStringLiteral("red"));
     EXPECT_EQ(written(), QStringList{QStringLiteral("Rect 231/-6 (0,0 1,1) {color=red}")});
 }

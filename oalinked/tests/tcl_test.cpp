@@ -87,7 +87,7 @@ TEST_F(Tcl, GetInstHandsAnInstanceToAScriptAndKeepsItsDesignOpen)
 
     ASSERT_NE(plugin.getInst(QStringLiteral("lib1"), QStringLiteral("other"), QStringLiteral("layout"), QStringLiteral("J1")), nullptr);
     EXPECT_EQ(oakit::openDesigns().size(), 2u) << "both designs stay open";
-    EXPECT_EQ(plugin.design, nullptr) << "neither becomes the design a save writes";
+    EXPECT_EQ(plugin.saving.design, nullptr) << "neither becomes the design a save writes";
 
     EXPECT_EQ(plugin.getInst(QStringLiteral("lib1"), QStringLiteral("top"), QStringLiteral("layout"), QStringLiteral("nobody")), nullptr);
     EXPECT_EQ(oakit::openDesigns().size(), 2u) << "the design opened for the lookup is closed again";

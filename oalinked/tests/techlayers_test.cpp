@@ -2,6 +2,7 @@
 // imported as Korvane's layers and technology layers.
 #include "linkedtest.h"
 #include "oapluginmain.h"
+#include "oatechlayers.h"
 #include "signalrecorder.h"
 
 namespace {
@@ -52,6 +53,8 @@ protected:
     QString libDir;
     oaLib* lib = nullptr;
     oaTech* tech = nullptr;
+    // The plug-in's own is private: this one works on the same sink and save.
+    oaTechLayers layers{plugin.sink(), plugin.saving};
 };
 
 const QStringList technologyLayers = {
@@ -113,33 +116,33 @@ TEST_F(TechLayers, ImportEdgeCases)
 TEST_F(TechLayers, TheLayerMapOfALibrary)
 {
     oaLib* bare = oaLib::find(oaConvert::toOaScalarName(QStringLiteral("bare")));
-    plugin.readLayer(bare);
+    layers.readLayer(bare);
     EXPECT_TRUE(signalsFrom().isEmpty()) << "the need-layer-map flag starts cleared";
     plugin.needLayermap(true);
-    plugin.readLayer(bare);
+    layers.readLayer(bare);
     EXPECT_EQ(signalsFrom(), QStringList{QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"bare (%1)\")")
                                              .arg(path(QStringLiteral("bare/tech.db")))});
 
     seedStack();
     const int before = recorder.transcript().size();
-    plugin.readLayer(lib);
+    layers.readLayer(lib);
     const QStringList sent = signalsFrom(before);
     ASSERT_EQ(sent.size(), 12);
     EXPECT_EQ(sent.first(), QStringLiteral("clearLayerMap()"));
     EXPECT_EQ(sent[1], QStringLiteral("setLayerMap(10, \"metal1\")"));
-    EXPECT_EQ(oaConvert::toString(plugin.techLibName), QStringLiteral("lib1"));
+    EXPECT_EQ(oaConvert::toString(layers.techLibraryName()), QStringLiteral("lib1"));
 }
 
 TEST_F(TechLayers, TheOpenTechnologyFollowsTheCurrentDesign)
 {
-    plugin.openTech('r');
-    EXPECT_EQ(plugin.tech, nullptr) << "without a current design";
-    plugin.design = oakit::seedDesign("lib1", "top", "layout");
-    plugin.openTech('a');
-    ASSERT_NE(plugin.tech, nullptr) << "made when the library has none";
-    EXPECT_EQ(plugin.tech->getMode(), 'a');
-    plugin.openTech('r');
-    EXPECT_EQ(plugin.tech->getMode(), 'r');
+    layers.openTech('r');
+    EXPECT_EQ(plugin.saving.tech, nullptr) << "without a current design";
+    plugin.saving.design = oakit::seedDesign("lib1", "top", "layout");
+    layers.openTech('a');
+    ASSERT_NE(plugin.saving.tech, nullptr) << "made when the library has none";
+    EXPECT_EQ(plugin.saving.tech->getMode(), 'a');
+    layers.openTech('r');
+    EXPECT_EQ(plugin.saving.tech->getMode(), 'r');
     EXPECT_EQ(oakit::callCount("oaTech::reopen"), 1);
 }
 
@@ -157,19 +160,19 @@ TEST_F(TechLayers, TheTechnologyOfALibraryIsOpenedForReadingOrNamedAsMissing)
 
 TEST_F(TechLayers, InitAsksForLayerMapsAndForgetsTheOpenTechnology)
 {
-    plugin.design = oakit::seedDesign("lib1", "top", "layout");
-    plugin.openTech('a');
-    oaTech* open = plugin.tech;
+    plugin.saving.design = oakit::seedDesign("lib1", "top", "layout");
+    layers.openTech('a');
+    oaTech* open = plugin.saving.tech;
     plugin.setSchematicStyle(1);
     oakit::clearCallLog();
     EXPECT_EQ(printed([&] { plugin.init(true); }), "oa init plugin done\n") << "the kit starts once per process";
     EXPECT_TRUE(oaConvert::debug);
-    EXPECT_TRUE(plugin.layerMapNeeded);
-    EXPECT_EQ(plugin.schematicStyle, 0);
-    EXPECT_EQ(plugin.tech, nullptr);
+    EXPECT_TRUE(plugin.settings.layerMapNeeded);
+    EXPECT_EQ(plugin.settings.schematicStyle, 0);
+    EXPECT_EQ(plugin.saving.tech, nullptr);
     EXPECT_EQ(oakit::callCount("oaTech::close"), 0) << "forgotten, not closed";
     EXPECT_EQ(open->getMode(), 'a');
     plugin.init(false);
     EXPECT_FALSE(oaConvert::debug);
-    EXPECT_EQ(oaPlugInMain().layerMax, 256) << "layer limits have a value before Korvane sets them";
+    EXPECT_EQ(oaPlugInMain().settings.layerMax, 256) << "layer limits have a value before Korvane sets them";
 }
