@@ -2,6 +2,7 @@
 // shapes, properties, pins and boundary; parameters and dumps of a view.
 #include "oacellreader.h"
 
+#include "korvanetexts.h"
 #include "oadatabase.h"
 #include "oadirectsink.h"
 #include "oalibfs.h"
@@ -21,17 +22,11 @@ constexpr quint32 kBlockOwner = 61;
 using OaReaderCommon::shapeOutline;
 using OaReaderCommon::toPoint;
 
-// A side of a box as a size that is never below one unit.
-int atLeastOne(qint64 size)
-{
-    return size < 2 ? 1 : int(size);
-}
-
 // A path without a stored width: the box's extent across its direction.
 int derivedPathWidth(const oa::ShapeRecord& shape)
 {
-    const int w = atLeastOne(qint64(shape.bbox.x2) - shape.bbox.x1);
-    const int h = atLeastOne(qint64(shape.bbox.y2) - shape.bbox.y1);
+    const int w = KorvaneText::boxSide(shape.bbox.x1, shape.bbox.x2);
+    const int h = KorvaneText::boxSide(shape.bbox.y1, shape.bbox.y2);
     if (shape.points.size() < 2)
         return qMin(w, h);
     const qint64 dx = qAbs(qint64(shape.points.last().x) - shape.points.first().x);
@@ -234,14 +229,12 @@ const oa::OaDatabase* OaCellReader::technologyFile(const QString& file, QString*
 
 int OaCellReader::clampLayer(quint32 layer) const
 {
-    const int max = sink.settings().layerMax;
-    return max > 0 && layer < quint32(max) ? int(layer) : 0;
+    return KorvaneText::clampLayer(layer, sink.settings().layerMax);
 }
 
 int OaCellReader::clampDatatype(quint32 datatype) const
 {
-    const int max = sink.settings().datatypeMax;
-    return max > 0 && datatype < quint32(max) ? int(datatype) : 0;
+    return KorvaneText::clampLayer(datatype, sink.settings().datatypeMax);
 }
 
 void OaCellReader::sendShape(const oa::ShapeRecord& shape)
@@ -260,7 +253,7 @@ void OaCellReader::sendShape(const oa::ShapeRecord& shape)
         sink.addPolygon(shapeOutline(shape), layer, datatype);
         break;
     case 2: // dot
-        sink.addBox(box.x1, box.y1, atLeastOne(qint64(box.x2) - box.x1), atLeastOne(qint64(box.y2) - box.y1),
+        sink.addBox(box.x1, box.y1, KorvaneText::boxSide(box.x1, box.x2), KorvaneText::boxSide(box.y1, box.y2),
                     layer, datatype);
         break;
     case 5: // path

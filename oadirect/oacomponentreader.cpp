@@ -1,5 +1,6 @@
 #include "oacomponentreader.h"
 
+#include "korvanetexts.h"
 #include "oadatabase.h"
 #include "oadirectsink.h"
 #include "oalibfs.h"
@@ -17,7 +18,7 @@ OaComponentReader::OaComponentReader(OaDirectSink& sink)
 
 QString OaComponentReader::loadComponent(const QString& device, const QString& lib, const QString& libPath)
 {
-    const QString cell = OaReaderCommon::toCellName(device);
+    const QString cell = KorvaneText::toCellName(device);
     // Both data.dm files are read before anything is sent: one that exists
     // and cannot be read ends the load.
     QHash<QString, QString> libProps, cellProps;
@@ -43,7 +44,7 @@ QString OaComponentReader::loadComponent(const QString& device, const QString& l
     const bool hasSchematic = !OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, QStringLiteral("schematic"))).isEmpty();
     sink.compData(hasSchematic ? lib + QLatin1Char('|') + cell + QLatin1String("|schematic") : QString(), 9);
 
-    const QString view = OaReaderCommon::toViewName(device);
+    const QString view = KorvaneText::toViewName(device);
     QString symbolFile = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
     if (symbolFile.isEmpty() && view != QLatin1String("symbol"))
         symbolFile = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, QStringLiteral("symbol")));

@@ -1,26 +1,16 @@
-// Texts exchanged with Korvane: parameter lines and value escapes, device,
-// bus and point texts, port types, colours and code names.
+// Texts exchanged with Korvane: parameter lines, bus names, colours and code
+// names.
 #include "oareadercommon.h"
 
 #include "oareadercommon_p.h"
+
+#include "korvanetexts.h"
 
 namespace OaReaderCommon {
 
 bool isTrueText(const QString& value)
 {
     return value.contains(QLatin1Char('1')) || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
-QString putString(const QString& value)
-{
-    QString out = value;
-    out.replace(QLatin1Char(' '), QLatin1String("&sp;"));
-    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    out.replace(QLatin1Char('"'), QLatin1String("&quote;"));
-    out.replace(QLatin1Char('\''), QLatin1String("&rsquo;"));
-    out.replace(QLatin1Char('\n'), QLatin1String("&newline;"));
-    return out.isEmpty() ? QStringLiteral("&nbsp;") : out;
 }
 
 QString stripParamQuotes(const QString& value)
@@ -32,9 +22,9 @@ QString stripParamQuotes(const QString& value)
 
 QString parameterLine(const QString& name, unsigned char typeCode, const QString& value)
 {
-    const QString n = putString(name);
+    const QString n = KorvaneText::putString(name);
     const auto stringLine = [&] {
-        return QStringLiteral("<string %1 %2 >\n").arg(n, putString(stripParamQuotes(value)));
+        return QStringLiteral("<string %1 %2 >\n").arg(n, KorvaneText::putString(stripParamQuotes(value)));
     };
     switch (typeCode) {
     case 0: {
@@ -55,7 +45,7 @@ QString parameterLine(const QString& name, unsigned char typeCode, const QString
         const qsizetype colon = value.indexOf(QLatin1Char(':'));
         if (colon < 1)
             return stringLine();
-        return QStringLiteral("<string %1 %2:%3 >\n").arg(n, putString(stripParamQuotes(value.left(colon))), value.mid(colon + 1));
+        return QStringLiteral("<string %1 %2:%3 >\n").arg(n, KorvaneText::putString(stripParamQuotes(value.left(colon))), value.mid(colon + 1));
     }
     case 5:
         return isTrueText(value) ? QStringLiteral("<list %1 true false >\n").arg(n)
@@ -81,61 +71,12 @@ QString toParameterString(const QList<oa::ParamRecord>& params)
     return text;
 }
 
-QString toDeviceName(const QString& cell, const QString& view)
-{
-    return view == QLatin1String("symbol") ? cell : view + QLatin1Char('@') + cell;
-}
-
-QString toCellName(const QString& device)
-{
-    const qsizetype at = device.indexOf(QLatin1Char('@'));
-    return at < 0 ? device : device.mid(at + 1);
-}
-
-QString toViewName(const QString& device)
-{
-    const qsizetype at = device.indexOf(QLatin1Char('@'));
-    return at < 0 ? QStringLiteral("symbol") : device.left(at);
-}
-
 QString formatNetName(const QString& name)
 {
     QString out = name;
     out.replace(QLatin1Char('['), QLatin1Char('<'));
     out.replace(QLatin1Char(']'), QLatin1Char('>'));
     return out;
-}
-
-QPoint stringToPoint(const QString& text)
-{
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    if (blank <= 0)
-        return {};
-    const auto coordinate = [](const QString& part) {
-        bool ok = false;
-        const int value = part.toInt(&ok, 10);
-        return ok ? value : 0;
-    };
-    return QPoint(coordinate(text.left(blank)), coordinate(text.mid(blank + 1)));
-}
-
-QString getPortType(unsigned char signalType, unsigned char termType)
-{
-    enum { Signal = 0, Power = 1, Ground = 2, Analog = 7 };
-    enum { Input = 0, Output = 1 };
-    if (signalType == Power)
-        return QStringLiteral("power");
-    if (signalType == Ground)
-        return QStringLiteral("ground");
-    if (termType == Output)
-        return signalType == Analog ? QStringLiteral("analogOut") : QStringLiteral("digitalOut");
-    if (termType == Input)
-        return signalType == Analog ? QStringLiteral("analogIn") : QStringLiteral("digitalIn");
-    if (signalType == Signal)
-        return QStringLiteral("digitalInOut");
-    if (signalType == Analog)
-        return QStringLiteral("analog");
-    return {};
 }
 
 QString schematicLayerColor(int layer)

@@ -20,9 +20,6 @@ namespace OaReaderCommon {
 
 // --- Host-side value texts ---------------------------------------------------
 
-// Escapes a parameter value for Korvane's parameter lines ("&sp;", "&lt;", ...);
-// an empty text becomes "&nbsp;". Never undone by the plug-ins.
-QString putString(const QString& value);
 // Drops one pair of enclosing double quotes.
 QString stripParamQuotes(const QString& value);
 // One parameter line ("<int w 3 >\n", ...) of a parameter of the given type
@@ -32,16 +29,8 @@ QString parameterLine(const QString& name, unsigned char typeCode, const QString
 // The parameter lines of a design's own parameters, last parameter first.
 QString toParameterString(const oa::OaDatabase& database);
 
-// Device names join a view and a cell as view@cell; a symbol is its cell alone.
-QString toDeviceName(const QString& cell, const QString& view);
-QString toCellName(const QString& device);
-QString toViewName(const QString& device);
-
 // OpenAccess bus brackets [ ] become Korvane's < >.
 QString formatNetName(const QString& name);
-// "x y" with one blank; anything else reads as (0, 0), a bad coordinate as 0.
-QPoint stringToPoint(const QString& text);
-QString getPortType(unsigned char signalType, unsigned char termType);
 QString schematicLayerColor(int layer);
 QString viewTypeFromViewName(const QString& view);
 double userUnitMeters(unsigned char userUnit);

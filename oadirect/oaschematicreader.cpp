@@ -1,5 +1,6 @@
 #include "oaschematicreader.h"
 
+#include "korvanetexts.h"
 #include "oadatabase.h"
 #include "oadirectsink.h"
 #include "oamasterdesigns.h"
@@ -90,7 +91,7 @@ void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns&
         const oa::InstRecord& inst = instances[placed.row];
         const QString& name = placed.name;
         const bool component = inst.viewName == QLatin1String("KorvaneComponent");
-        const QString device = component ? inst.cellName : OaReaderCommon::toDeviceName(inst.cellName, inst.viewName);
+        const QString device = component ? inst.cellName : KorvaneText::toDeviceName(inst.cellName, inst.viewName);
         QString library = inst.libName.isEmpty() ? masters.defaultLibrary() : inst.libName;
         if (!component)
             library += QLatin1String(".oa");
@@ -124,8 +125,7 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
 
     for (const oa::ShapeRecord& shape : db.shapes()) {
         // Layers beyond Korvane's range are drawn on layer 0.
-        const int layerMax = sink.settings().layerMax;
-        const unsigned layer = layerMax > 0 && shape.layer < unsigned(layerMax) ? shape.layer : 0;
+        const unsigned layer = unsigned(KorvaneText::clampLayer(shape.layer, sink.settings().layerMax));
         ShapeSettings s{OaReaderCommon::schematicLayerColor(int(layer)), false, QPoint()};
         for (const oa::PropRecord* prop : shapeProps.value(shape.index)) {
             if (prop->name == QLatin1String("color"))
@@ -133,7 +133,7 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
             else if (prop->name == QLatin1String("bus"))
                 s.bus = true;
             else if (prop->name == QLatin1String("labelOffset"))
-                s.labelOffset = OaReaderCommon::stringToPoint(OaReaderCommon::stripParamQuotes(prop->value));
+                s.labelOffset = KorvaneText::stringToPoint(OaReaderCommon::stripParamQuotes(prop->value));
         }
         const oa::ObjBox& box = shape.bbox;
         switch (shape.subType) {
@@ -147,8 +147,8 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
             sink.addPolygon(shapeOutline(shape), s.color);
             break;
         case Dot: {
-            const int w = box.x2 - box.x1 < 2 ? 1 : box.x2 - box.x1;
-            const int h = box.y2 - box.y1 < 2 ? 1 : box.y2 - box.y1;
+            const int w = KorvaneText::boxSide(box.x1, box.x2);
+            const int h = KorvaneText::boxSide(box.y1, box.y2);
             const QPoint centre(box.x1 + w / 2, box.y1 + h / 2);
             if (layer == kWireLayer)
                 sink.addWireDot(centre);

@@ -1,6 +1,7 @@
 // The symbol view of a component: drawing, ports, global ports and labels.
 #include "oacomponentreader.h"
 
+#include "korvanetexts.h"
 #include "oadatabase.h"
 #include "oadirectsink.h"
 #include "oareadercommon.h"
@@ -68,8 +69,8 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
             sink.compPolyline(shapeOutline(shape), colour);
             break;
         case Dot: {
-            const int w = box.x2 - box.x1 < 2 ? 1 : box.x2 - box.x1;
-            const int h = box.y2 - box.y1 < 2 ? 1 : box.y2 - box.y1;
+            const int w = KorvaneText::boxSide(box.x1, box.x2);
+            const int h = KorvaneText::boxSide(box.y1, box.y2);
             sink.compRect(QPoint(box.x1, box.y1), QPoint(box.x1 + w, box.y1 + h), colour);
             break;
         }
@@ -123,7 +124,7 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
                     continue;
                 const unsigned index = term.index > 0 ? term.index - 1 : 0;
                 sink.compPort(c, OaReaderCommon::formatPortName(design, index),
-                              OaReaderCommon::getPortType(sigTypes.value(index, 0), termTypes.value(index, 255)));
+                              KorvaneText::portType(sigTypes.value(index, 0), termTypes.value(index, 255)));
                 placed.insert(term.name);
                 break;
             }
@@ -182,7 +183,7 @@ void OaComponentReader::emitPinPort(const oa::OaDatabase& design, const oa::Shap
     if (name.isEmpty())
         return;
     sink.compPort(centre(shape.bbox), OaReaderCommon::formatPortName(design, pin->term),
-                  OaReaderCommon::getPortType(sigTypes.value(pin->term, 0), termTypes.value(pin->term, 255)));
+                  KorvaneText::portType(sigTypes.value(pin->term, 0), termTypes.value(pin->term, 255)));
     placed.insert(name);
 }
 

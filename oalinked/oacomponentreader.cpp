@@ -1,5 +1,6 @@
 #include "oacomponentreader.h"
 
+#include "korvanetexts.h"
 #include "oaconvert.h"
 #include "oakiterrors.h"
 #include "oalibaccess.h"
@@ -31,7 +32,7 @@ void oaComponentReader::load(const QString& device, const QString& lib)
     trace(QStringLiteral("load component %1 from %2 \n").arg(device, lib));
     oaTclBridge::SuspendPcellObserver quiet;
     const oaScalarName libName = oaConvert::toOaScalarName(lib);
-    const QString cellText = oaConvert::toCellName(device);
+    const QString cellText = KorvaneText::toCellName(device);
     const oaScalarName cellName = oaConvert::toOaScalarName(cellText);
 
     oaLib* library = oaConvert::getLib(libName, oaString());
@@ -153,7 +154,7 @@ void oaComponentReader::sendDataSheets(oaLib* lib, const oaScalarName& cell)
 void oaComponentReader::sendSymbol(const oaScalarName& lib, const oaScalarName& cell, const QString& device,
                                    const QString& cellText, const QStringList& globalNets)
 {
-    oaOpenDesign design(oaDesign::open(lib, cell, oaConvert::toOaScalarName(oaConvert::toViewName(device)), 'r'));
+    oaOpenDesign design(oaDesign::open(lib, cell, oaConvert::toOaScalarName(KorvaneText::toViewName(device)), 'r'));
     if (!design)
         return;
     QString modelName, portOrder;

@@ -42,8 +42,6 @@ public:
     static QString toString(const oaScalarName& name);
     static QString toString(const oaVector& vector);
     static QString toString(unsigned number);
-    // A decimal 32-bit integer, or 0.
-    static int toIntOrZero(const QString& text);
     // A property's name, and its value as text.
     static QString propName(const oaProp* prop);
     static QString propValue(const oaProp* prop);
@@ -62,8 +60,6 @@ public:
     };
     static InstanceRef instanceRef(const oaInst* inst);
     static oaVector toOaVector(const QString& text);
-    static QString toPointString(const QPoint& point);
-    static QPoint stringToPoint(const QString& text);
 
     // Orientations, alignments, bus names, label offsets.
     static QString toTrans(const oaOrient& orient);
@@ -80,7 +76,6 @@ public:
 
     // Parameter texts, cell data and cell names.
     static QString toParameterString(const oaDesign* design);
-    static QString putString(QString text);
     static QString getParameter_(const QString& name, const QStringList& names, const QStringList& values,
                                  const QString& fallback);
     static oaParamArray mergeParameter(const oaParamArray& defaults, const QStringList& names, const QStringList& values);
@@ -92,9 +87,6 @@ public:
                                            const oaParamArray& params);
     static QString toCellName(const QList<propertyItem2>& data, const QString& topLibrary);
     static QString toHash(const QList<propertyItem2>& data);
-    static QString toCellName(const QString& device);
-    static QString toViewName(const QString& device);
-    static QString toDeviceName(const QString& cell, const QString& view);
 
     // Libraries through the kit.
     static QStringList getLibraries();

@@ -1,6 +1,7 @@
 // Libraries through the kit: the names its definition lists give, their
 // cells, views and components, and defining, opening or creating a library.
 #include "oaconvert.h"
+#include "korvanetexts.h"
 #include "oakiterrors.h"
 #include "oalibaccess.h"
 
@@ -282,7 +283,7 @@ bool oaConvert::isOaLibrary(const QString& path, QString* lib, QString* libPath)
 bool oaConvert::existComponent(const QString& device, const QString& lib)
 {
     return guarded("exist component ", false, [&] {
-        return oaDesign::exists(toOaScalarName(lib), toOaScalarName(toCellName(device)), toOaScalarName(toViewName(device)));
+        return oaDesign::exists(toOaScalarName(lib), toOaScalarName(KorvaneText::toCellName(device)), toOaScalarName(KorvaneText::toViewName(device)));
     });
 }
 

@@ -1,5 +1,6 @@
 // Parameter texts, parameter merging, via lists, cell data and the cell
 // names under which designs, pcell variants and devices reach Korvane.
+#include "korvanetexts.h"
 #include "oaconvert.h"
 
 #include <QCryptographicHash>
@@ -68,7 +69,7 @@ QString oaConvert::toParameterString(const oaDesign* design)
     QString text;
     for (unsigned i = params.getNumElements(); i-- > 0;) {
         const oaParam& param = params[i];
-        const QString name = putString(paramName(param));
+        const QString name = KorvaneText::putString(paramName(param));
         switch (param.getType()) {
         case oacIntParamType: text += QStringLiteral("<int %1 %2 >\n").arg(name, QString::number(param.getIntVal())); break;
         case oacFloatParamType:
@@ -80,7 +81,7 @@ QString oaConvert::toParameterString(const oaDesign* design)
         case oacStringParamType: {
             oaString value;
             param.getStringVal(value);
-            text += QStringLiteral("<string %1 %2 >\n").arg(name, putString(toString(value)));
+            text += QStringLiteral("<string %1 %2 >\n").arg(name, KorvaneText::putString(toString(value)));
             break;
         }
         case oacAppParamType: text += QStringLiteral("<string %1 %2 >\n").arg(name, appText(param, ":")); break;
@@ -91,17 +92,6 @@ QString oaConvert::toParameterString(const oaDesign* design)
         }
     }
     return text;
-}
-
-QString oaConvert::putString(QString text)
-{
-    text.replace(QLatin1Char(' '), QLatin1String("&sp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-        .replace(QLatin1Char('>'), QLatin1String("&gt;"))
-        .replace(QLatin1Char('"'), QLatin1String("&quote;"))
-        .replace(QLatin1Char('\''), QLatin1String("&rsquo;"))
-        .replace(QLatin1Char('\n'), QLatin1String("&newline;"));
-    return text.isEmpty() ? QStringLiteral("&nbsp;") : text;
 }
 
 // A values list shorter than the names list reads as empty values.
@@ -246,21 +236,4 @@ QString oaConvert::toHash(const QList<propertyItem2>& data)
         if (!item.isNum())
             bytes += item.getString().toLatin1() + '=' + item.getValueString().toLatin1() + ';';
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-}
-
-QString oaConvert::toCellName(const QString& device)
-{
-    const qsizetype at = device.indexOf(QLatin1Char('@'));
-    return at < 0 ? device : device.mid(at + 1);
-}
-
-QString oaConvert::toViewName(const QString& device)
-{
-    const qsizetype at = device.indexOf(QLatin1Char('@'));
-    return at < 0 ? QStringLiteral("symbol") : device.left(at);
-}
-
-QString oaConvert::toDeviceName(const QString& cell, const QString& view)
-{
-    return view == QLatin1String("symbol") ? cell : view + QLatin1Char('@') + cell;
 }

@@ -1,6 +1,7 @@
 // Conversions between Korvane's values and the kit's: points, texts and
 // names, orientations and transform texts, text alignments, bus names and
 // label offsets; and the conversion constants.
+#include "korvanetexts.h"
 #include "oaconvert.h"
 
 #include <QTransform>
@@ -133,32 +134,12 @@ QString oaConvert::toString(unsigned number)
     return QString::number(number);
 }
 
-int oaConvert::toIntOrZero(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
 oaVector oaConvert::toOaVector(const QString& text)
 {
     const qsizetype slash = text.indexOf(QLatin1Char('/'));
     if (slash < 0)
         return oaVector(0, 0);
-    return oaVector(toIntOrZero(text.left(slash)), toIntOrZero(text.mid(slash + 1)));
-}
-
-QString oaConvert::toPointString(const QPoint& point)
-{
-    return QStringLiteral("%1 %2").arg(point.x()).arg(point.y());
-}
-
-QPoint oaConvert::stringToPoint(const QString& text)
-{
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    if (blank <= 0)
-        return QPoint(0, 0);
-    return QPoint(toIntOrZero(text.left(blank)), toIntOrZero(text.mid(blank + 1)));
+    return oaVector(KorvaneText::intOrZero(text.left(slash)), KorvaneText::intOrZero(text.mid(slash + 1)));
 }
 
 QString oaConvert::toTrans(const oaOrient& orient)
@@ -293,15 +274,15 @@ oaBundleName oaConvert::toBundleName(const QString& text)
             gt = member.size() - 1;
         const QString base = lt >= 0 && gt >= 0 ? member.left(lt) + member.mid(gt + 1) : QString();
         if (lt >= 0 && c1 > lt && gt > c1) {
-            const int start = toIntOrZero(between(member, lt, c1));
-            const int stop = toIntOrZero(between(member, c1, c2 >= 0 ? c2 : gt));
-            int step = c2 >= 0 ? toIntOrZero(between(member, c2, gt)) : 1;
+            const int start = KorvaneText::intOrZero(between(member, lt, c1));
+            const int stop = KorvaneText::intOrZero(between(member, c1, c2 >= 0 ? c2 : gt));
+            int step = c2 >= 0 ? KorvaneText::intOrZero(between(member, c2, gt)) : 1;
             if (step == 0)
                 step = 1;
             bundle.append(oaVectorName(ns, base.toUtf8().constData(), unsigned(start), unsigned(stop), unsigned(step < 0 ? -qint64(step) : step)),
                           repeat);
         } else if (lt > 0 && gt > lt) {
-            bundle.append(oaVectorBitName(ns, base.toUtf8().constData(), unsigned(toIntOrZero(between(member, lt, gt)))),
+            bundle.append(oaVectorBitName(ns, base.toUtf8().constData(), unsigned(KorvaneText::intOrZero(between(member, lt, gt)))),
                           repeat);
         } else {
             bundle.append(oaScalarName(ns, member.toUtf8().constData()), repeat);

@@ -3,6 +3,7 @@
 // Korvane lacks.
 #include "oalayoutreader.h"
 
+#include "korvanetexts.h"
 #include "oaconvert.h"
 #include "oakiterrors.h"
 #include "oaopendesign.h"
@@ -216,14 +217,12 @@ void oaLayoutReader::sendUnits(oaDesign* design)
 
 int oaLayoutReader::layerNumber(unsigned layer) const
 {
-    const int number = int(layer);
-    return number > 0 && number < sink.settings().layerMax ? number : 0;
+    return KorvaneText::clampLayer(layer, sink.settings().layerMax);
 }
 
 int oaLayoutReader::datatypeNumber(unsigned purpose) const
 {
-    const int number = int(purpose);
-    return number > 0 && number < sink.settings().datatypeMax ? number : 0;
+    return KorvaneText::clampLayer(purpose, sink.settings().datatypeMax);
 }
 
 QString oaLayoutReader::readCell(oaDesign* design, const QStringList& pairs)

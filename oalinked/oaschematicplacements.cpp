@@ -2,6 +2,7 @@
 // connections, and the properties of the design.
 #include "oaschematicwriter.h"
 
+#include "korvanetexts.h"
 #include "oaconvert.h"
 #include "oalinkedsink.h"
 
@@ -83,7 +84,7 @@ void oaSchematicWriter::saveBoolProp(const QString& name, bool value)
 void oaSchematicWriter::savePointProp(const QString& name, const QPoint& value)
 {
     if (lastInst)
-        oaStringProp::create(lastInst, oaConvert::toOaString(name), oaConvert::toOaString(oaConvert::toPointString(value)));
+        oaStringProp::create(lastInst, oaConvert::toOaString(name), oaConvert::toOaString(KorvaneText::pointString(value)));
 }
 
 void oaSchematicWriter::savePropString(const QString& name, const QString& value)

@@ -1,5 +1,6 @@
 #include "oaschematicreader.h"
 
+#include "korvanetexts.h"
 #include "oaconvert.h"
 #include "oakiterrors.h"
 #include "oaopendesign.h"
@@ -41,7 +42,7 @@ ShapeSettings settingsOf(const oaObject* shape)
         } else if (name == QLatin1String("bus")) {
             settings.bus = true;
         } else if (name == QLatin1String("labelOffset")) {
-            settings.labelOffset = oaConvert::stringToPoint(value);
+            settings.labelOffset = KorvaneText::stringToPoint(value);
             settings.hasLabelOffset = true;
         }
     }
@@ -144,7 +145,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
     if (ref.view == QLatin1String("KorvaneComponent"))
         sink.addPlacement(ref.cell, ref.lib, ref.origin, oaConvert::toTrans(inst->getOrient()));
     else
-        sink.addPlacement(oaConvert::toDeviceName(ref.cell, ref.view), ref.lib + QLatin1String(".oa"), ref.origin,
+        sink.addPlacement(KorvaneText::toDeviceName(ref.cell, ref.view), ref.lib + QLatin1String(".oa"), ref.origin,
                                 oaConvert::toTrans(inst->getOrient()));
 
     trace(QStringLiteral("set parameter..."));
@@ -153,7 +154,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
         const QString propertyName = oaConvert::propName(prop);
         const QString value = oaConvert::propValue(prop);
         if (propertyName == QLatin1String("labelOffset"))
-            sink.setDataPoint(1, oaConvert::stringToPoint(value));
+            sink.setDataPoint(1, KorvaneText::stringToPoint(value));
         else
             sink.setDataString(propertyName, value);
         trace(QStringLiteral("inst prop (%1): %2\n").arg(propertyName, value));
@@ -198,8 +199,7 @@ void oaSchematicReader::sendShapes(oaBlock* block)
 {
     oaIter<oaShape> shapes(block->getShapes());
     while (oaShape* shape = shapes.getNext()) {
-        const unsigned number = shape->getLayerNum();
-        const unsigned layer = number > 0 && sink.settings().layerMax > 0 && number < unsigned(sink.settings().layerMax) ? number : 0;
+        const unsigned layer = unsigned(KorvaneText::clampLayer(shape->getLayerNum(), sink.settings().layerMax));
         const bool onWires = layer == wireLayer;
         const bool onPins = layer == pinLayer;
         const ShapeSettings settings = settingsOf(shape);

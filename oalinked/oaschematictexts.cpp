@@ -1,5 +1,6 @@
 #include "oaschematictexts.h"
 
+#include "korvanetexts.h"
 #include "oaconvert.h"
 
 #include <QCryptographicHash>
@@ -100,14 +101,14 @@ std::optional<PlacedLabel> parsePlacedLabel(const QString& line)
     const QStringList fields = (close < 0 ? line.mid(2) : line.mid(2, close - 2)).split(QLatin1Char(';'));
     label.text = close < 0 ? line : line.mid(close + 1);
     if (fields.size() > 0)
-        label.position.setX(oaConvert::toIntOrZero(fields[0]));
+        label.position.setX(KorvaneText::intOrZero(fields[0]));
     if (fields.size() > 1)
-        label.position.setY(oaConvert::toIntOrZero(fields[1]));
+        label.position.setY(KorvaneText::intOrZero(fields[1]));
     if (fields.size() > 2)
-        label.height = oaConvert::toIntOrZero(fields[2]);
+        label.height = KorvaneText::intOrZero(fields[2]);
     // fields[3], the transform, is not written: labels go with R0.
     if (fields.size() > 4)
-        label.presentation = oaConvert::toIntOrZero(fields[4]);
+        label.presentation = KorvaneText::intOrZero(fields[4]);
     if (fields.size() > 5) {
         label.colour = fields[5];
         label.hasColour = true;
@@ -231,7 +232,7 @@ std::optional<BusBit> parseBusBit(const QString& name)
     const qsizetype close = name.indexOf(QLatin1Char('>'), open);
     if (close <= open)
         return std::nullopt;
-    return BusBit{name.left(open) + name.mid(close + 1), oaConvert::toIntOrZero(name.mid(open + 1, close - open - 1))};
+    return BusBit{name.left(open) + name.mid(close + 1), KorvaneText::intOrZero(name.mid(open + 1, close - open - 1))};
 }
 
 PortKind portKind(const QString& portType)
@@ -252,29 +253,13 @@ PortKind portKind(const QString& portType)
     return {};
 }
 
-QString portType(oaSigTypeEnum sigType, oaTermTypeEnum termType)
-{
-    if (sigType == oacPowerSigType)
-        return QStringLiteral("power");
-    if (sigType == oacGroundSigType)
-        return QStringLiteral("ground");
-    const bool analog = sigType == oacAnalogSigType;
-    if (termType == oacOutputTermType)
-        return analog ? QStringLiteral("analogOut") : QStringLiteral("digitalOut");
-    if (termType == oacInputTermType)
-        return analog ? QStringLiteral("analogIn") : QStringLiteral("digitalIn");
-    if (analog)
-        return QStringLiteral("analog");
-    return sigType == oacSignalSigType ? QStringLiteral("digitalInOut") : QString();
-}
-
 std::optional<QString> netTypeName(oaSigTypeEnum sigType, oaTermTypeEnum termType)
 {
     switch (sigType) {
     case oacPowerSigType:
     case oacGroundSigType:
     case oacAnalogSigType:
-    case oacSignalSigType: return portType(sigType, termType);
+    case oacSignalSigType: return KorvaneText::portType(unsigned(sigType), unsigned(termType));
     default: return std::nullopt;
     }
 }

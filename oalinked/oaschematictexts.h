@@ -116,8 +116,6 @@ struct PortKind {
     oaTermTypeEnum termType = oacInputOutputTermType;
 };
 PortKind portKind(const QString& portType);
-// Korvane's port type of a symbol terminal (empty for none).
-QString portType(oaSigTypeEnum sigType, oaTermTypeEnum termType);
 // The type a schematic reports for a net, or none.
 std::optional<QString> netTypeName(oaSigTypeEnum sigType, oaTermTypeEnum termType);
 

@@ -2,6 +2,7 @@
 // junction dots, net labels, ground marks and global nets.
 #include "oaschematicwriter.h"
 
+#include "korvanetexts.h"
 #include "oaconvert.h"
 #include "oalinkedsink.h"
 #include "oaschematictexts.h"
@@ -132,7 +133,7 @@ void oaSchematicWriter::saveWireLabel(const QString& text, const QPoint& positio
     if (style() == 0) {
         label = oaText::create(block(), wireLayer, annotation, oaConvert::toOaString(text), oaConvert::toOaPoint(position),
                                oacLowerLeftTextAlign, oacR0, oacStickFont, textHeight(height), false, true, true);
-        oaStringProp::create(label, "labelOffset", oaConvert::toOaString(oaConvert::toPointString(offset)));
+        oaStringProp::create(label, "labelOffset", oaConvert::toOaString(KorvaneText::pointString(offset)));
     } else if (style() == 1) {
         label = oaText::create(block(), wireLayer, labelPurpose, oaConvert::toOaString(text), oaConvert::toOaPoint(position),
                                wireLabelAlignment(text, height, offset), oacR0, oacStickFont, textHeight(height), false,

@@ -1,5 +1,6 @@
 #include "oalibraries.h"
 
+#include "korvanetexts.h"
 #include "oalibfs.h"
 #include "oareadercommon.h"
 
@@ -172,8 +173,8 @@ bool OaLibraries::existComponent(const QString& device, const QString& lib)
     const QString libDir = resolveLibPath(lib, QString());
     if (libDir.isEmpty())
         return false;
-    const QString cell = OaReaderCommon::toCellName(device);
-    const QString view = OaReaderCommon::toViewName(device);
+    const QString cell = KorvaneText::toCellName(device);
+    const QString view = KorvaneText::toViewName(device);
     return !OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libDir, cell, view)).isEmpty();
 }
 

@@ -1,9 +1,11 @@
+#include "korvanetexts.h"
 #include "oareadercommon.h"
 
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
+using namespace KorvaneText;
 using namespace OaReaderCommon;
 
 namespace {
@@ -112,7 +114,7 @@ TEST(OaValueTexts, ConvertsSmallTexts)
                      {7, 0, "analogIn"},  {3, 0, "digitalIn"},  {0, 2, "digitalInOut"}, {7, 2, "analog"},
                      {3, 2, ""},          {0, 0, "digitalIn"}};
     for (const auto& c : portCases)
-        EXPECT_EQ(text(getPortType(c.signal, c.term)), c.type) << int(c.signal) << "/" << int(c.term);
+        EXPECT_EQ(text(portType(c.signal, c.term)), c.type) << int(c.signal) << "/" << int(c.term);
 
     EXPECT_EQ(text(schematicLayerColor(229)), "pinColor");
     EXPECT_EQ(text(schematicLayerColor(236)), "instanceColor");

@@ -4,8 +4,11 @@
 // case.
 #include "oanativepluginmain.h"
 
+#include "layouttest.h"
 #include "oacomponentreader.h"
 #include "oadatabase.h"
+#include "oaschematicreader.h"
+#include "recordingsink.h"
 #include "oawritedatabase.h"
 
 #include "goldentext.h"
@@ -345,3 +348,27 @@ TEST_F(SchematicTest, ComponentsComeFromTheCellsViewsAndData)
     EXPECT_EQ(reports[0].toStdString(), "reportError(\"Aborted.\", 0, \"\")");
 }
 
+
+// A dot's box from a damaged file can be wider than an int: the rectangle
+// Korvane gets is as wide as an int allows, not a wrapped-around width.
+TEST(OaSchematicReader, DrawsDotsOfHugeBoxesWithoutOverflow)
+{
+    LayoutLibraries libraries;
+    const QString dir = libraries.addLibrary(QStringLiteral("work"));
+    oa::WriteShapeRecord dot = boxRecord(231, 1, {-2000000000, 0, 2000000000, 10});
+    dot.kind = oa::WriteShapeKind::Dot;
+    for (const char* view : {"schematic", "symbol"})
+        libraries.writeDesign(QStringLiteral("work"), QStringLiteral("huge"), QString::fromLatin1(view), {dot}, {}, {});
+
+    RecordingSink sink;
+    EXPECT_EQ(OaSchematicReader(sink).openSchematic(QStringLiteral("work"), QStringLiteral("huge"),
+                                                    QStringLiteral("schematic"), dir),
+              QString());
+    EXPECT_NE(sink.transcript().find("addRect((-2000000000,0), (147483647,10), "), std::string::npos)
+        << sink.transcript();
+
+    sink.recorder.clear();
+    EXPECT_EQ(OaComponentReader(sink).loadComponent(QStringLiteral("huge"), QStringLiteral("work"), dir), QString());
+    EXPECT_NE(sink.transcript().find("compRect((-2000000000,0), (147483647,10), "), std::string::npos)
+        << sink.transcript();
+}

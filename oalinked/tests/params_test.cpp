@@ -1,5 +1,6 @@
 // Parameter texts, merged parameters, via lists, cell data and the names of
 // cells, pcell variants and devices.
+#include "korvanetexts.h"
 #include "linkedtest.h"
 
 #include <QCryptographicHash>
@@ -97,7 +98,7 @@ TEST(ParamTexts, ValueEscapes)
         {"a\nb", "a&newline;b"}, {"&", "&"}, {"&sp;", "&sp;"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(text(oaConvert::putString(QString::fromLatin1(in))), out) << in;
+        EXPECT_EQ(text(KorvaneText::putString(QString::fromLatin1(in))), out) << in;
 }
 
 TEST(ParamTexts, LookupTakesTheFirstExactName)
@@ -196,10 +197,10 @@ TEST(ParamTexts, CellNames)
 
 TEST(ParamTexts, DeviceNames)
 {
-    EXPECT_EQ(text(oaConvert::toViewName(QStringLiteral("inv"))), "symbol");
-    EXPECT_EQ(text(oaConvert::toCellName(QStringLiteral("inv"))), "inv");
-    EXPECT_EQ(text(oaConvert::toViewName(QStringLiteral("sch@inv@x"))), "sch");
-    EXPECT_EQ(text(oaConvert::toCellName(QStringLiteral("sch@inv@x"))), "inv@x");
-    EXPECT_EQ(text(oaConvert::toDeviceName(QStringLiteral("inv"), QStringLiteral("symbol"))), "inv");
-    EXPECT_EQ(text(oaConvert::toDeviceName(QStringLiteral("inv"), QStringLiteral("sch"))), "sch@inv");
+    EXPECT_EQ(text(KorvaneText::toViewName(QStringLiteral("inv"))), "symbol");
+    EXPECT_EQ(text(KorvaneText::toCellName(QStringLiteral("inv"))), "inv");
+    EXPECT_EQ(text(KorvaneText::toViewName(QStringLiteral("sch@inv@x"))), "sch");
+    EXPECT_EQ(text(KorvaneText::toCellName(QStringLiteral("sch@inv@x"))), "inv@x");
+    EXPECT_EQ(text(KorvaneText::toDeviceName(QStringLiteral("inv"), QStringLiteral("symbol"))), "inv");
+    EXPECT_EQ(text(KorvaneText::toDeviceName(QStringLiteral("inv"), QStringLiteral("sch"))), "sch@inv");
 }

@@ -1,5 +1,6 @@
 // The schematic side's texts and tables: label lines both ways, text and
 // label offsets, bus bits, pin symbols and port types.
+#include "korvanetexts.h"
 #include "oaconvert.h"
 #include "oaschematictexts.h"
 
@@ -247,7 +248,7 @@ TEST(SchematicTexts, PortTypesMapToSignalAndTerminalTypes)
         EXPECT_EQ(kind.termType, c.term) << c.type;
         EXPECT_EQ(s(pinCell(QString::fromLatin1(c.type))), c.cell) << c.type;
         if (*c.type && QString::fromLatin1(c.type) != QLatin1String("Analog")) {
-            EXPECT_EQ(s(portType(kind.sigType, kind.termType)), c.type) << "read back";
+            EXPECT_EQ(s(KorvaneText::portType(unsigned(kind.sigType), unsigned(kind.termType))), c.type) << "read back";
         }
     }
 }
@@ -274,7 +275,7 @@ TEST(SchematicTexts, SymbolTerminalsAndNetsGetPortTypes)
         {oacResetSigType, oacJumperTermType, "", nullptr},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(s(portType(c.sig, c.term)), c.port) << c.sig << ' ' << c.term;
+        EXPECT_EQ(s(KorvaneText::portType(unsigned(c.sig), unsigned(c.term))), c.port) << c.sig << ' ' << c.term;
         const std::optional<QString> net = netTypeName(c.sig, c.term);
         ASSERT_EQ(net.has_value(), c.net != nullptr) << c.sig << ' ' << c.term;
         if (net) {

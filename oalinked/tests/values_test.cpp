@@ -1,5 +1,6 @@
 // Conversions between Korvane's values and the kit's, and the label width
 // classes.
+#include "korvanetexts.h"
 #include "linkedtest.h"
 
 #include <QFile>
@@ -85,8 +86,8 @@ TEST(Values, VectorAndPointTexts)
     EXPECT_EQ(text(oaConvert::toString(oaVector(3, -4))), "3/-4");
     const std::tuple<const char*, int, int> points[] = {{" 5 6", 0, 0}, {"5 6", 5, 6}, {"5", 0, 0}, {"99999999999 1", 0, 1}};
     for (const auto& [t, x, y] : points)
-        EXPECT_EQ(oaConvert::stringToPoint(QString::fromLatin1(t)), QPoint(x, y)) << t;
-    EXPECT_EQ(text(oaConvert::toPointString(QPoint(-1, 20))), "-1 20");
+        EXPECT_EQ(KorvaneText::stringToPoint(QString::fromLatin1(t)), QPoint(x, y)) << t;
+    EXPECT_EQ(text(KorvaneText::pointString(QPoint(-1, 20))), "-1 20");
 }
 
 TEST(Values, PointArraysCarryTheirElementsOnly)
