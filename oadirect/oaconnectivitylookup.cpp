@@ -4,8 +4,6 @@
 
 #include "oareadercommon_p.h"
 
-#include "oadatabaseprivate.h"
-
 #include <QSet>
 
 namespace OaReaderCommon {
@@ -15,7 +13,7 @@ QList<PlacedInstance> placedInstances(const oa::OaDatabase& database)
     constexpr quint8 vector = 2, vectorBit = 3;
     // The reader keeps the vector definitions in its table lists only.
     QHash<qint32, QString> vectorNames;
-    for (const oa::VectorInstDefRecord& def : database.state().tables.vectorInstDefs)
+    for (const oa::VectorInstDefRecord& def : database.vectorInstDefs())
         vectorNames.insert(qint32(def.index), def.name);
     const QList<oa::InstRecord>& instances = database.instances();
     QSet<qint32> vectors;

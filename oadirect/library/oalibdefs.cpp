@@ -121,47 +121,53 @@ bool OaLibDefs::parseFile(const QString& file, QList<Entry>* entries, QMap<QStri
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     const QString baseDir = QFileInfo(file).absolutePath();
-    static const QRegularExpression space(QStringLiteral("\\s+"));
 
     QTextStream stream(&in);
     stream.setEncoding(QStringConverter::Utf8);
     while (!stream.atEnd()) {
-        Entry entry;
-        entry.line = stream.readLine();
-        const qsizetype comment = commentStart(entry.line);
-        const QString statement = (comment >= 0 ? entry.line.left(comment) : entry.line).trimmed();
-        if (statement.isEmpty()) {
-            entry.kind = entry.line.trimmed().isEmpty() ? Blank : Verbatim;
-            entries->append(entry);
-            continue;
-        }
-        const QStringList words = statement.split(space, Qt::SkipEmptyParts);
-        const QString keyword = words.first().toUpper();
-        // Statements too short to mean anything stay Verbatim, so a rewrite
-        // keeps them as the user wrote them.
-        if (keyword == QLatin1String("DEFINE") && words.size() >= 3) {
-            entry.kind = Define;
-            entry.name = words[1];
-            entry.text = words.mid(2).join(QLatin1Char(' '));
-            entry.path = expandPath(entry.text, baseDir);
+        const Entry entry = parseLine(stream.readLine(), baseDir);
+        entries->append(entry);
+        if (entry.kind == Define) {
             libraries->insert(entry.name, entry.path);
-            entries->append(entry);
-        } else if ((keyword == QLatin1String("INCLUDE") || keyword == QLatin1String("SOFTINCLUDE")) && words.size() >= 2) {
-            entry.kind = keyword == QLatin1String("INCLUDE") ? Include : SoftInclude;
-            entry.text = words[1];
-            entry.path = expandPath(entry.text, baseDir);
-            entries->append(entry);
+        } else if (entry.kind == Include || entry.kind == SoftInclude) {
             // An included file that is missing or unreadable is skipped.
             if (entry.kind == Include || QFileInfo::exists(entry.path)) {
                 QList<Entry> included;
                 parseFile(entry.path, &included, libraries, visited);
             }
-        } else {
-            entry.kind = Verbatim;
-            entries->append(entry);
         }
     }
     return true;
+}
+
+OaLibDefs::Entry OaLibDefs::parseLine(const QString& line, const QString& baseDir)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    Entry entry;
+    entry.line = line;
+    const qsizetype comment = commentStart(line);
+    const QString statement = (comment >= 0 ? line.left(comment) : line).trimmed();
+    if (statement.isEmpty()) {
+        entry.kind = line.trimmed().isEmpty() ? Blank : Verbatim;
+        return entry;
+    }
+    const QStringList words = statement.split(space, Qt::SkipEmptyParts);
+    const QString keyword = words.first().toUpper();
+    // Statements too short to mean anything stay Verbatim, so a rewrite
+    // keeps them as the user wrote them.
+    if (keyword == QLatin1String("DEFINE") && words.size() >= 3) {
+        entry.kind = Define;
+        entry.name = words[1];
+        entry.text = words.mid(2).join(QLatin1Char(' '));
+        entry.path = expandPath(entry.text, baseDir);
+    } else if ((keyword == QLatin1String("INCLUDE") || keyword == QLatin1String("SOFTINCLUDE")) && words.size() >= 2) {
+        entry.kind = keyword == QLatin1String("INCLUDE") ? Include : SoftInclude;
+        entry.text = words[1];
+        entry.path = expandPath(entry.text, baseDir);
+    } else {
+        entry.kind = Verbatim;
+    }
+    return entry;
 }
 
 QString OaLibDefs::expandPath(const QString& text, const QString& baseDir)

@@ -34,6 +34,9 @@ public:
     bool load(const QString& file);
     bool parseFile(const QString& file, QList<Entry>* entries, QMap<QString, QString>* libraries,
                    QSet<QString>* visited) const;
+    // One line of a file in the directory baseDir: its statement, with the
+    // operand's path expanded (expandPath).
+    static Entry parseLine(const QString& line, const QString& baseDir);
 
     // Expands variables ($NAME, ${NAME}; HOME is the home directory, an unset
     // VRQ_KIT_DIR is ~/Korvane), drops enclosing quotes, makes a relative path

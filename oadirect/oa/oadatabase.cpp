@@ -313,6 +313,7 @@ const QList<OccurrenceRecord>& OaDatabase::occurrences() const { d->decodeTables
 const QList<NetRecord>& OaDatabase::nets() const { d->decodeTables(); return d->tables.nets; }
 const QList<TermRecord>& OaDatabase::terms() const { d->decodeTables(); return d->tables.terms; }
 const QList<InstTermRecord>& OaDatabase::instTerms() const { d->decodeTables(); return d->tables.instTerms; }
+const QList<VectorInstDefRecord>& OaDatabase::vectorInstDefs() const { d->decodeTables(); return d->tables.vectorInstDefs; }
 const QList<ParamRecord>& OaDatabase::params() const { d->decodeTables(); return d->tables.params; }
 const QList<PinRecord>& OaDatabase::pins() const { d->decodeTables(); return d->tables.pins; }
 const QList<BoundaryRecord>& OaDatabase::boundaries() const { d->decodeTables(); return d->tables.boundaries; }

@@ -126,6 +126,7 @@ public:
     const QList<NetRecord>& nets() const;
     const QList<TermRecord>& terms() const;
     const QList<InstTermRecord>& instTerms() const;
+    const QList<VectorInstDefRecord>& vectorInstDefs() const;
     const QList<ParamRecord>& params() const;
     const QList<PinRecord>& pins() const;
     const QList<BoundaryRecord>& boundaries() const;
@@ -153,7 +154,7 @@ public:
     void dumpSection(QTextStream& stream, TableKind kind, const DumpOptions& options) const;
 
     // The parsed state, read-only, for the dump and for tests; its layout is
-    // internal to the codec.
+    // internal to the codec, and only they include its header.
     const OaDatabasePrivate& state() const;
 
 private:

@@ -9,7 +9,6 @@
 #include "kitinternal.h"
 
 #include "oadatabase.h"
-#include "oadatabaseprivate.h"
 #include "oapoolvalues.h"
 
 #include <QDateTime>
@@ -436,7 +435,7 @@ private:
     QHash<qint32, QString> vectorDefNames() const
     {
         QHash<qint32, QString> names;
-        for (const oa::VectorInstDefRecord& def : m_db.state().tables.vectorInstDefs)
+        for (const oa::VectorInstDefRecord& def : m_db.vectorInstDefs())
             names.insert(qint32(def.index), def.name);
         return names;
     }

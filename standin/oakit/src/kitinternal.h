@@ -89,10 +89,6 @@ private:
     friend void oakit::failNext(const std::string&, const std::string&, Failure);
 };
 
-// Directory names of cells and views: letters, digits, "_" and "@" stand for
-// themselves, every other character is "#xx" (or "#uxxxx" beyond U+00FF).
-QString toDirName(const QString& name);
-QString fromDirName(const QString& dirName);
 // Removes a directory inside `root` with all it holds, never following a
 // symbolic link out of it.
 void removeInside(const QString& root, const QString& dir);

@@ -2,10 +2,10 @@
 // libraries opened, and the files written back with every line the kit does
 // not understand kept as it stood.
 #include "kitinternal.h"
+#include "oalibdefs.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
@@ -15,29 +15,6 @@
 using oakit::Kit;
 
 namespace {
-
-// $NAME and ${NAME}, by whole name and once; an unset variable stays as written.
-QString expandVariables(const QString& path)
-{
-    static const QRegularExpression variable(QStringLiteral("\\$(?:\\{([A-Za-z_][A-Za-z0-9_]*)\\}|([A-Za-z_][A-Za-z0-9_]*))"));
-    QString out;
-    qsizetype last = 0;
-    for (QRegularExpressionMatchIterator it = variable.globalMatch(path); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-        out += path.mid(last, m.capturedStart() - last);
-        out += qEnvironmentVariableIsSet(name.toLocal8Bit().constData()) ? qEnvironmentVariable(name.toLocal8Bit().constData())
-                                                                         : m.captured(0);
-        last = m.capturedEnd();
-    }
-    return out + path.mid(last);
-}
-
-QString resolvePath(const QString& listFile, const QString& written)
-{
-    const QString expanded = expandVariables(written);
-    return QDir::cleanPath(QFileInfo(listFile).absoluteDir().absoluteFilePath(expanded));
-}
 
 QString absoluteFile(const std::string& path)
 {
@@ -63,7 +40,8 @@ oaLibDefList* newList(const std::string& path, char mode)
 }
 
 // Reads the list's file into its lines and members, then the lists it
-// includes; `seen` ends the walk where lists include each other.
+// includes; `seen` ends the walk where lists include each other. Lines are
+// read as the native plug-in reads them.
 void readList(oaLibDefList* list, QSet<QString>& seen)
 {
     oaLibDefList::Impl& d = list->impl();
@@ -75,24 +53,22 @@ void readList(oaLibDefList* list, QSet<QString>& seen)
     d.lines.clear();
     d.members.clear();
     QStringList includes;
+    const QString baseDir = QFileInfo(file).absolutePath();
     QTextStream stream(&in);
     stream.setEncoding(QStringConverter::Utf8);
     while (!stream.atEnd()) {
-        const QString line = stream.readLine();
-        const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QString keyword = words.value(0).toUpper();
+        const OaLibDefs::Entry entry = OaLibDefs::parseLine(stream.readLine(), baseDir);
         oaLibDefListMem* member = nullptr;
-        if (keyword == QLatin1String("DEFINE") && words.size() >= 3) {
-            const std::string path = oakit::kitPath(resolvePath(file, words[2]));
-            d.members.push_back(std::make_unique<oaLibDef>(list, oakit::scalarName(words[1].toStdString()), path.c_str()));
+        if (entry.kind == OaLibDefs::Define) {
+            const std::string path = oakit::kitPath(entry.path);
+            d.members.push_back(std::make_unique<oaLibDef>(list, oakit::scalarName(entry.name.toStdString()), path.c_str()));
             member = d.members.back().get();
-        } else if ((keyword == QLatin1String("INCLUDE") || keyword == QLatin1String("SOFTINCLUDE")) && words.size() >= 2) {
-            const QString path = resolvePath(file, words[1]);
-            d.members.push_back(std::make_unique<oaLibDefListRef>(list, oakit::kitPath(path).c_str()));
+        } else if (entry.kind == OaLibDefs::Include || entry.kind == OaLibDefs::SoftInclude) {
+            d.members.push_back(std::make_unique<oaLibDefListRef>(list, oakit::kitPath(entry.path).c_str()));
             member = d.members.back().get();
-            includes << path;
+            includes << entry.path;
         }
-        d.lines.push_back({line.toStdString(), member});
+        d.lines.push_back({entry.line.toStdString(), member});
     }
     for (const QString& path : includes) {
         if (seen.contains(path) || !QFileInfo(path).isFile())

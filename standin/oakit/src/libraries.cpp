@@ -2,6 +2,7 @@
 // ".oalib" (or "lib.db"); its cells are directories, their views directories
 // that hold a primary file (the one master.tag names, else the first *.oa).
 #include "kitinternal.h"
+#include "oadmnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ bool markedReadOnly(const QString& libDir)
 
 oaScalarName nameFromDir(const QString& entry)
 {
-    return oakit::scalarName(oakit::fromDirName(entry).toStdString());
+    return oakit::scalarName(oaDmNames::toLogicalName(entry, oaDmNames::Unix).toStdString());
 }
 
 std::string accessText(oaLibAccessEnum access)
@@ -189,9 +190,9 @@ QString oaLib::Impl::cellDir(const oaScalarName& cellName) const
     const QString libDir = oakit::qtPath(fullPath);
     const QString wanted = QString::fromStdString(oakit::text(cellName));
     for (const QString& entry : subDirectories(libDir))
-        if (oakit::fromDirName(entry) == wanted)
+        if (oaDmNames::toLogicalName(entry, oaDmNames::Unix) == wanted)
             return QDir(libDir).filePath(entry);
-    return QDir(libDir).filePath(oakit::toDirName(wanted));
+    return QDir(libDir).filePath(oaDmNames::toFsName(wanted, oaDmNames::Unix));
 }
 
 void oaLib::Impl::dropCellView(oaCellView* cellView)
@@ -475,7 +476,7 @@ oaCellView* oaCellView::find(const oaLib* lib, const oaScalarName& cell, const o
         return found;
     // A view directory without a design is a cell view of files only.
     const QString cellDir = l->impl().cellDir(cell);
-    const QString viewDir = QDir(cellDir).filePath(oakit::toDirName(QString::fromStdString(oakit::text(view))));
+    const QString viewDir = QDir(cellDir).filePath(oaDmNames::toFsName(QString::fromStdString(oakit::text(view)), oaDmNames::Unix));
     if (!QFileInfo(viewDir).isDir())
         return nullptr;
     auto& fileViews = l->impl().fileViews;
