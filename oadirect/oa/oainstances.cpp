@@ -20,6 +20,29 @@ constexpr quint64 kCellName = 1025;
 constexpr quint64 kViewName = 1026;
 constexpr quint32 kMaxRows = 2000000;
 
+// Where rows start in a column, and how wide they are: a column's rows follow
+// a header of its own.
+constexpr qint64 kFlagsColumnHeader = 20; // bytes before the first flags word
+constexpr qint64 kFlagsWordSize = 2;
+constexpr qint64 kOriginColumnHeader = 8; // bytes before the first origin
+constexpr qint64 kOriginSize = 8;         // x and y, 32 bits each
+constexpr qint64 kIndexSize = 4;
+constexpr qint64 kU2Size = 2;
+// What a column may hold beyond its rows (its header and padding).
+constexpr qint64 kColumnSlack = 40;
+
+// The header table's base: the first of these columns found within
+// kMaxHeaderBaseOffset of the table start, else kDefaultHeaderBase.
+constexpr qint64 kMaxHeaderBaseOffset = 128;
+constexpr qint64 kDefaultHeaderBase = 4;
+// Where header tables without library, cell and view members keep those
+// names, from the header base.
+constexpr qint64 kFixedLibNameColumn = 860;
+constexpr qint64 kFixedCellNameColumn = 872;
+constexpr qint64 kFixedViewNameColumn = 892;
+// The smallest index column a header name is read from.
+constexpr qint64 kMinNameColumnBytes = 12;
+
 // "lib/cell/view" into its three names: a library name may hold a slash,
 // a view name takes whatever follows the second one. Empty for no master.
 QStringList splitMaster(const QString& master)
@@ -61,8 +84,8 @@ static bool readFlagsWord(const ByteReader& reader, const NestedToc& toc, qint64
     const qint64 offset = OaDesignDecoder::tocColumnOffset(toc, kFlagsWord);
     if (offset < 0)
         return false;
-    const qint64 at = tableStart + offset + 20 + 2 * row;
-    if (at + 2 > tableEnd)
+    const qint64 at = tableStart + offset + kFlagsColumnHeader + kFlagsWordSize * row;
+    if (at + kFlagsWordSize > tableEnd)
         return false;
     word = reader.peekLeU2(at);
     return true;
@@ -108,8 +131,9 @@ const QList<quint32>* OaDesignDecoder::statusColumn(const NestedToc& toc, qint64
     const qint64 offset = tocColumnOffset(toc, kStatus);
     if (offset < 0)
         return nullptr;
-    const qint64 k = tableStart + offset;
-    return cachedColumn(ColumnReading::IndexMem, k, qMin(tableEnd, endAfter(k, tocColumnSize(toc, kStatus, 64))));
+    const qint64 column = tableStart + offset;
+    return cachedColumn(ColumnReading::IndexMem, column,
+        qMin(tableEnd, endAfter(column, tocColumnSize(toc, kStatus, 64))));
 }
 
 bool OaDesignDecoder::readInstStatus(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
@@ -130,16 +154,16 @@ qint64 OaDesignDecoder::headerBase(const NestedToc& headerToc, qint64 headerStar
 {
     for (quint64 member : {kLibName, Member::NumUsed}) {
         const qint64 o = tocColumnOffset(headerToc, member);
-        if (o >= 0 && o <= 128)
+        if (o >= 0 && o <= kMaxHeaderBaseOffset)
             return headerStart + o;
     }
-    return headerStart + 4;
+    return headerStart + kDefaultHeaderBase;
 }
 
 // The name a header column gives for header row `headerRow`.
 QString OaDesignDecoder::headerName(qint64 at, qint64 headerStart, qint64 headerEnd, quint32 headerRow) const
 {
-    if (at < headerStart || at + 12 > headerEnd)
+    if (at < headerStart || at + kMinNameColumnBytes > headerEnd)
         return QString();
     const QList<quint32>* list = cachedColumn(ColumnReading::OaIndex, at, headerEnd);
     if (!list || headerRow >= quint32(list->size()))
@@ -160,7 +184,7 @@ QString OaDesignDecoder::resolveMasterPathForHeader(const NestedToc& headerToc, 
     const QString byColumns = masterFromNameColumns(headerToc, headerStart, headerEnd, row);
     if (!byColumns.isEmpty())
         return byColumns;
-    const qint64 p = headerBase(headerToc, headerStart);
+    const qint64 base = headerBase(headerToc, headerStart);
     auto nameAt = [&](qint64 at, QString& name) {
         const QString found = headerName(at, headerStart, headerEnd, row);
         if (!found.isEmpty())
@@ -169,12 +193,12 @@ QString OaDesignDecoder::resolveMasterPathForHeader(const NestedToc& headerToc, 
     QString lib;
     QString cell;
     QString view;
-    nameAt(p + 860, lib);
+    nameAt(base + kFixedLibNameColumn, lib);
     splitCombinedLcv(lib, cell, view);
     if (cell.isEmpty())
-        nameAt(p + 872, cell);
+        nameAt(base + kFixedCellNameColumn, cell);
     if (view.isEmpty())
-        nameAt(p + 892, view);
+        nameAt(base + kFixedViewNameColumn, view);
     auto fromMember = [&](quint64 member, QString& name) {
         const qint64 offset = tocColumnOffset(headerToc, member);
         if (name.isEmpty() && offset >= 0)
@@ -238,35 +262,63 @@ void OaDesignDecoder::debugTableListing(const NestedToc& instToc, const NestedTo
     list("ihToc", headerToc);
 }
 
+// The status of a row: from the status list, else read row by row from the
+// status column; `known` says whether either held the row.
+static InstStatus rowStatus(const QList<quint32>& statusWords, const QList<quint32>* statusColumn, qint64 row,
+    bool& known)
+{
+    InstStatus status;
+    known = true;
+    if (row < statusWords.size())
+        status.set(statusWords[row]);
+    else if (statusColumn && row < statusColumn->size())
+        status.set((*statusColumn)[row] & 0xFFFF);
+    else
+        known = false;
+    return status;
+}
+
+// The header id (1-based) a row names: from its header reference (a 0-based
+// row), else from the byte column, else the first header.
+static quint32 rowHeaderId(const QList<quint32>& headerRefs, const QList<quint32>& headerBytes, qint64 row)
+{
+    if (row < headerRefs.size() && headerRefs[row] != 0xFFFFFFFFu)
+        return headerRefs[row] + 1;
+    if (row < headerBytes.size() && headerBytes[row] != 0)
+        return headerBytes[row];
+    return 1;
+}
+
 void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header)
 {
-    const qint64 t = toPos(inst.offset);
-    const qint64 e = toPos(saturatingEnd(inst.offset, inst.size));
-    const qint64 s = toPos(header.offset);
-    const qint64 f = toPos(saturatingEnd(header.offset, header.size));
+    const qint64 instStart = toPos(inst.offset);
+    const qint64 instEnd = toPos(saturatingEnd(inst.offset, inst.size));
+    const qint64 headerStart = toPos(header.offset);
+    const qint64 headerEnd = toPos(saturatingEnd(header.offset, header.size));
     NestedToc toc;
-    if (!parseNestedToc(t, e, toc))
+    if (!parseNestedToc(instStart, instEnd, toc))
         return;
     NestedToc headerToc;
-    parseNestedToc(s, f, headerToc); // an unparsed header table names no master
+    parseNestedToc(headerStart, headerEnd, headerToc); // an unparsed header table names no master
     if (debugEnabled("OADUMP_DEBUG_INSTTOC"))
         debugTableListing(toc, headerToc);
-    const qint64 headerColumn = tocColumnOffset(toc, kHeaderIndex);
-    const qint64 originColumn = tocColumnOffset(toc, kOrigins);
-    if (headerColumn < 0 || originColumn < 0)
+    const qint64 headerColumnOffset = tocColumnOffset(toc, kHeaderIndex);
+    const qint64 originColumnOffset = tocColumnOffset(toc, kOrigins);
+    if (headerColumnOffset < 0 || originColumnOffset < 0)
         return;
-    const qint64 b768 = t + headerColumn;
-    const qint64 b769 = t + originColumn;
+    const qint64 headerColumn = instStart + headerColumnOffset;
+    const qint64 originColumn = instStart + originColumnOffset;
 
-    qint64 n = readTableNumUsed(t, toc);
+    qint64 n = readTableNumUsed(instStart, toc);
     if (n < 1 || n > kMaxRows) {
-        const QList<quint32>* list = cachedColumn(ColumnReading::IndexMem, b768, e);
+        const QList<quint32>* list = cachedColumn(ColumnReading::IndexMem, headerColumn, instEnd);
         n = list ? list->size() : 0;
     }
     // Every row keeps its origin in the origin column: a count beyond what the
     // table can hold (or, with a damaged size, the data) must not turn a
     // small damaged file into millions of rows.
-    n = qMin<qint64>(n, (qMin(e, reader.size()) - (b769 + 8)) / 8);
+    const qint64 firstOrigin = originColumn + kOriginColumnHeader;
+    n = qMin<qint64>(n, (qMin(instEnd, reader.size()) - firstOrigin) / kOriginSize);
     if (n < 1 || n > kMaxRows)
         return;
 
@@ -274,42 +326,34 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         QList<quint32> list;
         const qint64 offset = tocColumnOffset(toc, member);
         if (offset >= 0)
-            (this->*read)(t + offset, qMin(e, endAfter(t + offset, tocColumnSize(toc, member, defaultSize))), list);
+            (this->*read)(instStart + offset,
+                qMin(instEnd, endAfter(instStart + offset, tocColumnSize(toc, member, defaultSize))), list);
         return list;
     };
-    const qint64 headerEnd = qMin(e, b768 + 4 * n + 40);
+    const qint64 headerColumnEnd = qMin(instEnd, headerColumn + kIndexSize * n + kColumnSlack);
     QList<quint32> headerRefs;
     QList<quint32> headerBytes;
-    readOaIndexTbl(b768, headerEnd, headerRefs);
-    readU1MemTbl(b768, headerEnd, headerBytes);
-    const QList<quint32> nameRefs = column(kNameRefs, &OaDesignDecoder::readOaIndexTbl, quint64(4 * n + 40));
-    const QList<quint32> statusWords = column(kStatus, &OaDesignDecoder::readU2MemTbl, quint64(2 * n + 40));
+    readOaIndexTbl(headerColumn, headerColumnEnd, headerRefs);
+    readU1MemTbl(headerColumn, headerColumnEnd, headerBytes);
+    const QList<quint32> nameRefs =
+        column(kNameRefs, &OaDesignDecoder::readOaIndexTbl, quint64(kIndexSize * n + kColumnSlack));
+    const QList<quint32> statusWords = column(kStatus, &OaDesignDecoder::readU2MemTbl, quint64(kU2Size * n + kColumnSlack));
 
-    const qint64 originLimit = qMin(e, b769 + 8 * n + 8);
-    const qint64 flagsColumn = tocColumnOffset(toc, kFlagsWord);
+    const qint64 originLimit = qMin(instEnd, firstOrigin + kOriginSize * n);
     const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
     QHash<quint32, QStringList> masters; // header -> library, cell and view
     // Rows of one master mostly follow each other: the last one is tried first.
     const QStringList* master = nullptr;
     quint32 masterHeader = 0;
     // Rows beyond the status list read the status column row by row (found once here).
-    const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, t, e) : nullptr;
+    const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, instStart, instEnd) : nullptr;
     instances.reserve(n);
 
     for (qint64 r = 0; r < n; ++r) {
-        InstStatus status;
         bool statusKnown = false;
-        if (r < statusWords.size()) {
-            status.set(statusWords[r]);
-            statusKnown = true;
-        } else if (fallbackStatus && r < fallbackStatus->size()) {
-            status.set((*fallbackStatus)[r] & 0xFFFF);
-            statusKnown = true;
-        }
+        const InstStatus status = rowStatus(statusWords, fallbackStatus, r, statusKnown);
         quint16 flags = 0;
-        const bool hasFlags = flagsColumn >= 0 && t + flagsColumn + 20 + 2 * r + 2 <= e;
-        if (hasFlags)
-            flags = reader.peekLeU2(t + flagsColumn + 20 + 2 * r);
+        const bool hasFlags = readFlagsWord(reader, toc, instStart, instEnd, r, flags);
         const quint8 subType = hasFlags ? quint8(flags & 3) : 1;
         const quint8 orientation = hasFlags ? quint8((flags >> 4) & 15) : 0;
         const bool deleted = hasFlags && (flags & 0x8000);
@@ -330,21 +374,17 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
             record.name = lookupLocalNameRef(nameRefs[r]);
         if (record.name.isEmpty())
             record.name = autoInstName(r);
-        const qint64 p = b769 + 8 + 8 * r;
-        if (p + 8 <= originLimit && reader.has(p, 8))
-            record.origin = {qint32(reader.peekLeU4(p)), qint32(reader.peekLeU4(p + 4))};
+        const qint64 origin = firstOrigin + kOriginSize * r;
+        if (origin + kOriginSize <= originLimit && reader.has(origin, kOriginSize))
+            record.origin = {qint32(reader.peekLeU4(origin)), qint32(reader.peekLeU4(origin + 4))};
 
-        quint32 k = 1;
-        if (r < headerRefs.size() && headerRefs[r] != 0xFFFFFFFFu)
-            k = headerRefs[r] + 1;
-        else if (r < headerBytes.size() && headerBytes[r] != 0)
-            k = headerBytes[r];
-        if (!master || k != masterHeader) {
-            auto found = masters.constFind(k);
+        const quint32 headerId = rowHeaderId(headerRefs, headerBytes, r);
+        if (!master || headerId != masterHeader) {
+            auto found = masters.constFind(headerId);
             if (found == masters.cend())
-                found = masters.insert(k, splitMaster(cachedMasterPath(headerToc, s, f, k)));
+                found = masters.insert(headerId, splitMaster(cachedMasterPath(headerToc, headerStart, headerEnd, headerId)));
             master = &*found;
-            masterHeader = k;
+            masterHeader = headerId;
         }
         if (master->isEmpty())
             continue;
@@ -353,12 +393,12 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         record.cellName = (*master)[1];
         record.viewName = (*master)[2];
         switch (subType) {
-        case 0: decodeArrayInstAttrs(record, toc, t, e, r); break;
-        case 2: decodeVectorInstAttrs(record, toc, t, e, r); break;
-        case 3: decodeVectorInstBitAttrs(record, toc, t, e, r); break;
+        case 0: decodeArrayInstAttrs(record, toc, instStart, instEnd, r); break;
+        case 2: decodeVectorInstAttrs(record, toc, instStart, instEnd, r); break;
+        case 3: decodeVectorInstBitAttrs(record, toc, instStart, instEnd, r); break;
         default: break;
         }
-        record.headerIndex = qint32(k);
+        record.headerIndex = qint32(headerId);
         instances.append(std::move(record));
     }
 }
