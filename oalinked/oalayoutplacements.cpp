@@ -130,7 +130,7 @@ void oaLayoutReader::sendInstances(oaBlock* block)
         if (inst->getType() == oacArrayInstType) {
             const auto* array = static_cast<const oaArrayInst*>(inst);
             sink.addCellRefArray(name, oaConvert::toPoint(origin), array->getDX(), array->getDY(),
-                                       int(array->getNumCols()), int(array->getNumRows()), transform, instName);
+                                 int(array->getNumCols()), int(array->getNumRows()), transform, instName);
         } else {
             sink.addCellRef(name, oaConvert::toPoint(origin), transform, instName);
         }

@@ -163,7 +163,7 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
         const auto* path = static_cast<const oaPath*>(shape);
         const bool variable = path->getStyle() == oacVariablePathStyle;
         sink.addPath(pointsOf(path), layer, datatype, int(path->getWidth()), capsOf(path->getStyle()),
-                           variable ? path->getBeginExt() : 0, variable ? path->getEndExt() : 0);
+                     variable ? path->getBeginExt() : 0, variable ? path->getEndExt() : 0);
         break;
     }
     case oacPathSegType: {
@@ -259,7 +259,7 @@ void oaLayoutReader::sendTerminalLabels(oaBlock* block, const QStringList& label
                 if (!at)
                     continue;
                 sink.addText(name, *at, 0, layerNumber(shape->getLayerNum()), datatypeNumber(shape->getPurposeNum()), 0,
-                                   QString());
+                             QString());
                 done << name;
                 break;
             }

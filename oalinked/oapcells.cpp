@@ -111,7 +111,7 @@ QString oaLayoutReader::reportPcellPluginMissing(oaDesign* design, const QList<p
         }
     }
     sink.pcellPluginMissing(cacheName, oaConvert::toString(cell), evaluatorName, oaConvert::toString(lib),
-                                  oaConvert::toString(view), path, parameters, values, types);
+                            oaConvert::toString(view), path, parameters, values, types);
     sink.existCell(cacheName);
     oaTclBridge::SuspendPcellObserver quiet;
     held.closeNow();

@@ -83,6 +83,88 @@ QString typeName(oaTypeEnum type)
     }
 }
 
+// A dot: a ground on the pin layer, a wire dot on a net or the wire layer,
+// else a small rectangle.
+void sendDot(oaLinkedSink& sink, oaDot* dot, const ShapeSettings& settings, bool onWires, bool onPins)
+{
+    oaPoint location;
+    dot->getLocation(location);
+    const QPoint at = oaConvert::toPoint(location);
+    const int halfWidth = int(dot->getWidth()) / 2, halfHeight = int(dot->getHeight()) / 2;
+    if (onPins)
+        sink.addGround(at);
+    else if (dot->hasNet() || onWires)
+        sink.addWireDot(at);
+    else
+        sink.addRect(QPoint(at.x() - halfWidth, at.y() + halfHeight), QPoint(at.x() + halfWidth, at.y() - halfHeight),
+                     settings.colour);
+}
+
+// A line, path or path segment: a wire or bus on a net or the wire layer,
+// else a drawing (a path as its outline).
+void sendLine(oaLinkedSink& sink, oaShape* shape, const ShapeSettings& settings, bool onWires)
+{
+    const oaTypeEnum type = shape->getType();
+    oaPointArray array;
+    if (type == oacLineType) {
+        static_cast<oaLine*>(shape)->getPoints(array);
+    } else if (type == oacPathType) {
+        static_cast<oaPath*>(shape)->getPoints(array);
+    } else {
+        oaPoint begin, end;
+        static_cast<oaPathSeg*>(shape)->getPoints(begin, end);
+        array.append(begin);
+        array.append(end);
+    }
+    const QPolygon line = points(array);
+    if (shape->hasNet()) {
+        const oaNet* net = shape->getNet();
+        // A path or segment is a bus by its bits alone, a line also by its "bus" property.
+        if (net->getNumBits() > 1 || (type == oacLineType && settings.bus)) {
+            sink.addBus(line);
+        } else {
+            if (!onWires)
+                trace(QStringLiteral("wire on net %1\n").arg(oaConvert::nameText(net)));
+            sink.addWire(line, oaConvert::nameText(net));
+        }
+    } else if (type == oacLineType && onWires) {
+        if (settings.bus)
+            sink.addBus(line);
+        else
+            sink.addWire(line, QString());
+    } else if (type == oacPathType) {
+        oaPointArray outline;
+        static_cast<oaPath*>(shape)->convertToPolygon()->getPoints(outline);
+        sink.addPolygon(points(outline), settings.colour);
+    } else {
+        sink.addPolyline(line, settings.colour);
+    }
+}
+
+// A rectangle: a drawing, or on the pin layer the port of its pin's terminal
+// or of its global net, with the port's type and symbol.
+void sendRect(oaLinkedSink& sink, oaShape* shape, const ShapeSettings& settings, bool onPins)
+{
+    oaBox box;
+    shape->getBBox(box);
+    if (!onPins) {
+        sink.addRect(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()), settings.colour);
+        return;
+    }
+    if (const oaPin* pin = shape->getPin(); pin && pin->getTerm())
+        sink.addPort(centre(box), toKorvaneBusName(oaConvert::nameText(pin->getTerm())));
+    else if (shape->hasNet() && shape->getNet()->isGlobal())
+        sink.addPort(centre(box), oaConvert::nameText(shape->getNet()));
+    else
+        return;
+    if (!settings.type.isEmpty())
+        sink.setDataString(QStringLiteral("type"), settings.type);
+    if (!settings.symbol.isEmpty())
+        sink.setDataString(QStringLiteral("symbol"), settings.symbol);
+    if (!shape->getPin() || !shape->getPin()->getTerm())
+        sink.setGlobal(true);
+}
+
 } // namespace
 
 void oaSchematicReader::open(const QString& lib, const QString& cell, const QString& view, const QString& path)
@@ -146,7 +228,7 @@ void oaSchematicReader::sendInstance(oaBlock* block, oaInst* inst)
         sink.addPlacement(ref.cell, ref.lib, ref.origin, oaConvert::toTrans(inst->getOrient()));
     else
         sink.addPlacement(KorvaneText::toDeviceName(ref.cell, ref.view), ref.lib + QLatin1String(".oa"), ref.origin,
-                                oaConvert::toTrans(inst->getOrient()));
+                          oaConvert::toTrans(inst->getOrient()));
 
     trace(QStringLiteral("set parameter..."));
     oaIter<oaProp> props(inst->getProps());
@@ -224,68 +306,22 @@ void oaSchematicReader::sendShapes(oaBlock* block)
             sink.addPolygon(points(ring), settings.colour);
             break;
         }
-        case oacDotType: {
-            auto* dot = static_cast<oaDot*>(shape);
-            oaPoint location;
-            dot->getLocation(location);
-            const QPoint at = oaConvert::toPoint(location);
-            const int halfWidth = int(dot->getWidth()) / 2, halfHeight = int(dot->getHeight()) / 2;
-            if (onPins)
-                sink.addGround(at);
-            else if (dot->hasNet() || onWires)
-                sink.addWireDot(at);
-            else
-                sink.addRect(QPoint(at.x() - halfWidth, at.y() + halfHeight),
-                                   QPoint(at.x() + halfWidth, at.y() - halfHeight), settings.colour);
+        case oacDotType:
+            sendDot(sink, static_cast<oaDot*>(shape), settings, onWires, onPins);
             break;
-        }
         case oacEllipseType:
             shape->getBBox(box);
             if (onWires || shape->hasNet())
                 sink.addWireDot(centre(box));
             else
                 sink.addCircle(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()),
-                                     settings.colour);
+                               settings.colour);
             break;
         case oacLineType:
         case oacPathType:
-        case oacPathSegType: {
-            oaPointArray array;
-            if (type == oacLineType) {
-                static_cast<oaLine*>(shape)->getPoints(array);
-            } else if (type == oacPathType) {
-                static_cast<oaPath*>(shape)->getPoints(array);
-            } else {
-                oaPoint begin, end;
-                static_cast<oaPathSeg*>(shape)->getPoints(begin, end);
-                array.append(begin);
-                array.append(end);
-            }
-            const QPolygon line = points(array);
-            if (shape->hasNet()) {
-                const oaNet* net = shape->getNet();
-                // A path or segment is a bus by its bits alone, a line also by its "bus" property.
-                if (net->getNumBits() > 1 || (type == oacLineType && settings.bus)) {
-                    sink.addBus(line);
-                } else {
-                    if (!onWires)
-                        trace(QStringLiteral("wire on net %1\n").arg(oaConvert::nameText(net)));
-                    sink.addWire(line, oaConvert::nameText(net));
-                }
-            } else if (type == oacLineType && onWires) {
-                if (settings.bus)
-                    sink.addBus(line);
-                else
-                    sink.addWire(line, QString());
-            } else if (type == oacPathType) {
-                oaPointArray outline;
-                static_cast<oaPath*>(shape)->convertToPolygon()->getPoints(outline);
-                sink.addPolygon(points(outline), settings.colour);
-            } else {
-                sink.addPolyline(line, settings.colour);
-            }
+        case oacPathSegType:
+            sendLine(sink, shape, settings, onWires);
             break;
-        }
         case oacPolygonType: {
             oaPointArray array;
             static_cast<oaPolygon*>(shape)->getPoints(array);
@@ -296,25 +332,7 @@ void oaSchematicReader::sendShapes(oaBlock* block)
             break;
         }
         case oacRectType:
-            shape->getBBox(box);
-            if (!onPins) {
-                sink.addRect(oaConvert::toPoint(box.lowerLeft()), oaConvert::toPoint(box.upperRight()),
-                                   settings.colour);
-                break;
-            }
-            if (const oaPin* pin = shape->getPin(); pin && pin->getTerm()) {
-                sink.addPort(centre(box), toKorvaneBusName(oaConvert::nameText(pin->getTerm())));
-            } else if (shape->hasNet() && shape->getNet()->isGlobal()) {
-                sink.addPort(centre(box), oaConvert::nameText(shape->getNet()));
-            } else {
-                break;
-            }
-            if (!settings.type.isEmpty())
-                sink.setDataString(QStringLiteral("type"), settings.type);
-            if (!settings.symbol.isEmpty())
-                sink.setDataString(QStringLiteral("symbol"), settings.symbol);
-            if (!shape->getPin() || !shape->getPin()->getTerm())
-                sink.setGlobal(true);
+            sendRect(sink, shape, settings, onPins);
             break;
         case oacTextType:
             break;

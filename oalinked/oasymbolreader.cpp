@@ -255,6 +255,6 @@ void oaComponentReader::sendPort(const oaPinFig* figure)
     figure->getBBox(box);
     const QPoint centre(halfRounded(qint64(box.left()) + box.right()), halfRounded(qint64(box.bottom()) + box.top()));
     sink.compPort(centre, toKorvaneBusName(oaConvert::toString(name)),
-                        KorvaneText::portType(unsigned(net->getSigType()), unsigned(term->getTermType())));
+                  KorvaneText::portType(unsigned(net->getSigType()), unsigned(term->getTermType())));
     ports << oaConvert::toString(name);
 }

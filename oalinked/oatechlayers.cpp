@@ -46,7 +46,7 @@ void oaTechLayers::readLayer(oaLib* lib)
             lib->getName(name);
             lib->getFullPath(path);
             sink.reportError(QCoreApplication::translate("oaPlugInMain", "No tech.db, map layer by number."), 2,
-                                   QStringLiteral("%1 (%2)").arg(oaConvert::toString(name),
+                             QStringLiteral("%1 (%2)").arg(oaConvert::toString(name),
                                                                  QDir(oaConvert::toString(path)).filePath(QStringLiteral("tech.db"))));
         }
         return;
