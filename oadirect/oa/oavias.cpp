@@ -26,6 +26,17 @@ constexpr qint32 kMaxCoordinate = 100000000;
 constexpr qint64 kParamBytes = 88;
 constexpr quint32 kMarker = 0xC0000000u;
 
+// Where rows start in a column, and how wide they are.
+constexpr qint64 kFlagsColumnHeader = 20; // bytes before the first flags word
+constexpr qint64 kFlagsWordSize = 2;
+constexpr qint64 kOriginColumnHeader = 8; // bytes before the first origin
+constexpr qint64 kOriginSize = 8;         // x and y, 32 bits each
+// The header byte column: at one of these offsets from the column start, a
+// word 1 and then one byte per row.
+constexpr qint64 kHeaderByteStarts[] = {0, 4, 8, 12};
+constexpr qint64 kHeaderBytesMarker = 4; // from the start: the word 1
+constexpr qint64 kHeaderBytesFirst = 8;  // from the start: the first row's byte
+
 bool isAutomaticName(const QString& name)
 {
     return name.startsWith(QLatin1String("I__")) || name.startsWith(QLatin1String("V__"));
@@ -274,72 +285,110 @@ bool OaDesignDecoder::readViaHeaderFirstParam(const NestedToc& headerToc, qint64
     return false;
 }
 
+// The rows of the via table: origins that follow each other from the first
+// one, as long as each is a plausible point and lies before `limit`.
+static qint64 countPlausibleOrigins(const ByteReader& reader, qint64 firstOrigin, qint64 limit)
+{
+    qint64 rows = 0;
+    for (qint64 at = firstOrigin; at + kOriginSize <= limit && reader.has(at, kOriginSize); at += kOriginSize) {
+        if (!plausible(qint32(reader.peekLeU4(at)), qint32(reader.peekLeU4(at + 4))))
+            break;
+        ++rows;
+    }
+    return rows;
+}
+
+// The header byte of each of `rows` rows, where the column holds them as
+// bytes after a word 1 (the first byte not 0); empty when it does not.
+static QList<quint32> headerBytesAfterMarker(const ByteReader& reader, qint64 column, qint64 columnEnd, qint64 rows)
+{
+    QList<quint32> bytes;
+    for (qint64 start : kHeaderByteStarts) {
+        const qint64 at = column + start;
+        if (at + rows + kHeaderBytesFirst > columnEnd || !reader.has(at + kHeaderBytesMarker, 4)
+            || reader.peekLeU4(at + kHeaderBytesMarker) != 1 || !reader.has(at + kHeaderBytesFirst, rows))
+            continue;
+        if (reader.peekU1(at + kHeaderBytesFirst) == 0)
+            continue;
+        bytes.reserve(rows);
+        for (qint64 i = 0; i < rows; ++i)
+            bytes.append(reader.peekU1(at + kHeaderBytesFirst + i));
+        break;
+    }
+    return bytes;
+}
+
 void OaDesignDecoder::decodeViaTable(const FileTocEntry& via, const FileTocEntry& header)
 {
-    const qint64 t = toPos(via.offset);
-    const qint64 e = toPos(saturatingEnd(via.offset, via.size));
-    const qint64 s = toPos(header.offset);
-    const qint64 f = toPos(saturatingEnd(header.offset, header.size));
+    const qint64 viaStart = toPos(via.offset);
+    const qint64 viaEnd = toPos(saturatingEnd(via.offset, via.size));
+    const qint64 headerStart = toPos(header.offset);
+    const qint64 headerEnd = toPos(saturatingEnd(header.offset, header.size));
     NestedToc toc;
     NestedToc headerToc;
-    if (!parseNestedToc(t, e, toc) || !parseNestedToc(s, f, headerToc))
+    if (!parseNestedToc(viaStart, viaEnd, toc) || !parseNestedToc(headerStart, headerEnd, headerToc))
         return;
-    const qint64 originColumn = tocColumnOffset(toc, kOrigins);
-    if (originColumn < 0)
+    const qint64 originColumnOffset = tocColumnOffset(toc, kOrigins);
+    if (originColumnOffset < 0)
         return;
-    const qint64 b769 = t + originColumn;
-    const qint64 o = b769 + 8;
+    const qint64 firstOrigin = viaStart + originColumnOffset + kOriginColumnHeader;
     // The origin column holds one pair per row: the table's row count bounds
     // it (its member count would cap a layout at a handful of vias).
-    const quint32 numUsed = readTableNumUsed(t, toc);
+    const quint32 numUsed = readTableNumUsed(viaStart, toc);
     const qint64 rowBound = numUsed >= 1 && numUsed <= kMaxRows ? numUsed : toc.memberCount;
-    const qint64 x = qMin(e, b769 + 8 * rowBound + 8);
-    if (o + 8 > x)
-        return;
-    qint64 n = 0;
-    while (o + 8 * n + 8 <= x && reader.has(o + 8 * n, 8)
-        && plausible(qint32(reader.peekLeU4(o + 8 * n)), qint32(reader.peekLeU4(o + 8 * n + 4))))
-        ++n;
+    const qint64 originsEnd = qMin(viaEnd, firstOrigin + kOriginSize * rowBound);
+    const qint64 n = countPlausibleOrigins(reader, firstOrigin, originsEnd);
     if (n == 0)
         return;
 
     QList<quint32> headerBytes;
-    const qint64 headerColumn = tocColumnOffset(toc, kHeaderIndex);
-    const qint64 c8 = headerColumn >= 0 ? t + headerColumn : -1;
-    const qint64 c8e = headerColumn >= 0 ? qMin(e, endAfter(c8, tocColumnSize(toc, kHeaderIndex, 64))) : -1;
-    if (headerColumn >= 0) {
-        for (qint64 d : {0, 4, 8, 12}) {
-            const qint64 v = c8 + d;
-            if (v + n + 8 > c8e || !reader.has(v + 4, 4) || reader.peekLeU4(v + 4) != 1 || !reader.has(v + 8, n))
-                continue;
-            if (reader.peekU1(v + 8) == 0)
-                continue;
-            headerBytes.reserve(n);
-            for (qint64 i = 0; i < n; ++i)
-                headerBytes.append(reader.peekU1(v + 8 + i));
-            break;
-        }
+    const qint64 headerColumnOffset = tocColumnOffset(toc, kHeaderIndex);
+    const qint64 headerColumn = headerColumnOffset >= 0 ? viaStart + headerColumnOffset : -1;
+    const qint64 headerColumnEnd = headerColumnOffset >= 0
+        ? qMin(viaEnd, endAfter(headerColumn, tocColumnSize(toc, kHeaderIndex, 64)))
+        : -1;
+    if (headerColumnOffset >= 0) {
+        headerBytes = headerBytesAfterMarker(reader, headerColumn, headerColumnEnd, n);
         if (headerBytes.isEmpty())
-            readU1MemTbl(c8, c8e, headerBytes);
+            readU1MemTbl(headerColumn, headerColumnEnd, headerBytes);
     }
     const bool pairedHeaders = headerBytes.size() >= 2 && headerBytes[0] == 2 && headerBytes[1] == 4;
-    const qint64 originLimit = qMin(e, o + 8 * n);
+    // The header row (1-based as the header table counts) a via row names.
+    const auto headerIdOf = [&](qint64 row) -> quint32 {
+        if (headerColumnOffset < 0)
+            return 1;
+        quint32 id = 1;
+        if (row < headerBytes.size() && headerBytes[row] != 0) {
+            id = headerBytes[row] - 1;
+        } else if (pairedHeaders) {
+            id = quint32(2 * row + 1);
+        } else {
+            const QList<quint32>* list = cachedColumn(ColumnReading::IndexMem, headerColumn, headerColumnEnd);
+            if (!list)
+                list = cachedColumn(ColumnReading::OaIndex, headerColumn, headerColumnEnd);
+            if (list && row < list->size() && (*list)[row] != 0xFFFFFFFFu)
+                id = (*list)[row] == 0 ? 1 : (*list)[row] - 1;
+        }
+        return id == 0 ? 1 : id;
+    };
+    const qint64 originLimit = qMin(viaEnd, firstOrigin + kOriginSize * n);
     QList<QString> defNames;
-    buildViaDefByHeaderTable(headerToc, s, f, defNames);
+    buildViaDefByHeaderTable(headerToc, headerStart, headerEnd, defNames);
     const qint64 nameColumn = tocColumnOffset(toc, kNameRefs);
     const QList<quint32>* nameRefs = nameColumn < 0 ? nullptr
-        : cachedColumn(ColumnReading::OaIndex, t + nameColumn,
-            qMin(e, endAfter(t + nameColumn, tocColumnSize(toc, kNameRefs, 64))));
+        : cachedColumn(ColumnReading::OaIndex, viaStart + nameColumn,
+            qMin(viaEnd, endAfter(viaStart + nameColumn, tocColumnSize(toc, kNameRefs, 64))));
     const qint64 flagsColumn = tocColumnOffset(toc, kFlagsWord);
-    const QList<quint32>* status = statusColumn(toc, t, e);
+    const QList<quint32>* status = statusColumn(toc, viaStart, viaEnd);
     vias.reserve(n);
 
     for (qint64 j = 0; j < n; ++j) {
         InstStatus rowStatus; // vias ignore the block bit
         if (status && j < status->size())
             rowStatus.set((*status)[j]);
-        const bool hasFlags = flagsColumn >= 0 && t + flagsColumn + 2 * j + 22 <= e;
-        const quint16 flags = hasFlags ? reader.peekLeU2(t + flagsColumn + 20 + 2 * j) : 0;
+        const qint64 flagsAt = viaStart + flagsColumn + kFlagsColumnHeader + kFlagsWordSize * j;
+        const bool hasFlags = flagsColumn >= 0 && flagsAt + kFlagsWordSize <= viaEnd;
+        const quint16 flags = hasFlags ? reader.peekLeU2(flagsAt) : 0;
         if (rowStatus.implicit || rowStatus.excluded || (flags & 0x8000))
             continue;
         ViaRecord record;
@@ -351,46 +400,32 @@ void OaDesignDecoder::decodeViaTable(const FileTocEntry& via, const FileTocEntry
             if (!name.isEmpty())
                 record.name = name;
         }
-        const qint64 p = o + 8 * j;
-        if (p + 8 <= originLimit && reader.has(p, 8))
-            record.origin = {qint32(reader.peekU4(p)), qint32(reader.peekU4(p + 4))};
+        const qint64 origin = firstOrigin + kOriginSize * j;
+        if (origin + kOriginSize <= originLimit && reader.has(origin, kOriginSize))
+            record.origin = {qint32(reader.peekU4(origin)), qint32(reader.peekU4(origin + 4))};
         if (!plausible(record.origin.x, record.origin.y))
             continue;
 
-        quint32 k = 1;
-        if (headerColumn >= 0) {
-            if (j < headerBytes.size() && headerBytes[j] != 0) {
-                k = headerBytes[j] - 1;
-            } else if (pairedHeaders) {
-                k = quint32(2 * j + 1);
-            } else {
-                const QList<quint32>* list = cachedColumn(ColumnReading::IndexMem, c8, c8e);
-                if (!list)
-                    list = cachedColumn(ColumnReading::OaIndex, c8, c8e);
-                if (list && j < list->size() && (*list)[j] != 0xFFFFFFFFu)
-                    k = (*list)[j] == 0 ? 1 : (*list)[j] - 1;
-            }
-            if (k == 0)
-                k = 1;
-        }
+        const quint32 headerId = headerIdOf(j);
         if (record.subType != 0) {
-            const QString master = cachedMasterPath(headerToc, s, f, k);
+            const QString master = cachedMasterPath(headerToc, headerStart, headerEnd, headerId);
             if (master.isEmpty())
                 continue;
             // The definition a custom via's header names, for the caller to show.
-            if (k < quint32(defNames.size()))
-                record.viaDefName = defNames[k];
+            if (headerId < quint32(defNames.size()))
+                record.viaDefName = defNames[headerId];
             record.libName = master.section(QLatin1Char('/'), 0, 0);
             record.cellName = master.section(QLatin1Char('/'), 1, 1);
             record.viewName = master.section(QLatin1Char('/'), 2, 2);
         } else {
-            record.viaDefName = k < quint32(defNames.size()) && !defNames[k].isEmpty()
-                ? defNames[k]
-                : resolveViaHeaderDefName(headerToc, s, f, k);
+            record.viaDefName = headerId < quint32(defNames.size()) && !defNames[headerId].isEmpty()
+                ? defNames[headerId]
+                : resolveViaHeaderDefName(headerToc, headerStart, headerEnd, headerId);
             if (record.viaDefName.isEmpty())
                 continue;
             quint32 set = 0;
-            if (readViaHeaderFirstParam(headerToc, s, f, k, set) && set <= quint32(viaParams.size())) {
+            if (readViaHeaderFirstParam(headerToc, headerStart, headerEnd, headerId, set)
+                && set <= quint32(viaParams.size())) {
                 record.paramIndex = qint32(set);
                 record.params = viaParams[set - 1];
                 record.hasParams = true;
