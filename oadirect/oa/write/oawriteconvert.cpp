@@ -160,27 +160,32 @@ QString toExactWriteValue(const PropRecord& p, WritePropRecord& out)
     }
 }
 
-} // namespace
+// Rows as the file numbers them -> positions in the records written.
+struct RowPositions {
+    QHash<quint32, qint32> net, term, pin, shape, inst;
+};
 
-WriteDesignRecords toWriteDesign(const OaDatabase& db)
+// Nets, terminals and pins.
+void convertConnectivity(const OaDatabase& db, WriteDesignRecords& out, RowPositions& at)
 {
-    WriteDesignRecords out;
     WriteConnectivity& c = out.connectivity;
-    // Rows as the file numbers them -> positions in the records written.
-    QHash<quint32, qint32> netAt, termAt, pinAt, shapeAt, instAt;
     for (const NetRecord& n : db.nets()) {
-        netAt.insert(n.index, qint32(c.nets.size()));
+        at.net.insert(n.index, qint32(c.nets.size()));
         c.nets.append({n.name, n.subType, n.sigType, quint8(n.isGlobal)});
     }
     for (const TermRecord& t : db.terms()) {
-        termAt.insert(t.index, qint32(c.terms.size()));
+        at.term.insert(t.index, qint32(c.terms.size()));
         c.terms.append({t.name, t.subType, t.termType, -1});
     }
     for (const PinRecord& p : db.pins()) {
-        pinAt.insert(p.index, qint32(c.pins.size()));
-        c.pins.append({p.name, p.term == kNoRef ? -1 : positionOf(termAt, p.term + 1)});
+        at.pin.insert(p.index, qint32(c.pins.size()));
+        c.pins.append({p.name, p.term == kNoRef ? -1 : positionOf(at.term, p.term + 1)});
     }
+}
 
+// Shapes that have a form the writer takes, with their net or pin.
+void convertShapes(const OaDatabase& db, WriteDesignRecords& out, RowPositions& at)
+{
     for (const ShapeRecord& s : db.shapes()) {
         WriteShapeRecord w;
         if (s.pointSource == PointSource::FromBox) {
@@ -192,14 +197,19 @@ WriteDesignRecords toWriteDesign(const OaDatabase& db)
             continue;
         }
         if (s.ownerKind == 1)
-            w.netIndex = positionOf(netAt, quint32(s.net));
+            w.netIndex = positionOf(at.net, quint32(s.net));
         else if (s.ownerKind == 3)
-            w.pinIndex = positionOf(pinAt, quint32(s.pin));
-        shapeAt.insert(quint32(s.index), qint32(out.shapes.size()));
+            w.pinIndex = positionOf(at.pin, quint32(s.pin));
+        at.shape.insert(quint32(s.index), qint32(out.shapes.size()));
         out.shapes.append(w);
         out.shapeRows.append(s.index);
     }
+}
 
+// Instances, and the instance terminals that connect them.
+void convertInstances(const OaDatabase& db, WriteDesignRecords& out, RowPositions& at)
+{
+    WriteConnectivity& c = out.connectivity;
     static const quint8 kKindOfSubType[] = {WriteInstKind::Array, WriteInstKind::Scalar, WriteInstKind::Vector,
         WriteInstKind::VectorBit};
     for (const InstRecord& i : db.instances()) {
@@ -218,26 +228,34 @@ WriteDesignRecords toWriteDesign(const OaDatabase& db)
         w.bitFrom = i.vectorStart;
         w.bitTo = i.vectorStop;
         w.bit = qMax(i.vectorBit, 0);
-        instAt.insert(quint32(i.row), qint32(out.instances.size()));
+        at.inst.insert(quint32(i.row), qint32(out.instances.size()));
         out.instances.append(w);
     }
     for (const InstTermRecord& it : db.instTerms()) {
         const qint32 inst = it.inst < quint32(out.instances.size()) ? qint32(it.inst) : -1;
-        const qint32 net = it.net == kNoRef ? -1 : positionOf(netAt, it.net);
+        const qint32 net = it.net == kNoRef ? -1 : positionOf(at.net, it.net);
         c.instTerms.append({inst, net, it.term == kNoRef ? -1 : qint32(it.term)});
     }
+}
 
+// Place-and-route boundaries; other boundaries are counted as left out.
+void convertBoundaries(const OaDatabase& db, WriteDesignRecords& out)
+{
     for (const BoundaryRecord& b : db.boundaries()) {
         const QList<ObjPoint> outline = boundaryPolygon(b);
         if (isPrBoundary(b) && outline.size() >= 3)
-            c.boundaries.append(outline);
+            out.connectivity.boundaries.append(outline);
         else
             ++out.boundariesLeftOut;
     }
+}
 
-    // Properties of the types the writer stores whose owner is carried too: a
-    // member goes with its hierarchical property, a shape's or an instance's
-    // with its owner (found by its row: deleted instance rows are not listed).
+// Properties of the types the writer stores whose owner is carried too: a
+// member goes with its hierarchical property, a shape's or an instance's with
+// its owner (found by its row: deleted instance rows are not listed).
+void convertProperties(const OaDatabase& db, WriteDesignRecords& out, const RowPositions& at)
+{
+    WriteConnectivity& c = out.connectivity;
     const QList<PropRecord>& props = db.props();
     QHash<quint32, qsizetype> propAt; // a property's row -> its place in `props`
     for (qsizetype i = 0; i < props.size(); ++i)
@@ -249,8 +267,8 @@ WriteDesignRecords toWriteDesign(const OaDatabase& db)
         const PropRecord& p = props[i];
         values[i].name = p.name;
         const bool storable = toWriteValue(p, values[i])
-            && (p.ownerType != kInstanceOwnerType || instAt.contains(p.ownerIndex))
-            && (p.ownerType != kShapeOwnerType || shapeAt.contains(p.ownerIndex))
+            && (p.ownerType != kInstanceOwnerType || at.inst.contains(p.ownerIndex))
+            && (p.ownerType != kShapeOwnerType || at.shape.contains(p.ownerIndex))
             && (p.ownerType != kPropertyOwnerType || propAt.contains(p.ownerIndex));
         if (!storable)
             state[i] = LeftOut;
@@ -298,12 +316,25 @@ WriteDesignRecords toWriteDesign(const OaDatabase& db)
         w.ownerKind = p.ownerType == kNoRef ? -1 : qint32(p.ownerType);
         // Owners count from 1 in the writer; design properties keep the index
         // their file stores.
-        w.ownerIndex = p.ownerType == kShapeOwnerType ? shapeAt.value(p.ownerIndex) + 1
-            : p.ownerType == kInstanceOwnerType      ? instAt.value(p.ownerIndex) + 1
+        w.ownerIndex = p.ownerType == kShapeOwnerType ? at.shape.value(p.ownerIndex) + 1
+            : p.ownerType == kInstanceOwnerType      ? at.inst.value(p.ownerIndex) + 1
             : p.ownerType == kPropertyOwnerType      ? position[propAt.value(p.ownerIndex)] + 1
             : p.ownerIndex == kNoRef                 ? -1
                                                      : qint32(p.ownerIndex) + 1;
     }
+}
+
+} // namespace
+
+WriteDesignRecords toWriteDesign(const OaDatabase& db)
+{
+    WriteDesignRecords out;
+    RowPositions at;
+    convertConnectivity(db, out, at);
+    convertShapes(db, out, at);
+    convertInstances(db, out, at);
+    convertBoundaries(db, out);
+    convertProperties(db, out, at);
     return out;
 }
 
