@@ -52,6 +52,7 @@ private:
     QString readCell(oaDesign* design, const QStringList& pairs);
     void sendShapes(oaBlock* block, QStringList& labelled);
     void sendShape(oaShape* shape, QStringList& labelled);
+    void sendTextShape(oaShape* shape, int layer, int datatype, QStringList& labelled);
     void sendTerminalLabels(oaBlock* block, const QStringList& labelled);
     void sendInstances(oaBlock* block);
     void sendVias(oaDesign* design, oaBlock* block);

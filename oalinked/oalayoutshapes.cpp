@@ -119,14 +119,6 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
 {
     const int layer = layerNumber(shape->getLayerNum());
     const int datatype = datatypeNumber(shape->getPurposeNum());
-    const auto text = [&](TextShown shown, const QString& string) {
-        shown.text = string;
-        sink.addText(shown.text, shown.origin, shown.height, layer, datatype, shown.presentation, shown.transform);
-    };
-    const auto netLabel = [&](const QString& string) {
-        if (shape->hasNet() && netName(shape->getNet()) == string)
-            labelled << string;
-    };
     oaBox box;
     switch (shape->getType()) {
     case oacArcType: {
@@ -194,6 +186,39 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
         sink.addBox(box.left(), box.bottom(), box.right() - box.left(), box.top() - box.bottom(), layer, datatype);
         break;
     case oacTextType:
+    case oacEvalTextType:
+    case oacPropDisplayType:
+    case oacTextOverrideType:
+    case oacInstPropDisplayType:
+    case oacInstAttrDisplayType:
+    case oacAttrDisplayType:
+        sendTextShape(shape, layer, datatype, labelled);
+        return;
+    default:
+        trace(QStringLiteral("unsupported shape\n"));
+        sink.reportError(QCoreApplication::translate("oaPlugInMain", "unsupported shape(s)"), 1, QString());
+        return;
+    }
+    // Lines, paths, polygons and boxes name the terminal of their pin.
+    if (const oaPin* pin = shape->getPin())
+        if (const oaTerm* term = pin->getTerm())
+            sink.addPin(termName(term));
+}
+
+// A text or a display of a name or property: Korvane's text, and the names
+// that label the shape's net or a terminal.
+void oaLayoutReader::sendTextShape(oaShape* shape, int layer, int datatype, QStringList& labelled)
+{
+    const auto text = [&](TextShown shown, const QString& string) {
+        shown.text = string;
+        sink.addText(shown.text, shown.origin, shown.height, layer, datatype, shown.presentation, shown.transform);
+    };
+    const auto netLabel = [&](const QString& string) {
+        if (shape->hasNet() && netName(shape->getNet()) == string)
+            labelled << string;
+    };
+    switch (shape->getType()) {
+    case oacTextType:
     case oacEvalTextType: {
         const auto* shown = static_cast<const oaText*>(shape);
         oaString string;
@@ -204,7 +229,7 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
         if (!eval || value != QLatin1String(kInstanceNameText))
             text(textOf(shown), value);
         netLabel(value);
-        return;
+        break;
     }
     case oacPropDisplayType:
     case oacTextOverrideType:
@@ -215,7 +240,7 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
         display->getText(string);
         trace(QStringLiteral("text  \"%1\", ").arg(oaConvert::toString(string)));
         text(textOf(display), oaConvert::toString(string));
-        return;
+        break;
     }
     case oacAttrDisplayType: {
         const auto* display = static_cast<const oaAttrDisplay*>(shape);
@@ -224,17 +249,11 @@ void oaLayoutReader::sendShape(oaShape* shape, QStringList& labelled)
         text(textOf(display), oaConvert::toString(string));
         if (display->getAttribute() == 0)
             labelled << oaConvert::toString(string);
-        return;
+        break;
     }
     default:
-        trace(QStringLiteral("unsupported shape\n"));
-        sink.reportError(QCoreApplication::translate("oaPlugInMain", "unsupported shape(s)"), 1, QString());
-        return;
+        break;
     }
-    // Lines, paths, polygons and boxes name the terminal of their pin.
-    if (const oaPin* pin = shape->getPin())
-        if (const oaTerm* term = pin->getTerm())
-            sink.addPin(termName(term));
 }
 
 // A terminal that no text or name display labels gets a label at its first
