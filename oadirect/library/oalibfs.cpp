@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 const QString markerFile = QStringLiteral(".oalib");
@@ -45,7 +47,10 @@ bool isCellEntry(const QString& entry)
 
 // The directory of `name` inside `parent`: as written, under its mapped name
 // in the name space of the library in libDir, or the first entry whose
-// logical form matches ignoring case; a new directory gets the mapped name.
+// logical form is the name; a new directory gets the mapped name. Case counts:
+// on a file system that tells INV from inv they are two cells, and a match
+// ignoring case would read, save over or remove the other one (where the file
+// system ignores case, the direct look-up already finds it).
 // The library's marker is read only when the name is not found as written.
 QString findEntryDir(const QString& parent, const QString& name, const QString& libDir, bool skipNonCells)
 {
@@ -61,8 +66,7 @@ QString findEntryDir(const QString& parent, const QString& name, const QString& 
     for (const QString& entry : subDirectories(parent)) {
         if (skipNonCells && !isCellEntry(entry))
             continue;
-        if (oaDmNames::toLogicalName(entry, fs).compare(logical, Qt::CaseInsensitive) == 0
-            || entry.compare(name, Qt::CaseInsensitive) == 0)
+        if (oaDmNames::toLogicalName(entry, fs) == logical)
             return dir.filePath(entry);
     }
     // Directories we create carry the mapped name, so that they list back
@@ -70,20 +74,57 @@ QString findEntryDir(const QString& parent, const QString& name, const QString& 
     return mapped;
 }
 
-bool removeInside(const QString& libDir, const QString& target)
+// A view directory names its primary file in master.tag or holds a *.oa file.
+bool isViewDir(const QString& path)
 {
-    if (target.isEmpty())
+    const QDir dir(path);
+    return dir.exists(QStringLiteral("master.tag")) || !dir.entryList({QStringLiteral("*.oa")}, QDir::Files).isEmpty();
+}
+
+bool isCellDir(const QString& path)
+{
+    const QDir dir(path);
+    const QStringList entries = subDirectories(path);
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const QString& view) { return isViewDir(dir.filePath(view)); });
+}
+
+// Removes `target`, a cell or view directory of the library found by its
+// name. Only what `isRemovable` recognises goes: never a dot entry, the
+// library's own files or a folder that merely lies in the library. A missing
+// target counts as removed; a link is removed, never what it points at.
+bool removeInside(const QString& libDir, const QString& target, bool (*isRemovable)(const QString&))
+{
+    if (target.isEmpty() || !OaLibFs::existLib(libDir))
         return false;
     const QFileInfo info(target);
     if (!info.exists() && !info.isSymLink())
         return true;
-    if (!OaLibFs::isInsideLibrary(libDir, target))
+    if (info.fileName().startsWith(QLatin1Char('.')) || !OaLibFs::isInsideLibrary(libDir, target)
+        || !isRemovable(target))
         return false;
     if (info.isSymLink())
-        return QFile::remove(target); // the link only, never what it points at
-    if (!info.isDir())
-        return true; // not a cell or view directory: nothing of ours to remove
+        return QFile::remove(target);
     return QDir(target).removeRecursively();
+}
+
+// The cell's directory as cellDirPath finds it, but empty for a name that
+// would be one of the library's own entries (a dot entry, data.dm, tech.db).
+QString cellEntryDir(const QString& libDir, const QString& cell)
+{
+    const QString dir = OaLibFs::cellDirPath(libDir, cell);
+    return dir.isEmpty() || !isCellEntry(QFileInfo(dir).fileName()) ? QString() : dir;
+}
+
+bool isHomeDir(const QString& dir)
+{
+    return QDir::cleanPath(QDir(dir).absolutePath()) == QDir::cleanPath(QDir::homePath());
+}
+
+// An existing directory that holds anything is someone's folder, not a
+// library waiting to be made.
+bool holdsEntries(const QString& dir)
+{
+    return !QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
 } // namespace
@@ -98,7 +139,7 @@ bool OaLibFs::existLib(const QString& dir)
 {
     if (dir.isEmpty() || !QDir(dir).exists())
         return false;
-    if (QDir::cleanPath(QDir(dir).absolutePath()) == QDir::cleanPath(QDir::homePath()))
+    if (isHomeDir(dir))
         return false;
     return QFileInfo::exists(QDir(dir).filePath(markerFile));
 }
@@ -110,9 +151,13 @@ QString OaLibFs::libraryNameFromPath(const QString& path)
 
 bool OaLibFs::createLibraryDir(const QString& dir)
 {
-    if (dir.isEmpty() || !QDir().mkpath(dir))
+    if (dir.isEmpty() || isHomeDir(dir))
         return false;
     const QDir library(dir);
+    if (!library.exists(markerFile) && holdsEntries(dir))
+        return false;
+    if (!QDir().mkpath(dir))
+        return false;
     if (!QFileInfo::exists(library.filePath(markerFile)) && !writeNewTextFile(library.filePath(markerFile), markerText))
         return false;
     // lib.db is a placeholder nobody reads; failing to write it is harmless.
@@ -174,12 +219,14 @@ bool OaLibFs::isInsideLibrary(const QString& libDir, const QString& path)
 
 bool OaLibFs::removeCellDir(const QString& libDir, const QString& cell)
 {
-    return removeInside(libDir, cellDirPath(libDir, cell));
+    return removeInside(libDir, cellEntryDir(libDir, cell), isCellDir);
 }
 
 bool OaLibFs::removeViewDir(const QString& libDir, const QString& cell, const QString& view)
 {
-    return removeInside(libDir, viewDirPath(libDir, cell, view));
+    if (cellEntryDir(libDir, cell).isEmpty())
+        return false;
+    return removeInside(libDir, viewDirPath(libDir, cell, view), isViewDir);
 }
 
 bool OaLibFs::isOaLibrary(QString path, QString* libName, QString* libDir)
@@ -301,15 +348,8 @@ QStringList OaLibFs::cellNames(const QString& libDir)
     for (const QString& entry : subDirectories(libDir)) {
         if (!isCellEntry(entry))
             continue;
-        const QString cellDir = QDir(libDir).filePath(entry);
-        for (const QString& view : subDirectories(cellDir)) {
-            const QDir viewDir(QDir(cellDir).filePath(view));
-            if (viewDir.exists(QStringLiteral("master.tag"))
-                || !viewDir.entryList({QStringLiteral("*.oa")}, QDir::Files).isEmpty()) {
-                names << oaDmNames::toLogicalName(entry, fs);
-                break;
-            }
-        }
+        if (isCellDir(QDir(libDir).filePath(entry)))
+            names << oaDmNames::toLogicalName(entry, fs);
     }
     names.removeDuplicates();
     names.sort(Qt::CaseInsensitive);

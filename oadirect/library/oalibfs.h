@@ -19,11 +19,13 @@ public:
 
     static bool existLib(const QString& dir);
     static QString libraryNameFromPath(const QString& path);
+    // Creates the library's directory and marker files. Refuses the home
+    // directory and an existing directory that holds anything but no marker.
     static bool createLibraryDir(const QString& dir);
 
     // The existing directory of the cell (view), found directly, by the mapped
-    // name or by a case-insensitive scan; for a new one, the mapped name. Empty
-    // for an empty library directory or an invalid name.
+    // name or by a scan for its logical name (case counts); for a new one, the
+    // mapped name. Empty for an empty library directory or an invalid name.
     static QString cellDirPath(const QString& libDir, const QString& cell);
     static QString viewDirPath(const QString& libDir, const QString& cell, const QString& view);
 
@@ -35,6 +37,9 @@ public:
     static QString saveViewDirPath(const QString& libDir, const QString& cell, const QString& view, QString* error);
 
     // Remove the directory and all it holds; a missing one counts as removed.
+    // Only a cell (a view: a directory with master.tag or a *.oa file) of a
+    // library goes, never a dot entry or the library's own files; false for
+    // anything else, which stays as it was.
     static bool removeCellDir(const QString& libDir, const QString& cell);
     static bool removeViewDir(const QString& libDir, const QString& cell, const QString& view);
 

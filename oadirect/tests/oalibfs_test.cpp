@@ -63,8 +63,9 @@ TEST(OaLibFs, FindsCellAndViewDirectories)
 {
     ScopedHome scope;
     const QString lib = scope.path(QStringLiteral("lib"));
-    makeLibrary(lib, {QStringLiteral("inv/layout/layout.oa"), QStringLiteral("My#2eCell/schematic/sch.oa"),
+    makeLibrary(lib, {QStringLiteral("inv/layout/layout.oa"), QStringLiteral("My#2ECell/schematic/sch.oa"),
                       QStringLiteral("a#2db/Layout/layout.oa")});
+    // Case counts: a name differing only in case is another (new) cell.
     const struct {
         const char* what;
         QString cell;
@@ -72,13 +73,15 @@ TEST(OaLibFs, FindsCellAndViewDirectories)
     } cases[] = {
         {"direct", QStringLiteral("inv"), QStringLiteral("inv")},
         {"mapped", QStringLiteral("a-b"), QStringLiteral("a#2db")},
-        {"scan ignoring case", QStringLiteral("my.cell"), QStringLiteral("My#2eCell")},
-        {"scan by entry name", QStringLiteral("INV"), QStringLiteral("inv")},
+        {"scan by logical name", QStringLiteral("My.Cell"), QStringLiteral("My#2ECell")},
+        {"logical name differing in case", QStringLiteral("my.cell"), QStringLiteral("my#2ecell")},
+        {"entry name differing in case", QStringLiteral("INV"), QStringLiteral("INV")},
         {"new cell gets the mapped name", QStringLiteral("new.cell"), QStringLiteral("new#2ecell")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(OaLibFs::cellDirPath(lib, c.cell)), text(lib + QLatin1Char('/') + c.expected)) << c.what;
-    EXPECT_EQ(text(OaLibFs::viewDirPath(lib, QStringLiteral("a-b"), QStringLiteral("layout"))), text(lib + QStringLiteral("/a#2db/Layout")));
+    EXPECT_EQ(text(OaLibFs::viewDirPath(lib, QStringLiteral("a-b"), QStringLiteral("Layout"))), text(lib + QStringLiteral("/a#2db/Layout")));
+    EXPECT_EQ(text(OaLibFs::viewDirPath(lib, QStringLiteral("a-b"), QStringLiteral("layout"))), text(lib + QStringLiteral("/a#2db/layout")));
     EXPECT_EQ(text(OaLibFs::viewDirPath(lib, QStringLiteral("inv"), QStringLiteral("new.view"))), text(lib + QStringLiteral("/inv/new#2eview")));
     EXPECT_TRUE(OaLibFs::cellDirPath(QString(), QStringLiteral("inv")).isEmpty());
     EXPECT_TRUE(OaLibFs::viewDirPath(lib, QStringLiteral("inv"), QString()).isEmpty());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -195,4 +196,70 @@ TEST(OaLibraries, RemovesCellsAndViewsAndSaysWhenItCannot)
     EXPECT_EQ(joined(f.libraries.cellNames(QStringLiteral("mylib"))), "inv,nand");
     EXPECT_EQ(joined(f.libraries.viewNames(QStringLiteral("mylib"), QStringLiteral("inv"))), "layout");
     EXPECT_TRUE(QFileInfo::exists(f.scope.path(QStringLiteral("libs"))));
+}
+
+// Removal and registration touch only cells and views of real libraries, found
+// by their exact names: every other request leaves the whole tree, home
+// folder included, byte for byte as it was.
+TEST(OaLibraries, RemovesAndRegistersNothingButWhatIsAskedFor)
+{
+    LibraryFixture f;
+    if (!isCaseSensitiveFileSystem(f.scope.path(QString())))
+        GTEST_SKIP() << "needs a file system that tells INV from inv";
+    const QString notalib = f.scope.path(QStringLiteral("notalib"));
+    writeTextFile(notalib + QStringLiteral("/Documents/letter.txt"), QStringLiteral("dear"));
+    writeTextFile(notalib + QStringLiteral("/.ssh/id"), QStringLiteral("key"));
+    writeTextFile(notalib + QStringLiteral("/cell/layout/layout.oa"), QStringLiteral("layout"));
+    writeTextFile(f.scope.home() + QStringLiteral("/Documents/letter.txt"), QStringLiteral("dear"));
+    writeTextFile(f.lib + QStringLiteral("/.git/layout/layout.oa"), QStringLiteral("looks like a view"));
+    writeTextFile(f.lib + QStringLiteral("/data.dm"), QStringLiteral("library data"));
+    writeTextFile(f.lib + QStringLiteral("/inv/data.dm"), QStringLiteral("cell data"));
+    writeTextFile(f.lib + QStringLiteral("/docs/readme.txt"), QStringLiteral("not a cell"));
+    writeTextFile(f.scope.path(QStringLiteral("folder/notes.txt")), QStringLiteral("mine"));
+    writeTextFile(f.top, QStringLiteral("DEFINE mylib %1\nDEFINE notalib %2\nDEFINE home $HOME\n").arg(f.lib, notalib));
+
+    using Operation = std::function<QString(OaLibraries&)>;
+    const auto rmcell = [](const char* lib, const char* cell) -> Operation {
+        return [=](OaLibraries& l) {
+            l.removeCell(QString::fromUtf8(lib), QString::fromUtf8(cell));
+            return QString();
+        };
+    };
+    const auto rmview = [](const char* lib, const char* cell, const char* view) -> Operation {
+        return [=](OaLibraries& l) {
+            l.removeView(QString::fromUtf8(lib), QString::fromUtf8(cell), QString::fromUtf8(view));
+            return QString();
+        };
+    };
+    const auto reg = [](QString path) -> Operation { return [=](OaLibraries& l) { return l.registerLibrary(path); }; };
+    const struct {
+        const char* what;
+        Operation operation;
+        const char* result;
+    } cases[] = {
+        {"a folder of a directory that is no library", rmcell("notalib", "Documents"), ""},
+        {"a dot folder of a directory that is no library", rmcell("notalib", ".ssh"), ""},
+        {"a cell-like folder of a directory that is no library", rmcell("notalib", "cell"), ""},
+        {"a folder of the home directory", rmcell("home", "Documents"), ""},
+        {"a dot folder of a library", rmcell("mylib", ".git"), ""},
+        {"a dot folder as a view", rmview("mylib", ".git", "layout"), ""},
+        {"the library's data.dm", rmcell("mylib", "data.dm"), ""},
+        {"a cell's data.dm", rmview("mylib", "inv", "data.dm"), ""},
+        {"a folder of a library that is no cell", rmcell("mylib", "docs"), ""},
+        {"a cell name differing only in case", rmcell("mylib", "INV"), ""},
+        {"a view name differing only in case", rmview("mylib", "inv", "LAYOUT"), ""},
+        {"register the home directory", reg(QStringLiteral("$HOME")), "cannot register library"},
+        {"register a folder holding other things", reg(f.scope.path(QStringLiteral("folder"))), "cannot register library"},
+        {"register a directory that is no library", reg(notalib), "cannot register library"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = text(treeSnapshot(f.scope.path(QString())));
+        OaLibraries libraries;
+        EXPECT_EQ(text(c.operation(libraries)), c.result) << c.what;
+        EXPECT_EQ(text(treeSnapshot(f.scope.path(QString()))), before) << c.what;
+    }
+
+    OaLibraries libraries;
+    libraries.removeCell(QStringLiteral("mylib"), QStringLiteral("inv"));
+    EXPECT_FALSE(QFileInfo::exists(f.lib + QStringLiteral("/inv"))) << "the cell of that exact name still goes";
 }

@@ -60,3 +60,32 @@ QStringList defineCorpusLibraries(const QString& corpus, const QString& home)
     writeTextFile(home + QStringLiteral("/lib.defs"), defs);
     return dirs;
 }
+
+QString treeSnapshot(const QString& root)
+{
+    QStringList lines;
+    const QDir base(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString relative = base.relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            lines << relative + QStringLiteral(": link -> ") + info.symLinkTarget();
+        else if (info.isDir())
+            lines << relative + QStringLiteral(": dir");
+        else
+            lines << relative + QStringLiteral(": ") + readTextFile(info.filePath());
+    }
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool isCaseSensitiveFileSystem(const QString& dir)
+{
+    const QString lower = QDir(dir).filePath(QStringLiteral("case-probe"));
+    writeTextFile(lower, QStringLiteral("x"));
+    const bool sensitive = !QFileInfo::exists(QDir(dir).filePath(QStringLiteral("CASE-PROBE")));
+    QFile::remove(lower);
+    return sensitive;
+}

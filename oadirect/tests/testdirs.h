@@ -34,6 +34,14 @@ QString readTextFile(const QString& path);
 // empty file there (listing reads only names).
 void makeLibrary(const QString& dir, const QStringList& files = {}, const QString& origFileSystem = QStringLiteral("Unix"));
 
+// Everything below `root`, hidden entries included, one line per entry in
+// path order: the relative path and "dir", "link -> target" or the file's
+// text. Links are not followed.
+QString treeSnapshot(const QString& root);
+
+// Whether the file system holding `dir` tells "a" from "A".
+bool isCaseSensitiveFileSystem(const QString& dir);
+
 // Defines every library directory of the corpus (those holding a library
 // marker) in `home`/lib.defs under its directory's name; returns the
 // directories, sorted.
