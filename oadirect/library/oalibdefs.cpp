@@ -103,13 +103,21 @@ bool OaLibDefs::load(const QString& file)
     topFile = file.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).absoluteFilePath());
     entries.clear();
     libraries.clear();
+    warnings.clear();
     QSet<QString> visited;
     return parseFile(topFile, &entries, &libraries, &visited);
 }
 
 bool OaLibDefs::parseFile(const QString& file, QList<Entry>* entries, QMap<QString, QString>* libraries,
-                          QSet<QString>* visited) const
+                          QSet<QString>* visited, int depth)
 {
+    // Each level is a stack frame: a long chain of includes must not overflow it.
+    if (depth > kMaxIncludeDepth) {
+        warnings << QStringLiteral("%1 not read: INCLUDE statements nested deeper than %2 levels")
+                        .arg(file)
+                        .arg(kMaxIncludeDepth);
+        return false;
+    }
     const QString identity = file.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).canonicalFilePath());
     // Only regular files: a device such as /dev/zero would never end.
     if (identity.isEmpty() || !QFileInfo(identity).isFile())
@@ -133,7 +141,7 @@ bool OaLibDefs::parseFile(const QString& file, QList<Entry>* entries, QMap<QStri
             // An included file that is missing or unreadable is skipped.
             if (entry.kind == Include || QFileInfo::exists(entry.path)) {
                 QList<Entry> included;
-                parseFile(entry.path, &included, libraries, visited);
+                parseFile(entry.path, &included, libraries, visited, depth + 1);
             }
         }
     }
@@ -207,16 +215,15 @@ bool OaLibDefs::defineLibrary(const QString& name, const QString& path)
     if (name.isEmpty() || path.isEmpty())
         return false;
     const QString cleaned = QDir::cleanPath(path);
-    auto existing = std::find_if(entries.begin(), entries.end(),
-                                 [&](const Entry& e) { return e.kind == Define && e.name == name; });
-    if (existing != entries.end()) {
+    const auto winner = winningDefine(name);
+    if (winner != entries.end()) {
         // Rewritten as a literal path; a trailing comment stays.
-        const qsizetype comment = commentStart(existing->line);
-        const QString trailing = comment >= 0 ? QLatin1Char(' ') + existing->line.mid(comment) : QString();
-        existing->path = cleaned;
-        existing->text = cleaned;
-        existing->line.clear();
-        existing->line = entryLine(*existing) + trailing;
+        const qsizetype comment = commentStart(winner->line);
+        const QString trailing = comment >= 0 ? QLatin1Char(' ') + winner->line.mid(comment) : QString();
+        winner->path = cleaned;
+        winner->text = cleaned;
+        winner->line.clear();
+        winner->line = entryLine(*winner) + trailing;
     } else {
         Entry entry;
         entry.kind = Define;
@@ -227,6 +234,22 @@ bool OaLibDefs::defineLibrary(const QString& name, const QString& path)
     }
     libraries.insert(name, cleaned);
     return !topFile.isEmpty() && writeFile(topFile, entries);
+}
+
+QList<OaLibDefs::Entry>::iterator OaLibDefs::winningDefine(const QString& name)
+{
+    // The last definition read wins. Only when no include follows the top
+    // file's last DEFINE of the name is that line surely the one read last
+    // (an included file may define the name again); otherwise a new line at
+    // the end is.
+    for (auto it = entries.end(); it != entries.begin();) {
+        --it;
+        if (it->kind == Include || it->kind == SoftInclude)
+            return entries.end();
+        if (it->kind == Define && it->name == name)
+            return it;
+    }
+    return entries.end();
 }
 
 bool OaLibDefs::removeLibrary(const QString& name)

@@ -32,8 +32,10 @@ public:
     static QString findTopFilePath();
     bool ensureTopFile();
     bool load(const QString& file);
+    // `depth` counts the INCLUDE statements that led to `file`; a file nested
+    // deeper than kMaxIncludeDepth is skipped and noted in `warnings`.
     bool parseFile(const QString& file, QList<Entry>* entries, QMap<QString, QString>* libraries,
-                   QSet<QString>* visited) const;
+                   QSet<QString>* visited, int depth = 0);
     // One line of a file in the directory baseDir: its statement, with the
     // operand's path expanded (expandPath).
     static Entry parseLine(const QString& line, const QString& baseDir);
@@ -52,9 +54,16 @@ public:
     bool save() const;
 
     QString entryLine(const Entry& entry) const;
+    // The top file's DEFINE of `name` that is read last of all definitions of
+    // the name, or entries.end() when a new line is needed for that.
+    QList<Entry>::iterator winningDefine(const QString& name);
     bool writeFile(const QString& file, const QList<Entry>& entries) const;
+
+    static constexpr int kMaxIncludeDepth = 64;
 
     QString topFile;
     QList<Entry> entries;
     QMap<QString, QString> libraries;
+    // What the last load skipped and why, one line each.
+    QStringList warnings;
 };

@@ -33,6 +33,9 @@ void OaLibraries::ensureLibDefs()
     if (debug && !libDefs.topFile.isEmpty())
         std::printf("oadirect lib.defs: %s (%d libraries)\n", libDefs.topFile.toUtf8().constData(),
                     int(libDefs.libraries.size()));
+    if (debug)
+        for (const QString& warning : libDefs.warnings)
+            std::printf("oadirect lib.defs: %s\n", warning.toUtf8().constData());
 }
 
 QString OaLibraries::resolveLibPath(const QString& name, const QString& path)

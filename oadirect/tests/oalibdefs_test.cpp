@@ -113,20 +113,19 @@ TEST(OaLibDefs, RewriteKeepsWhatItDoesNotChange)
     ASSERT_TRUE(defs.save());
     EXPECT_EQ(text(readTextFile(top)), text(original)) << "an unchanged model writes the file back as it was";
 
-    // Redefining updates the first DEFINE of the name, keeping its comment,
-    // and a new library is appended in the normal form.
+    // Redefining updates the DEFINE of the name that is read last, and a new
+    // library is appended in the normal form.
     ASSERT_TRUE(defs.defineLibrary(QStringLiteral("twice"), QStringLiteral("/new//place/")));
     ASSERT_TRUE(defs.defineLibrary(QStringLiteral("fresh"), QStringLiteral("/f")));
     QString expected = original;
-    expected.replace(QLatin1String("DEFINE twice /one // first\n"), QLatin1String("DEFINE twice /new/place // first\n"));
+    expected.replace(QLatin1String("DEFINE twice /two\n"), QLatin1String("DEFINE twice /new/place\n"));
     expected += QLatin1String("DEFINE fresh /f\n");
     EXPECT_EQ(text(readTextFile(top)), text(expected));
     EXPECT_EQ(text(defs.libraryPath(QStringLiteral("twice"))), "/new/place");
 
-    // The later DEFINE of the same name still wins when the file is read again.
     OaLibDefs again;
     ASSERT_TRUE(again.load(top));
-    EXPECT_EQ(text(again.libraryPath(QStringLiteral("twice"))), "/two");
+    EXPECT_EQ(text(again.libraryPath(QStringLiteral("twice"))), "/new/place");
     EXPECT_EQ(text(again.libraryPath(QStringLiteral("fresh"))), "/f");
     EXPECT_EQ(text(again.libraryPath(QStringLiteral("mylib"))), text(QDir::cleanPath(scope.path(QStringLiteral("p/libs/my lib")))));
 
@@ -207,4 +206,61 @@ TEST(OaLibDefs, RewritesALinkedTopFileWhereItPoints)
     ASSERT_TRUE(defs.defineLibrary(QStringLiteral("b"), QStringLiteral("/b")));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(text(readTextFile(real)), "DEFINE a /a\nDEFINE b /b\n");
+}
+
+// A redefinition survives the next load however often the name is defined:
+// the line read last is updated, or a new one is appended where an include
+// read later may define the name too.
+TEST(OaLibDefs, RedefinitionWinsWhenReadAgain)
+{
+    const struct {
+        const char* what;
+        const char* top;
+        const char* included; // more.defs beside the top file
+        const char* written;
+    } cases[] = {
+        {"two DEFINEs in the top file", "DEFINE a /one # first\nDEFINE a /two # second\n", "",
+         "DEFINE a /one # first\nDEFINE a /new # second\n"},
+        {"the first DEFINE is read last", "DEFINE a /one\nDEFINE b /b\n", "",
+         "DEFINE a /new\nDEFINE b /b\n"},
+        {"an include after the DEFINE defines it again", "DEFINE a /one\nINCLUDE more.defs\nDEFINE b /b\n",
+         "DEFINE a /inc\n", "DEFINE a /one\nINCLUDE more.defs\nDEFINE b /b\nDEFINE a /new\n"},
+        {"a soft include after the DEFINE", "DEFINE a /one\nSOFTINCLUDE more.defs\n", "DEFINE a /inc\n",
+         "DEFINE a /one\nSOFTINCLUDE more.defs\nDEFINE a /new\n"},
+        {"defined in an included file only", "INCLUDE more.defs\n", "DEFINE a /inc\n",
+         "INCLUDE more.defs\nDEFINE a /new\n"},
+        {"an include before the last DEFINE", "INCLUDE more.defs\nDEFINE a /one\n", "DEFINE a /inc\n",
+         "INCLUDE more.defs\nDEFINE a /new\n"},
+    };
+    for (const auto& c : cases) {
+        ScopedHome scope;
+        const QString top = scope.path(QStringLiteral("defs/lib.defs"));
+        writeTextFile(top, QString::fromUtf8(c.top));
+        writeTextFile(scope.path(QStringLiteral("defs/more.defs")), QString::fromUtf8(c.included));
+        OaLibDefs defs;
+        ASSERT_TRUE(defs.load(top)) << c.what;
+        ASSERT_TRUE(defs.defineLibrary(QStringLiteral("a"), QStringLiteral("/new"))) << c.what;
+        EXPECT_EQ(text(readTextFile(top)), c.written) << c.what;
+        OaLibDefs reloaded;
+        ASSERT_TRUE(reloaded.load(top)) << c.what;
+        EXPECT_EQ(text(reloaded.libraryPath(QStringLiteral("a"))), "/new") << c.what;
+    }
+}
+
+// A chain of includes far deeper than any real setup is read to a bound and
+// the rest is reported, instead of overflowing the stack.
+TEST(OaLibDefs, BoundsTheDepthOfNestedIncludes)
+{
+    ScopedHome scope;
+    const int files = 20000;
+    for (int i = 0; i < files; ++i)
+        writeTextFile(scope.path(QStringLiteral("chain/%1.defs").arg(i)),
+                      QStringLiteral("DEFINE lib%1 /l%1\nINCLUDE %2.defs\n").arg(i).arg(i + 1));
+    OaLibDefs defs;
+    ASSERT_TRUE(defs.load(scope.path(QStringLiteral("chain/0.defs"))));
+    EXPECT_EQ(text(defs.libraryPath(QStringLiteral("lib64"))), "/l64");
+    EXPECT_FALSE(defs.hasLibrary(QStringLiteral("lib65")));
+    EXPECT_EQ(text(defs.warnings.join(QLatin1Char('\n'))),
+              text(scope.path(QStringLiteral("chain/65.defs"))
+                   + QStringLiteral(" not read: INCLUDE statements nested deeper than 64 levels")));
 }
