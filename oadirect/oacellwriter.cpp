@@ -78,14 +78,6 @@ oa::ObjBox OaCellWriter::boxOf(const QRect& rect)
     return OaReaderCommon::cornerBox(rect.left(), rect.top(), rect.right(), rect.bottom());
 }
 
-quint8 OaCellWriter::orientationOf(const QString& transform)
-{
-    for (quint8 i = 0; i < 8; ++i)
-        if (oa::orientDumpName(i) == transform)
-            return i;
-    return 0;
-}
-
 oa::WriteShapeRecord OaCellWriter::shape(quint8 kind, int layer, int datatype, const QString& net) const
 {
     oa::WriteShapeRecord record;
@@ -143,7 +135,7 @@ void OaCellWriter::addText(int layer, int datatype, const QString& text, const Q
     record.origin = toObjPoint(origin);
     record.height = height;
     record.alignment = OaReaderCommon::textAlignment(presentation);
-    record.orientation = orientationOf(transform);
+    record.orientation = OaReaderCommon::transToOrient(transform);
     record.bbox = OaReaderCommon::estimatedTextBox(origin, height, text, true);
     shapes << record;
 }
@@ -155,7 +147,7 @@ oa::WriteInstRecord OaCellWriter::instance(quint8 kind, const QString& lib, cons
     record.kind = kind;
     record.name = name;
     record.origin = toObjPoint(origin);
-    record.orientation = orientationOf(transform);
+    record.orientation = OaReaderCommon::transToOrient(transform);
     record.library = lib;
     record.cell = cell;
     record.view = view;

@@ -50,9 +50,6 @@ public:
     // The box a rectangle stands for: its two corners as given (Qt's
     // right() and bottom() are the corners themselves), in either order.
     static oa::ObjBox boxOf(const QRect& rect);
-    // The index of the orientation named by a transformation text; 0 for an
-    // unknown text.
-    static quint8 orientationOf(const QString& transform);
 
 private:
     oa::WriteShapeRecord shape(quint8 kind, int layer, int datatype, const QString& net) const;

@@ -36,15 +36,6 @@ QString netBaseName(const QString& name)
     return name.left(open) + name.mid(close + 1);
 }
 
-// The first orientation whose name is the transform text; 0 when none is.
-quint8 orientationOf(const QString& transform)
-{
-    for (quint8 i = 0; i < 8; ++i)
-        if (oa::orientDumpName(i) == transform)
-            return i;
-    return 0;
-}
-
 oa::WriteShapeRecord figure(quint8 kind, qint32 layer)
 {
     oa::WriteShapeRecord shape;
@@ -273,7 +264,7 @@ void OaComponentWriter::addPlacement(const QString& lib, const QString& cell, co
     inst.kind = oa::WriteInstKind::Scalar;
     inst.name = name;
     inst.origin = OaReaderCommon::toObjPoint(origin);
-    inst.orientation = orientationOf(transform);
+    inst.orientation = OaReaderCommon::transToOrient(transform);
     inst.library = lib;
     inst.cell = cell;
     inst.view = view;

@@ -50,6 +50,11 @@ int textPresentation(unsigned char alignment);
 unsigned char textAlignment(int presentation);
 // The transformation text of an orientation ("" for none, "R90", "M", ...).
 QString orientToTrans(unsigned char orientation);
+// The orientation of a transformation text, the inverse of orientToTrans: "M"
+// mirrors (twice cancels), "R" turns by the number up to the next letter;
+// turns add up and count modulo a full turn, so "R-90" is "R270" and "MR90"
+// is "R90M". 0 for what is no quarter turn.
+unsigned char transToOrient(const QString& transform);
 // Offset from a text's anchor to the corner Korvane draws from; folds mirrors
 // into the alignment and leaves the rotation angle in *trans.
 QPoint getTextOffset(const QString& text, int height, unsigned char alignment, QString* trans);

@@ -67,6 +67,31 @@ QString orientToTrans(unsigned char orientation)
     return oa::orientDumpName(orientation);
 }
 
+unsigned char transToOrient(const QString& transform)
+{
+    bool mirror = false;
+    double angle = 0;
+    for (qsizetype i = 0; i < transform.size(); ++i) {
+        if (transform[i] == QLatin1Char('M')) {
+            mirror = !mirror;
+        } else if (transform[i] == QLatin1Char('R')) {
+            qsizetype end = i + 1;
+            while (end < transform.size() && !transform[end].isLetter())
+                ++end;
+            angle += transform.mid(i + 1, end - i - 1).trimmed().toDouble();
+            i = end - 1;
+        }
+    }
+    angle = std::fmod(angle, 360.0);
+    if (angle < 0)
+        angle += 360;
+    const QString name = (angle == 0 ? QString() : QStringLiteral("R%1").arg(angle)) + (mirror ? QStringLiteral("M") : QString());
+    for (unsigned char orientation = 0; orientation < 8; ++orientation)
+        if (orientToTrans(orientation) == name)
+            return orientation;
+    return 0;
+}
+
 QPoint getTextOffset(const QString& text, int height, unsigned char alignment, QString* trans)
 {
     const double w = widthFactor(text);

@@ -6,6 +6,7 @@
 
 #include <QTransform>
 
+#include <cmath>
 #include <cstdio>
 
 oaNativeNS oaConvert::ns;
@@ -177,6 +178,10 @@ oaOrient oaConvert::toOaOrient(const QString& transform, bool* ok)
             text.remove(0, end);
         }
     }
+    // Turns count modulo a full turn: R-90 is R270, not R0.
+    angle = std::fmod(angle, 360.0);
+    if (angle < 0)
+        angle += 360;
     if (ok)
         *ok = true;
     if (angle < 1e-7)

@@ -155,6 +155,24 @@ TEST(OaTextPlacement, NamesOrientations)
         EXPECT_EQ(text(orientToTrans(o)), names[o]) << int(o);
 }
 
+// Korvane's transformation texts as the writers store them: turns are taken
+// modulo a full turn, so a negative angle is not saved unrotated.
+TEST(OaTextPlacement, ReadsTransformationTexts)
+{
+    const struct {
+        const char* transform;
+        int orientation; // 1 R270, 2 R180, 3 R90, 4 R180M, 5 R270M, 6 M, 7 R90M
+    } cases[] = {
+        {"", 0},       {"R0", 0},      {"R90", 3},      {"R180", 2},   {"R270", 1},  {"M", 6},
+        {"R90M", 7},   {"R180M", 4},   {"R270M", 5},    {"MR90", 7},   {"MM", 0},    {"R90R90", 2},
+        {"R-90", 1},   {"R-180", 2},   {"R-270", 3},    {"R-90M", 5},  {"MR-90", 5}, {"R450", 3},
+        {"R360", 0},   {"R-360M", 6},  {" R180 ", 2},   {"R45", 0},    {"R-45", 0},  {"R90.5", 0},
+        {"Rnan", 0},   {"Rinf", 0},    {"r90", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(transToOrient(QString::fromLatin1(c.transform))), c.orientation) << c.transform;
+}
+
 TEST(OaTextPlacement, OffsetsLabelsFromTheirAnchor)
 {
     const struct {

@@ -307,7 +307,7 @@ TEST_F(SchematicWriter, PlacementsKeepTheirOrientationPropertiesAndConnections)
         const char* orientation;
         int kitOrient;
     } orientations[] = {{"", 0}, {"R90", 3}, {"R180", 2}, {"R270", 1}, {"M", 6}, {"R90M", 7}, {"R180M", 4}, {"R270M", 5},
-                        {"MR90", 7}, {"R-90", 0}};
+                        {"MR90", 7}, {"R-90", 1}, {"R-90M", 5}, {"R450", 3}};
     int i = 0;
     for (const auto& o : orientations) {
         plugin.savePlacement(lib, QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I%1").arg(i), QPoint(i, 0),

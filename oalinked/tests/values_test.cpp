@@ -28,9 +28,12 @@ TEST(Values, TransformTextsBecomeKitOrientations)
     const Case cases[] = {
         {"", oacR0, true},          {"M", oacMX, true},           {"R180M", oacMY, true},       {"R90M", oacMYR90, true},
         {"MR90", oacMYR90, true},   {"R270M", oacMXR90, true},    {"MM", oacR0, true},          {"  R180 ", oacR180, true},
-        {"R90R90", oacR180, true},  {"R-90", oacR0, true},        {"r90", oacR0, true},         {"R45", oacR0, false},
-        {"R89.9999999", oacR0, false}, {"R90", oacR90, true},     {"R270", oacR270, true},      {"R360", oacR0, false},
+        {"R90R90", oacR180, true},  {"r90", oacR0, true},         {"R45", oacR0, false},
+        {"R89.9999999", oacR0, false}, {"R90", oacR90, true},     {"R270", oacR270, true},
         {"Rx90", oacR0, true},      {"R9\u00e40", oacR0, false},
+        // Turns count modulo a full turn: a negative angle is no R0.
+        {"R-90", oacR270, true},    {"R-180", oacR180, true},     {"R-270", oacR90, true},      {"R-90M", oacMXR90, true},
+        {"MR-270", oacMYR90, true}, {"R360", oacR0, true},        {"R450", oacR90, true},       {"R-45", oacR0, false},
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;
