@@ -29,12 +29,12 @@ bool OaCellWriter::beginLayout(const QString& cell, const QString& view, const Q
     abandon();
     // Names reach the disk only through the library's own mapping, and never
     // lead out of it.
-    const QString viewDir = OaLibFs::saveViewDirPath(libDir, cell, view, error);
-    if (viewDir.isEmpty())
+    const QString file = OaLibFs::saveViewFilePath(libDir, cell, view, QStringLiteral("layout.oa"), error);
+    if (file.isEmpty())
         return false;
     open = true;
     cellName = cell;
-    filePath = QDir(viewDir).filePath(QStringLiteral("layout.oa"));
+    filePath = file;
     if (withNets) {
         const QSet<QString> pinNames(pins.cbegin(), pins.cend());
         for (const QString& net : nets) {

@@ -5,7 +5,6 @@
 #include "oareadercommon.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -99,13 +98,13 @@ bool OaComponentWriter::beginCommon(const QString& cell, const QString& view, co
     reset();
     // Cell and view names come from outside: only a name that stays inside
     // the library gives a directory.
-    const QString viewDir = OaLibFs::saveViewDirPath(libDir, cell, view, error);
-    if (viewDir.isEmpty())
+    const QString file = OaLibFs::saveViewFilePath(libDir, cell, view, fileName, error);
+    if (file.isEmpty())
         return false;
     open = true;
     masters = std::make_unique<OaMasterDesigns>(sink, QString());
     cellName = cell;
-    filePath = QDir(viewDir).filePath(fileName);
+    filePath = file;
     if (debug)
         std::printf("oadirect: save%s -> %s\n", fileName == QLatin1String("schematic.oa") ? "Schematic" : "Symbol",
                     filePath.toUtf8().constData());

@@ -195,6 +195,22 @@ QString OaLibFs::saveViewDirPath(const QString& libDir, const QString& cell, con
     return viewDir;
 }
 
+QString OaLibFs::saveViewFilePath(const QString& libDir, const QString& cell, const QString& view,
+                                  const QString& fileName, QString* error)
+{
+    const QString viewDir = saveViewDirPath(libDir, cell, view, error);
+    if (viewDir.isEmpty())
+        return {};
+    // The save replaces the file where a link points: a linked file must
+    // lead into the library too, and a dangling link leads nowhere known.
+    const QString file = QDir(viewDir).filePath(fileName);
+    if (!isInsideLibrary(libDir, file)) {
+        *error = QCoreApplication::translate("oaNativePlugInMain", "%1 lies outside the library").arg(file);
+        return {};
+    }
+    return file;
+}
+
 bool OaLibFs::isInsideLibrary(const QString& libDir, const QString& path)
 {
     if (libDir.isEmpty() || path.isEmpty())
@@ -208,8 +224,10 @@ bool OaLibFs::isInsideLibrary(const QString& libDir, const QString& path)
     const QString realRoot = QFileInfo(root).canonicalFilePath();
     if (realRoot.isEmpty())
         return false;
+    // A dangling link counts as existing: it has no canonical path, so
+    // whatever would be made through it is refused.
     QString existing = target;
-    while (!QFileInfo::exists(existing))
+    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink())
         existing = QFileInfo(existing).path();
     const QString realExisting = QFileInfo(existing).canonicalFilePath();
     if (realExisting.startsWith(realRoot + QLatin1Char('/')))

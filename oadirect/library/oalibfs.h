@@ -35,6 +35,10 @@ public:
     // above, refused when it would lie outside the library (a link). Empty,
     // with the reason, when there is none.
     static QString saveViewDirPath(const QString& libDir, const QString& cell, const QString& view, QString* error);
+    // The file `fileName` of that directory a save writes, refused like the
+    // directory when it (a link) leads out of the library.
+    static QString saveViewFilePath(const QString& libDir, const QString& cell, const QString& view,
+                                    const QString& fileName, QString* error);
 
     // Remove the directory and all it holds; a missing one counts as removed.
     // Only a cell (a view: a directory with master.tag or a *.oa file) of a

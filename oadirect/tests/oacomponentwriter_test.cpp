@@ -4,6 +4,10 @@
 
 #include "testdirs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +68,25 @@ TEST(OaComponentWriter, OpensViewsInsideTheLibraryOnly)
         EXPECT_TRUE(error.startsWith(QLatin1String("invalid cell or view name"))) << error.toStdString();
     }
     EXPECT_FALSE(writer.close(&error));
+
+    // A view file that is a link out of the library is never written through.
+    const QString outside = scope.path(QStringLiteral("outside"));
+    writeTextFile(outside + QStringLiteral("/target.oa"), QStringLiteral("not the library's"));
+    const struct {
+        const char* file;
+        const char* target;
+    } links[] = {{"inv/schematic/schematic.oa", "target.oa"}, {"inv/symbol/symbol.oa", "created.oa"}};
+    for (const auto& l : links) {
+        const QString link = libDir + QLatin1Char('/') + QString::fromLatin1(l.file);
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        ASSERT_TRUE(QFile::link(outside + QLatin1Char('/') + QString::fromLatin1(l.target), link));
+    }
+    EXPECT_FALSE(writer.beginSchematic(QStringLiteral("inv"), QStringLiteral("schematic"), libDir, &error));
+    EXPECT_EQ(error, libDir + QStringLiteral("/inv/schematic/schematic.oa lies outside the library"));
+    EXPECT_FALSE(writer.beginSymbol(QStringLiteral("inv"), QStringLiteral("symbol"), libDir, &error));
+    EXPECT_EQ(error, libDir + QStringLiteral("/inv/symbol/symbol.oa lies outside the library"));
+    EXPECT_EQ(readTextFile(outside + QStringLiteral("/target.oa")), QStringLiteral("not the library's"));
+    EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/created.oa")));
 }
 
 TEST(OaComponentWriter, DrawsFiguresWithTheirColours)

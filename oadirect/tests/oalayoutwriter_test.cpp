@@ -280,6 +280,12 @@ TEST(OaLayoutWriter, TellsKorvaneOfAFailedSaveAndKeepsTheFile)
     QDir().mkpath(f.libs.dir(kLib) + QStringLiteral("/linked"));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/layout"), f.libs.dir(kLib) + QStringLiteral("/linked/layout")));
     writeTextFile(f.libs.dir(kLib) + QStringLiteral("/plainfile"), QStringLiteral("a file where a cell would be"));
+    // View files that are links out of the library, to a file and to nothing.
+    writeTextFile(outside + QStringLiteral("/target.oa"), QStringLiteral("not the library's"));
+    QDir().mkpath(f.libs.dir(kLib) + QStringLiteral("/linkedfile/layout"));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/target.oa"), f.libs.dir(kLib) + QStringLiteral("/linkedfile/layout/layout.oa")));
+    QDir().mkpath(f.libs.dir(kLib) + QStringLiteral("/dangling/layout"));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/created.oa"), f.libs.dir(kLib) + QStringLiteral("/dangling/layout/layout.oa")));
 
     // Each failure is an abort with its reason, the file's path first where
     // there is one.
@@ -294,6 +300,8 @@ TEST(OaLayoutWriter, TellsKorvaneOfAFailedSaveAndKeepsTheFile)
         {"a cell name that leaves the library", "lib", "../cell", "invalid cell or view name: ../cell/layout"},
         {"a view directory linked out of the library", "lib", "linked", "/lib/linked/layout lies outside the library"},
         {"a file where the cell directory would be", "lib", "plainfile", "/lib/plainfile/layout/layout.oa: "},
+        {"a view file linked out of the library", "lib", "linkedfile", "/lib/linkedfile/layout/layout.oa lies outside the library"},
+        {"a view file linked to nothing", "lib", "dangling", "/lib/dangling/layout/layout.oa lies outside the library"},
     };
     for (const auto& c : cases) {
         f.korvane->clear();
@@ -311,6 +319,8 @@ TEST(OaLayoutWriter, TellsKorvaneOfAFailedSaveAndKeepsTheFile)
     }
     EXPECT_EQ(fileBytes(f.file(QStringLiteral("cell"))), before) << "the file is unchanged";
     EXPECT_TRUE(QDir(outside + QStringLiteral("/layout")).isEmpty()) << "nothing written outside the library";
+    EXPECT_EQ(readTextFile(outside + QStringLiteral("/target.oa")), QStringLiteral("not the library's"));
+    EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/created.oa")));
     EXPECT_FALSE(QFileInfo::exists(f.libs.scope.path(QStringLiteral("cell")))) << "nothing beside the library";
 
     // A save whose library is unknown drops the save begun before it: its
