@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -90,6 +91,17 @@ bool OaDatabasePrivate::loadData(const QByteArray& data, const QString& filePath
     }
     if (compressed)
         inflateCompressedBody();
+    // A file cut short would otherwise load as a design missing its tables,
+    // and saving it again would lose what the cut left unread.
+    if (!compressed || bodyInflated) {
+        try {
+            checkSectionsInFile();
+        } catch (const OaError& e) {
+            valid = false;
+            error = e.message();
+            return false;
+        }
+    }
     try {
         parseStringTable();
     } catch (const OaError& e) {
@@ -225,6 +237,15 @@ bool OaDatabase::load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failLoad(*d, path, QStringLiteral("cannot open: %1").arg(file.errorString()));
+    // A file that is no database is refused by its first bytes, not after
+    // reading all of it (it may be huge).
+    const QByteArray head = file.peek(4);
+    if (head.size() == 4) {
+        quint32 magic = 0;
+        std::memcpy(&magic, head.constData(), 4);
+        if (const QString bad = OaDatabasePrivate::magicError(magic); !bad.isEmpty())
+            return failLoad(*d, path, bad);
+    }
     QByteArray data;
     try {
         data = file.readAll();

@@ -84,9 +84,15 @@ struct OaDatabasePrivate {
 
     // Loading, in order (each step in its own source file).
     bool loadData(const QByteArray& data, const QString& path);
+    // Why the first four bytes of a file are no database's magic number;
+    // empty when they are one (in either byte order).
+    static QString magicError(quint32 rawMagic);
     void parseHeader();
     void parseToc();
     void parseMetadata();
+    // Throws when a section of the table of contents ends past the bytes the
+    // file holds (inflated, for a compressed one): a cut-off file.
+    void checkSectionsInFile() const;
     bool inflateCompressedBody();
     void parseStringTable();
     void parseDataTblMap();

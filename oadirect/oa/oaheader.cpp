@@ -12,17 +12,21 @@ constexpr quint32 kMaxTocEntries = 4000000;
 
 } // namespace
 
+QString OaDatabasePrivate::magicError(quint32 rawMagic)
+{
+    if (rawMagic == kMagic || rawMagic == kMagicSwapped)
+        return {};
+    return QStringLiteral("bad magic 0x%1 (not an OpenAccess database)").arg(rawMagic, 8, 16, QLatin1Char('0'));
+}
+
 void OaDatabasePrivate::parseHeader()
 {
     if (fileData.size() < 8)
         throw OaError(QStringLiteral("file too small to be an OA database (%1 bytes)").arg(fileData.size()));
     const quint32 magic = reader.peekRawU4(0);
-    if (magic == kMagic)
-        byteSwapOnRead = false;
-    else if (magic == kMagicSwapped)
-        byteSwapOnRead = true;
-    else
-        throw OaError(QStringLiteral("bad magic 0x%1 (not an OpenAccess database)").arg(magic, 8, 16, QLatin1Char('0')));
+    if (const QString bad = magicError(magic); !bad.isEmpty())
+        throw OaError(bad);
+    byteSwapOnRead = magic == kMagicSwapped;
     reader.swap = byteSwapOnRead;
     reader.pos = 4;
     databaseId = reader.readU2();
@@ -105,6 +109,21 @@ void OaDatabasePrivate::parseToc()
             e.offset += h;
             e.inHeaderBody = true;
         }
+    }
+}
+
+void OaDatabasePrivate::checkSectionsInFile() const
+{
+    const quint64 fileSize = quint64(fileData.size());
+    for (const TocEntry& e : toc) {
+        if (!e.empty && saturatingEnd(e.offset, e.size) > fileSize)
+            throw OaError(QStringLiteral("truncated file: section %1 (%2) at %3 of %4 bytes ends past the end of "
+                                         "the file (%5 bytes)")
+                              .arg(dataIdName(e.dataId))
+                              .arg(e.dataId)
+                              .arg(e.offset)
+                              .arg(e.size)
+                              .arg(fileSize));
     }
 }
 

@@ -89,14 +89,13 @@ void setTocEntry(QByteArray& image, quint64 dataId, TocField field, quint64 valu
 
 TEST(Instances, ATableEndBeyondTheFileGivesNoMoreRowsThanTheFileHolds)
 {
-    // A damaged table of contents gives the Inst table an end far past the
-    // file: its row count must still be bounded by the bytes there are.
+    // The Inst table claims a million rows: its row count must still be
+    // bounded by the bytes there are.
     DesignFixture f;
     f.headers = {{"mylib", "inv", "layout"}};
     f.insts = {{0x0001, 0x0020, {1, 2}, 1}, {0x0001, 0x0020, {3, 4}, 1}};
     f.instRowCount = 1000000;
     QByteArray image = f.build();
-    setTocEntry(image, 263, TocField::Size, quint64(1) << 40);
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(image));
     // The two rows and what the bytes after the table happen to hold, no
@@ -104,6 +103,12 @@ TEST(Instances, ATableEndBeyondTheFileGivesNoMoreRowsThanTheFileHolds)
     const QList<InstRecord>& instances = db.instances();
     EXPECT_GE(instances.size(), 2);
     EXPECT_LT(instances.size(), image.size() / 8);
+
+    // A table of contents that gives the table an end far past the file is
+    // that of a cut-off file: it does not load.
+    setTocEntry(image, 263, TocField::Size, quint64(1) << 40);
+    EXPECT_FALSE(db.loadData(image));
+    EXPECT_TRUE(db.error().startsWith(QStringLiteral("truncated file: section DataTable (263) at "))) << db.error().toStdString();
 }
 
 TEST(Instances, RowListingGoesToStandardError)
@@ -337,26 +342,19 @@ TEST(StdViaGeometry, CutBoxesLayersAndDefaults)
     EXPECT_TRUE(oa::stdViaCutPatternBit(via, 0, 0));
 }
 
-TEST(DesignGroups, ADamagedShapeTableCostsNoOtherGroup)
+TEST(DesignGroups, AShapeTableRunningPastTheFileIsACutFile)
 {
     DesignFixture f;
     f.headers = {{"mylib", "inv", "layout"}};
     f.insts = {{0x0001, 0x0020, {1, 2}, 1}};
     f.tables = {{26, {{3, le4(1) + le4(0)}, {772, zeros(16)}}}};
     QByteArray image = f.build();
-    // The shape table starts in the last two bytes: its first word cannot be read.
+    // The shape table starts in the last two bytes: the rest of it was cut
+    // off, and so may be anything else the file held.
     setTocEntry(image, 0x110, TocField::Offset, quint64(image.size() - 2));
     oa::OaDatabase db;
-    ASSERT_TRUE(db.loadData(image));
-    try {
-        db.decode(oa::TableKind::Shape | oa::TableKind::Inst);
-        ADD_FAILURE() << "no format error";
-    } catch (const oa::OaError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("peek past end of file"));
-    }
-    EXPECT_FALSE(db.isDecoded(oa::TableKind::Shape));
-    EXPECT_TRUE(db.isDecoded(oa::TableKind::Inst));
-    EXPECT_EQ(db.instances().size(), 1);
+    EXPECT_FALSE(db.loadData(image));
+    EXPECT_TRUE(db.error().startsWith(QStringLiteral("truncated file: section DataTable (272) at "))) << db.error().toStdString();
 }
 
 } // namespace

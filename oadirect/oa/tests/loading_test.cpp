@@ -201,10 +201,10 @@ TEST(Loading, MetadataFromTheHeaderBody)
     }
 }
 
-TEST(Loading, TruncatedMetadataKeepsWhatWasRead)
+TEST(Loading, TruncatedMetadataIsRefused)
 {
     // SoftwareBuildInfo runs off the end of the file inside its second text:
-    // it and every later section stay absent, earlier ones are kept.
+    // the file was cut, and what it held past the cut is unknown.
     OaImageBuilder b;
     b.addHeaderBodySection(28, b.u2(3) + OaImageBuilder::cstring("rev"));
     b.addHeaderBodySection(29, b.u2(6) + b.u2(6) + b.u2(684) + b.u2(0) + OaImageBuilder::cstring("22.62.024")
@@ -212,12 +212,9 @@ TEST(Loading, TruncatedMetadataKeepsWhatWasRead)
     QByteArray image = b.build();
     image.chop(3); // the second text loses its terminator
     oa::OaDatabase db;
-    ASSERT_TRUE(db.loadData(image));
-    const oa::OaDatabasePrivate& s = db.state();
-    EXPECT_TRUE(s.zFlags.has_value());
-    EXPECT_TRUE(s.dataModelRev.has_value());
-    EXPECT_FALSE(s.softwareBuildInfo.has_value());
-    EXPECT_FALSE(s.flags.has_value());
+    EXPECT_FALSE(db.loadData(image));
+    EXPECT_FALSE(db.valid());
+    EXPECT_TRUE(db.error().startsWith(QStringLiteral("truncated file: section "))) << db.error().toStdString();
 }
 
 TEST(Loading, SecondLoadStartsClean)

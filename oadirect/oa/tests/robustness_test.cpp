@@ -124,4 +124,38 @@ TEST(Robustness, OneCorpusFileOfEveryKind)
     }
 }
 
+// A file cut anywhere is refused with an error that says so: loaded, it would
+// show a cell missing what lay past the cut, and saving it would lose that.
+TEST(Robustness, EveryCutOfACorpusFileIsRefused)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const char* const files[] = {
+        "aryanverma-stdcell65/amock/nand3/layout/layout.oa",
+        "mohamed-4bit-fulladder/CCCMOS/CCCMOS/Cell2/schematic/sch.oa",
+        "mohamed-4bit-fulladder/nand/nand/Cell1/symbol/symbol.oa",
+        "jmiller-neural-spike-detector/NeuralSpikeDetector/INVX2/layout/layout.oa", // an older writer's
+        "elizhang-ece4740/finalProject/DFF_min/layout/data.dm",
+    };
+    for (const char* name : files) {
+        QFile file(QDir(corpus).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray image = file.readAll();
+        oa::OaDatabase whole;
+        ASSERT_TRUE(whole.loadData(image)) << name;
+        int wrong = 0;
+        for (qint64 cut = 0; cut < image.size() && wrong < 5; ++cut) {
+            oa::OaDatabase db;
+            const bool loaded = db.loadData(image.left(cut));
+            const QString error = db.error();
+            if (!loaded && (error.startsWith(QLatin1String("truncated file: section "))
+                            || error.startsWith(QLatin1String("read past end of file"))
+                            || error.startsWith(QLatin1String("file too small to be an OA database"))))
+                continue;
+            ++wrong;
+            ADD_FAILURE() << name << " cut at " << cut << " of " << image.size() << ": "
+                          << (loaded ? "loaded" : error.toStdString());
+        }
+    }
+}
+
 } // namespace
