@@ -56,6 +56,12 @@ int main(int argc, char** argv)
     const QString in = files[0];
     const QString outPath = files[1];
 
+    // A mistyped OUT must not leave new folders behind.
+    const QString outDir = QFileInfo(outPath).absolutePath();
+    if (!QFileInfo(outDir).isDir()) {
+        err << "oarewrite: " << outPath << ": the folder " << outDir << " does not exist\n";
+        return 1;
+    }
     oa::OaDatabase db;
     if (!db.load(in)) {
         err << "oarewrite: " << in << ": " << db.error() << '\n';

@@ -5,10 +5,13 @@
 #include "shareddata.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +46,7 @@ TEST(Oarewrite, WritesWholeCorpusDesigns)
         const QString in = QDir(corpus).filePath(QLatin1String(c.file));
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("lib/%1/view/file.oa").arg(c.cell));
+        QDir().mkpath(QFileInfo(out).absolutePath());
         const kvtest::ProcessResult run = oarewrite({in, out});
         ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err.toStdString();
 
@@ -153,10 +157,110 @@ TEST(Oarewrite, ReportsAFailedWrite)
     KV_REQUIRE_OA_CORPUS(corpus);
     const QString in = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
     QTemporaryDir dir;
-    const kvtest::ProcessResult run = oarewrite({in, dir.path()}); // a directory stands where the file should go
+    const QString readOnly = dir.filePath(QStringLiteral("readonly"));
+    QDir().mkpath(readOnly);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(readOnly).isWritable())
+        GTEST_SKIP() << "running as a user whom permissions do not stop";
+    const QString out = readOnly + QStringLiteral("/out.oa");
+    const kvtest::ProcessResult run = oarewrite({in, out});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("oarewrite: %1: cannot open %1 for writing: ").arg(dir.path())))
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("oarewrite: %1: cannot open %1 for writing: ").arg(out)))
         << run.err.toStdString();
+}
+
+// What stands where OUT goes is replaced only when it is a regular file, and
+// OUT's folder must exist: nothing else is created, replaced or written.
+TEST(Oarewrite, RefusesOutputsItCannotSafelyReplace)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QString in = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath(QStringLiteral("link-to-fifo"))));
+    QDir().mkpath(dir.filePath(QStringLiteral("folder")));
+    const struct {
+        const char* what;
+        QString out;
+        QString error; // after "oarewrite: OUT: "
+    } cases[] = {
+        {"a pipe", fifo, QStringLiteral("%1 is not a regular file").arg(fifo)},
+        {"a link to a pipe", dir.filePath(QStringLiteral("link-to-fifo")),
+         QStringLiteral("%1 is not a regular file").arg(dir.filePath(QStringLiteral("link-to-fifo")))},
+        {"a folder", dir.filePath(QStringLiteral("folder")),
+         QStringLiteral("%1 is not a regular file").arg(dir.filePath(QStringLiteral("folder")))},
+        {"a missing folder", dir.filePath(QStringLiteral("missing/deeper/out.oa")),
+         QStringLiteral("the folder %1 does not exist").arg(dir.filePath(QStringLiteral("missing/deeper")))},
+    };
+    for (const auto& c : cases) {
+        const kvtest::ProcessResult run = oarewrite({in, c.out});
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_EQ(run.err, QStringLiteral("oarewrite: %1: %2\n").arg(c.out, c.error)) << c.what;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("fifo"), QStringLiteral("folder"), QStringLiteral("link-to-fifo")}));
+    EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the pipe is still a pipe";
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("folder"))).isEmpty());
+}
+
+// A full disk (here: the file size limit) reaches the user with the system's
+// reason, and the old file stays.
+TEST(Oarewrite, NamesTheReasonAWriteFailed)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QString in = QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa"));
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.oa"));
+    QFile old(out);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    // The limit is in blocks of 1024 bytes; the rewritten layout is larger.
+    const kvtest::ProcessResult run = kvtest::runProgram(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$@\""), QStringLiteral(OAREWRITE_BIN), in, out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("oarewrite: %1: short write to %1: File too large").arg(out)))
+        << run.err.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+}
+
+// A cut-off design is refused, not rewritten as the part before the cut; a
+// file that is no database is refused by its first bytes however large it is.
+TEST(Oarewrite, RefusesTruncatedAndForeignInput)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    QFile layout(QDir(corpus).filePath(QStringLiteral("aryanverma-stdcell65/amock/nor2/layout/layout.oa")));
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    const QByteArray image = layout.readAll();
+    QTemporaryDir dir;
+    const QString cut = dir.filePath(QStringLiteral("cut.oa"));
+    QFile cutFile(cut);
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(image.left(image.size() * 4 / 10));
+    cutFile.close();
+    const QString huge = dir.filePath(QStringLiteral("huge.oa"));
+    QFile hugeFile(huge);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    hugeFile.write("text");
+    ASSERT_TRUE(hugeFile.resize(qint64(1) << 40)) << "a sparse file of 1 TiB";
+    hugeFile.close();
+    const struct {
+        const char* what;
+        QString in;
+        QString error; // after "oarewrite: IN: "
+    } cases[] = {
+        {"a layout cut at 40 %", cut, QStringLiteral("truncated file: section ")},
+        {"a huge file of text", huge, QStringLiteral("bad magic 0x74786574 (not an OpenAccess database)\n")},
+    };
+    for (const auto& c : cases) {
+        const QString out = dir.filePath(QStringLiteral("out.oa"));
+        const kvtest::ProcessResult run = oarewrite({c.in, out});
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("oarewrite: %1: %2").arg(c.in, c.error))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << c.what;
+    }
 }
 
 } // namespace

@@ -249,7 +249,7 @@ TEST(WriteDatabase, FailedWritesKeepTheOldFile)
     oa::OaWriteDatabase w = writer();
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
     EXPECT_FALSE(w.saveEmptyLayoutDesign(dir.filePath("taken"), "top"));
-    EXPECT_TRUE(w.error().startsWith("cannot open " + dir.filePath("taken") + " for writing: ")) << w.error().toStdString();
+    EXPECT_EQ(w.error(), dir.filePath("taken") + " is not a regular file");
 
     if (geteuid() != 0) { // root writes anywhere
         ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));

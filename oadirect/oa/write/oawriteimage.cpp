@@ -132,8 +132,15 @@ QByteArray DesignImage::finish()
 
 bool saveDesignImage(const QString& path, const QByteArray& image, QString& error)
 {
+    // Saving replaces the file: a device or pipe in its place (or behind a
+    // link) would become a regular file.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        error = QStringLiteral("%1 is not a regular file").arg(path);
+        return false;
+    }
     // A directory that cannot be made shows up as the open failure below.
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    QDir().mkpath(target.absolutePath());
     QSaveFile file(path);
     // Unbuffered: a buffered QSaveFile can lose the tail of a short write
     // (full disk) in its final flush and still commit.
@@ -141,11 +148,19 @@ bool saveDesignImage(const QString& path, const QByteArray& image, QString& erro
         error = QStringLiteral("cannot open %1 for writing: %2").arg(path, file.errorString());
         return false;
     }
-    const qint64 written = file.write(image);
+    // A short write is repeated: the call that then fails sets the error
+    // with the system's reason (a full disk), which the short one does not.
+    qint64 written = 0;
+    while (written < image.size()) {
+        const qint64 n = file.write(image.constData() + written, image.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
     if (written != image.size() || !file.commit()) {
         const QString reason = file.error() != QFileDevice::NoError
             ? file.errorString()
-            : QStringLiteral("%1 of %2 bytes written").arg(qMax<qint64>(written, 0)).arg(image.size());
+            : QStringLiteral("%1 of %2 bytes written").arg(written).arg(image.size());
         error = QStringLiteral("short write to %1: %2").arg(path, reason);
         file.cancelWriting();
         return false;
