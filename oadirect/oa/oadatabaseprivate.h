@@ -93,6 +93,7 @@ struct OaDatabasePrivate {
     // Throws when a section of the table of contents ends past the bytes the
     // file holds (inflated, for a compressed one): a cut-off file.
     void checkSectionsInFile() const;
+    void checkSectionInFile(const TocEntry& entry) const;
     bool inflateCompressedBody();
     void parseStringTable();
     void parseDataTblMap();

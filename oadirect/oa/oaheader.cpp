@@ -9,6 +9,8 @@ namespace {
 constexpr quint32 kMagic = 0x01234567u;
 constexpr quint32 kMagicSwapped = 0x67452301u;
 constexpr quint32 kMaxTocEntries = 4000000;
+// Magic, database type, schema revision, TOC start, capacity and count.
+constexpr qint64 kFileHeaderSize = 24;
 
 } // namespace
 
@@ -35,6 +37,11 @@ void OaDatabasePrivate::parseHeader()
 
 void OaDatabasePrivate::parseToc()
 {
+    if (reader.size() < kFileHeaderSize)
+        throw OaError(QStringLiteral("truncated file: the file header of %1 bytes ends past the end of the file "
+                                     "(%2 bytes)")
+                          .arg(kFileHeaderSize)
+                          .arg(reader.size()));
     reader.pos = 8;
     tocStart = reader.readU8();
     tocCapacity = reader.readU4();
@@ -50,6 +57,11 @@ void OaDatabasePrivate::parseToc()
     if (n == 0)
         throw OaError(QStringLiteral("empty table of contents (interrupted or incomplete save)"));
     tocCount = n;
+    if (reader.size() - reader.pos < 24 * qint64(n))
+        throw OaError(QStringLiteral("truncated file: the table of contents of %1 entries ends past the end of the "
+                                     "file (%2 bytes)")
+                          .arg(n)
+                          .arg(reader.size()));
 
     // Reserve only what the bytes left can hold: a large count in a small file
     // fails on its first missing value instead of allocating up front.
@@ -78,6 +90,8 @@ void OaDatabasePrivate::parseToc()
     const TocEntry* header = find(DataId::Header);
     if (!header || header->empty)
         return;
+    // Every other section is found through the header: it must be whole.
+    checkSectionInFile(*header);
     const quint64 h = header->offset;
     const quint64 s = header->size;
 
@@ -114,17 +128,21 @@ void OaDatabasePrivate::parseToc()
 
 void OaDatabasePrivate::checkSectionsInFile() const
 {
+    for (const TocEntry& e : toc)
+        checkSectionInFile(e);
+}
+
+void OaDatabasePrivate::checkSectionInFile(const TocEntry& e) const
+{
     const quint64 fileSize = quint64(fileData.size());
-    for (const TocEntry& e : toc) {
-        if (!e.empty && saturatingEnd(e.offset, e.size) > fileSize)
-            throw OaError(QStringLiteral("truncated file: section %1 (%2) at %3 of %4 bytes ends past the end of "
-                                         "the file (%5 bytes)")
+    if (!e.empty && saturatingEnd(e.offset, e.size) > fileSize)
+        throw OaError(QStringLiteral("truncated file: section %1 (%2), %3 bytes at offset %4, ends past the "
+                                         "end of the file (%5 bytes)")
                               .arg(dataIdName(e.dataId))
                               .arg(e.dataId)
-                              .arg(e.offset)
                               .arg(e.size)
+                              .arg(e.offset)
                               .arg(fileSize));
-    }
 }
 
 void OaDatabasePrivate::parseMetadata()

@@ -343,6 +343,36 @@ TEST(OaLayoutReader, ReportsAbortsAsTwoReports)
     EXPECT_EQ(k.recorder.count(QStringLiteral("setCurrentCell")), 1);
 }
 
+// A layout cut short opens as nothing: Korvane hears why instead of getting a
+// cell without what lay past the cut, which a save would then make final.
+TEST(OaLayoutReader, RefusesALayoutCutShort)
+{
+    LayoutLibraries libs;
+    libs.addLibrary(kLib);
+    libs.writeDesign(kLib, QStringLiteral("whole"), kLayout,
+                     {boxRecord(1, 0, {0, 0, 10, 10}), boxRecord(2, 0, {5, 5, 20, 20})},
+                     {instRecord(kLib, QStringLiteral("whole"), QStringLiteral("I"))});
+    QFile file(libs.viewFile(kLib, QStringLiteral("whole"), kLayout));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray image = file.readAll();
+    const struct {
+        const char* what;
+        qsizetype size;
+    } cuts[] = {{"cut at 10 %", image.size() / 10}, {"cut at 40 %", image.size() * 4 / 10},
+                {"cut at 90 %", image.size() * 9 / 10}, {"one byte short", image.size() - 1}};
+    for (const auto& c : cuts) {
+        libs.writeBytes(libs.viewFile(kLib, QStringLiteral("cut"), kLayout), image.left(c.size));
+        Korvane k;
+        k.plugin.openLayout(kLib, QStringLiteral("cut"), kLayout, QString());
+        const QStringList lines = k.transcript().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(k.recorder.count(QStringLiteral("addCell")), 0) << c.what;
+        ASSERT_GE(lines.size(), 2) << c.what;
+        EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("reportError(\"Aborted.\", 0, \"\")")) << c.what;
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("reportError(\"truncated file: section ")))
+            << c.what << ": " << lines.last().toStdString();
+    }
+}
+
 TEST(OaLayoutReader, LeavesPcellsOfOtherEvaluatorsToKorvane)
 {
     LayoutLibraries libs;

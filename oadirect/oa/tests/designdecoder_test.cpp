@@ -108,7 +108,7 @@ TEST(Instances, ATableEndBeyondTheFileGivesNoMoreRowsThanTheFileHolds)
     // that of a cut-off file: it does not load.
     setTocEntry(image, 263, TocField::Size, quint64(1) << 40);
     EXPECT_FALSE(db.loadData(image));
-    EXPECT_TRUE(db.error().startsWith(QStringLiteral("truncated file: section DataTable (263) at "))) << db.error().toStdString();
+    EXPECT_TRUE(db.error().startsWith(QStringLiteral("truncated file: section DataTable (263), 1099511627776 bytes at offset "))) << db.error().toStdString();
 }
 
 TEST(Instances, RowListingGoesToStandardError)
@@ -354,7 +354,7 @@ TEST(DesignGroups, AShapeTableRunningPastTheFileIsACutFile)
     setTocEntry(image, 0x110, TocField::Offset, quint64(image.size() - 2));
     oa::OaDatabase db;
     EXPECT_FALSE(db.loadData(image));
-    EXPECT_TRUE(db.error().startsWith(QStringLiteral("truncated file: section DataTable (272) at "))) << db.error().toStdString();
+    EXPECT_TRUE(db.error().startsWith(QStringLiteral("truncated file: section DataTable (272), "))) << db.error().toStdString();
 }
 
 } // namespace

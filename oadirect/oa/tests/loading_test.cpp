@@ -29,12 +29,13 @@ TEST(Loading, MalformedFilesGiveTheirTexts)
         + QByteArray::fromHex("0a0000000a000000") + QByteArray(8, '\0');
     const Case cases[] = {
         {"seven bytes", QByteArray(7, '\0'), "file too small to be an OA database (7 bytes)"},
-        {"eight bytes, valid magic", QByteArray::fromHex("6745230100006300"), "read past end of file (need 8 at 8 of 8)"},
+        {"eight bytes, valid magic", QByteArray::fromHex("6745230100006300"), "truncated file: the file header of 24 bytes ends past the end of the file (8 bytes)"},
         {"zero magic", QByteArray(64, '\0'), "bad magic 0x00000000 (not an OpenAccess database)"},
         {"count above the limit", countTooLarge, "implausible TOC entry count (4000001)"},
         {"count above the capacity", countAboveCapacity, "implausible TOC entry count (3)"},
         {"zeroed table of contents", zeroedToc, "empty table of contents (interrupted or incomplete save)"},
-        {"arrays past the end", shortArrays, "read past end of file (need 8 at 32 of 32)"},
+        {"arrays past the end", shortArrays,
+         "truncated file: the table of contents of 10 entries ends past the end of the file (32 bytes)"},
     };
     for (const Case& c : cases) {
         oa::OaDatabase db;

@@ -147,8 +147,7 @@ TEST(Robustness, EveryCutOfACorpusFileIsRefused)
             oa::OaDatabase db;
             const bool loaded = db.loadData(image.left(cut));
             const QString error = db.error();
-            if (!loaded && (error.startsWith(QLatin1String("truncated file: section "))
-                            || error.startsWith(QLatin1String("read past end of file"))
+            if (!loaded && (error.startsWith(QLatin1String("truncated file: "))
                             || error.startsWith(QLatin1String("file too small to be an OA database"))))
                 continue;
             ++wrong;
