@@ -103,6 +103,7 @@ int main(int argc, char** argv)
     const std::pair<int, const char*> leftOut[] = {
         {design.shapesWithoutForm, "shapes of kinds the writer has no form for"},
         {design.shapesFromBox, "lines whose points the reader made from their box"},
+        {design.shapesNotDecoded, "shapes whose geometry the reader could not decode"},
         {design.propsLeftOut, "properties of types the writer has no form for, or whose owner is left out"},
         {design.boundariesLeftOut, "boundaries other than the place-and-route boundary"},
     };

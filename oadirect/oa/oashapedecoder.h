@@ -180,7 +180,7 @@ private:
     void buildLppTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
     void buildSegStyleTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
     void ensureSegAttrs(const NestedToc& toc, qint64 tableStart, qint64 tableEnd);
-    bool decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row);
+    void decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row);
     quint32 resolvedLayer(const LppEntry& entry) const;
     void decodeShapeTable(qint64 tableStart, qint64 tableEnd);
     bool decodeShapeRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,

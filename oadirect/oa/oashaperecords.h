@@ -49,6 +49,9 @@ struct ShapeRecord {
     bool drafting = true;
     // How `points` was obtained; FromBox marks geometry the file did not hold.
     PointSource pointSource = PointSource::None;
+    // Why the shape's geometry could not be decoded, or empty. Such a shape is
+    // listed with its box, but it has no points to draw or to write.
+    QString decodeError;
     // Arcs: the stored angles (radians) the outline was made from, so that a
     // writer can store the arc again.
     double startAngle = 0;

@@ -98,18 +98,25 @@ void OaShapeDecoder::ensureSegAttrs(const NestedToc& toc, qint64 tableStart, qin
     }
 }
 
-bool OaShapeDecoder::decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+void OaShapeDecoder::decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
     qint64 row)
 {
     ensureSegAttrs(toc, tableStart, tableEnd);
     const qint64 e = entryOfRow(toc, tableStart, row);
-    if (e < 0 || e >= segAttrs.styleRefs.size() || e >= segAttrs.directions.size())
-        return false;
+    if (e < 0 || e >= segAttrs.styleRefs.size() || e >= segAttrs.directions.size()) {
+        record.decodeError = QStringLiteral("path segment without a style and direction entry");
+        return;
+    }
     const quint32 styleIndex = segAttrs.styleRefs[e];
-    if (styleIndex >= quint32(segStyles.size()))
-        return false;
+    if (styleIndex >= quint32(segStyles.size())) {
+        record.decodeError = QStringLiteral("path segment names segment style %1 of %2").arg(styleIndex).arg(segStyles.size());
+        return;
+    }
     const SegStyle& style = segStyles[styleIndex];
-    const quint8 direction = quint8(segAttrs.directions[e]);
+    // The low three bits are the direction; the bits above are flags of the
+    // segment (seen: 8, 32) that do not change its geometry.
+    const quint8 code = quint8(segAttrs.directions[e]);
+    const quint8 direction = code & 7;
     const ObjBox& b = record.bbox;
     const qint64 w = style.width;
     auto extension = [&](quint32 endStyle, qint32 stored) -> qint64 {
@@ -126,14 +133,25 @@ bool OaShapeDecoder::decodePathSeg(ShapeRecord& record, const NestedToc& toc, qi
     const qint64 ee = extension(style.endStyle, style.endExt);
     const bool horizontal = direction == 0 || direction == 4;
     const bool vertical = direction == 2 || direction == 6;
-    if (eb < 0 || ee < 0 || (!horizontal && !vertical))
-        return false;
+    if (eb < 0 || ee < 0) {
+        record.decodeError = QStringLiteral("path segment has unknown end styles %1 and %2").arg(style.beginStyle).arg(style.endStyle);
+        return;
+    }
+    if (!horizontal && !vertical) {
+        record.decodeError = QStringLiteral("path segment has direction code %1").arg(code);
+        return;
+    }
     // The box is as thick as the wire and as long as the segment with its
     // extensions; direction 0 runs towards +x, 2 +y, 4 -x, 6 -y.
     const qint64 thickness = horizontal ? qint64(b.y2) - b.y1 : qint64(b.x2) - b.x1;
     const qint64 length = horizontal ? qint64(b.x2) - b.x1 : qint64(b.y2) - b.y1;
-    if (thickness != w || eb + ee > length)
-        return false;
+    if (thickness != w || eb + ee > length) {
+        record.decodeError = QStringLiteral("path segment box does not fit its width %1 and extensions %2 and %3")
+                                 .arg(w)
+                                 .arg(eb)
+                                 .arg(ee);
+        return;
+    }
     const bool forward = direction == 0 || direction == 2;
     const qint64 low = forward ? eb : ee;
     const qint64 high = forward ? ee : eb;
@@ -168,7 +186,6 @@ bool OaShapeDecoder::decodePathSeg(ShapeRecord& record, const NestedToc& toc, qi
         record.points = forward ? QList<ObjPoint>{lowEnd, highEnd} : QList<ObjPoint>{highEnd, lowEnd};
         record.pathStyle = kTruncatePath;
     }
-    return true;
 }
 
 } // namespace oa

@@ -160,6 +160,8 @@ void writeShapeLine(DumpContext& ctx, const ShapeRecord& shape)
             out << " made from its box";
     }
     out << '\n';
+    if (!shape.decodeError.isEmpty())
+        ctx.errorLine(QStringLiteral("shape #%1").arg(qint64(shape.index) + 1), shape.decodeError);
 }
 
 } // namespace

@@ -322,6 +322,14 @@ TEST(ShapeSegments, EndsFollowFromBoxDirectionAndStyle)
         {"truncated begin, extended end, towards -x", {0, -10, 110, 10}, 4, 3, {{110, 0}, {10, 0}}, 3, 0, 10},
         {"an extension beyond a byte moves the end", {0, -10, 400, 10}, 0, 4, {{0, 0}, {400, 0}}, 0, 0, 0},
         {"a box thicker than the width has no ends", {0, -20, 100, 20}, 0, 1, {}, 0, 0, 0},
+        // Bits above the low three are flags of the segment, not its direction.
+        {"flag 8, towards +x", {0, -10, 100, 10}, 8, 1, {{0, 0}, {100, 0}}, 0, 0, 0},
+        {"flag 8, towards +y", {-10, 0, 10, 100}, 10, 1, {{0, 0}, {0, 100}}, 0, 0, 0},
+        {"flag 8, towards -x", {0, -10, 100, 10}, 12, 1, {{100, 0}, {0, 0}}, 0, 0, 0},
+        {"flag 8, towards -y", {-10, 0, 10, 100}, 14, 1, {{0, 100}, {0, 0}}, 0, 0, 0},
+        {"flags 40, towards +x", {0, -10, 100, 10}, 40, 1, {{0, 0}, {100, 0}}, 0, 0, 0},
+        {"flags 40, towards +y", {-10, 0, 10, 100}, 42, 1, {{0, 0}, {0, 100}}, 0, 0, 0},
+        {"an odd code is no direction", {0, -10, 100, 10}, 3, 1, {}, 0, 0, 0},
     };
     LayoutFixture f;
     QList<quint32> refs;
@@ -344,6 +352,8 @@ TEST(ShapeSegments, EndsFollowFromBoxDirectionAndStyle)
         const ShapeRecord& s = shapes[i];
         EXPECT_EQ(s.subType, 5) << c.what;
         EXPECT_EQ(s.points, c.points) << c.what;
+        // A segment that cannot be decoded says why, instead of passing for an empty path.
+        EXPECT_EQ(s.decodeError.isEmpty(), !c.points.isEmpty()) << c.what << ": " << s.decodeError.toStdString();
         if (c.points.isEmpty())
             continue;
         EXPECT_EQ(s.width, 20u) << c.what;

@@ -188,6 +188,10 @@ void convertShapes(const OaDatabase& db, WriteDesignRecords& out, RowPositions& 
 {
     for (const ShapeRecord& s : db.shapes()) {
         WriteShapeRecord w;
+        if (!s.decodeError.isEmpty()) {
+            ++out.shapesNotDecoded;
+            continue;
+        }
         if (s.pointSource == PointSource::FromBox) {
             ++out.shapesFromBox;
             continue;

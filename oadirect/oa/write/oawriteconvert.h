@@ -44,6 +44,7 @@ struct WriteDesignRecords {
     // boundaries other than the place-and-route one.
     int shapesWithoutForm = 0;
     int shapesFromBox = 0;
+    int shapesNotDecoded = 0; // left out: the reader could not decode their geometry
     int propsLeftOut = 0;
     int boundariesLeftOut = 0;
 };
