@@ -11,6 +11,7 @@ namespace oa {
 // cannot make the reader allocate more than this.
 struct InflateBudget {
     qint64 remaining = 0;
+    qint64 limit = 0; // the whole budget, for messages
     static InflateBudget forImage(qint64 imageSize);
 };
 

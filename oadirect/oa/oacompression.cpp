@@ -15,16 +15,22 @@ constexpr quint64 kMaxChunkBytes = 0x80000000ull;
 // more is damaged, and allocating for it would only waste memory.
 constexpr quint64 kMaxDeflateRatio = 1032;
 constexpr quint64 kRatioSlack = 4096;
-constexpr qint64 kMaxInflatedTotal = qint64(4) << 30;
+// What one load may inflate in all: a multiple of the file that real
+// databases stay far below (whole designs compress a few times, not a hundred)
+// and an absolute ceiling. Every chunk may still be near deflate's limit, but
+// not all of them: a small crafted file cannot claim gigabytes.
+constexpr qint64 kMaxInflatedMultiple = 256;
+constexpr qint64 kMaxInflatedTotal = qint64(2) << 30;
 
 } // namespace
 
 InflateBudget InflateBudget::forImage(qint64 imageSize)
 {
-    const qint64 byRatio = imageSize > kMaxInflatedTotal / qint64(kMaxDeflateRatio)
+    const qint64 byMultiple = imageSize > kMaxInflatedTotal / kMaxInflatedMultiple
         ? kMaxInflatedTotal
-        : imageSize * qint64(kMaxDeflateRatio) + qint64(kRatioSlack);
-    return InflateBudget{qMin(byRatio, kMaxInflatedTotal)};
+        : imageSize * kMaxInflatedMultiple + qint64(kRatioSlack);
+    const qint64 limit = qMin(byMultiple, kMaxInflatedTotal);
+    return InflateBudget{limit, limit};
 }
 
 bool readChunkHeader(const QByteArray& image, qint64 offset, bool swap, quint64& uncompressedSize,
@@ -60,7 +66,9 @@ bool inflateChunkAt(const QByteArray& image, qint64 offset, quint64 uncompressed
         return false;
     }
     if (qint64(uncompressedSize) > budget.remaining) {
-        error = QStringLiteral("inflated data would exceed the limit for this file at offset %1").arg(offset);
+        error = QStringLiteral("inflated data would exceed the limit for this file (%1 bytes) at offset %2")
+                    .arg(budget.limit)
+                    .arg(offset);
         return false;
     }
     output.resize(qsizetype(uncompressedSize));

@@ -106,6 +106,34 @@ TEST(Compression, DamagedChunksGiveTheirTexts)
     EXPECT_EQ(out, plain + plain);
 }
 
+// Each chunk may be near deflate's own limit, but the load as a whole may
+// not inflate more than a fixed multiple of the file.
+TEST(Compression, ManyDenseChunksStopAtTheLoadsLimit)
+{
+    const QByteArray megabyte(1 << 20, '\0');
+    QByteArray stream;
+    for (int i = 0; i < 8; ++i)
+        stream += chunkOf(megabyte);
+    const QByteArray image = QByteArray(8, 'h') + stream;
+    const qint64 limit = image.size() * 256 + 4096;
+    ASSERT_LT(limit, 8 << 20);
+    QByteArray out;
+    QString error;
+    EXPECT_FALSE(oa::decompressOaChunkStream(image, 8, false, out, error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("inflated data would exceed the limit for this file (%1 bytes) at offset ").arg(limit)))
+        << error.toStdString();
+    // Data that compresses as real tables do inflates whole.
+    QByteArray table(1 << 20, '\0');
+    quint32 state = 1;
+    for (qsizetype i = 0; i < table.size(); i += 4) {
+        state = state * 1664525u + 1013904223u;
+        table[i] = char(state >> 24);
+    }
+    const QByteArray dense = QByteArray(8, 'h') + chunkOf(table) + chunkOf(table);
+    ASSERT_TRUE(oa::decompressOaChunkStream(dense, 8, false, out, error)) << error.toStdString();
+    EXPECT_EQ(out, table + table);
+}
+
 TEST(Compression, FailedInflationKeepsTheLoadAndNamesTheStringTable)
 {
     OaImageBuilder b;
