@@ -53,8 +53,8 @@ TEST(ShapeRows, DrawableRowsOnTheirPairs)
         {8, {10, 0, 10, 50}, 1},                  // 1 rectangle of zero width
         {8, {0, 0, 100, 50}, 1, 0, true},         // 2 deleted
         {8, {0, 0, 100, 50}, 0},                  // 3 no pair
-        {8, {0, 0, 100, 50}, 4},                  // 4 layer 0 purpose 0: dropped
-        {9, {0, 0, 100, 50}, 4},                  // 5 a text there is kept
+        {8, {0, 0, 100, 50}, 4},                  // 4 layer 0 purpose 0, like any other pair
+        {9, {0, 0, 100, 50}, 4},                  // 5 a text there too
         {8, {0, 0, 100, 50}, 3},                  // 6 reserved purpose
         {8, {0, 0, 100, 50}, 2},                  // 7 layer through the layer header
         {2, {5, 5, 5, 5}, 1},                     // 8 a dot may have no area
@@ -65,7 +65,7 @@ TEST(ShapeRows, DrawableRowsOnTheirPairs)
     QList<qint32> kept;
     for (const ShapeRecord& s : shapes)
         kept << s.index;
-    EXPECT_EQ(kept, (QList<qint32>{0, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(kept, (QList<qint32>{0, 4, 5, 6, 7, 8, 9}));
 
     struct Expect {
         qint32 row;
@@ -73,7 +73,7 @@ TEST(ShapeRows, DrawableRowsOnTheirPairs)
         quint32 layer, purpose;
         bool reserved;
     };
-    for (const Expect& e : {Expect{0, 8, 5, 1, false}, Expect{5, 9, 0, 0, false}, Expect{6, 8, 2, 0, true},
+    for (const Expect& e : {Expect{0, 8, 5, 1, false}, Expect{4, 8, 0, 0, false}, Expect{5, 9, 0, 0, false}, Expect{6, 8, 2, 0, true},
              Expect{7, 8, 5, 1, false}, Expect{8, 2, 5, 1, false}}) {
         const ShapeRecord* s = byIndex(shapes, e.row);
         ASSERT_TRUE(s) << e.row;
@@ -258,9 +258,9 @@ TEST(ShapeText, RepeatedTextsOnOnePlace)
     QStringList kept;
     for (const ShapeRecord& s : decodeShapes(db, f.build()))
         kept << QStringLiteral("%1:%2").arg(s.index).arg(s.text);
-    // A, B, A again after B are kept; the A straight after A is not; an A on
-    // another layer is a text of its own.
-    EXPECT_EQ(kept, (QStringList{"0:A", "1:B", "2:A", "4:A"}));
+    // Every stored text is a text of its own, also one that repeats the text
+    // before it at the same place on the same layer.
+    EXPECT_EQ(kept, (QStringList{"0:A", "1:B", "2:A", "3:A", "4:A"}));
 }
 
 TEST(ShapeCurves, ArcsAndDonuts)
