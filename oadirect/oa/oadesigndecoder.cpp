@@ -79,10 +79,11 @@ void OaDesignDecoder::decode(const QByteArray& data, bool swap, const QHash<quin
 // ---- names -----------------------------------------------------------------
 
 // Splits a library name "lib.cell.view" into its parts where cell or view is
-// missing; anything but three parts stays as it is.
+// missing; anything but three parts stays as it is. With cell and view stored
+// apart, the library name is whole, dots and all ("my.lib.v2").
 void splitCombinedLcv(QString& lib, QString& cell, QString& view)
 {
-    if (lib.isEmpty() || !lib.contains(QLatin1Char('.')))
+    if (lib.isEmpty() || !lib.contains(QLatin1Char('.')) || (!cell.isEmpty() && !view.isEmpty()))
         return;
     const QStringList parts = lib.split(QLatin1Char('.'));
     if (parts.size() != 3)

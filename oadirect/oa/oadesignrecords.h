@@ -29,6 +29,7 @@ struct InstRecord {
     qint32 vectorStop = -1;
     qint32 vectorBit = -1;
     qint32 headerIndex = -1; // 1-based row of the instance header naming the master
+    QString decodeError;     // why an attribute of the instance could not be decoded, or empty
 };
 
 // A via parameter set: 22 consecutive 32-bit words as stored.

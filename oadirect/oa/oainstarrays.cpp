@@ -14,6 +14,9 @@ constexpr quint64 kVectorAttrs = 1034;
 constexpr quint64 kVectorBitAttrs = 1035;
 constexpr quint64 kArrayAttrs = 1036;
 constexpr quint32 kMaxDimension = 32767;
+// A reference column holds dimensions of any size Korvane can place (a signed
+// 32-bit count); arrays of 32,768 and more are real.
+constexpr quint32 kMaxReferenceDimension = 0x7FFFFFFFu;
 
 } // namespace
 
@@ -70,7 +73,7 @@ bool OaDesignDecoder::readArrayDimU4(qint64 start, qint64 end, qint64 row, quint
 {
     out = 0;
     const QList<quint32>* list = row < 0 ? nullptr : cachedColumn(ColumnReading::OaIndex, start, end);
-    if (!list || row >= list->size() || (*list)[row] < 1 || (*list)[row] > kMaxDimension)
+    if (!list || row >= list->size() || (*list)[row] < 1 || (*list)[row] > kMaxReferenceDimension)
         return false;
     out = (*list)[row];
     return true;
@@ -131,24 +134,26 @@ void OaDesignDecoder::decodeArrayInstAttrs(InstRecord& record, const NestedToc& 
         return offset < 0 ? qint64(-1) : a + offset;
     };
     auto columnEnd = [&](quint64 member) { return qMax(z, endAfter(columnOf(member), tocColumnSize(sub, member, 64))); };
+    // An array whose spacing or counts cannot be read is not placed once in silence.
+    auto unreadable = [&] { record.decodeError = QStringLiteral("array instance without readable spacing and counts"); };
     qint32 spacing[2] = {};
     for (int i = 0; i < 2; ++i) {
         const quint64 member = 768 + i; // dx, dy
         if (columnOf(member) < 0 || !readVarMemTblI4(columnOf(member), columnEnd(member), c, spacing[i]))
-            return;
+            return unreadable();
     }
     const qint64 dimensions = columnOf(771) >= 0 ? columnOf(771) : columnOf(770);
-    if (dimensions < 0)
-        return;
     quint32 rows = 0;
     quint32 cols = 0;
+    if (dimensions < 0)
+        return unreadable();
     if (!readArrayInterleavedDims(dimensions, reader.size(), c, rows, cols)) {
         for (auto [member, value] : {std::pair{quint64(770), &rows}, std::pair{quint64(771), &cols}})
             if (columnOf(member) < 0 || !readArrayDimU4(columnOf(member), columnEnd(member), c, *value))
-                return;
+                return unreadable();
     }
     if (rows == 0 || cols == 0)
-        return;
+        return unreadable();
     record.isArray = true;
     record.dx = spacing[0];
     record.dy = spacing[1];

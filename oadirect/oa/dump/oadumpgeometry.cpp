@@ -174,8 +174,11 @@ void dumpInstanceSection(DumpContext& ctx)
     ctx.separator();
     ctx.out << "InstHeader + Inst : " << instances.size() << " instances\n";
     const VectorDefNames names(ctx.db.tables.vectorInstDefs);
-    for (const InstRecord& inst : instances)
+    for (const InstRecord& inst : instances) {
         writeInstLine(ctx.out, inst, names);
+        if (!inst.decodeError.isEmpty())
+            ctx.errorLine(QStringLiteral("instance \"%1\"").arg(inst.name), inst.decodeError);
+    }
 }
 
 void dumpShapeSection(DumpContext& ctx)

@@ -153,13 +153,16 @@ TEST(InstanceArrays, ArraysAndVectors)
         {0x0000, 0x0020, {0, 0}, 1, 0, 3},  // array, sub-table row 2: reference columns
         {0x0002, 0x0000, {0, 0}, 1, 0, 1},  // vector
         {0x0003, 0x0000, {0, 0}, 1, 0, 1},  // vector bit
+        {0x0000, 0x0020, {0, 0}, 1, 0, 4},  // array, sub-table row 3: 40,000 by 70,000
+        {0x0000, 0x0020, {0, 0}, 1, 0, 5},  // array, sub-table row 4: no row count
     };
     // Interleaved: row 0 has 2 rows, 4 columns; row 1 4 rows, 2 columns. Row 2
     // is read from the columns, stored as count + 1.
     const QByteArray interleaved = QByteArray("\x03\x05\x00\x00\x00\x00\x00\x00", 8) + le4(0xC0000000u);
     f.instColumns = {
-        {1036, instSubTable({{768, i4Column({10, 20, 30})}, {769, i4Column({-1, -2, -3})},
-                   {770, markedColumn({0, 0, 6}, 8)}, {771, interleaved + le4(4) + le4(0) + le4(0) + le4(8)}})},
+        {1036, instSubTable({{768, i4Column({10, 20, 30, 1, 1})}, {769, i4Column({-1, -2, -3, 1, 1})},
+                   {770, markedColumn({0, 0, 6, 40001, 0}, 8)},
+                   {771, interleaved + le4(4) + le4(0) + le4(0) + le4(8) + le4(70001) + le4(3)}})},
         {1034, instSubTable({{768, markedColumn({7}, 0)}, {769, markedColumn({3}, 0)}, {770, markedColumn({0}, 0)}})},
         {1035, instSubTable({{768, markedColumn({9}, 0)}})},
         {1037, zeros(64)}, // the columns above end well inside the file
@@ -167,7 +170,7 @@ TEST(InstanceArrays, ArraysAndVectors)
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(f.build()));
     const QList<InstRecord>& insts = db.instances();
-    ASSERT_EQ(insts.size(), 5);
+    ASSERT_EQ(insts.size(), 7);
     struct Array {
         quint32 rows, cols;
         qint32 dx, dy;
@@ -190,6 +193,16 @@ TEST(InstanceArrays, ArraysAndVectors)
     EXPECT_EQ(insts[3].vectorStop, 0);
     EXPECT_EQ(insts[4].vectorDefIndex, 9);
     EXPECT_EQ(insts[4].vectorBit, 0); // its bit column cannot be read
+    // Counts beyond 16 bits are counts like any other.
+    EXPECT_TRUE(insts[5].isArray);
+    EXPECT_EQ(insts[5].rows, 40000u);
+    EXPECT_EQ(insts[5].cols, 70000u);
+    EXPECT_TRUE(insts[5].decodeError.isEmpty());
+    // An array without a row count is not placed as one instance in silence.
+    EXPECT_FALSE(insts[6].isArray);
+    EXPECT_EQ(insts[6].decodeError, QStringLiteral("array instance without readable spacing and counts"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(insts[i].decodeError.isEmpty()) << i;
 }
 
 QList<quint32> paramWords(quint32 seed)
@@ -286,7 +299,7 @@ TEST(DesignNames, ReferencesAndCombinedNames)
     };
     for (const Split& s : {Split{"myLib.inv.layout", "", "", "myLib", "inv", "layout"},
              Split{"myLib.inv.layout", "nand2", "", "myLib", "nand2", "layout"}, Split{"a.b", "", "", "a.b", "", ""},
-             Split{"a.b.c.d", "", "", "a.b.c.d", "", ""}}) {
+             Split{"a.b.c.d", "", "", "a.b.c.d", "", ""}, Split{"my.lib.v2", "inv", "layout", "my.lib.v2", "inv", "layout"}}) {
         QString lib = s.lib, cell = s.cell, view = s.view;
         oa::splitCombinedLcv(lib, cell, view);
         EXPECT_EQ(lib + "|" + cell + "|" + view, s.wantLib + "|" + s.wantCell + "|" + s.wantView);
