@@ -85,6 +85,7 @@ public:
     void sendPins(const QList<oa::PinRecord>& pins, const QList<oa::TermRecord>& terms);
     void loadPrBoundary(const oa::OaDatabase& database);
     void loadInstances(const oa::OaDatabase& database, const QString& libPath, const QString& topLib);
+    void reportMissingLibrary(const QString& lib);
     void loadVias(const oa::OaDatabase& database, const QString& libPath, const QString& topLib);
     // Makes sure Korvane holds the cell of a standard via; returns its name.
     QString loadStdViaCell(const OaStdVia::ResolvedStdVia& via, const QString& topLib);
@@ -136,6 +137,7 @@ private:
 
     OaDirectSink& sink;
     QSet<QString> cellsInProgress;
+    QSet<QString> reportedMissingLibraries;
 
     // What one read has already looked up: each library's units and
     // technology, each master's file, evaluator and defaults. Files do not

@@ -94,12 +94,26 @@ OaCellReader::Master& OaCellReader::masterOf(const QString& libName, const QStri
     return master;
 }
 
+// A view placing many devices of a missing library would say so for every
+// placement: once per read is enough.
+void OaCellReader::reportMissingLibrary(const QString& lib)
+{
+    if (!reportedMissingLibraries.contains(lib)) {
+        reportedMissingLibraries.insert(lib);
+        sink.reportError(QObject::tr("library not found"), 1, lib);
+    }
+}
+
 void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& libPath, const QString& topLib)
 {
     // The instances of one header share its master: it is looked up by name
     // once per header.
     QHash<qint32, Master*> masterByHeader;
     for (const oa::InstRecord& inst : database.instances()) {
+        if (!inst.decodeError.isEmpty()) {
+            sink.reportError(QObject::tr("instance not decoded"), 1, inst.name + QStringLiteral(": ") + inst.decodeError);
+            continue;
+        }
         if (inst.viewName == QLatin1String("KorvaneComponent")) {
             sink.reportError(QObject::tr("schematic devices cannot be loaded into layout window"), 1,
                              inst.cellName);
@@ -113,7 +127,7 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         Master& master = *header;
         const QString masterLibPath = master.libPath, masterFile = master.file, evaluator = master.evaluator;
         if (masterLibPath.isEmpty()) {
-            sink.reportError(QObject::tr("library not found"), 1, inst.libName);
+            reportMissingLibrary(inst.libName);
             continue;
         }
         if (masterFile.isEmpty()) {
@@ -207,7 +221,7 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
             const Master& master = masterOf(via.libName, via.cellName, via.viewName, libPath, false);
             const QString masterLibPath = master.libPath, masterFile = master.file;
             if (masterLibPath.isEmpty()) {
-                sink.reportError(QObject::tr("library not found"), 1, via.libName);
+                reportMissingLibrary(via.libName);
                 continue;
             }
             if (masterFile.isEmpty()) {

@@ -239,6 +239,11 @@ int OaCellReader::clampDatatype(quint32 datatype) const
 
 void OaCellReader::sendShape(const oa::ShapeRecord& shape)
 {
+    // A shape whose geometry could not be decoded is reported, never drawn as something else.
+    if (!shape.decodeError.isEmpty()) {
+        sink.reportError(QObject::tr("shape not decoded"), 1, shape.decodeError);
+        return;
+    }
     const int layer = clampLayer(shape.layer);
     const int datatype = clampDatatype(shape.purpose);
     const oa::ObjBox& box = shape.bbox;

@@ -13,6 +13,7 @@
 #include "shareddata.h"
 
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,8 @@ public:
         on("reportError", [this](const QVariantList& a) {
             const QString message = a.value(0).toString();
             reports[reportKind(message)]++;
+            if (message == QLatin1String("library not found"))
+                missingLibraries << a.value(2).toString();
             if (a.value(1).toInt() == 1 && !open.isEmpty())
                 cells[open.last()].reports[message]++;
         });
@@ -113,6 +116,7 @@ public:
 
     oaNativePlugInMain& plugin;
     kvhost::SignalRecorder recorder;
+    QStringList missingLibraries; // as "library not found" named them, in order
     QSet<QString> held, variants;
     QStringList open, order, current, problems;
     QHash<QString, SentCell> cells;
@@ -161,7 +165,8 @@ QString primaryFile(const QString& libDir, const QString& cell, const QString& v
 // number of placements, and the reports it makes instead.
 struct Expected {
     int placements = 0;
-    QMap<QString, int> reports;
+    QMap<QString, int> reports;      // besides "library not found", which comes once a read
+    QSet<QString> missingLibraries;
     int standardVias = 0; // each placed or reported, depending on its definition
 };
 
@@ -179,7 +184,7 @@ Expected expectedFor(const Design& design, const QString& libDir, oaNativePlugIn
         if (inst.viewName == QLatin1String("KorvaneComponent"))
             ++e.reports[QStringLiteral("schematic devices cannot be loaded into layout window")];
         else if (dir.isEmpty())
-            ++e.reports[QStringLiteral("library not found")];
+            e.missingLibraries << inst.libName;
         else if (primaryFile(dir, inst.cellName, inst.viewName).isEmpty())
             ++e.reports[QStringLiteral("cell not found")];
         else if (inst.isArray && inst.subType != 0)
@@ -191,7 +196,7 @@ Expected expectedFor(const Design& design, const QString& libDir, oaNativePlugIn
         if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
             const QString dir = libDirOf(via.libName);
             if (dir.isEmpty())
-                ++e.reports[QStringLiteral("library not found")];
+                e.missingLibraries << via.libName;
             else if (primaryFile(dir, via.cellName, via.viewName).isEmpty())
                 ++e.reports[QStringLiteral("via master not found")];
             else
@@ -244,6 +249,7 @@ TEST(OaLayoutCorpus, OpensEveryLayoutViewAsKorvaneExpects)
         if (korvane.reports.contains(QStringLiteral("Aborted.")))
             problems << QStringLiteral("aborted");
 
+        QSet<QString> missingLibraries; // of every cell sent
         for (const QString& name : korvane.order) {
             const SentCell& sent = korvane.cells[name];
             if (sent.lib.isEmpty())
@@ -260,7 +266,9 @@ TEST(OaLayoutCorpus, OpensEveryLayoutViewAsKorvaneExpects)
             int standardViaReports = 0;
             QMap<QString, int> instanceReports;
             for (auto it = sent.reports.cbegin(); it != sent.reports.cend(); ++it)
-                (isStandardViaReport(it.key()) ? standardViaReports : instanceReports[it.key()]) += it.value();
+                if (it.key() != QLatin1String("library not found"))
+                    (isStandardViaReport(it.key()) ? standardViaReports : instanceReports[it.key()]) += it.value();
+            missingLibraries += expected.missingLibraries;
             if (instanceReports != expected.reports)
                 problems << QStringLiteral("%1: instance reports differ").arg(name);
             if (sent.placements + standardViaReports != expected.placements + expected.standardVias)
@@ -275,6 +283,10 @@ TEST(OaLayoutCorpus, OpensEveryLayoutViewAsKorvaneExpects)
                     problems << QStringLiteral("%1: \"%2\" with%3 a tech.db").arg(name, message,
                                                                                 hasTechnology ? QString() : QStringLiteral("out"));
         }
+        // A missing library is named once a read, however many placements it has.
+        if (QSet<QString>(korvane.missingLibraries.cbegin(), korvane.missingLibraries.cend()) != missingLibraries
+            || korvane.missingLibraries.size() != missingLibraries.size())
+            problems << QStringLiteral("missing libraries reported as %1").arg(korvane.missingLibraries.join(QLatin1Char(' ')));
         for (auto it = korvane.reports.cbegin(); it != korvane.reports.cend(); ++it) {
             static const QStringList expected = {
                 QStringLiteral("No tech.db, map layer by number."), QStringLiteral("library not found"),
