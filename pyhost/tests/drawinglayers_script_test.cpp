@@ -29,13 +29,17 @@ TEST(DrawingAndLayersScript, RunsWithItsTranscript)
     if (py({probe.fileName()}).out != QLatin1String("True\n"))
         GTEST_SKIP() << "project.currentLayout and layout.drawing are not bound yet";
 
-    const kvtest::ProcessResult result = py({QStringLiteral("--trace"),
-                                                QDir(qEnvironmentVariable("KV_SOURCE_DIR")).filePath(QStringLiteral("pyhost/tests/scripts/drawinglayers.py"))});
+    const QDir source(qEnvironmentVariable("KV_SOURCE_DIR"));
+    const kvtest::ProcessResult result =
+        py({QStringLiteral("--trace"), source.filePath(QStringLiteral("pyhost/tests/scripts/drawinglayers.py"))});
     ASSERT_TRUE(result.finished) << result.err.toStdString();
     EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
     const QStringList calls = result.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^slot ")));
     const QStringList problems = result.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^kvhost py: ")));
     EXPECT_EQ(problems, QStringList());
-    const QString transcript = QStringLiteral("output:\n%1calls:\n%2\n").arg(result.out, calls.join(QLatin1Char('\n')));
+    // The script's path (in the run hook's call) depends on where the tree is checked out.
+    const QString transcript = QStringLiteral("output:\n%1calls:\n%2\n")
+                                   .arg(result.out, calls.join(QLatin1Char('\n')))
+                                   .replace(source.absolutePath() + QLatin1Char('/'), QLatin1String("<source>/"));
     EXPECT_TRUE(kvtest::matchesGolden(transcript, QStringLiteral("pyhost/tests/golden/scripts/drawinglayers.txt")));
 }
