@@ -53,10 +53,13 @@ void registerdrawingField(py::module_& m)
     c.def<void()>(398, "copy");
     c.def<void(QRect, int, int)>(399, "copyArea");
     c.def<void(double, double, int, int)>(400, "copyArea");
-    c.def<void(int, int, int, int, int, int)>(401, "copyDimension", arg("minWidth"), arg("maxwidth"), arg("minLength"), arg("maxLangth"), arg("layerDest"), arg("layerSource") = -1);
+    c.def<void(int, int, int, int, int, int)>(401, "copyDimension", arg("minWidth"), arg("maxwidth"), arg("minLength"),
+                                              arg("maxLangth"), arg("layerDest"), arg("layerSource") = -1);
     c.def<void(int, int, int, int)>(402, "copyTouching", arg("layerA"), arg("layerB"), arg("layerOutA"), arg("layerOutB") = -1);
-    c.def<void(int, int, int, int)>(403, "copyOverlapping", arg("layerA"), arg("layerB"), arg("layerOutA"), arg("layerOutB") = -1);
-    c.def<void(int, int, int, int)>(404, "copyTouchingOrOverlapping", arg("layerA"), arg("layerB"), arg("layerOutA"), arg("layerOutB") = -1);
+    c.def<void(int, int, int, int)>(403, "copyOverlapping", arg("layerA"), arg("layerB"), arg("layerOutA"),
+                                    arg("layerOutB") = -1);
+    c.def<void(int, int, int, int)>(404, "copyTouchingOrOverlapping", arg("layerA"), arg("layerB"), arg("layerOutA"),
+                                    arg("layerOutB") = -1);
     c.def<Borrowed<3>(int)>(405, "copyLayerToCell");
     c.def<void(int, int, int, int)>(406, "copyLayerSized");
     c.def<void(int, int, int, int)>(407, "copyLayerSizedAsym");
@@ -81,7 +84,8 @@ void registerdrawingField(py::module_& m)
     c.def<void()>(426, "deleteText");
     c.def<void()>(427, "deleteZeroWidthPath");
     c.def<void(int, int, int, QString)>(428, "derivedLayer");
-    c.def<void(int, double, int, int, int, int, int)>(429, "densityFill", arg("layer"), arg("density"), arg("shapeSpace"), arg("minWidth"), arg("minSpace"), arg("frameSize"), arg("grid") = 0);
+    c.def<void(int, double, int, int, int, int, int)>(429, "densityFill", arg("layer"), arg("density"), arg("shapeSpace"),
+                                                      arg("minWidth"), arg("minSpace"), arg("frameSize"), arg("grid") = 0);
     c.def<bool(QString)>(430, "existCellname");
     c.def<void()>(431, "ellipse");
     c.def<void()>(432, "extractCurrentCell");

@@ -36,9 +36,12 @@ protected:
     void world()
     {
         renew();
-        for (const Handed& h : kHanded)
-            ns[h.name] = pyscript::wrapHandle(h.classIndex, table->objects().make(QLatin1String(h.className), false, QLatin1String(h.name)), false);
-        ASSERT_EQ(exec(QStringLiteral("il = T.intList(); sl = T.stringList(); sl2 = T.stringList(); t = T.layerTranslator()")), QString());
+        for (const Handed& h : kHanded) {
+            void* object = table->objects().make(QLatin1String(h.className), false, QLatin1String(h.name));
+            ns[h.name] = pyscript::wrapHandle(h.classIndex, object, false);
+        }
+        ASSERT_EQ(exec(QStringLiteral("il = T.intList(); sl = T.stringList(); sl2 = T.stringList(); t = T.layerTranslator()")),
+                  QString());
         clearCalls();
     }
 
@@ -221,7 +224,8 @@ TEST_F(DrawingAndLayers, ResultsComeBackAsKorvaneGaveThem)
     table->setResult(448, QString());
     table->setResult(437, QStringList());
     EXPECT_TRUE(eval(QStringLiteral("d.groupStructure() == -7 and d.unusedLayer(0) == -1 and t.map(2) == -3")).cast<bool>());
-    EXPECT_TRUE(eval(QStringLiteral("d.setCell('x') is False and d.getViewMacro() == '' and d.findCellRegExp('.*') == []")).cast<bool>());
+    EXPECT_TRUE(eval(QStringLiteral("d.setCell('x') is False and d.getViewMacro() == '' and d.findCellRegExp('.*') == []"))
+                    .cast<bool>());
     table->setResult(437, QStringList{QStringLiteral("b"), QStringLiteral("a")});
     EXPECT_TRUE(eval(QStringLiteral("d.findCellRegExp('.*') == ['b', 'a']")).cast<bool>());
 }
@@ -234,10 +238,18 @@ TEST_F(DrawingAndLayers, BorrowedResultsAreNewObjectsOrNoneAndFreeNothing)
         const char* resultClass;
     };
     const BorrowCase cases[] = {
-        {"d.findCell('x')", 436, "cell"},      {"d.findTopCell()", 438, "cell"},        {"d.addCell()", 359, "cellList"},
-        {"d.copyLayerToCell(3)", 405, "cell"}, {"d.scaledCell(c, 2, 3)", 520, "cell"},  {"d.oaFindCell('a', 'b', 'c', sl, sl)", 468, "cell"},
-        {"d.currentCell", 567, "cell"},        {"d.firstCell", 569, "cellList"},        {"T.layers.num(1)", 883, "layer"},
-        {"T.layers.number(1)", 884, "layer"},  {"f3.addCell()", 593, "cellList3d"},     {"f3.currentCell", 619, "cell3d"},
+        {"d.findCell('x')", 436, "cell"},
+        {"d.findTopCell()", 438, "cell"},
+        {"d.addCell()", 359, "cellList"},
+        {"d.copyLayerToCell(3)", 405, "cell"},
+        {"d.scaledCell(c, 2, 3)", 520, "cell"},
+        {"d.oaFindCell('a', 'b', 'c', sl, sl)", 468, "cell"},
+        {"d.currentCell", 567, "cell"},
+        {"d.firstCell", 569, "cellList"},
+        {"T.layers.num(1)", 883, "layer"},
+        {"T.layers.number(1)", 884, "layer"},
+        {"f3.addCell()", 593, "cellList3d"},
+        {"f3.currentCell", 619, "cell3d"},
         {"f3.firstCell", 621, "cellList3d"},
     };
     for (const BorrowCase& c : cases) {
@@ -246,7 +258,8 @@ TEST_F(DrawingAndLayers, BorrowedResultsAreNewObjectsOrNoneAndFreeNothing)
         void* kept = table->objects().make(QStringLiteral("kept"), false, QStringLiteral("kept"));
         table->setResult(c.slot, static_cast<const void*>(kept));
         ASSERT_EQ(exec(QStringLiteral("a = %1; b = %1").arg(QLatin1String(c.call))), QString());
-        EXPECT_TRUE(eval(QStringLiteral("type(a) is T.%1 and a is not b and a != b and bool(a)").arg(QLatin1String(c.resultClass))).cast<bool>());
+        const QString check = QStringLiteral("type(a) is T.%1 and a is not b and a != b and bool(a)");
+        EXPECT_TRUE(eval(check.arg(QLatin1String(c.resultClass))).cast<bool>());
         pyscript::HandleView view;
         ASSERT_TRUE(pyscript::inspectHandle(eval(QStringLiteral("a")), &view));
         EXPECT_EQ(view.ptr, kept);
@@ -348,9 +361,12 @@ TEST_F(DrawingAndLayers, GetViewHandsKorvaneOnlyStorageItMayWriteInto)
         SCOPED_TRACE(c.name);
         world();
         table->setSlot(447, reinterpret_cast<void*>(&writingGetView));
-        ASSERT_EQ(exec(QStringLiteral("i = T.pointerInt(); x = T.pointerDouble(); p = T.point(1, 2); q = T.QPoint(1, 2); r = T.rect()")), QString());
+        ASSERT_EQ(exec(QStringLiteral("i = T.pointerInt(); x = T.pointerDouble(); p = T.point(1, 2); q = T.QPoint(1, 2); "
+                                      "r = T.rect()")),
+                  QString());
         const bool refused = c.readBack == nullptr;
-        EXPECT_EQ(exec(QStringLiteral("d.getView(%1)").arg(QLatin1String(c.arguments))), refused ? QStringLiteral("TypeError") : QString());
+        EXPECT_EQ(exec(QStringLiteral("d.getView(%1)").arg(QLatin1String(c.arguments))),
+                  refused ? QStringLiteral("TypeError") : QString());
         EXPECT_EQ(calls().size(), refused ? 0 : 1);
         if (!refused)
             EXPECT_EQ(eval(QStringLiteral("repr(%1)").arg(QLatin1String(c.readBack))).cast<std::string>(), c.expected);
