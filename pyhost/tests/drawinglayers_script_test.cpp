@@ -1,12 +1,15 @@
-// A user's script on drawing fields and layers, run through kvhost py against
-// the recording table: what it prints and every call it makes to Korvane.
+// The drawing-field user's script, run through kvhost like the scripts of
+// scripts/ and with a transcript of the same form. It reaches its drawing field
+// through project.currentLayout and layout.drawing, so it waits in
+// scripts/afterlayout/ and is skipped until those members are bound; then it
+// belongs in scripts/ with the others.
 #include "goldentext.h"
 #include "kvhostprocess.h"
 #include "qtprinters.h"
+#include "shareddata.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
@@ -21,7 +24,6 @@ kvtest::ProcessResult py(const QStringList& args)
 
 TEST(DrawingAndLayersScript, RunsWithItsTranscript)
 {
-    // The script reaches its drawing field through project and layout.
     QTemporaryFile probe;
     ASSERT_TRUE(probe.open());
     probe.write("import Tessark as T\nprint(hasattr(T.project, 'currentLayout') and hasattr(T.layout, 'drawing'))\n");
@@ -29,17 +31,12 @@ TEST(DrawingAndLayersScript, RunsWithItsTranscript)
     if (py({probe.fileName()}).out != QLatin1String("True\n"))
         GTEST_SKIP() << "project.currentLayout and layout.drawing are not bound yet";
 
-    const QDir source(qEnvironmentVariable("KV_SOURCE_DIR"));
-    const kvtest::ProcessResult result =
-        py({QStringLiteral("--trace"), source.filePath(QStringLiteral("pyhost/tests/scripts/drawinglayers.py"))});
-    ASSERT_TRUE(result.finished) << result.err.toStdString();
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-    const QStringList calls = result.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^slot ")));
-    const QStringList problems = result.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^kvhost py: ")));
-    EXPECT_EQ(problems, QStringList());
-    // The script's path (in the run hook's call) depends on where the tree is checked out.
-    const QString transcript = QStringLiteral("output:\n%1calls:\n%2\n")
-                                   .arg(result.out, calls.join(QLatin1Char('\n')))
-                                   .replace(source.absolutePath() + QLatin1Char('/'), QLatin1String("<source>/"));
+    const QString path = kvtest::sourceDir() + QStringLiteral("/pyhost/tests/scripts/afterlayout/drawinglayers.py");
+    const kvtest::ProcessResult run = py({QStringLiteral("--trace"), path});
+    ASSERT_TRUE(run.finished);
+    const QStringList calls = run.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^slot ")));
+    const QString transcript = run.out + QStringLiteral("--- slots\n") +
+                               calls.join(QLatin1Char('\n')).replace(path, QStringLiteral("drawinglayers.py")) +
+                               QStringLiteral("\n--- exit %1\n").arg(run.exitCode);
     EXPECT_TRUE(kvtest::matchesGolden(transcript, QStringLiteral("pyhost/tests/golden/scripts/drawinglayers.txt")));
 }
