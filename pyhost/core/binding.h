@@ -38,6 +38,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 
 namespace pyscript {
@@ -279,6 +280,15 @@ public:
         defStaticMethod<true>(static_cast<Sig*>(nullptr), slot, name, extra...);
     }
 
+    // A method whose slot answers through out-values: it takes no arguments,
+    // hands the slot the addresses of zeroed values of the declared types (int*
+    // or double*) and returns the slot's result followed by the values, as a tuple.
+    template <class Sig>
+    void defOutValues(int slot, const char* name)
+    {
+        defOutMethod(static_cast<Sig*>(nullptr), slot, name);
+    }
+
     // A read-write property: getter slot, then setter slot.
     template <class Get, class Set = typename binding::SetterOf<Get>::type>
     void property(int getSlot, int setSlot, const char* name)
@@ -359,6 +369,23 @@ private:
                 },
                 extra...);
         }
+    }
+
+    template <class R, class... Out>
+    void defOutMethod(R (*)(Out*...), int slot, const char* name)
+    {
+        static_assert(!std::is_void_v<R>, "the slot's result leads the tuple");
+        record(FormKind::OutValues, slot, name, {Arg<Out*>::desc()...}, Result<R>::desc());
+        m_class.def(name, [slot](typename S::Py self) {
+            using Fn = typename Result<R>::Host (*)(typename S::Host, Out*...);
+            std::tuple<Out...> values{};
+            return std::apply(
+                [&](Out&... value) {
+                    typename Result<R>::Py result = Result<R>::call(slotAs<Fn>(slot), S::host(self), &value...);
+                    return py::make_tuple(result, value...);
+                },
+                values);
+        });
     }
 
     template <bool Unlocked, class R, class... A, class... Extra>

@@ -114,6 +114,7 @@ const char* formKindName(FormKind kind)
     case FormKind::Create: return "init";
     case FormKind::Deleter: return "deleter";
     case FormKind::Method: return "method";
+    case FormKind::OutValues: return "method out";
     case FormKind::Static: return "static";
     case FormKind::Get: return "get";
     case FormKind::Set: return "set";

@@ -9,7 +9,9 @@
 
 namespace pyscript {
 
-enum class FormKind { Bool, Create, Deleter, Method, Static, Get, Set, StaticGet, StaticSet, Reserved };
+// OutValues: a method without arguments whose slot writes through the
+// pointers of `params`; it returns the slot's result and those values.
+enum class FormKind { Bool, Create, Deleter, Method, OutValues, Static, Get, Set, StaticGet, StaticSet, Reserved };
 
 // What crosses the table for one parameter or result.
 enum class ValueKind {

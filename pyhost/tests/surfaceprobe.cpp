@@ -9,8 +9,10 @@
 #include <pybind11/eval.h>
 #include <pybind11/pybind11.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 
 namespace py = pybind11;
@@ -58,7 +60,10 @@ py::object argument(const ValueDesc& value, int i, pyapi::RecordingTable& table,
 // that pybind11 made for it (the `overload`-th of its name).
 QString signature(const py::object& function, int overload)
 {
-    const QStringList lines = QString::fromStdString(py::str(function.attr("__doc__"))).split(QLatin1Char('\n'));
+    // A default that is an object shows its address, which differs from run to run.
+    static const QRegularExpression address(QStringLiteral(" at 0x[0-9a-fA-F]+>"));
+    const QString doc = QString::fromStdString(py::str(function.attr("__doc__"))).replace(address, QStringLiteral(">"));
+    const QStringList lines = doc.split(QLatin1Char('\n'));
     if (!lines.value(1).startsWith(QLatin1String("Overloaded function.")))
         return lines.value(0);
     const QString prefix = QStringLiteral("%1. ").arg(overload + 1);
@@ -91,6 +96,23 @@ QString describeResult(const py::object& result, const py::object& self)
     return type + QLatin1Char(' ') + text;
 }
 
+// Calls `form` on `self` (or its class) with `args`.
+py::object invoke(const MemberForm& form, const py::object& cls, const py::object& self, const py::list& args)
+{
+    switch (form.kind) {
+    case FormKind::Bool: return py::bool_(PyObject_IsTrue(self.ptr()) == 1);
+    case FormKind::Create: return cls(*args);
+    case FormKind::Method: return self.attr(form.name.c_str())(*args);
+    case FormKind::OutValues: return self.attr(form.name.c_str())();
+    case FormKind::Static: return cls.attr(form.name.c_str())(*args);
+    case FormKind::Get: return self.attr(form.name.c_str());
+    case FormKind::StaticGet: return cls.attr(form.name.c_str());
+    case FormKind::Set: py::setattr(self, form.name.c_str(), args[0]); return py::none();
+    case FormKind::StaticSet: py::setattr(cls, form.name.c_str(), args[0]); return py::none();
+    default: return py::none();
+    }
+}
+
 QString callsText(pyapi::RecordingTable& table, size_t from)
 {
     QStringList texts;
@@ -98,6 +120,27 @@ QString callsText(pyapi::RecordingTable& table, size_t from)
     for (size_t i = from; i < calls.size(); ++i)
         texts << table.describe(calls[i]);
     return texts.isEmpty() ? QStringLiteral("no call") : texts.join(QLatin1String("; "));
+}
+
+// A 16-bit parameter refuses 32768: what a call with it there gives, or
+// nothing for a form without one.
+QString refusedShortArgument(const MemberForm& form, const py::object& cls, const py::object& self, py::list args,
+                             pyapi::RecordingTable& table)
+{
+    const auto isShort = [](const ValueDesc& value) { return value.kind == ValueKind::Short; };
+    const auto shortParam = std::find_if(form.params.begin(), form.params.end(), isShort);
+    if (shortParam == form.params.end() || form.kind == FormKind::OutValues)
+        return QString();
+    args = py::list(args); // a copy, so the first call's arguments stay as they were
+    args[size_t(shortParam - form.params.begin())] = py::int_(32768);
+    const size_t before = table.calls().size();
+    QString outcome;
+    try {
+        outcome = describeResult(invoke(form, cls, self, args), self);
+    } catch (py::error_already_set& error) {
+        outcome = QStringLiteral("raises %1").arg(QString::fromStdString(py::str(error.type().attr("__name__"))));
+    }
+    return QStringLiteral("; 16-bit 32768: %1, %2").arg(outcome, callsText(table, before));
 }
 
 QString probeForm(const MemberForm& form, int overload)
@@ -117,9 +160,14 @@ QString probeForm(const MemberForm& form, int overload)
         const int n = handleIndexOf(form.className.c_str());
         const py::object self = n >= 0 ? wrapHandle(n, table.objects().make(QString::fromUtf8(handleClass(n).name), false, QStringLiteral("self")), false)
                                        : py::eval("T.point(3, 4)", ns);
+        // The params of an out-values form are what its slot writes, not arguments.
         py::list args;
-        for (size_t i = 0; i < form.params.size(); ++i)
-            args.append(argument(form.params[i], int(i) + 1, table, ns));
+        if (form.kind != FormKind::OutValues)
+            for (size_t i = 0; i < form.params.size(); ++i)
+                args.append(argument(form.params[i], int(i) + 1, table, ns));
+        // 0xFFFF, so that a 16-bit result reads -1 where a 32-bit one would read 65535.
+        if (form.result.kind == ValueKind::Short)
+            table.setResult(form.slot, short(-1));
 
         const bool isProperty = form.kind == FormKind::Get || form.kind == FormKind::Set || form.kind == FormKind::StaticGet ||
                                 form.kind == FormKind::StaticSet;
@@ -132,18 +180,7 @@ QString probeForm(const MemberForm& form, int overload)
         QString host, result;
         size_t afterCall = before;
         try {
-            py::object value;
-            switch (form.kind) {
-            case FormKind::Bool: value = py::bool_(PyObject_IsTrue(self.ptr()) == 1); break;
-            case FormKind::Create: value = cls(*args); break;
-            case FormKind::Method: value = self.attr(form.name.c_str())(*args); break;
-            case FormKind::Static: value = cls.attr(form.name.c_str())(*args); break;
-            case FormKind::Get: value = self.attr(form.name.c_str()); break;
-            case FormKind::StaticGet: value = cls.attr(form.name.c_str()); break;
-            case FormKind::Set: py::setattr(self, form.name.c_str(), args[0]); value = py::none(); break;
-            case FormKind::StaticSet: py::setattr(cls, form.name.c_str(), args[0]); value = py::none(); break;
-            default: break;
-            }
+            const py::object value = invoke(form, cls, self, args);
             host = callsText(table, before);
             afterCall = table.calls().size();
             result = describeResult(value, self);
@@ -152,6 +189,7 @@ QString probeForm(const MemberForm& form, int overload)
             afterCall = table.calls().size();
             result = QStringLiteral("raises %1").arg(QString::fromStdString(py::str(error.type().attr("__name__"))));
         }
+        result += refusedShortArgument(form, cls, self, args, table);
         ns.clear();
         args = py::list();
         py::module_::import("gc").attr("collect")();
