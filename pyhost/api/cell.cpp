@@ -1,11 +1,192 @@
-// Class cell: a cell of a layout.
-// Module set-up creates it with __bool__; its members, bound with the frame of
-// binding.h, go here.
+// Class cell: a cell of a layout: its shapes and cell references, the
+// selection of its shapes and the editing of the selected ones, and
+// operations and measurements on the whole cell.
 #include "binding.h"
 #include "registration.h"
 
 namespace pyscript {
 
-void registercell(py::module_&) {}
+void registercell(py::module_& m)
+{
+    using py::arg;
+    Bind<H<3>> c(m);
+    c.def<Borrowed<14>(int, int, int, int, int)>(108, "addBox");
+    c.def<Borrowed<14>(Obj<31>, int)>(109, "addBox");
+    c.def<Borrowed<14>(QRect, int)>(110, "addBox");
+    c.def<Borrowed<14>(Obj<3>, QPoint)>(111, "addCellref");
+    c.def<Borrowed<14>(Obj<3>, Obj<31>, int, int)>(112, "addCellrefArray");
+    c.def<Borrowed<14>(Obj<3>, QPoint, QPoint, int, int)>(113, "addCellrefArray");
+    c.def<Borrowed<14>(int, int, int, int, int, int)>(114, "addChamferedBox");
+    c.def<Borrowed<14>(int, QPoint, int, int)>(115, "addCircle",
+          arg("layer"), arg("center"), arg("radius"), arg("numPoint") = 0);
+    c.def<Borrowed<14>(int, QPoint, QPoint, int)>(116, "addCircle",
+          arg("layer"), arg("center"), arg("circlePoint"), arg("numPoint") = 0);
+    c.def<Borrowed<14>(QPoint, QPoint, int)>(117, "addCircleBox");
+    c.def<Borrowed<14>(int, QPoint, int, int)>(118, "addEllipse");
+    c.def<Borrowed<14>(Obj<31>, int)>(119, "addPath");
+    c.def<Borrowed<14>(Obj<31>, int, int)>(120, "addPath");
+    c.def<Borrowed<14>(Obj<31>, int)>(121, "addPolygon");
+    c.def<Borrowed<14>(QPoint, int, int, double, double, int)>(122, "addPolygonArc");
+    c.def<Borrowed<14>(int, int, int, int, int, int)>(123, "addRoundedBox");
+    c.def<Borrowed<14>(QPoint, int, double, double, int)>(124, "addSector");
+    c.def<Borrowed<14>(int, QPoint, QString)>(125, "addText");
+    c.def<void(double, double, int)>(126, "addCornerAreaSelect");
+    c.def<double(int)>(127, "areaLayer");
+    c.def<double()>(128, "areaSelect");
+    c.def<double()>(129, "areaSelected");
+    c.def<void(double, double, int)>(130, "bowImprovementSelect");
+    c.def<void()>(131, "boxDeselect");
+    c.def<void()>(132, "boxSelectVisible");
+    c.def<void(QRect)>(133, "cDeselect");
+    c.def<void(double, int, int)>(134, "chamferSelect");
+    c.def<double()>(135, "circumferenceSelect");
+    c.def<double()>(136, "circumferenceSelected");
+    c.def<void()>(137, "clearProperties");
+    c.def<void()>(138, "closeToPolygon");
+    c.def<void()>(139, "closeToPolygonSelect");
+    c.def<void(Obj<3>)>(140, "compare");
+    c.def<void()>(141, "convertToPolygonIfClosed");
+    c.def<void()>(142, "convertToPolygonIfClosedSelect");
+    c.def<int()>(143, "countSelectAllPoints");
+    c.def<int()>(144, "countSelectPoints");
+    c.def<int()>(145, "countSelectPath");
+    c.def<int()>(146, "countSelectBox");
+    c.def<int()>(147, "countSelectPolygon");
+    c.def<int()>(148, "countSelectCellref");
+    c.def<int()>(149, "countSelectCellrefarray");
+    c.def<int()>(150, "countSelectText");
+    c.def<int()>(151, "countSelectCircles");
+    c.def<int()>(152, "countSelectElements");
+    c.def<int()>(153, "countSelectShapes");
+    c.def<void(Obj<3>)>(154, "copyCell");
+    c.def<void(QPoint)>(155, "copySelect", arg("p") = QPoint(0, 0));
+    c.def<void()>(156, "cropWithSelection");
+    c.def<void(int)>(157, "cropSharpAnglesSelect");
+    c.def<void(QRect)>(158, "cSelect");
+    c.def<void(QPoint, QPoint)>(159, "cutSelect");
+    c.def<void(Obj<14>)>(160, "deleteElement");
+    c.def<void(int)>(161, "deleteLayer");
+    c.def<void(Obj<3>)>(162, "deleteRefs");
+    c.def<void()>(163, "deleteSelect");
+    c.def<bool(Obj<3>)>(164, "depend");
+    c.def<void()>(165, "deselectAll");
+    c.def<void(QString)>(166, "deselectCellref");
+    c.def<void(int, QString, int)>(167, "deselectLabeledShapesOnLayer",
+          arg("layerText"), arg("label"), arg("layerShape") = -1);
+    c.def<void(int)>(168, "deselectLayer");
+    c.def<void(int)>(169, "deselectNode");
+    c.def<void(int, int)>(170, "deselectNodeOnLayer");
+    c.def<void(double, double)>(171, "deselectShapeWithArea");
+    c.def<void(QString, int)>(172, "deselectText", arg("text"), arg("layer") = -1);
+    c.def<void(int, int)>(173, "detachHolesSelect");
+    c.def<void(int)>(174, "edgeRemoveSelect");
+    c.def<void(QRect)>(175, "fAllDeselect");
+    c.def<void(QRect)>(176, "fAllSelect");
+    c.def<void(QRect)>(177, "fDeselect");
+    c.def<void(QRect, int)>(178, "fDeselectLayer");
+    c.def<void(double, int, int)>(179, "filletBezierSelect");
+    c.def<void(double, int, int)>(180, "filletRoundSelect");
+    c.def<void()>(181, "flatSelect");
+    c.def<void()>(182, "flatAllSelect");
+    c.def<void(Obj<14>)>(183, "flatCellref");
+    c.def<void()>(184, "flatCellrefArray");
+    c.def<void(int)>(185, "flatLayer");
+    c.def<void(int)>(186, "flatAllLayer");
+    c.def<void(QRect)>(187, "fSelect");
+    c.def<void(QRect, int)>(188, "fSelectLayer");
+    c.def<void(int)>(189, "fractureNumberPointsSelect");
+    c.def<void(int)>(190, "fractureTriangleSelect");
+    c.def<void(int, Obj<23>)>(191, "fractureBoxSelect");
+    c.def<void(int, int, bool, void*, Obj<23>)>(192, "fractureLineSelect");
+    c.def<void(int)>(193, "fractureTrapezoidSelect");
+    c.def<double(int, bool)>(194, "getDensityLayer");
+    c.def<void(Obj<3>)>(195, "group");
+    c.def<int(Obj<3>)>(196, "groupStructure");
+    c.def<bool(Obj<3>)>(197, "identical");
+    c.def<void(int)>(198, "incircleSelect");
+    c.def<void()>(199, "invertSelect");
+    c.def<void(Obj<21>)>(200, "mapLayer");
+    c.def<QPoint()>(201, "maximum");
+    c.def<QPoint()>(202, "maximumSelect");
+    c.def<void()>(203, "mergeSelect");
+    c.def<QRect(QPoint)>(204, "measureSpaceVisible");
+    c.def<void(Obj<31>)>(205, "minkowskiSumSelect");
+    c.def<QPoint()>(206, "minimum");
+    c.def<QPoint()>(207, "minimumSelect");
+    c.def<void(QPoint, QPoint)>(208, "mirrorSelect");
+    c.def<void(double, double)>(209, "modifyCornersSelect");
+    c.def<void(QPoint)>(210, "move");
+    c.def<void(QPoint)>(211, "moveSelect");
+    c.def<void(int)>(212, "moveToLayerSelect");
+    c.def<Borrowed<16>(QPoint)>(213, "nearestElement");
+    c.def<void()>(214, "pathDeselect");
+    c.def<void()>(215, "pathSelectVisible");
+    c.def<void(QRect)>(216, "pDeselect");
+    c.def<void()>(217, "polygonDeselect");
+    c.def<void()>(218, "polygonSelectVisible");
+    c.def<bool(QPoint, int)>(219, "pointOnLayer");
+    c.def<void(QRect)>(220, "pSelect");
+    c.def<void()>(221, "punchWithSelection");
+    c.def<void(Obj<3>, Obj<3>)>(222, "relink");
+    c.def<void(Obj<3>)>(223, "relinkSelect");
+    c.def<int(QString, QString)>(224, "replaceText");
+    c.def<void(double)>(225, "resize");
+    c.def<void(double, QPoint)>(226, "rotateSelect");
+    c.def<void(int)>(227, "roundSelect");
+    c.def<void(QPoint, QPoint, QPoint)>(228, "scaleSelect");
+    c.def<void(QPoint, double)>(229, "scaleSelect");
+    c.def<void()>(230, "selectAll");
+    c.def<void(QString)>(231, "selectCellref");
+    c.def<void(int)>(232, "selectDatatype");
+    c.def<Borrowed<14>(OptObj<14>)>(233, "selectedElement", arg("e") = py::none());
+    c.def<void(int, QString, int)>(234, "selectLabeledShapesOnLayer",
+          arg("layerText"), arg("label"), arg("layerShape") = -1);
+    c.def<void(int)>(235, "selectLayer");
+    c.def<void(int)>(236, "selectNode");
+    c.def<void(int, int)>(237, "selectNodeOnLayer");
+    c.def<void(double, double)>(238, "selectShapeWithArea");
+    c.def<void(QString, int)>(239, "selectText", arg("text"), arg("layer") = -1);
+    c.def<int(Obj<14>)>(240, "selectTouchingOrOverlapping");
+    c.def<int(Obj<31>)>(241, "selectTouchingOrOverlapping");
+    c.def<int(QRect)>(242, "selectTouchingOrOverlapping");
+    c.def<void(double, double, int)>(243, "selectArea");
+    c.def<void(int, int, int, int, int)>(244, "selectDimension");
+    c.def<void(int, int, QString)>(245, "selectRelation");
+    c.def<void()>(246, "selectVisible");
+    c.def<void()>(247, "selectIdentical");
+    c.def<void(int)>(248, "setCapSelect");
+    c.def<void(int)>(249, "setDatatypeSelect");
+    c.def<void(int)>(250, "setWidthSelect");
+    c.def<void(int, int, OptObj<23>)>(251, "sizeAdjustSelect", arg("value"), arg("type"), arg("l") = py::none());
+    c.def<void(int, int, int)>(252, "sizeAdjustSelect");
+    c.def<void(int, int, int, int, int)>(253, "slotSelect");
+    c.def<void(int)>(254, "snapShapeSelect");
+    c.def<void(int)>(255, "snapPathSelect");
+    c.def<void()>(256, "stripIdenticalElements");
+    c.def<void(int, int)>(257, "swapLayer");
+    c.def<void(int, int)>(258, "swapLayerSelect");
+    c.def<void(QString)>(259, "sortElements");
+    c.def<void()>(260, "textDeselect");
+    c.def<void()>(261, "textSelectVisible");
+    c.def<void(int)>(262, "textToPolygon");
+    c.def<void()>(263, "toBox");
+    c.def<void()>(264, "toBoxSelect");
+    c.def<void()>(265, "toCircleSelect");
+    c.def<void()>(266, "toLines");
+    c.def<void()>(267, "toLinesSelect");
+    c.def<void(int, int)>(268, "toMeshSelect");
+    c.def<void()>(269, "toPath");
+    c.def<void()>(270, "toPathSelect");
+    c.def<void()>(271, "toPolygon");
+    c.def<void()>(272, "toPolygonSelect");
+    c.def<void(int)>(273, "triangulateSelect");
+    c.def<bool(Obj<3>)>(274, "useCell");
+    c.def<void(int)>(275, "setPresentationSelect");
+    c.def<void()>(276, "setMirrorxSelect");
+    c.def<void()>(277, "toggleMirrorxSelect");
+    c.def<void()>(278, "clearMirrorxSelect");
+    c.property<QString>(279, 280, "cellName");
+    c.property<Borrowed<16>>(281, 282, "firstElement");
+}
 
 } // namespace pyscript

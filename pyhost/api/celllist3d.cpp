@@ -1,11 +1,14 @@
 // Class cellList3d: a node of the 3-D view's list of cells.
-// Module set-up creates it with __bool__; its members, bound with the frame of
-// binding.h, go here.
 #include "binding.h"
 #include "registration.h"
 
 namespace pyscript {
 
-void registercellList3d(py::module_&) {}
+void registercellList3d(py::module_& m)
+{
+    Bind<H<6>> c(m);
+    c.property<Borrowed<6>>(302, 303, "nextCell");
+    c.property<Borrowed<4>>(304, 305, "thisCell");
+}
 
 } // namespace pyscript

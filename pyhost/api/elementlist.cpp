@@ -1,11 +1,16 @@
 // Class elementList: a node of a cell's list of elements.
-// Module set-up creates it with __bool__; its members, bound with the frame of
-// binding.h, go here.
 #include "binding.h"
 #include "registration.h"
 
 namespace pyscript {
 
-void registerelementList(py::module_&) {}
+void registerelementList(py::module_& m)
+{
+    Bind<H<16>> c(m);
+    c.def<Borrowed<16>(short)>(813, "firstOnLayer");
+    c.def<Borrowed<16>(short)>(814, "nextOnLayer");
+    c.property<Borrowed<14>>(815, 816, "thisElement");
+    c.property<Borrowed<16>>(817, 818, "nextElement");
+}
 
 } // namespace pyscript

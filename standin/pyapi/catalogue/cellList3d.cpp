@@ -3,6 +3,12 @@
 
 namespace pyapi {
 
-void installcellList3d(RecordingTable&) {}
+void installcellList3d(RecordingTable& t)
+{
+    t.install<302, void*(void*)>();
+    t.install<303, void(void*, void*)>();
+    t.install<304, void*(void*)>();
+    t.install<305, void(void*, void*)>();
+}
 
 } // namespace pyapi

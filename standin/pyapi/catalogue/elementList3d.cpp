@@ -3,6 +3,12 @@
 
 namespace pyapi {
 
-void installelementList3d(RecordingTable&) {}
+void installelementList3d(RecordingTable& t)
+{
+    t.install<819, void*(void*)>();
+    t.install<820, void(void*, void*)>();
+    t.install<821, void*(void*)>();
+    t.install<822, void(void*, void*)>();
+}
 
 } // namespace pyapi
