@@ -1,10 +1,12 @@
 #pragma once
 
 #include "scriptapi.h"
+#include "scriptthreads.h"
 
 // H<N>: what a Python object of handle class N holds: one Korvane object, and
 // whether the script owns it. Move-only; an owning handle frees its object
-// through the deleter read from the table when it was made.
+// through the deleter read from the table when it was made, unless the thread
+// that drops it may no longer call Korvane: the object is then left to Korvane.
 
 namespace pyscript {
 
@@ -27,7 +29,7 @@ struct H {
     H& operator=(H&&) = delete;
     ~H()
     {
-        if (owned && deleter && ptr)
+        if (owned && deleter && ptr && threadMayCallKorvane())
             deleter(ptr);
     }
 };

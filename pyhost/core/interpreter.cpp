@@ -1,5 +1,7 @@
 #include "interpreter.h"
 
+#include "scriptthreads.h"
+
 #include <pybind11/embed.h>
 
 #include <QDir>
@@ -8,6 +10,9 @@
 #include <QMutexLocker>
 
 #include <dlfcn.h>
+#include <signal.h>
+
+#include <stdexcept>
 
 namespace py = pybind11;
 
@@ -24,12 +29,43 @@ QByteArray existingDirectory(const QString& path)
     return info.isDir() ? info.canonicalFilePath().toUtf8() : QByteArray();
 }
 
+QByteArray bundleHome(const QString& appDir)
+{
+    return existingDirectory(appDir + QStringLiteral("/Frameworks/Python.framework/Versions/3.14"));
+}
+
+void setConfigString(PyConfig* config, wchar_t** field, const QByteArray& value)
+{
+    const PyStatus status = PyConfig_SetBytesString(config, field, value.constData());
+    if (PyStatus_Exception(status)) {
+        PyConfig_Clear(config);
+        throw std::runtime_error(status.err_msg ? status.err_msg : "Failed to prepare CPython");
+    }
+}
+
+// Importing module signal puts Python's KeyboardInterrupt handler on SIGINT
+// where the process has the default one, even when Python installs no
+// handlers at start (subprocess, asyncio and others import it). Imported here
+// once, SIGINT is given back as the host had it. Needs the interpreter lock.
+void leaveSigintToHost()
+{
+    struct sigaction host {};
+    sigaction(SIGINT, nullptr, &host);
+    try {
+        const py::module_ signal = py::module_::import("signal");
+        if (!(host.sa_flags & SA_SIGINFO) && host.sa_handler == SIG_DFL)
+            signal.attr("signal")(signal.attr("SIGINT"), signal.attr("SIG_DFL"));
+    } catch (const py::error_already_set&) {
+        // Without module signal nothing took SIGINT.
+    }
+}
+
 } // namespace
 
 std::vector<EnvironmentSetting> interpreterEnvironment(const QString& appDir, const QByteArray& pythonPath)
 {
     const QByteArray framework = existingDirectory(appDir + QStringLiteral("/Frameworks/Python.framework"));
-    const QByteArray home = existingDirectory(appDir + QStringLiteral("/Frameworks/Python.framework/Versions/3.14"));
+    const QByteArray home = bundleHome(appDir);
     std::vector<EnvironmentSetting> settings{{"PYTHONDONTWRITEBYTECODE", "1"}};
     if (!home.isEmpty())
         settings.push_back({"PYTHONHOME", home});
@@ -42,6 +78,14 @@ std::vector<EnvironmentSetting> interpreterEnvironment(const QString& appDir, co
     return settings;
 }
 
+InterpreterLocation interpreterLocation(const QString& appDir)
+{
+    const QByteArray home = bundleHome(appDir);
+    if (!home.isEmpty())
+        return {home + "/bin/python3", home};
+    return {PYHOST_PYTHON_EXECUTABLE, PYHOST_PYTHON_HOME};
+}
+
 void ensureInterpreter(const QString& appDir)
 {
     QMutexLocker lock(&g_interpreterMutex);
@@ -52,8 +96,17 @@ void ensureInterpreter(const QString& appDir)
 
     PyConfig config;
     PyConfig_InitPythonConfig(&config);
-    config.install_signal_handlers = 1;
+    // Signals are Korvane's: with Python's handlers, Ctrl+C would no longer stop
+    // an idle host and would fail the next script with KeyboardInterrupt.
+    config.install_signal_handlers = 0;
     config.parse_argv = 0;
+    // Found through PATH otherwise: another Python or a virtual environment
+    // first on PATH would lend its packages, and without PATH sys.executable
+    // would be empty.
+    const InterpreterLocation location = interpreterLocation(appDir);
+    setConfigString(&config, &config.program_name, location.executable);
+    setConfigString(&config, &config.executable, location.executable);
+    setConfigString(&config, &config.home, location.home);
     // No program directory: that would put the current directory first on
     // sys.path; each run puts its script's own directory there instead.
     py::initialize_interpreter(&config, 0, nullptr, false);
@@ -65,9 +118,11 @@ void ensureInterpreter(const QString& appDir)
     } else {
         PyErr_Clear();
     }
+    leaveSigintToHost();
     // Any thread takes the lock per call from now on; this state is never restored.
     PyEval_SaveThread();
     g_pythonInitialised = true;
+    endScriptThreadsAtExit();
 }
 
 bool makePythonSymbolsGlobal(std::string* reason)

@@ -22,8 +22,19 @@ struct EnvironmentSetting {
 // value of PYTHONPATH.
 std::vector<EnvironmentSetting> interpreterEnvironment(const QString& appDir, const QByteArray& pythonPath);
 
+// The Python that runs scripts, whatever PATH or PYTHONHOME name: the
+// framework of Korvane's bundle (under appDir) where it has one, else the
+// Python the plug-in was built against. `executable` becomes sys.executable,
+// `home` the prefix that the standard library and dist-packages come from.
+struct InterpreterLocation {
+    QByteArray executable;
+    QByteArray home;
+};
+InterpreterLocation interpreterLocation(const QString& appDir);
+
 // Starts the interpreter unless it runs already, and returns without holding
-// its lock. Throws std::runtime_error when Python cannot start; the next call
+// its lock. Python's signal handlers are not installed: signals stay
+// Korvane's. Throws std::runtime_error when Python cannot start; the next call
 // then tries again.
 void ensureInterpreter(const QString& appDir);
 

@@ -1,6 +1,7 @@
 #include "scriptapi.h"
 
 #include "classtable.h"
+#include "scriptthreads.h"
 
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,8 @@ const void* api()
 
 SlotFunction slotFunction(int slot)
 {
+    if (!threadMayCallKorvane())
+        throw std::runtime_error("Korvane cannot be called from this thread: the script run that started it has ended");
     const SlotFunction function = table()[slot];
     if (!function)
         throw std::runtime_error("Korvane's script API has no function in slot " + std::to_string(slot));

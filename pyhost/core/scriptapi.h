@@ -16,7 +16,8 @@ const void* api();
 
 // The function in `slot`, about to be called. Throws std::runtime_error (a
 // RuntimeError in the script) when no table is set or the slot is empty,
-// instead of calling through a null pointer.
+// instead of calling through a null pointer, and when the calling thread may
+// not call Korvane now (a script thread after its run, scriptthreads.h).
 SlotFunction slotFunction(int slot);
 
 template <class Fn>

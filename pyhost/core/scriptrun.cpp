@@ -4,12 +4,14 @@
 #include "interpreter.h"
 #include "qtcasters.h"
 #include "scriptapi.h"
+#include "scriptthreads.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <climits>
+#include <memory>
 #include <set>
 
 namespace py = pybind11;
@@ -41,28 +43,32 @@ void callHooksAfter()
             afterHook();
 }
 
-// Points sys.stdout and sys.stderr at one buffer while alive, so that output
-// and errors are captured in the order written.
-class CapturedStreams {
+// While alive, the script reads an empty standard input (input() raises
+// EOFError at once instead of waiting for Korvane's terminal or pipe), and
+// sys.stdout and sys.stderr write to one buffer, so that output and errors
+// are captured in the order written.
+class RunStreams {
 public:
-    CapturedStreams(py::module_ sys, py::object buffer)
-        : m_sys(std::move(sys)), m_stdout(m_sys.attr("stdout")), m_stderr(m_sys.attr("stderr"))
+    RunStreams(py::module_ sys, const py::object& buffer)
+        : m_sys(std::move(sys)), m_stdin(m_sys.attr("stdin")), m_stdout(m_sys.attr("stdout")), m_stderr(m_sys.attr("stderr"))
     {
+        m_sys.attr("stdin") = py::module_::import("io").attr("StringIO")();
         m_sys.attr("stdout") = buffer;
         m_sys.attr("stderr") = buffer;
     }
-    ~CapturedStreams()
+    ~RunStreams()
     {
-        if (PyObject_SetAttrString(m_sys.ptr(), "stdout", m_stdout.ptr()) != 0 ||
+        if (PyObject_SetAttrString(m_sys.ptr(), "stdin", m_stdin.ptr()) != 0 ||
+            PyObject_SetAttrString(m_sys.ptr(), "stdout", m_stdout.ptr()) != 0 ||
             PyObject_SetAttrString(m_sys.ptr(), "stderr", m_stderr.ptr()) != 0)
             PyErr_Clear();
     }
-    CapturedStreams(const CapturedStreams&) = delete;
-    CapturedStreams& operator=(const CapturedStreams&) = delete;
+    RunStreams(const RunStreams&) = delete;
+    RunStreams& operator=(const RunStreams&) = delete;
 
 private:
     py::module_ m_sys;
-    py::object m_stdout, m_stderr;
+    py::object m_stdin, m_stdout, m_stderr;
 };
 
 // As when Python runs a script file, the script's own directory comes first on
@@ -82,15 +88,111 @@ void putScriptDirectoryFirst(const py::module_& sys, const QString& scriptPath)
     }
 }
 
-void executeCode(const QString& text, const QString& scriptPath, const py::dict& ns)
+// The script file's bytes, or false with the reason. Only a regular file is
+// read: a FIFO or a device could block the run or never end.
+bool readScript(const QString& scriptPath, QByteArray* source, QString* reason)
 {
-    // Compiled under the script's own name, so that tracebacks show its file and lines.
-    const py::object code =
-        py::module_::import("builtins").attr("compile")(text, scriptPath, "exec", py::arg("dont_inherit") = true);
+    const QFileInfo info(scriptPath);
+    if (info.isDir()) {
+        *reason = QStringLiteral("Is a directory");
+        return false;
+    }
+    if (info.exists() && !info.isFile()) {
+        *reason = QStringLiteral("not a regular file");
+        return false;
+    }
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    *source = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void executeCode(const QByteArray& source, const QString& scriptPath, const py::dict& ns)
+{
+    // Compiled from the bytes under the script's own name: Python applies a
+    // coding line or byte-order mark as for a script file, and its tracebacks
+    // show the file and its lines.
+    const py::object code = py::module_::import("builtins")
+                                .attr("compile")(py::bytes(source.constData(), size_t(source.size())), scriptPath, "exec",
+                                                 py::arg("dont_inherit") = true);
     PyObject* result = PyEval_EvalCode(code.ptr(), ns.ptr(), ns.ptr());
     if (!result)
         throw py::error_already_set();
     Py_DECREF(result);
+}
+
+// What Python prints for an uncaught exception: its traceback, chained causes
+// and source lines included, written to `errors` whatever the script made of
+// sys.stderr.
+void writeTraceback(const py::module_& sys, const py::object& errors, const py::error_already_set& error)
+{
+    sys.attr("stderr") = errors;
+    PyErr_Display(error.type().ptr(), error.value().ptr(), error.trace().ptr());
+    PyErr_Clear();
+}
+
+// What Python prints when a script ends with a SystemExit whose code is
+// neither None nor an int: the code's str() on a line of its own.
+void writeExitMessage(const py::object& errors, py::handle systemExit)
+{
+    try {
+        const py::object code = py::getattr(systemExit, "code", py::reinterpret_borrow<py::object>(systemExit));
+        if (code.is_none() || PyLong_Check(code.ptr()))
+            return;
+        errors.attr("write")(py::str(code));
+        errors.attr("write")("\n");
+    } catch (const py::error_already_set&) {
+        // A code whose text cannot be had prints nothing; the exit code stays 1.
+    }
+}
+
+// Runs the script file in the persistent namespace of __main__ and gives its
+// exit code; what Python would print about a failure goes to `errors`.
+int runInMain(const QString& scriptPath, const py::module_& sys, const py::object& errors)
+{
+    QByteArray source;
+    QString reason;
+    if (!readScript(scriptPath, &source, &reason)) {
+        errors.attr("write")(QStringLiteral("can't open file '%1': %2\n").arg(scriptPath, reason));
+        return 1;
+    }
+    putScriptDirectoryFirst(sys, scriptPath);
+    const py::dict ns = py::module_::import("__main__").attr("__dict__");
+    ns["__file__"] = scriptPath;
+    try {
+        executeCode(source, scriptPath, ns);
+        return 0;
+    } catch (py::error_already_set& error) {
+        if (!error.matches(PyExc_SystemExit)) {
+            writeTraceback(sys, errors, error);
+            return 1;
+        }
+        writeExitMessage(errors, error.value());
+        return exitCodeOf(error.value());
+    }
+}
+
+// Python text as a QString with every lone surrogate (an undecodable byte of
+// a file name, for one) replaced by U+FFFD, so that the rest survives.
+QString displayText(py::handle text)
+{
+    const Py_ssize_t length = PyUnicode_GetLength(text.ptr());
+    if (length < 0)
+        throw py::error_already_set();
+    const std::unique_ptr<Py_UCS4, void (*)(void*)> chars(PyUnicode_AsUCS4Copy(text.ptr()), PyMem_Free);
+    if (!chars)
+        throw py::error_already_set();
+    for (Py_ssize_t i = 0; i < length; ++i)
+        if (chars.get()[i] >= 0xD800 && chars.get()[i] <= 0xDFFF)
+            chars.get()[i] = 0xFFFD;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.get()), qsizetype(length));
 }
 
 // A Python int (a bool included) that fits 32 bits; false for anything else.
@@ -131,32 +233,16 @@ ScriptOutcome runScript(const QString& appDir, const QString& scriptPath, void* 
 ScriptOutcome executeScriptFile(const QString& scriptPath)
 {
     py::gil_scoped_acquire gil;
+    const ScriptRunScope run;
     ScriptOutcome outcome;
     try {
         const py::module_ sys = py::module_::import("sys");
         const py::object buffer = py::module_::import("io").attr("StringIO")();
         {
-            CapturedStreams captured(sys, buffer);
-            const py::dict ns = py::module_::import("__main__").attr("__dict__");
-            QFile file(scriptPath);
-            QString text;
-            if (QFileInfo(scriptPath).isFile() && file.open(QIODevice::ReadOnly)) {
-                text = QString::fromUtf8(file.readAll());
-                putScriptDirectoryFirst(sys, scriptPath);
-            }
-            ns["__file__"] = scriptPath;
-            try {
-                executeCode(text, scriptPath, ns);
-            } catch (py::error_already_set& error) {
-                if (error.matches(PyExc_SystemExit)) {
-                    outcome.exitCode = exitCodeOf(error.value());
-                } else {
-                    buffer.attr("write")(QStringLiteral("\n") + QString::fromUtf8(error.what()));
-                    outcome.exitCode = 1;
-                }
-            }
+            RunStreams streams(sys, buffer);
+            outcome.exitCode = runInMain(scriptPath, sys, buffer);
         }
-        outcome.output = buffer.attr("getvalue")().cast<QString>();
+        outcome.output = displayText(buffer.attr("getvalue")());
     } catch (const std::exception& error) {
         outcome = {QString::fromUtf8(error.what()), 1};
     }

@@ -20,8 +20,10 @@ struct ScriptOutcome {
 // script in __main__. Throws only when the interpreter cannot start.
 ScriptOutcome runScript(const QString& appDir, const QString& scriptPath, void* opaque1, void* opaque2, void* opaque3);
 
-// The script alone, in the persistent namespace of __main__, with its output
-// captured. A file that cannot be read runs as an empty script. The
+// The script alone, in the persistent namespace of __main__, with an empty
+// standard input and its output captured. What Python prints about a failure
+// is captured too: a file that cannot be read (exit code 1), an uncaught
+// exception's traceback (exit code 1), the message of a SystemExit. The
 // interpreter must be running.
 ScriptOutcome executeScriptFile(const QString& scriptPath);
 

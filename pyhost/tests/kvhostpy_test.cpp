@@ -12,19 +12,23 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 class KvhostPy : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    QString write(const QString& relativePath, const QString& text)
+    QString write(const QString& relativePath, const QString& text) { return writeBytes(relativePath, text.toUtf8()); }
+
+    QString writeBytes(const QString& relativePath, const QByteArray& bytes)
     {
         const QString path = dir.filePath(relativePath);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
+        file.write(bytes);
         return path;
     }
 
@@ -47,44 +51,193 @@ protected:
 
 } // namespace
 
-TEST_F(KvhostPy, CapturesOutputAndGivesExitCodes)
+TEST_F(KvhostPy, CapturesWhatPythonPrintsAndGivesExitCodes)
 {
     struct Case {
         const char* name;
-        const char* script;
-        const char* output; // %1 stands for the script's path, %2 for its file name
+        const char* script; // bytes of the file
+        const char* output; // %1 stands for the script's path, <NUL> for a NUL character
         int exitCode;
     };
     const Case cases[] = {
         {"output and errors in their order", "import sys\nprint('a')\nsys.stderr.write('b')\nprint('c')\n", "a\nbc\n", 0},
         {"exception on line 3", "print('before')\nx = 1\nx = x / 0\n",
-         "before\n\nZeroDivisionError: division by zero\n\nAt:\n  %1(3): <module>\n", 1},
+         "before\nTraceback (most recent call last):\n  File \"%1\", line 3, in <module>\n    x = x / 0\n        ~~^~~\n"
+         "ZeroDivisionError: division by zero\n",
+         1},
         {"exception in a function", "def f():\n    raise ValueError('bad')\nf()\n",
-         "\nValueError: bad\n\nAt:\n  %1(2): f\n  %1(3): <module>\n", 1},
-        {"syntax error in the script", "print('never')\nx = = 1\n", "\nSyntaxError: invalid syntax (%2, line 2)", 1},
+         "Traceback (most recent call last):\n  File \"%1\", line 3, in <module>\n    f()\n  File \"%1\", line 2, in f\n"
+         "    raise ValueError('bad')\nValueError: bad\n",
+         1},
+        {"chained cause", "try:\n    {}['k']\nexcept KeyError as e:\n    raise RuntimeError('lookup failed') from e\n",
+         "Traceback (most recent call last):\n  File \"%1\", line 2, in <module>\n    {}['k']\n    ~~^^^^^\nKeyError: 'k'\n\n"
+         "The above exception was the direct cause of the following exception:\n\n"
+         "Traceback (most recent call last):\n  File \"%1\", line 4, in <module>\n    raise RuntimeError('lookup failed') from e\n"
+         "RuntimeError: lookup failed\n",
+         1},
+        {"syntax error in the script", "print('never')\nx = = 1\n",
+         "  File \"%1\", line 2\n    x = = 1\n        ^\nSyntaxError: invalid syntax\n", 1},
+        {"NUL in an exception message", "raise ValueError('a\\0b')\n",
+         "Traceback (most recent call last):\n  File \"%1\", line 1, in <module>\n    raise ValueError('a\\0b')\n"
+         "ValueError: a<NUL>b\n",
+         1},
         {"sys.exit()", "import sys\nsys.exit()\n", "", 0},
         {"bare SystemExit", "raise SystemExit\n", "", 0},
         {"sys.exit(None)", "import sys\nsys.exit(None)\n", "", 0},
         {"sys.exit(3)", "import sys\nsys.exit(3)\n", "", 3},
-        {"sys.exit with a message", "print('x')\nimport sys\nsys.exit('message')\n", "x\n", 1},
+        {"sys.exit with a message", "print('x')\nimport sys\nsys.exit('message')\n", "x\nmessage\n", 1},
         {"sys.exit(True)", "import sys\nsys.exit(True)\n", "", 1},
-        {"sys.exit(2.5)", "import sys\nsys.exit(2.5)\n", "", 1},
+        {"sys.exit(2.5)", "import sys\nsys.exit(2.5)\n", "2.5\n", 1},
         {"sys.exit beyond 32 bits", "import sys\nsys.exit(2**40)\n", "", 1},
         {"SystemExit subclass", "class Done(SystemExit):\n    pass\nraise Done(4)\n", "", 4},
         {"__name__ and __file__", "if __name__ == '__main__':\n    print(__file__)\n", "%1\n", 0},
         {"interpreter start", "import sys, os\nprint(sys.argv, sys.dont_write_bytecode, os.environ['PYTHONDONTWRITEBYTECODE'])\n",
          "[''] True 1\n", 0},
+        {"latin-1 coding line", "# -*- coding: latin-1 -*-\nprint('caf\xe9')\n", "caf\xc3\xa9\n", 0},
+        {"UTF-8 byte-order mark", "\xef\xbb\xbfprint('b\xc3\xa9')\n", "b\xc3\xa9\n", 0},
+        {"bytes that are not UTF-8 without a coding line", "print('caf\xe9')\n",
+         "  File \"%1\", line 1\n    print('caf\xef\xbf\xbd')\n                ^\nSyntaxError: (unicode error) 'utf-8' codec can't decode byte 0xe9 in position 3: unexpected end of data\n", 1},
+        {"empty standard input", "import sys\ntry:\n    input('name? ')\nexcept EOFError:\n    print('no input', repr(sys.stdin.read()))\n",
+         "name? no input ''\n", 0},
+        {"an undecodable file name in the output", "import os\nprint('before')\nprint(os.fsdecode(b'caf\\xe9'), 'and', '\\ud800')\nprint('after')\n",
+         "before\ncaf\xef\xbf\xbd and \xef\xbf\xbd\nafter\n", 0},
+        {"SIGINT left to the host", "import signal\nprint(signal.getsignal(signal.SIGINT) is signal.default_int_handler)\n", "False\n", 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = write(QStringLiteral("case%1.py").arg(++n), QString::fromUtf8(c.script));
+        const QString path = writeBytes(QStringLiteral("case%1.py").arg(++n), QByteArray(c.script));
         const kvtest::ProcessResult result = py({QStringLiteral("run"), path});
         ASSERT_TRUE(result.finished) << result.err.toStdString();
         const QString output =
-            QString::fromUtf8(c.output).replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), QFileInfo(path).fileName());
+            QString::fromUtf8(c.output).replace(QLatin1String("%1"), path).replace(QLatin1String("<NUL>"), QString(QChar(0)));
         EXPECT_EQ(result.out, output);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+    }
+}
+
+TEST_F(KvhostPy, ReportsAScriptThatCannotBeRead)
+{
+    const QString missing = dir.filePath(QStringLiteral("missing.py"));
+    const QString folder = dir.filePath(QStringLiteral("folder.py"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.py"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString ok = write(QStringLiteral("ok.py"), QStringLiteral("print('ran')\n"));
+    struct Case {
+        const char* name;
+        QString path;
+        QString output;
+    };
+    const Case cases[] = {
+        {"missing", missing, QStringLiteral("can't open file '%1': No such file or directory\n").arg(missing)},
+        {"a directory", folder, QStringLiteral("can't open file '%1': Is a directory\n").arg(folder)},
+        {"a FIFO", fifo, QStringLiteral("can't open file '%1': not a regular file\n").arg(fifo)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kvtest::ProcessResult result = py({QStringLiteral("run"), QStringLiteral("--trace"), c.path, ok});
+        EXPECT_EQ(result.out, c.output + QStringLiteral("ran\n")) << "the next script still runs";
+        EXPECT_EQ(traced(result).size(), 8) << "the run hooks are called around both";
+    }
+    const kvtest::ProcessResult last = py({QStringLiteral("run"), ok, missing});
+    EXPECT_EQ(last.exitCode, 1);
+}
+
+TEST_F(KvhostPy, RunsThePythonItWasBuiltAgainstWhateverPathSays)
+{
+    // Another Python first on PATH: a program that is no Python at all, and a
+    // virtual environment with a package of its own.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("fake/bin"))));
+    QFile fake(dir.filePath(QStringLiteral("fake/bin/python3")));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\necho not python\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString stdlib = QStringLiteral(KV_PYTHON_STDLIB);
+    const QString version = QFileInfo(stdlib).fileName(); // python3.x
+    write(QStringLiteral("venv/pyvenv.cfg"), QStringLiteral("home = /usr/bin\ninclude-system-site-packages = false\n"));
+    write(QStringLiteral("venv/lib/%1/site-packages/venvonly.py").arg(version), QStringLiteral("name = 'venv'\n"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("venv/bin"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/") + version, dir.filePath(QStringLiteral("venv/bin/python3"))));
+    // The user's own site-packages.
+    write(QStringLiteral("home/.local/lib/%1/site-packages/useronly.py").arg(version), QStringLiteral("name = 'user'\n"));
+
+    const QString script = write(QStringLiteral("where.py"),
+                                 QStringLiteral("import os, subprocess, sys, _ssl, useronly\n"
+                                                "try:\n    import venvonly\n    venv = 'venv package'\nexcept ImportError:\n    venv = 'no venv package'\n"
+                                                "child = subprocess.run([sys.executable, '-c', 'import sys; print(sys.prefix, sys.version_info[:2])'],"
+                                                " capture_output=True, text=True).stdout\n"
+                                                "same = child == f'{sys.prefix} {sys.version_info[:2]}\\n'\n"
+                                                "print(sys.prefix, os.path.dirname(os.__file__), venv, useronly.name, same)\n"));
+    const QString prefix = QDir(stdlib + QStringLiteral("/../..")).canonicalPath();
+    const QString expected = QStringLiteral("%1 %2 no venv package user True\n").arg(prefix, stdlib);
+
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"PYTHONHOME", "PYTHONPATH", "PYTHONNOUSERSITE", "PYTHONUSERBASE", "VIRTUAL_ENV"})
+        base.remove(QString::fromLatin1(name));
+    base.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    const QString path = base.value(QStringLiteral("PATH"));
+    struct Case {
+        const char* name;
+        QString path; // empty: PATH unset
+    };
+    const Case cases[] = {
+        {"a program that is no Python first on PATH", dir.filePath(QStringLiteral("fake/bin")) + QLatin1Char(':') + path},
+        {"a virtual environment first on PATH", dir.filePath(QStringLiteral("venv/bin")) + QLatin1Char(':') + path},
+        {"PATH unset", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = base;
+        if (c.path.isEmpty())
+            environment.remove(QStringLiteral("PATH"));
+        else
+            environment.insert(QStringLiteral("PATH"), c.path);
+        const kvtest::ProcessResult result = py({QStringLiteral("run"), script}, environment);
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    }
+}
+
+TEST_F(KvhostPy, EndsCleanlyWithScriptThreadsLeftRunning)
+{
+    // One thread calls Korvane without end and ignores refusals; one that is
+    // no daemon finishes its work after the run (the end waits for it); one
+    // that is no daemon never ends (the end does not wait for it for ever).
+    const QString done = dir.filePath(QStringLiteral("done.txt"));
+    const QString script = write(QStringLiteral("threads.py"),
+                                 QStringLiteral("import threading, time, Tessark\n"
+                                                "refused = threading.Event()\n"
+                                                "def calls():\n"
+                                                "    while True:\n"
+                                                "        try:\n"
+                                                "            Tessark.stringList().append('x')\n"
+                                                "        except RuntimeError:\n"
+                                                "            refused.set()\n"
+                                                "def finishes():\n"
+                                                "    refused.wait()\n"
+                                                "    with open(%1, 'w') as f:\n"
+                                                "        f.write('done')\n"
+                                                "def lingers():\n"
+                                                "    while True:\n"
+                                                "        time.sleep(0.01)\n"
+                                                "threading.Thread(target=calls, daemon=True).start()\n"
+                                                "threading.Thread(target=finishes).start()\n"
+                                                "threading.Thread(target=lingers).start()\n"
+                                                "print('started')\n")
+                                     .arg(QStringLiteral("'%1'").arg(done)));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QFile::remove(done);
+        const kvtest::ProcessResult result = py({QStringLiteral("run"), script});
+        ASSERT_TRUE(result.finished) << result.err.toStdString();
+        EXPECT_EQ(result.out, QStringLiteral("started\n"));
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(QStringLiteral("kvhost py:"))) << result.err.toStdString();
+        QFile written(done);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), QByteArray("done"));
     }
 }
 
@@ -102,12 +255,6 @@ TEST_F(KvhostPy, CallsTheRunHooksAroundTheScriptOnlyWithATable)
     EXPECT_EQ(withoutTable.out, QStringLiteral("inside\n"));
     EXPECT_EQ(withoutTable.exitCode, 0);
     EXPECT_EQ(traced(withoutTable), QStringList());
-
-    const QString missing = dir.filePath(QStringLiteral("missing.py"));
-    const kvtest::ProcessResult missingFile = py({QStringLiteral("run"), QStringLiteral("--trace"), missing});
-    EXPECT_EQ(missingFile.out, QString());
-    EXPECT_EQ(missingFile.exitCode, 0);
-    EXPECT_EQ(traced(missingFile).size(), 4) << "a missing script runs as an empty one";
 }
 
 TEST_F(KvhostPy, KeepsMainFromOneRunToTheNextWithEachScriptDirectoryFirst)

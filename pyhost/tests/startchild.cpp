@@ -4,6 +4,8 @@
 //   pyhost_startchild start APPDIR SCRIPT...   starts Python as Korvane in APPDIR
 //       would and runs the scripts, setting PYTHONPATH to "/changed" after the
 //       first; prints PYTHONPATH as the process has it at the end
+//   pyhost_startchild interrupt FIRST SECOND   runs FIRST, gets SIGINT with its
+//       default action, then runs SECOND: Ctrl+C between two runs
 //   pyhost_startchild load-after-python        starts an interpreter, then loads pyhost
 #include "module.h"
 #include "pluginhandle.h"
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -31,6 +34,24 @@ int start(const QString& appDir, const QStringList& scripts)
             return outcome.exitCode;
     }
     std::printf("PYTHONPATH=%s\n", qgetenv("PYTHONPATH").constData());
+    return 0;
+}
+
+int interruptBetween(const QString& first, const QString& second)
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::string reason;
+    if (!pyscript::registerBuiltinModule(&reason)) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return 2;
+    }
+    for (const QString& script : {first, second}) {
+        const pyscript::ScriptOutcome outcome = pyscript::runScript(QString(), script, nullptr, nullptr, nullptr);
+        std::printf("%s", outcome.output.toUtf8().constData());
+        std::fflush(stdout);
+        if (script == first)
+            std::raise(SIGINT);
+    }
     return 0;
 }
 
@@ -56,12 +77,14 @@ int main(int argc, char** argv)
     try {
         if (args.size() >= 3 && args[0] == QLatin1String("start"))
             return start(args[1], args.mid(2));
+        if (args.size() == 3 && args[0] == QLatin1String("interrupt"))
+            return interruptBetween(args[1], args[2]);
         if (args == QStringList{QStringLiteral("load-after-python")})
             return loadAfterPython();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 3;
     }
-    std::fprintf(stderr, "usage: pyhost_startchild start APPDIR SCRIPT... | load-after-python\n");
+    std::fprintf(stderr, "usage: pyhost_startchild start APPDIR SCRIPT... | interrupt FIRST SECOND | load-after-python\n");
     return 2;
 }

@@ -14,6 +14,7 @@
 namespace {
 
 struct ChildResult {
+    bool crashed = false; // ended by a signal
     int exitCode = -1;
     QString out, err;
 };
@@ -27,9 +28,14 @@ ChildResult runChild(const QStringList& args)
     child.setProcessEnvironment(environment);
     child.start(QStringLiteral(KV_STARTCHILD), args);
     ChildResult result;
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
         return result;
-    result.exitCode = child.exitCode();
+    }
+    result.crashed = child.exitStatus() == QProcess::CrashExit;
+    if (!result.crashed)
+        result.exitCode = child.exitCode();
     result.out = QString::fromUtf8(child.readAllStandardOutput());
     result.err = QString::fromUtf8(child.readAllStandardError());
     return result;
@@ -79,6 +85,16 @@ TEST_F(InterpreterStartup, StartsFromPythonsOwnPlaceWithoutAFramework)
     const QString prefix = QDir(QStringLiteral(KV_PYTHON_STDLIB "/../..")).canonicalPath(); // <prefix>/lib/python3.x
     EXPECT_EQ(result.out, QStringLiteral("unset unset %1 1\nPYTHONPATH=\n").arg(prefix));
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+}
+
+TEST_F(InterpreterStartup, LeavesCtrlCBetweenRunsToTheHost)
+{
+    // Module signal is imported by many others (subprocess here); it must not take SIGINT either.
+    const QString first = write(QStringLiteral("first.py"), QStringLiteral("import subprocess\nprint('first')\n"));
+    const QString second = write(QStringLiteral("second.py"), QStringLiteral("print('second')\n"));
+    const ChildResult result = runChild({QStringLiteral("interrupt"), first, second});
+    EXPECT_TRUE(result.crashed) << "SIGINT's default action ends the host";
+    EXPECT_EQ(result.out, QStringLiteral("first\n"));
 }
 
 TEST_F(InterpreterStartup, RefusesToLoadWhereAnInterpreterAlreadyRuns)
