@@ -4,8 +4,9 @@
 // waits inside `run` while a script runs, and its functions are meant for the
 // thread it runs scripts on; so script threads may call it only meanwhile:
 //
-// - during a run any thread may call Korvane (the interpreter lock lets one
-//   at a time, and Korvane's own thread is held in `run`);
+// - during a run any thread may call Korvane (Korvane's own thread is held
+//   in `run`, and the interpreter lock lets one call at a time, but for the
+//   long members that release it);
 // - outside a run only the thread that made the last run may (before the
 //   first run, any thread: nothing of a script runs yet);
 // - once the process ends, no thread may; script threads get a bounded time
@@ -15,7 +16,7 @@ namespace pyscript {
 
 // Marks a script run on the calling thread while alive. Made and destroyed
 // with the interpreter lock held, so that no other thread is inside a call
-// to Korvane when the run ends.
+// to Korvane that holds the lock when the run ends.
 class ScriptRunScope {
 public:
     ScriptRunScope();
