@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 
+#include <csignal>
 #include <stdexcept>
 
 namespace py = pybind11;
@@ -43,17 +44,30 @@ void setConfigString(PyConfig* config, wchar_t** field, const QByteArray& value)
     }
 }
 
-// Importing module signal puts Python's KeyboardInterrupt handler on SIGINT
-// where the process has the default one, even when Python installs no
-// handlers at start (subprocess, asyncio and others import it). Imported here
-// once, SIGINT is given back as the host had it. Needs the interpreter lock.
-void leaveSigintToHost()
+bool hasDefaultAction(int signalNumber)
 {
-    struct sigaction host {};
-    sigaction(SIGINT, nullptr, &host);
+    struct sigaction action {};
+    sigaction(signalNumber, nullptr, &action);
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
+}
+
+// Signals stay the host's, with two exceptions that keep a script's I/O from
+// ending the host: a write to a closed pipe or socket, or past the file size
+// limit, fails with an OSError instead of killing the process (as in Python
+// itself), unless the host handles SIGPIPE or SIGXFSZ its own way.
+// Importing module signal then puts Python's KeyboardInterrupt handler on a
+// default SIGINT even without Python's start-up handlers (subprocess, asyncio
+// and others import it); imported here once, SIGINT is given back as the host
+// had it. Needs the interpreter lock.
+void settleSignals()
+{
+    for (int quiet : {SIGPIPE, SIGXFSZ})
+        if (hasDefaultAction(quiet))
+            std::signal(quiet, SIG_IGN);
+    const bool defaultInterrupt = hasDefaultAction(SIGINT);
     try {
         const py::module_ signal = py::module_::import("signal");
-        if (!(host.sa_flags & SA_SIGINFO) && host.sa_handler == SIG_DFL)
+        if (defaultInterrupt)
             signal.attr("signal")(signal.attr("SIGINT"), signal.attr("SIG_DFL"));
     } catch (const py::error_already_set&) {
         // Without module signal nothing took SIGINT.
@@ -118,7 +132,7 @@ void ensureInterpreter(const QString& appDir)
     } else {
         PyErr_Clear();
     }
-    leaveSigintToHost();
+    settleSignals();
     // Any thread takes the lock per call from now on; this state is never restored.
     PyEval_SaveThread();
     g_pythonInitialised = true;

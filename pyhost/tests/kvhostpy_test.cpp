@@ -101,6 +101,8 @@ TEST_F(KvhostPy, CapturesWhatPythonPrintsAndGivesExitCodes)
          "name? no input ''\n", 0},
         {"an undecodable file name in the output", "import os\nprint('before')\nprint(os.fsdecode(b'caf\\xe9'), 'and', '\\ud800')\nprint('after')\n",
          "before\ncaf\xef\xbf\xbd and \xef\xbf\xbd\nafter\n", 0},
+        {"a write to a closed pipe", "import os\nr, w = os.pipe()\nos.close(r)\ntry:\n    os.write(w, b'x')\nexcept BrokenPipeError:\n    print('broken pipe')\n",
+         "broken pipe\n", 0},
         {"SIGINT left to the host", "import signal\nprint(signal.getsignal(signal.SIGINT) is signal.default_int_handler)\n", "False\n", 0},
     };
     int n = 0;
