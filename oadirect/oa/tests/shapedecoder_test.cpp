@@ -258,9 +258,9 @@ TEST(ShapeText, RepeatedTextsOnOnePlace)
     QStringList kept;
     for (const ShapeRecord& s : decodeShapes(db, f.build()))
         kept << QStringLiteral("%1:%2").arg(s.index).arg(s.text);
-    // Every stored text is a text of its own, also one that repeats the text
-    // before it at the same place on the same layer.
-    EXPECT_EQ(kept, (QStringList{"0:A", "1:B", "2:A", "3:A", "4:A"}));
+    // A, B, A again after B are kept; the A straight after A is not; an A on
+    // another layer is a text of its own.
+    EXPECT_EQ(kept, (QStringList{"0:A", "1:B", "2:A", "4:A"}));
 }
 
 TEST(ShapeCurves, ArcsAndDonuts)
