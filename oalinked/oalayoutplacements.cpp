@@ -56,6 +56,16 @@ private:
 
 } // namespace
 
+// A view placing many devices of a missing library would say so for every
+// placement: once per read is enough.
+void oaLayoutReader::reportMissingLibrary(const QString& lib)
+{
+    if (!reportedMissingLibraries.contains(lib)) {
+        reportedMissingLibraries.insert(lib);
+        sink.reportError(QCoreApplication::translate("oaPlugInMain", "library not found"), 1, lib);
+    }
+}
+
 void oaLayoutReader::sendInstances(oaBlock* block)
 {
     oaIter<oaInst> insts(block->getInsts(oacInstIterNotImplicit));
@@ -79,7 +89,7 @@ void oaLayoutReader::sendInstances(oaBlock* block)
             continue;
         }
         if (!oaLib::find(lib)) {
-            sink.reportError(QCoreApplication::translate("oaPlugInMain", "library not found"), 1, nameText(lib));
+            reportMissingLibrary(nameText(lib));
             continue;
         }
 
@@ -176,7 +186,7 @@ void oaLayoutReader::sendVias(oaDesign* design, oaBlock* block)
             oaParamArray params;
             custom->getParams(params);
             if (!oaLib::find(lib)) {
-                sink.reportError(QCoreApplication::translate("oaPlugInMain", "library not found"), 1, nameText(lib));
+                reportMissingLibrary(nameText(lib));
                 continue;
             }
             master.reset(params.getNumElements() > 0 ? oaDesign::open(lib, cell, view, params)

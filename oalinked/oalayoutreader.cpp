@@ -121,6 +121,7 @@ void oaLayoutReader::startRead(Read& read, const QString& lib, const QString& ce
 {
     oaConvert::init();
     cellsInProgress.clear();
+    reportedMissingLibraries.clear();
     read.lib = oaConvert::toOaScalarName(lib);
     read.cell = oaConvert::toOaScalarName(cell);
     read.view = oaConvert::toOaScalarName(view);

@@ -57,6 +57,7 @@ private:
     void sendInstances(oaBlock* block);
     void sendVias(oaDesign* design, oaBlock* block);
     void traceConnectivity(oaBlock* block);
+    void reportMissingLibrary(const QString& lib);
     // The master's name, after reading it when Korvane lacks it. A cell
     // being read is not read again: a library whose cells contain
     // themselves cannot make a read go round for ever.
@@ -99,4 +100,5 @@ private:
     oaTechLayers& techLayers;
     QString openedLib;               // names of this library's cells carry no library
     QSet<QString> cellsInProgress;   // added, not yet ended
+    QSet<QString> reportedMissingLibraries; // named once a read, not once a placement
 };
