@@ -7,52 +7,19 @@
 
 #include "module.h"
 
-using pytest::ScriptTest;
 namespace py = pybind11;
 
 namespace {
 
-struct CallCase {
-    const char* name;
-    const char* statement; // run on the objects of the fixture
-    QStringList calls;     // what Korvane receives; empty when nothing
-    const char* error;     // the Python exception, or ""
-};
-
-// Korvane's objects a script would have been handed, each recognisable by its label.
-struct Handed {
-    int classIndex;
-    const char* className;
-    const char* name; // Python name and label
-};
-const Handed kHanded[] = {
-    {3, "cell", "c"},           {3, "cell", "c2"},           {14, "element", "e"},        {16, "elementList", "el"},
-    {5, "cellList", "cl"},      {23, "layout", "lay"},       {4, "cell3d", "c3"},         {6, "cellList3d", "cl3"},
-    {15, "element3d", "e3"},    {17, "elementList3d", "el3"},
-};
-
-class CellsAndElements : public ScriptTest {
-protected:
-    // A fresh table with the handed objects and a point array, point and rectangle the script made.
-    void world()
+class CellsAndElements : public pytest::HandedObjectsTest {
+public:
+    CellsAndElements()
+        : HandedObjectsTest(
+              {{3, "cell", "c"},           {3, "cell", "c2"},           {14, "element", "e"},        {16, "elementList", "el"},
+               {5, "cellList", "cl"},      {23, "layout", "lay"},       {4, "cell3d", "c3"},         {6, "cellList3d", "cl3"},
+               {15, "element3d", "e3"},    {17, "elementList3d", "el3"}},
+              QStringLiteral("pa = T.pointArray(); p = T.point(1, 2); q = T.point(3, 4); r = T.rect(); r.set(1, 2, 3, 4)"))
     {
-        renew();
-        for (const Handed& h : kHanded)
-            ns[h.name] = pyscript::wrapHandle(h.classIndex, table->objects().make(QLatin1String(h.className), false, QLatin1String(h.name)),
-                                              false);
-        ASSERT_EQ(exec(QStringLiteral("pa = T.pointArray(); p = T.point(1, 2); q = T.point(3, 4); r = T.rect(); r.set(1, 2, 3, 4)")),
-                  QString());
-        clearCalls();
-    }
-
-    void check(const std::vector<CallCase>& cases)
-    {
-        for (const CallCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            world();
-            EXPECT_EQ(exec(QString::fromUtf8(c.statement)), QString::fromUtf8(c.error));
-            EXPECT_EQ(calls(), c.calls);
-        }
     }
 };
 

@@ -7,52 +7,18 @@
 #include "module.h"
 #include "scriptapi.h"
 
-using pytest::ScriptTest;
 namespace py = pybind11;
 
 namespace {
 
-struct CallCase {
-    const char* name;
-    const char* statement; // run on the objects of the fixture
-    QStringList calls;     // what Korvane receives; empty when nothing
-    const char* error;     // the Python exception, or ""
-};
-
-// Korvane's objects a script would have been handed, each recognisable by its label.
-struct Handed {
-    int classIndex;
-    const char* className;
-    const char* name; // Python name and label
-};
-const Handed kHanded[] = {
-    {11, "drawingField", "d"}, {11, "drawingField", "d2"}, {3, "cell", "c"},          {5, "cellList", "cl"},
-    {20, "layer", "ly"},       {12, "drawingField3d", "f3"}, {4, "cell3d", "c3"},     {6, "cellList3d", "e3"},
-};
-
-class DrawingAndLayers : public ScriptTest {
-protected:
-    // A fresh table with the handed objects and one list, string list and translator the script made.
-    void world()
+class DrawingAndLayers : public pytest::HandedObjectsTest {
+public:
+    DrawingAndLayers()
+        : HandedObjectsTest(
+              {{11, "drawingField", "d"}, {11, "drawingField", "d2"}, {3, "cell", "c"},          {5, "cellList", "cl"},
+               {20, "layer", "ly"},       {12, "drawingField3d", "f3"}, {4, "cell3d", "c3"},     {6, "cellList3d", "e3"}},
+              QStringLiteral("il = T.intList(); sl = T.stringList(); sl2 = T.stringList(); t = T.layerTranslator()"))
     {
-        renew();
-        for (const Handed& h : kHanded) {
-            void* object = table->objects().make(QLatin1String(h.className), false, QLatin1String(h.name));
-            ns[h.name] = pyscript::wrapHandle(h.classIndex, object, false);
-        }
-        ASSERT_EQ(exec(QStringLiteral("il = T.intList(); sl = T.stringList(); sl2 = T.stringList(); t = T.layerTranslator()")),
-                  QString());
-        clearCalls();
-    }
-
-    void check(const std::vector<CallCase>& cases)
-    {
-        for (const CallCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            world();
-            EXPECT_EQ(exec(QString::fromUtf8(c.statement)), QString::fromUtf8(c.error));
-            EXPECT_EQ(calls(), c.calls);
-        }
     }
 };
 

@@ -82,4 +82,24 @@ QStringList ScriptTest::calls() const
     return texts;
 }
 
+void HandedObjectsTest::world()
+{
+    renew();
+    for (const Handed& h : handed)
+        ns[h.name] = pyscript::wrapHandle(h.classIndex, table->objects().make(QLatin1String(h.className), false, QLatin1String(h.name)),
+                                          false);
+    ASSERT_EQ(exec(made), QString());
+    clearCalls();
+}
+
+void HandedObjectsTest::check(const std::vector<CallCase>& cases)
+{
+    for (const CallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        world();
+        EXPECT_EQ(exec(QString::fromUtf8(c.statement)), QString::fromUtf8(c.error));
+        EXPECT_EQ(calls(), c.calls);
+    }
+}
+
 } // namespace pytest

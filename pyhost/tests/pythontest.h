@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace pytest {
 
 namespace py = pybind11;
@@ -44,6 +46,36 @@ protected:
     std::unique_ptr<pyapi::RecordingTable> table;
     std::unique_ptr<py::gil_scoped_acquire> gil;
     py::object ns; // a dict once the test runs
+};
+
+// Korvane's objects a script would have been handed, each recognisable by its label.
+struct Handed {
+    int classIndex;
+    const char* className;
+    const char* name; // Python name and label
+};
+
+// One row of a call table.
+struct CallCase {
+    const char* name;
+    const char* statement; // run on the objects of the fixture
+    QStringList calls;     // what Korvane receives; empty when nothing
+    const char* error;     // the Python exception, or ""
+};
+
+// Script tests over objects Korvane handed out: each row of a call table runs
+// in a fresh world of those objects and of what the script made first.
+class HandedObjectsTest : public ScriptTest {
+protected:
+    HandedObjectsTest(std::vector<Handed> handed, QString made) : handed(std::move(handed)), made(std::move(made)) {}
+
+    // A fresh table and namespace with the handed and made objects; no calls recorded.
+    void world();
+    void check(const std::vector<CallCase>& cases);
+
+private:
+    std::vector<Handed> handed;
+    QString made;
 };
 
 } // namespace pytest
