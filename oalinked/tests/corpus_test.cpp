@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oa;
+
 namespace {
 
 QStringList sorted(QStringList list)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace oa;
+
 CorpusHome::CorpusHome(const QString& corpus)
     : oldHome(qgetenv("HOME"))
     , oldCwd(QDir::currentPath())

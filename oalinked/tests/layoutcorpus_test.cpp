@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+using namespace oa;
+
 namespace {
 
 struct View {

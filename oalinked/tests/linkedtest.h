@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+using namespace oa;
+
 // Each test starts from an empty kit, started once per process as the
 // plug-in starts it, in a scratch HOME and working directory. Debugging is
 // off unless a test switches it on.

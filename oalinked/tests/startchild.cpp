@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+using namespace oa;
+
 namespace {
 
 void print(const QString& text)

@@ -13,6 +13,14 @@
 #include <string>
 #include <vector>
 
+namespace oa {
+
+// The kit's base types.
+typedef int oaInt4;
+typedef unsigned oaUInt4;
+typedef bool oaBoolean;
+typedef unsigned oaLayerNum;
+
 // ---------------------------------------------------------------------------
 // Texts
 
@@ -27,6 +35,10 @@ public:
     bool isEmpty() const { return m_text.empty(); }
     bool operator==(const oaString& other) const { return m_text == other.m_text; }
     bool operator!=(const oaString& other) const { return m_text != other.m_text; }
+    bool operator==(const char* other) const { return m_text == (other ? other : ""); }
+    bool operator!=(const char* other) const { return !(*this == other); }
+    // The position of the first `c`, or the length when there is none.
+    oaUInt4 index(char c) const;
 
 private:
     std::string m_text;
@@ -56,6 +68,23 @@ private:
     oaString m_msg;
 };
 
+// What kit programs catch beside oaException: the stand-in throws
+// oaException only.
+class oaError : public oaException {
+public:
+    using oaException::oaException;
+};
+
+class oaDMError : public oaError {
+public:
+    using oaError::oaError;
+};
+
+class oaCompatibilityError : public oaError {
+public:
+    using oaError::oaError;
+};
+
 // ---------------------------------------------------------------------------
 // Name spaces and names. The stand-in has one name space, the native one,
 // in which a name is its text.
@@ -66,6 +95,10 @@ public:
 };
 
 class oaNativeNS : public oaNameSpace {};
+
+// Names read and written with angle brackets for bits and vectors (d<3>,
+// d<0:7>), as most design tools write them.
+class oaCdbaNS : public oaNameSpace {};
 
 class oaScalarName {
 public:
@@ -234,10 +267,14 @@ class oaOrient {
 public:
     oaOrient(oaOrientEnum value = oacR0) : m_value(value) {}
     operator oaOrientEnum() const { return m_value; }
+    // "R0", "R90", ..., "MXR90".
+    const oaString& getName() const;
 
 private:
     oaOrientEnum m_value;
 };
+
+class oaTransform;
 
 class oaBox {
 public:
@@ -253,6 +290,10 @@ public:
     unsigned getWidth() const { return unsigned(m_ur.x() - m_ll.x()); }
     unsigned getHeight() const { return unsigned(m_ur.y() - m_ll.y()); }
     void getCenter(oaPoint& out) const { out = oaPoint((left() + right()) / 2, (bottom() + top()) / 2); }
+    void set(int left, int bottom, int right, int top) { *this = oaBox(left, bottom, right, top); }
+    // The box placed by the transform: its corners moved, kept lower-left to
+    // upper-right.
+    void transform(const oaTransform& xform);
 
 private:
     oaPoint m_ll, m_ur;
@@ -635,3 +676,5 @@ public:
 private:
     oaHierProp(oaObject* owner, const oaString& name);
 };
+
+} // namespace oa

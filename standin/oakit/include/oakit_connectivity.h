@@ -12,6 +12,8 @@
 
 #include "oakit_design.h"
 
+namespace oa {
+
 enum oaSigTypeEnum : int {
     oacSignalSigType = 0,
     oacPowerSigType = 1,
@@ -274,3 +276,5 @@ private:
     mutable bool m_named = true;
     unsigned m_masterTermPosition = 0;
 };
+
+} // namespace oa

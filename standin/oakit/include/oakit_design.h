@@ -8,6 +8,8 @@
 #include "oakit_figures.h"
 #include "oakit_tech.h"
 
+namespace oa {
+
 class oaBlock;
 class oaInst;
 class oaInstTerm;
@@ -349,3 +351,5 @@ public:
 private:
     oaString m_name;
 };
+
+} // namespace oa

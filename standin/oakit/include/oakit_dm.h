@@ -6,8 +6,16 @@
 
 #include "oakit_base.h"
 
+namespace oa {
+
 // Starts the design database; every other call of the kit before it throws.
-void oaDesignInit(unsigned apiMajor, unsigned apiMinor);
+// The revision a program is built for, passed to oaDesignInit.
+#define oacAPIMajorRevNumber 6
+#define oacAPIMinorRevNumber 684
+#define oacDataModelRevNumber 4
+
+void oaDesignInit(oaUInt4 apiMajorRev = oacAPIMajorRevNumber, oaUInt4 apiMinorRev = oacAPIMinorRevNumber,
+                  oaUInt4 dataModelRev = oacDataModelRevNumber);
 
 enum oaLibAccessEnum : int { oacReadLibAccess = 0, oacWriteLibAccess = 1 };
 enum oaLibAccessLevelEnum : int { oacNoLibAccessLevel = 0, oacReadLibAccessLevel = 1, oacWriteLibAccessLevel = 2 };
@@ -132,6 +140,9 @@ public:
     oaLibAccessLevelEnum getAccessLevel() const;
     bool isWritable() const;
     oaCollection<oaCell> getCells() const;
+    // Whether the library is open: a closed one keeps its objects but is no
+    // library to work in.
+    oaBoolean isValid() const;
     void close();
 
     struct Impl;
@@ -265,3 +276,5 @@ public:
 
     oaCellViewDMData() : oaDMData(oacCellViewDMDataType) {}
 };
+
+} // namespace oa

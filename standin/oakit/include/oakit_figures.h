@@ -7,6 +7,8 @@
 
 #include "oakit_dm.h"
 
+namespace oa {
+
 class oaBlock;
 class oaNet;
 class oaPin;
@@ -456,3 +458,5 @@ public:
 private:
     oaString m_name, m_type;
 };
+
+} // namespace oa

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace oa {
+
 // Stand-in for the OpenAccess kit: what it tells about itself, its packages
 // and its directories.
 
@@ -44,3 +46,5 @@ public:
 };
 
 } // namespace oaCommon
+
+} // namespace oa

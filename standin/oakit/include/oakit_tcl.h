@@ -14,6 +14,8 @@
 
 #include <tcl.h>
 
+namespace oa {
+
 int oaTclEval(Tcl_Interp* interp, const char* script);
 int oaTclEvalFile(Tcl_Interp* interp, const char* path);
 #define Tcl_Eval oaTclEval
@@ -114,3 +116,5 @@ private:
 // The package initialiser: provides package "oa" 2.2 and its commands in an
 // interpreter whose engine exists. 0 on success, a Tcl error code otherwise.
 extern "C" int Oa_Init(Tcl_Interp* interp);
+
+} // namespace oa

@@ -7,6 +7,8 @@
 
 #include "oakit_dm.h"
 
+namespace oa {
+
 class oaLayer;
 class oaViaDef;
 
@@ -319,3 +321,5 @@ public:
 private:
     oaScalarName m_lib, m_cell, m_view;
 };
+
+} // namespace oa

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace oa {
+
 namespace oakit {
 
 // Forgets every list, library, design, technology and DM data, the armed
@@ -78,3 +80,5 @@ Directories directories();
 void setDirectories(const Directories& directories);
 
 } // namespace oakit
+
+} // namespace oa

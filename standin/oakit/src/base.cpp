@@ -1,8 +1,12 @@
 // Texts, names, geometry, parameters, objects and properties.
 #include "kitinternal.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+
+namespace oa {
 
 oaString::oaString(const char* text)
     : m_text(text ? text : "")
@@ -12,6 +16,11 @@ oaString::oaString(const char* text)
 oaString::oaString(const char* data, unsigned length)
     : m_text(data ? std::string(data, length) : std::string())
 {
+}
+
+oaUInt4 oaString::index(char c) const
+{
+    return unsigned(std::min(m_text.find(c), m_text.size()));
 }
 
 oaByteArray::oaByteArray(const unsigned char* data, unsigned count)
@@ -61,22 +70,33 @@ oakit::NameMember member(oakit::NameMember::Kind kind, const char* base, unsigne
     return m;
 }
 
-std::string memberText(const oakit::NameMember& m)
+// The brackets of bits and vectors: square in the native name space, angle
+// in the CDBA one.
+struct Brackets {
+    char open = '[', close = ']';
+};
+
+Brackets bracketsOf(const oaNameSpace& ns)
+{
+    return dynamic_cast<const oaCdbaNS*>(&ns) ? Brackets{'<', '>'} : Brackets{};
+}
+
+std::string memberText(const oakit::NameMember& m, Brackets b = {})
 {
     std::string s = m.base;
     if (m.kind == oakit::NameMember::Bit)
-        s += '[' + std::to_string(m.start) + ']';
+        s += b.open + std::to_string(m.start) + b.close;
     else if (m.kind == oakit::NameMember::Vector)
-        s += '[' + std::to_string(m.start) + ':' + std::to_string(m.stop)
-             + (m.step != 1 ? ':' + std::to_string(m.step) : std::string()) + ']';
+        s += b.open + std::to_string(m.start) + ':' + std::to_string(m.stop)
+             + (m.step != 1 ? ':' + std::to_string(m.step) : std::string()) + b.close;
     return m.repeat > 1 ? std::to_string(m.repeat) + '*' + s : s;
 }
 
-std::string membersText(const std::vector<oakit::NameMember>& members)
+std::string membersText(const std::vector<oakit::NameMember>& members, Brackets b = {})
 {
     std::string s;
     for (const oakit::NameMember& m : members)
-        s += (s.empty() ? "" : ",") + memberText(m);
+        s += (s.empty() ? "" : ",") + memberText(m, b);
     return s;
 }
 
@@ -92,9 +112,9 @@ oaVectorName::oaVectorName(const oaNameSpace&, const char* base, unsigned start,
 {
 }
 
-void oaVectorName::get(const oaNameSpace&, oaString& out) const
+void oaVectorName::get(const oaNameSpace& ns, oaString& out) const
 {
-    setText(out, memberText(m_member));
+    setText(out, memberText(m_member, bracketsOf(ns)));
 }
 
 oaVectorBitName::oaVectorBitName(const oaNameSpace&, const char* base, unsigned index)
@@ -102,9 +122,9 @@ oaVectorBitName::oaVectorBitName(const oaNameSpace&, const char* base, unsigned 
 {
 }
 
-void oaVectorBitName::get(const oaNameSpace&, oaString& out) const
+void oaVectorBitName::get(const oaNameSpace& ns, oaString& out) const
 {
-    setText(out, memberText(m_member));
+    setText(out, memberText(m_member, bracketsOf(ns)));
 }
 
 void oaBundleName::append(const oaScalarName& name, unsigned repeat)
@@ -127,9 +147,9 @@ void oaBundleName::append(const oaVectorBitName& name, unsigned repeat)
     m_members.back().repeat = repeat;
 }
 
-void oaBundleName::get(const oaNameSpace&, oaString& out) const
+void oaBundleName::get(const oaNameSpace& ns, oaString& out) const
 {
-    setText(out, membersText(m_members));
+    setText(out, membersText(m_members, bracketsOf(ns)));
 }
 
 oaName::oaName(const oaScalarName& name)
@@ -159,9 +179,9 @@ void oaName::get(oaString& out) const
     setText(out, membersText(m_members));
 }
 
-void oaName::get(const oaNameSpace&, oaString& out) const
+void oaName::get(const oaNameSpace& ns, oaString& out) const
 {
-    get(out);
+    setText(out, membersText(m_members, bracketsOf(ns)));
 }
 
 unsigned oaName::getNumBits() const
@@ -199,6 +219,44 @@ oaName makeName(std::vector<NameMember> members)
 
 // ---------------------------------------------------------------------------
 // Geometry
+
+const oaString& oaOrient::getName() const
+{
+    static const oaString names[] = {"R0", "R90", "R180", "R270", "MY", "MYR90", "MX", "MXR90"};
+    return names[unsigned(m_value) & 7];
+}
+
+namespace {
+
+// A point placed by a transform: rotated or mirrored about the origin, then
+// moved. Sums are taken in 64 bits and clamped, as a placed box of a huge
+// master must not wrap around.
+oaPoint placed(const oaPoint& p, const oaTransform& xform)
+{
+    const qint64 x = p.x(), y = p.y();
+    qint64 px = x, py = y;
+    switch (oaOrientEnum(xform.orient())) {
+    case oacR0: break;
+    case oacR90: px = -y; py = x; break;
+    case oacR180: px = -x; py = -y; break;
+    case oacR270: px = y; py = -x; break;
+    case oacMY: px = -x; break;
+    case oacMYR90: px = -y; py = -x; break;
+    case oacMX: py = -y; break;
+    case oacMXR90: px = y; py = x; break;
+    }
+    const auto clamp = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); };
+    return oaPoint(clamp(px + xform.xOffset()), clamp(py + xform.yOffset()));
+}
+
+} // namespace
+
+void oaBox::transform(const oaTransform& xform)
+{
+    const oaPoint a = placed(m_ll, xform);
+    const oaPoint b = placed(m_ur, xform);
+    *this = oaBox(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()));
+}
 
 void oaPointArray::setNumElements(unsigned count)
 {
@@ -574,3 +632,5 @@ oaHierProp* oaHierProp::create(oaObject* owner, const oaString& name)
     checkOwner("oaHierProp::create", owner, name);
     return attach(std::unique_ptr<oaHierProp>(new oaHierProp(owner, name)));
 }
+
+} // namespace oa

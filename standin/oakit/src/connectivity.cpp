@@ -1,6 +1,8 @@
 // Nets, terminals, pins and instance terminals of a block.
 #include "kitinternal.h"
 
+namespace oa {
+
 using oakit::Kit;
 using oakit::NameMember;
 
@@ -538,3 +540,5 @@ oaString oaTermType::getName() const
     static const char* const names[] = {"input", "output", "inputOutput", "switch", "jumper", "unused", "tristate"};
     return unsigned(m_value) < std::size(names) ? names[m_value] : "inputOutput";
 }
+
+} // namespace oa

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace oa {
+
 using oakit::Kit;
 
 namespace {
@@ -179,3 +181,5 @@ oaCellViewDMData* oaCellViewDMData::open(const oaScalarName& libName, const oaSc
     ++it->second->m_openCount;
     return it->second.get();
 }
+
+} // namespace oa

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace oa {
+
 using oakit::Kit;
 
 namespace {
@@ -661,3 +663,5 @@ oaGroup::oaGroup(const oaString& name, const oaString& type)
     , m_type(type)
 {
 }
+
+} // namespace oa

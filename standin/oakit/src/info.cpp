@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+namespace oa {
+
 namespace oakit {
 
 namespace {
@@ -165,3 +167,5 @@ const char* oaPlugInMgr::getPlugInSearchPath() const
 }
 
 } // namespace oaCommon
+
+} // namespace oa

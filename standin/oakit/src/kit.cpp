@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace oa {
+
 namespace oakit {
 
 std::string text(const oaString& s)
@@ -190,9 +192,11 @@ std::vector<std::string> observerMessages()
 
 } // namespace oakit
 
-void oaDesignInit(unsigned apiMajor, unsigned apiMinor)
+void oaDesignInit(oaUInt4 apiMajor, oaUInt4 apiMinor, oaUInt4)
 {
     oakit::Kit& kit = oakit::Kit::instance();
     kit.enterAnytime("oaDesignInit", {std::to_string(apiMajor), std::to_string(apiMinor)});
     kit.designInitDone = true;
 }
+
+} // namespace oa

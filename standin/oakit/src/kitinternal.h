@@ -10,13 +10,14 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace oa {
+
 struct ViaParamRecord;
-}
 
 namespace oakit {
 
@@ -199,6 +200,7 @@ struct oaBlock::Impl {
     std::vector<std::unique_ptr<oaBoundary>> boundaries;
     unsigned namedInsts = 0; // instances the kit named
     unsigned namedPins = 0;  // pins the kit named
+    std::optional<oaBox> storedBBox; // the box of a block read from a file that has one
 
     // Takes a new object into the block.
     template <class T, class U>
@@ -257,3 +259,5 @@ struct oaTech::Impl {
 struct oaConstraintGroup::Impl {
     std::vector<std::unique_ptr<oaLayerConstraint>> constraints;
 };
+
+} // namespace oa

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace oa {
+
 using oakit::Kit;
 
 namespace {
@@ -246,3 +248,5 @@ oaLibDef* oaLibDef::create(oaLibDefList* list, const oaScalarName& libName, cons
     d.lines.insert(at, line);
     return def;
 }
+
+} // namespace oa

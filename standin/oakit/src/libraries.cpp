@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace oa {
+
 using oakit::Kit;
 
 namespace {
@@ -358,6 +360,11 @@ oaCollection<oaCell> oaLib::getCells() const
     return oaCollection<oaCell>(std::move(cells));
 }
 
+oaBoolean oaLib::isValid() const
+{
+    return m_impl->open;
+}
+
 void oaLib::close()
 {
     Kit::instance().enter("oaLib::close", {oakit::text(m_impl->name)});
@@ -538,3 +545,5 @@ void oaCellView::destroy()
         oakit::removeInside(oakit::qtPath(lib->impl().fullPath), m_impl->dir);
     lib->impl().dropCellView(this); // deletes this
 }
+
+} // namespace oa

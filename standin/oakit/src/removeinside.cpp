@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+namespace oa {
+
 namespace oakit {
 
 void removeInside(const QString& root, const QString& dir)
@@ -26,3 +28,5 @@ void removeInside(const QString& root, const QString& dir)
 }
 
 } // namespace oakit
+
+} // namespace oa

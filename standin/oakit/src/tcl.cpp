@@ -22,6 +22,8 @@
 #include <optional>
 #include <variant>
 
+namespace oa {
+
 // Here the names mean Tcl's own calls.
 #undef Tcl_Eval
 #undef Tcl_EvalFile
@@ -433,3 +435,5 @@ extern "C" int Oa_Init(Tcl_Interp* interp)
     }
     return TCL_OK;
 }
+
+} // namespace oa

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace oa {
+
 using oakit::Kit;
 
 namespace {
@@ -476,3 +478,5 @@ void setViewUnits(oaTech* tech, const std::string& viewType, unsigned dbuPerUU, 
 }
 
 } // namespace oakit
+
+} // namespace oa

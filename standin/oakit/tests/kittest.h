@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace oa;
+
 // Each test starts from an empty kit with the design database started, in a
 // scratch HOME and working directory.
 class KitTest : public ::testing::Test {
