@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace oa {
+
 using oakit::Kit;
 
 namespace {
@@ -913,3 +915,5 @@ oaScalarInst* addInstance(oaDesign* design, const std::string& name, const std::
 }
 
 } // namespace oakit
+
+} // namespace oa

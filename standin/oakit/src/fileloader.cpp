@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+namespace oa {
+
 namespace oakit {
 
 namespace {
@@ -640,3 +642,5 @@ std::string timeText(unsigned seconds)
 }
 
 } // namespace oakit
+
+} // namespace oa
