@@ -82,6 +82,22 @@ QStringList ScriptTest::calls() const
     return texts;
 }
 
+void ScriptTest::checkReaches(const std::vector<ReachCase>& cases)
+{
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.statement);
+        clearCalls();
+        const QString error = exec(QString::fromUtf8(c.statement));
+        if (*c.reachesKorvane) {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(calls(), QStringList{QString::fromUtf8(c.reachesKorvane)});
+        } else {
+            EXPECT_EQ(error, QStringLiteral("TypeError"));
+            EXPECT_EQ(calls(), QStringList());
+        }
+    }
+}
+
 void HandedObjectsTest::world()
 {
     renew();

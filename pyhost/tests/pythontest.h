@@ -43,6 +43,14 @@ protected:
     // wrong frees (objects of the fresh table are numbered from 1 again).
     void renew();
 
+    // One statement and the single call Korvane receives, or "" for a
+    // TypeError with no call at all.
+    struct ReachCase {
+        const char* statement;
+        const char* reachesKorvane;
+    };
+    void checkReaches(const std::vector<ReachCase>& cases);
+
     std::unique_ptr<pyapi::RecordingTable> table;
     std::unique_ptr<py::gil_scoped_acquire> gil;
     py::object ns; // a dict once the test runs

@@ -15,11 +15,6 @@ namespace py = pybind11;
 
 namespace {
 
-struct CallCase {
-    const char* call;
-    const char* reachesKorvane; // the recorded call, or "" for TypeError and no call
-};
-
 // Borrowed objects of the classes under test, as Korvane would hand them out.
 class SchematicObjects : public ScriptTest {
 protected:
@@ -44,29 +39,13 @@ protected:
                                                                            QString::fromLatin1(name)),
                                         false);
     }
-
-    void check(const std::vector<CallCase>& cases)
-    {
-        for (const CallCase& c : cases) {
-            SCOPED_TRACE(c.call);
-            clearCalls();
-            const QString error = exec(QString::fromUtf8(c.call));
-            if (*c.reachesKorvane) {
-                EXPECT_EQ(error, QString());
-                EXPECT_EQ(calls(), QStringList{QString::fromUtf8(c.reachesKorvane)});
-            } else {
-                EXPECT_EQ(error, QStringLiteral("TypeError"));
-                EXPECT_EQ(calls(), QStringList());
-            }
-        }
-    }
 };
 
 } // namespace
 
 TEST_F(SchematicObjects, AColourGivenAsQColorOrAsThreeIntsReachesItsOwnOverload)
 {
-    check({
+    checkReaches({
         {"sh.addPolyline(pa, T.QColor(1, 2, 3))", "slot 1554 (ptr sh, ptr pointArray#10, QColor #010203)"},
         {"sh.addPolyline(pa, 300, -1, 0)", "slot 1555 (ptr sh, ptr pointArray#10, int 300, int -1, int 0)"},
         {"sh.addText(T.QPoint(1, 2), 7, 8, 9, 'label')", "slot 1561 (ptr sh, QPoint (1,2), int 7, int 8, int 9, QString \"label\")"},
@@ -83,7 +62,7 @@ TEST_F(SchematicObjects, AColourGivenAsQColorOrAsThreeIntsReachesItsOwnOverload)
 
 TEST_F(SchematicObjects, KeywordsArriveInTheirDeclaredOrderAndDefaultsFillTheRest)
 {
-    check({
+    checkReaches({
         {"sh.addPlacement('nmos', 'lib', T.QPoint(1, 2), tr)", "slot 1569 (ptr sh, QString \"nmos\", QString \"lib\", QPoint (1,2), ptr strans#11, int 0)"},
         {"sh.addPlacement(level=2, trans=tr, pos=T.QPoint(3, 4), lib='L', name='N')",
          "slot 1569 (ptr sh, QString \"N\", QString \"L\", QPoint (3,4), ptr strans#11, int 2)"},
@@ -190,7 +169,7 @@ TEST_F(SchematicObjects, EveryRuleCheckPassesItsDefaultsWhenLeftOut)
                                                 QLatin1String(c.defaults))});
     }
     // The checks whose first parameters are not all ints, by hand.
-    check({
+    checkReaches({
         {"d.densityOnLayer(1, 2, 0.5, 0.75)", "slot 629 (ptr d, int 1, int 2, double 0.5, double 0.75)"},
         {"d.maximumAreaOnLayer(1, 2.5)", "slot 643 (ptr d, int 1, double 2.5, bool false)"},
         {"d.minimumAreaOnLayer(areavalue=4, layer=1)", "slot 651 (ptr d, int 1, double 4, bool false)"},

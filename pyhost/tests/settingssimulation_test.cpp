@@ -21,11 +21,6 @@ namespace {
 class Settings : public ScriptTest {};
 class Simulation : public ScriptTest {};
 
-struct AssignCase {
-    const char* statement;
-    const char* reachesKorvane; // the recorded setter call, or "" for TypeError and no call
-};
-
 } // namespace
 
 TEST_F(Settings, StaticMembersCallTheirSlotsWithoutAnObject)
@@ -43,7 +38,7 @@ TEST_F(Settings, StaticMembersCallTheirSlotsWithoutAnObject)
 
 TEST_F(Settings, AssignedValuesConvertByTheSettingsKind)
 {
-    const AssignCase cases[] = {
+    checkReaches({
         {"T.setup.gdsMaxPoints = 600", "slot 1418 (int 600)"},
         {"T.setup.gdsMaxPoints = True", "slot 1418 (int 1)"},
         {"T.setup.gdsMaxPoints = -2**31", "slot 1418 (int -2147483648)"},
@@ -63,19 +58,7 @@ TEST_F(Settings, AssignedValuesConvertByTheSettingsKind)
         {"T.setup.macroPath = ['a', 1]", ""},
         {"T.setup.model3dPath = ['a']", ""},
         {"T.setup.model3dPath = None", ""},
-    };
-    for (const AssignCase& c : cases) {
-        SCOPED_TRACE(c.statement);
-        clearCalls();
-        const QString error = exec(QString::fromUtf8(c.statement));
-        if (*c.reachesKorvane) {
-            EXPECT_EQ(error, QString());
-            EXPECT_EQ(calls(), QStringList{QString::fromUtf8(c.reachesKorvane)});
-        } else {
-            EXPECT_EQ(error, QStringLiteral("TypeError"));
-            EXPECT_EQ(calls(), QStringList());
-        }
-    }
+    });
 }
 
 TEST_F(Settings, ListsMadeForTheScriptAreNewOnEachReadAndFreedOnce)
