@@ -1,5 +1,7 @@
 #include "fakeengine.h"
 
+#include <QFile>
+
 #include <chrono>
 
 FakeEngine::~FakeEngine()
@@ -12,6 +14,12 @@ QStringList FakeEngine::commands() const
 {
     std::lock_guard lock(m_mutex);
     return m_commands;
+}
+
+QList<QStringList> FakeEngine::circuits() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_circuits;
 }
 
 int FakeEngine::start(spice::EngineEvents* eventsTarget)
@@ -42,19 +50,31 @@ int FakeEngine::command(char* line)
             halted = true;
             joinBackground();
         }
+    } else if (text.startsWith(QLatin1String("bg_"), Qt::CaseInsensitive) && running) {
+        // Like ngspice, which runs one background command at a time and
+        // answers a second one with a warning only.
+        events->engineOutput(QStringLiteral("stderr Warning: cannot execute \"%1\", type \"bg_halt\" first").arg(text.mid(3)));
     } else if (text == QLatin1String("bg_run") && onBgRun) {
         onBgRun(*this);
+    } else if (text.startsWith(QLatin1String("bg_source "))) {
+        const QString path = text.mid(10);
+        startBackground([path](FakeEngine& engine) { engine.read(path); });
     }
     return failingCommands.contains(text) ? 1 : 0;
 }
 
-int FakeEngine::loadCircuit(char** lines)
+void FakeEngine::read(const QString& path)
 {
+    QFile file(path);
     QStringList circuit;
-    for (; *lines; ++lines)
-        circuit << QString::fromUtf8(*lines);
-    circuits << circuit;
-    return circuitResult;
+    if (file.open(QIODevice::ReadOnly))
+        circuit = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    {
+        std::lock_guard lock(m_mutex);
+        m_circuits << circuit;
+    }
+    if (onRead)
+        onRead(*this);
 }
 
 char** FakeEngine::allVectors(char* plotName)

@@ -21,12 +21,15 @@ public:
 
     // Script.
     int startResult = 0;
-    int circuitResult = 0;
     QStringList failingCommands;
     // Runs when "bg_run" is sent, on the caller's thread; may start backgroundThread.
     std::function<void(FakeEngine&)> onBgRun;
     // Runs for every command, on the caller's thread, after it is recorded.
     std::function<void(FakeEngine&, const QString&)> onCommand;
+    // Runs on the background thread of "bg_source FILE" once the file's lines
+    // are recorded in `circuits`: the engine reading the netlist, which may
+    // print, ask to exit or take until it is halted.
+    std::function<void(FakeEngine&)> onRead;
     QByteArray plot = "const";
     QList<QByteArray> plotNames = {"const"};
     QList<QByteArray> vectorNames;
@@ -35,7 +38,8 @@ public:
     // Record.
     int startCalls = 0;
     QStringList commands() const;
-    QList<QStringList> circuits;
+    // The netlists the engine read, one list of lines each.
+    QList<QStringList> circuits() const;
     QStringList vectorRequests;
     spice::EngineEvents* events = nullptr;
 
@@ -54,7 +58,6 @@ public:
     bool isStarted() const override { return m_started; }
     int start(spice::EngineEvents* events) override;
     int command(char* line) override;
-    int loadCircuit(char** lines) override;
     bool isRunning() override { return running; }
     const char* currentPlot() override { return plot.isNull() ? nullptr : plot.constData(); }
     char** allPlots() override { return nameArray(plotNames); }
@@ -64,10 +67,12 @@ public:
 private:
     char** nameArray(const QList<QByteArray>& names);
     void joinBackground();
+    void read(const QString& path);
 
     bool m_started = false;
     mutable std::mutex m_mutex;
     QStringList m_commands;
+    QList<QStringList> m_circuits;
     std::vector<char*> m_array;
     std::thread m_background;
 };
