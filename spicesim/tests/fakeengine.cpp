@@ -37,8 +37,6 @@ int FakeEngine::command(char* line)
         std::lock_guard lock(m_mutex);
         m_commands << text;
     }
-    if (onCommand)
-        onCommand(*this, text);
     if (text == QLatin1String("bg_halt")) {
         if (haltFails) {
             events->engineOutput(QStringLiteral("stderr Error: Couldn't stop ngspice"));

@@ -24,8 +24,6 @@ public:
     QStringList failingCommands;
     // Runs when "bg_run" is sent, on the caller's thread; may start backgroundThread.
     std::function<void(FakeEngine&)> onBgRun;
-    // Runs for every command, on the caller's thread, after it is recorded.
-    std::function<void(FakeEngine&, const QString&)> onCommand;
     // Runs on the background thread of "bg_source FILE" once the file's lines
     // are recorded in `circuits`: the engine reading the netlist, which may
     // print, ask to exit or take until it is halted.
