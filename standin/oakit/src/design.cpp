@@ -462,6 +462,10 @@ oaCollection<oaBoundary> oaBlock::getBoundaries() const
 
 void oaBlock::getBBox(oaBox& out) const
 {
+    if (m_impl->storedBBox) {
+        out = *m_impl->storedBBox;
+        return;
+    }
     bool any = false;
     int left = 0, bottom = 0, right = 0, top = 0;
     const auto add = [&](const oaFig& fig) {
@@ -515,9 +519,32 @@ oaDesign* oaRef::getMaster() const
     return cellView ? oakit::designOf(lib, cellView) : nullptr;
 }
 
+// The master's box placed by the transform; the origin alone when the master
+// cannot be opened or nests too deep (a file that places a design inside
+// itself).
 void oaRef::getBBox(oaBox& out) const
 {
+    static thread_local int depth = 0;
     out = oaBox(m_transform.offset(), m_transform.offset());
+    if (depth > 64)
+        return;
+    struct Nesting {
+        Nesting() { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting;
+    const Kit::Quiet quiet;
+    const oaDesign* master = nullptr;
+    try {
+        master = getMaster();
+    } catch (const oaException&) {
+        return;
+    }
+    if (const oaBlock* block = master ? master->getTopBlock() : nullptr) {
+        oaBox placed;
+        block->getBBox(placed);
+        placed.transform(m_transform);
+        out = placed;
+    }
 }
 
 oaInst::oaInst(oaTypeEnum type, oaBlock* block, const oaSimpleName& name, const oaScalarName& masterLib,

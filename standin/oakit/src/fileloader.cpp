@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -268,6 +269,32 @@ unsigned pathWidth(const oa::ShapeRecord& shape)
     return unsigned(dx > dy ? h : dx < dy ? w : std::min(w, h));
 }
 
+// Record subtypes of nets and terminals that the reader names as buses.
+constexpr quint8 kBusSubType = 1;
+constexpr quint8 kBusBitSubType = 2;
+// Wider buses stay scalar names: their bits are made one by one when asked.
+constexpr qint64 kMaxBusBits = 1 << 16;
+
+// The name of a net or terminal record. The reader composes a bus as
+// "base<start:stop>" and a bus bit as "base<index>"; they become vector and
+// vector-bit names. Every other name, and a bus name that does not parse,
+// stays the scalar name of the record's text.
+oaName recordName(const QString& text, quint8 subType)
+{
+    static const QRegularExpression busForm(QStringLiteral("^(.+)<(\\d{1,9})(?::(\\d{1,9}))?>$"));
+    const QRegularExpressionMatch m = busForm.match(text);
+    if (m.hasMatch()) {
+        const QByteArray base = utf8(m.captured(1));
+        const unsigned start = m.captured(2).toUInt();
+        if (subType == kBusBitSubType && !m.hasCaptured(3))
+            return oaVectorBitName(oaNativeNS(), base.constData(), start);
+        const unsigned stop = m.captured(3).toUInt();
+        if (subType == kBusSubType && m.hasCaptured(3) && std::abs(qint64(stop) - start) < kMaxBusBits)
+            return oaVectorName(oaNativeNS(), base.constData(), start, stop);
+    }
+    return oaScalarName(oaNativeNS(), utf8(text).constData());
+}
+
 class DesignBuilder {
 public:
     DesignBuilder(oaDesign& design, const oa::OaDatabase& db)
@@ -299,29 +326,33 @@ private:
     }
 
     // The net of that name, made when the block has none (files may name a
-    // net twice, and a terminal need not name its net).
-    oaNet* net(const QString& name, oaSigTypeEnum sigType = oacSignalSigType, bool global = false)
+    // net twice, and a terminal need not name its net); an implicit bit net
+    // of a bus becomes explicit.
+    oaNet* net(const oaName& name, oaSigTypeEnum sigType = oacSignalSigType, bool global = false)
     {
-        const oaName netName = oaScalarName(oaNativeNS(), utf8(name).constData());
-        if (oaNet* known = oaNet::find(m_block, netName))
+        if (oaNet* known = oaNet::find(m_block, name); known && !known->isImplicit())
             return known;
-        return oaNet::create(m_block, netName, sigType, global);
+        return oaNet::create(m_block, name, sigType, global);
     }
 
     void readConnectivity()
     {
         for (const oa::NetRecord& record : m_db.nets()) {
-            oaNet* made = net(record.name, oaSigTypeEnum(std::min<int>(record.sigType, oacResetSigType)), record.isGlobal);
+            oaNet* made = net(recordName(record.name, record.subType),
+                              oaSigTypeEnum(std::min<int>(record.sigType, oacResetSigType)), record.isGlobal);
             m_nets.insert(record.index, made);
             if (record.firstTerm != oa::kNoRef)
                 m_netOfTerm.insert(record.firstTerm + 1, made);
         }
         for (const oa::TermRecord& record : m_db.terms()) {
-            const oaName name = oaScalarName(oaNativeNS(), utf8(record.name).constData());
+            const oaName name = recordName(record.name, record.subType);
             if (oaTerm::find(m_block, name))
                 continue;
+            // A terminal lies on a net of as many bits as it has.
             oaNet* onNet = m_netOfTerm.value(record.index);
-            m_terms.insert(record.index, oaTerm::create(onNet ? onNet : net(record.name), name,
+            if (!onNet || onNet->getNumBits() != name.getNumBits())
+                onNet = net(name);
+            m_terms.insert(record.index, oaTerm::create(onNet, name,
                                                         oaTermTypeEnum(std::min<int>(record.termType, oacTristateTermType))));
         }
         // A pin named twice on its terminal is one pin.
@@ -552,6 +583,16 @@ private:
     QHash<quint32, oaPin*> m_pins;      // by id
 };
 
+// The box the file keeps for its top block, where it has one.
+void storeBlockBox(oaBlock& block, const QList<oa::BlockRecord>& records)
+{
+    for (const oa::BlockRecord& record : records) {
+        const oa::ObjBox& b = record.bbox;
+        if (record.top && (b.x1 || b.y1 || b.x2 || b.y2) && b.x1 <= b.x2 && b.y1 <= b.y2)
+            block.impl().storedBBox = box(b);
+    }
+}
+
 } // namespace
 
 void loadDesignFile(oaDesign& design, const QString& file)
@@ -566,8 +607,10 @@ void loadDesignFile(oaDesign& design, const QString& file)
                   | oa::TableKind::Block | oa::TableKind::Net | oa::TableKind::Term | oa::TableKind::InstTerm
                   | oa::TableKind::Inst | oa::TableKind::Shape | oa::TableKind::Boundary);
         const Kit::Quiet quiet;
-        if (design.getTopBlock())
+        if (oaBlock* top = design.getTopBlock()) {
             DesignBuilder(design, db).build();
+            storeBlockBox(*top, db.blocks());
+        }
         d.loaded = true;
     });
 }

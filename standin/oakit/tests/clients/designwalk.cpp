@@ -1,0 +1,102 @@
+// A kit program of the kind kit users write: opens one design of a library
+// directory and prints its nets, terminals, instances and connections, one
+// line each, names in CDBA form.
+//
+//   oakit_designwalk <library directory> <cell> <view>
+//
+// net <name> <type> <bits> <signal type>
+// term <name> <type> <term type>
+// inst <name> <lib>/<cell>/<view> <origin x> <origin y> <orientation> <box>
+// instTerms <count>
+#include "oakit.h"
+
+#include <cstdio>
+
+using namespace oa;
+
+namespace {
+
+void printNets(oaBlock* block, const oaNameSpace& ns)
+{
+    oaIter<oaNet> nets(block->getNets(oacNetIterNotImplicit));
+    while (oaNet* net = nets.getNext()) {
+        oaString name;
+        net->getName(ns, name);
+        std::printf("net %s %s %u %s\n", (const char*)name, (const char*)net->getType().getName(), net->getNumBits(),
+                    (const char*)net->getSigType().getName());
+    }
+}
+
+void printTerms(oaBlock* block, const oaNameSpace& ns)
+{
+    oaIter<oaTerm> terms(block->getTerms(oacTermIterNotImplicit));
+    while (oaTerm* term = terms.getNext()) {
+        oaString name;
+        term->getName(ns, name);
+        std::printf("term %s %s %s\n", (const char*)name, (const char*)term->getType().getName(),
+                    (const char*)term->getTermType().getName());
+    }
+}
+
+// Instances with their masters and placement; the number of instance
+// terminals over all of them.
+void printInsts(oaBlock* block, const oaNameSpace& ns)
+{
+    oaUInt4 instTerms = 0;
+    oaIter<oaInst> insts(block->getInsts());
+    while (oaInst* inst = insts.getNext()) {
+        oaString name, lib, cell, view;
+        inst->getName(ns, name);
+        inst->getLibName(ns, lib);
+        inst->getCellName(ns, cell);
+        inst->getViewName(ns, view);
+        oaPoint origin;
+        inst->getOrigin(origin);
+        oaBox box;
+        inst->getBBox(box);
+        std::printf("inst %s %s/%s/%s %d %d %s (%d,%d) (%d,%d)\n", (const char*)name, (const char*)lib, (const char*)cell,
+                    (const char*)view, origin.x(), origin.y(), (const char*)inst->getOrient().getName(), box.left(),
+                    box.bottom(), box.right(), box.top());
+        instTerms += inst->getInstTerms(oacInstTermIterNotImplicit).getCount();
+    }
+    std::printf("instTerms %u\n", instTerms);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <library directory> <cell> <view>\n", argv[0]);
+        return 2;
+    }
+    try {
+        oaDesignInit(oacAPIMajorRevNumber, oacAPIMinorRevNumber, oacDataModelRevNumber);
+        const oaNativeNS native;
+        const oaCdbaNS cdba;
+        const oaScalarName libName(native, "walked");
+        oaLib* lib = oaLib::open(libName, argv[1]);
+        if (!lib || !lib->isValid()) {
+            std::fprintf(stderr, "%s: not a library\n", argv[1]);
+            return 1;
+        }
+        oaDesign* design = oaDesign::open(libName, oaScalarName(native, argv[2]), oaScalarName(native, argv[3]), 'r');
+        oaBlock* block = design->getTopBlock();
+        if (!block) {
+            std::fprintf(stderr, "%s/%s: no top block\n", argv[2], argv[3]);
+            return 1;
+        }
+        printNets(block, cdba);
+        printTerms(block, cdba);
+        printInsts(block, cdba);
+        design->close();
+        lib->close();
+    } catch (const oaCompatibilityError& e) {
+        std::fprintf(stderr, "incompatible data: %s\n", (const char*)e.getMsg());
+        return 1;
+    } catch (const oaException& e) {
+        std::fprintf(stderr, "%s\n", (const char*)e.getMsg());
+        return 1;
+    }
+    return 0;
+}
