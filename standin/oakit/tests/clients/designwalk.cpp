@@ -1,12 +1,13 @@
-// A kit program of the kind kit users write: opens one design of a library
-// directory and prints its nets, terminals, instances and connections, one
-// line each, names in CDBA form.
+// A kit program of the kind kit users write: opens the libraries of the
+// lib.defs it finds, opens one design and prints its block box, nets,
+// terminals, instances and connections, one line each, names in CDBA form.
 //
-//   oakit_designwalk <library directory> <cell> <view>
+//   oakit_designwalk <library> <cell> <view>
 //
+// block <left> <bottom> <right> <top>
 // net <name> <type> <bits> <signal type>
 // term <name> <type> <term type>
-// inst <name> <lib>/<cell>/<view> <origin x> <origin y> <orientation> <box>
+// inst <name> <lib>/<cell>/<view> <origin x> <origin y> <orientation> <left> <bottom> <right> <top>
 // instTerms <count>
 #include "oakit.h"
 
@@ -15,6 +16,11 @@
 using namespace oa;
 
 namespace {
+
+void printBox(const char* what, const oaBox& box)
+{
+    std::printf("%s %d %d %d %d", what, box.left(), box.bottom(), box.right(), box.top());
+}
 
 void printNets(oaBlock* block, const oaNameSpace& ns)
 {
@@ -38,7 +44,7 @@ void printTerms(oaBlock* block, const oaNameSpace& ns)
     }
 }
 
-// Instances with their masters and placement; the number of instance
+// Instances with their masters, placement and box; the number of instance
 // terminals over all of them.
 void printInsts(oaBlock* block, const oaNameSpace& ns)
 {
@@ -54,9 +60,10 @@ void printInsts(oaBlock* block, const oaNameSpace& ns)
         inst->getOrigin(origin);
         oaBox box;
         inst->getBBox(box);
-        std::printf("inst %s %s/%s/%s %d %d %s (%d,%d) (%d,%d)\n", (const char*)name, (const char*)lib, (const char*)cell,
-                    (const char*)view, origin.x(), origin.y(), (const char*)inst->getOrient().getName(), box.left(),
-                    box.bottom(), box.right(), box.top());
+        std::printf("inst %s %s/%s/%s %d %d %s ", (const char*)name, (const char*)lib, (const char*)cell, (const char*)view,
+                    origin.x(), origin.y(), (const char*)inst->getOrient().getName());
+        printBox("", box);
+        std::printf("\n");
         instTerms += inst->getInstTerms(oacInstTermIterNotImplicit).getCount();
     }
     std::printf("instTerms %u\n", instTerms);
@@ -67,17 +74,18 @@ void printInsts(oaBlock* block, const oaNameSpace& ns)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <library directory> <cell> <view>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <library> <cell> <view>\n", argv[0]);
         return 2;
     }
     try {
         oaDesignInit(oacAPIMajorRevNumber, oacAPIMinorRevNumber, oacDataModelRevNumber);
+        oaLibDefList::openLibs();
         const oaNativeNS native;
         const oaCdbaNS cdba;
-        const oaScalarName libName(native, "walked");
-        oaLib* lib = oaLib::open(libName, argv[1]);
+        const oaScalarName libName(native, argv[1]);
+        oaLib* lib = oaLib::find(libName);
         if (!lib || !lib->isValid()) {
-            std::fprintf(stderr, "%s: not a library\n", argv[1]);
+            std::fprintf(stderr, "%s: no such library\n", argv[1]);
             return 1;
         }
         oaDesign* design = oaDesign::open(libName, oaScalarName(native, argv[2]), oaScalarName(native, argv[3]), 'r');
@@ -86,11 +94,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s/%s: no top block\n", argv[2], argv[3]);
             return 1;
         }
+        oaBox box;
+        block->getBBox(box);
+        printBox("block", box);
+        std::printf("\n");
         printNets(block, cdba);
         printTerms(block, cdba);
         printInsts(block, cdba);
         design->close();
-        lib->close();
     } catch (const oaCompatibilityError& e) {
         std::fprintf(stderr, "incompatible data: %s\n", (const char*)e.getMsg());
         return 1;
