@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <unordered_map>
 
 namespace oa {
 
@@ -460,12 +462,11 @@ oaCollection<oaBoundary> oaBlock::getBoundaries() const
     return collect<oaBoundary>(m_impl->boundaries);
 }
 
-void oaBlock::getBBox(oaBox& out) const
+namespace {
+
+// The box of what a block holds: its shapes, instances and vias.
+oaBox contentBox(const oaBlock::Impl& block)
 {
-    if (m_impl->storedBBox) {
-        out = *m_impl->storedBBox;
-        return;
-    }
     bool any = false;
     int left = 0, bottom = 0, right = 0, top = 0;
     const auto add = [&](const oaFig& fig) {
@@ -477,13 +478,57 @@ void oaBlock::getBBox(oaBox& out) const
         top = any ? std::max(top, box.top()) : box.top();
         any = true;
     };
-    for (const auto& shape : m_impl->shapes)
+    for (const auto& shape : block.shapes)
         add(*shape);
-    for (const auto& inst : m_impl->insts)
+    for (const auto& inst : block.insts)
         add(*inst);
-    for (const auto& via : m_impl->vias)
+    for (const auto& via : block.vias)
         add(*via);
-    out = oaBox(left, bottom, right, top);
+    return oaBox(left, bottom, right, top);
+}
+
+// The boxes of the blocks measured during one outermost measurement: a
+// master placed many times is measured once, and a block met again while it
+// is being measured (a design placed inside itself, directly or through
+// others) has no box there instead of being measured without end.
+class BlockBoxes {
+public:
+    static std::optional<oaBox> of(const oaBlock& block)
+    {
+        if (block.impl().storedBBox)
+            return block.impl().storedBBox;
+        BlockBoxes outermost;
+        const bool outer = !s_current;
+        if (outer)
+            s_current = &outermost;
+        const struct Reset {
+            bool outer;
+            ~Reset()
+            {
+                if (outer)
+                    s_current = nullptr;
+            }
+        } reset{outer};
+        if (const auto known = s_current->m_boxes.find(&block); known != s_current->m_boxes.end())
+            return known->second;
+        s_current->m_boxes.emplace(&block, std::nullopt);
+        const oaBox box = contentBox(block.impl());
+        s_current->m_boxes[&block] = box;
+        return box;
+    }
+
+private:
+    std::unordered_map<const oaBlock*, std::optional<oaBox>> m_boxes; // none while being measured
+    static thread_local BlockBoxes* s_current;
+};
+
+thread_local BlockBoxes* BlockBoxes::s_current = nullptr;
+
+} // namespace
+
+void oaBlock::getBBox(oaBox& out) const
+{
+    out = BlockBoxes::of(*this).value_or(oaBox());
 }
 
 unsigned oaBlock::getDBUPerUU() const
@@ -520,18 +565,11 @@ oaDesign* oaRef::getMaster() const
 }
 
 // The master's box placed by the transform; the origin alone when the master
-// cannot be opened or nests too deep (a file that places a design inside
+// cannot be opened or is being measured already (a design placed inside
 // itself).
 void oaRef::getBBox(oaBox& out) const
 {
-    static thread_local int depth = 0;
     out = oaBox(m_transform.offset(), m_transform.offset());
-    if (depth > 64)
-        return;
-    struct Nesting {
-        Nesting() { ++depth; }
-        ~Nesting() { --depth; }
-    } nesting;
     const Kit::Quiet quiet;
     const oaDesign* master = nullptr;
     try {
@@ -539,11 +577,10 @@ void oaRef::getBBox(oaBox& out) const
     } catch (const oaException&) {
         return;
     }
-    if (const oaBlock* block = master ? master->getTopBlock() : nullptr) {
-        oaBox placed;
-        block->getBBox(placed);
-        placed.transform(m_transform);
-        out = placed;
+    const oaBlock* block = master ? master->getTopBlock() : nullptr;
+    if (std::optional<oaBox> placed = block ? BlockBoxes::of(*block) : std::nullopt) {
+        placed->transform(m_transform);
+        out = *placed;
     }
 }
 

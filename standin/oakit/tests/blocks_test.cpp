@@ -152,6 +152,71 @@ TEST_F(BlockTest, InstancesAreNamedPlacedAndConnected)
     EXPECT_EQ(names(block->getInsts()), std::vector<std::string>{"I__0"});
 }
 
+std::string boxText(const oaBox& box)
+{
+    return "(" + std::to_string(box.left()) + "," + std::to_string(box.bottom()) + ") (" + std::to_string(box.right()) + ","
+           + std::to_string(box.top()) + ")";
+}
+
+// An instance covers its master's box placed by its transform (turned
+// counter-clockwise, MY mirroring x, MX mirroring y, then moved); one whose
+// master cannot be opened is its origin; the block covers them all.
+TEST_F(BlockTest, InstancesCoverTheirMastersBoxesPlaced)
+{
+    oaRect::create(newDesign("cell")->getTopBlock(), 1, 0, oaBox(0, 0, 10, 20));
+    oaBlock* block = newDesign()->getTopBlock();
+    struct Case {
+        const char* what;
+        const char* lib;
+        oaOrientEnum orient;
+        oaPoint origin;
+        oaBox expected;
+    };
+    const Case cases[] = {
+        {"moved", "lib", oacR0, {100, 50}, {100, 50, 110, 70}},
+        {"turned a quarter", "lib", oacR90, {0, 0}, {-20, 0, 0, 10}},
+        {"turned a half", "lib", oacR180, {0, 0}, {-10, -20, 0, 0}},
+        {"turned three quarters", "lib", oacR270, {0, 0}, {0, -10, 20, 0}},
+        {"mirrored in x", "lib", oacMY, {5, 5}, {-5, 5, 5, 25}},
+        {"mirrored in y", "lib", oacMX, {0, 0}, {0, -20, 10, 0}},
+        {"mirrored in x, turned a quarter", "lib", oacMYR90, {0, 0}, {-20, -10, 0, 0}},
+        {"mirrored in y, turned a quarter", "lib", oacMXR90, {0, 0}, {0, 0, 20, 10}},
+        {"master in no library", "nolib", oacR90, {-300, 8}, {-300, 8, -300, 8}},
+    };
+    for (const Case& c : cases) {
+        oaBox box;
+        oaScalarInst::create(block, name(c.lib), name("cell"), name("schematic"), oaTransform(c.origin, c.orient))->getBBox(box);
+        EXPECT_EQ(boxText(box), boxText(c.expected)) << c.what;
+    }
+    oaBox all;
+    block->getBBox(all);
+    EXPECT_EQ(boxText(all), boxText(oaBox(-300, -20, 110, 70)));
+}
+
+// A design placed inside itself, directly or through another, many times
+// over: each placement met again while its design is measured counts by its
+// origin, and measuring ends.
+TEST_F(BlockTest, ADesignPlacedInsideItselfHasABox)
+{
+    oaBlock* loop = newDesign("loop")->getTopBlock();
+    oaBlock* other = newDesign("other")->getTopBlock();
+    oaRect::create(loop, 1, 0, oaBox(0, 0, 10, 10));
+    oaRect::create(other, 1, 0, oaBox(0, 0, 5, 5));
+    for (int i = 0; i < 40; ++i) {
+        oaScalarInst::create(loop, name("lib"), name("loop"), name("schematic"), oaTransform(oaPoint(100 * i, 0), oacR0));
+        oaScalarInst::create(loop, name("lib"), name("other"), name("schematic"), oaTransform(oaPoint(0, 100 * i), oacR0));
+        oaScalarInst::create(other, name("lib"), name("loop"), name("schematic"), oaTransform(oaPoint(-100 * i, 0), oacR0));
+    }
+    oaBox box;
+    loop->getBBox(box);
+    // The other design's placements of the loop count by their origins, down
+    // to -3900; it covers 5 above the loop's last placement of it.
+    EXPECT_EQ(boxText(box), boxText(oaBox(-3900, 0, 3900, 3905)));
+    oaBox placed;
+    oaInst::find(other, oaSimpleName(oaNativeNS(), "I__0"))->getBBox(placed);
+    EXPECT_EQ(boxText(placed), boxText(oaBox(-3900, 0, 3900, 3905)));
+}
+
 TEST_F(BlockTest, AViewOpenedForWritingIsNewOrKeepsItsType)
 {
     oaDesign* fresh = oaDesign::open(name("lib"), name("c"), name("Symbol"), oaViewType::get(oacSchematicSymbol), 'w');
