@@ -61,6 +61,11 @@ QString unquoted(const QString& arg)
     return text;
 }
 
+QString withAngleBrackets(QString kitName)
+{
+    return kitName.replace(QLatin1Char('['), QLatin1Char('<')).replace(QLatin1Char(']'), QLatin1Char('>'));
+}
+
 namespace {
 
 bool isShape(const QString& name)
@@ -224,7 +229,7 @@ Normalized normalize(const QStringList& transcript, bool native, bool withoutLay
         // after its shapes, once each; the linked one a name after each
         // figure of a pin. Compared as sets.
         if (s.name == QLatin1String("addPin")) {
-            n.pins[cell].insert(unquoted(s.args.value(0)).replace(QLatin1Char('['), QLatin1Char('<')).replace(QLatin1Char(']'), QLatin1Char('>')));
+            n.pins[cell].insert(withAngleBrackets(unquoted(s.args.value(0))));
             continue;
         }
         // Cell data: the native plug-in sends the block's properties, the
@@ -270,7 +275,9 @@ Normalized normalize(const QStringList& transcript, bool native, bool withoutLay
 }
 
 // Terminal labels: the linked plug-in labels a terminal that no text names
-// at its first pin figure; the native plug-in sends no such text.
+// at its first pin figure, in the kit's native name space (a bus bit's text
+// d<3> names no net d[3], so a bit gets a label beside its text); the native
+// plug-in sends no such text.
 QStringList withoutTerminalLabels(const Normalized& linked, const Normalized& native)
 {
     QStringList kept;
@@ -285,7 +292,7 @@ QStringList withoutTerminalLabels(const Normalized& linked, const Normalized& na
         const bool label = s.name == QLatin1String("addText") && s.args.size() == 7 && s.args[2] == QLatin1String("0")
                            && s.args[5] == QLatin1String("0") && s.args[6] == QLatin1String("\"\"");
         if (label && !native.cells.value(cell).contains(text)) {
-            const QString name = unquoted(s.args[0]);
+            const QString name = withAngleBrackets(unquoted(s.args[0]));
             if (linked.pins.value(cell).contains(name) || native.pins.value(cell).contains(name))
                 continue;
         }

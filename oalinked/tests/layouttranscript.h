@@ -17,6 +17,9 @@ struct Signal {
 Signal parse(const QString& line);
 // A quoted argument's text.
 QString unquoted(const QString& arg);
+// A name the kit gives in its native name space (bits and ranges in square
+// brackets, d[3]) written as Korvane writes it (d<3>).
+QString withAngleBrackets(QString kitName);
 
 // What Korvane can check of any read: every addCell is ended, no cell is
 // sent twice, and every placement names a cell Korvane has (received

@@ -3,6 +3,7 @@
 // the native reader): schematics, netlists and components; and what the
 // native plug-in sends for the same views compared.
 #include "corpushome.h"
+#include "layouttranscript.h"
 #include "oaPlugInCore.h"
 #include "oakitcontrol.h"
 #include "pluginhandle.h"
@@ -115,6 +116,7 @@ void checkNetlist(const QStringList& sent, const std::string& where)
 // | net labels | offset from alignment, labels holding ":" or "," left out | offset (0, 0) unless "labelOffset" | origin and string, of labels without ":" or "," |
 // | dots, ellipses | by pin layer, net or wire layer: ground, wire dot or rectangle/circle | by layer: wire dot, ground or rectangle; ellipses always circles | wire dots and circles by their centres; grounds |
 // | lines, paths | on a net: wire or bus by bits; paths off nets: outline polygon | on the wire layer or with "bus": wire or bus; otherwise polyline | wires and buses; polygons and polylines by the points they touch |
+// | bus nets | a bus of a net of several bits, a bit's wire named in the kit's native name space (d[3]) | a wire named as the file names the net (d<7:0>, d<3>) | a native wire of several bits as a bus, the linked bit names with angle brackets |
 // | arcs | centre, first and last point | every point | not compared |
 // | pins | one port per pin rectangle with a terminal, global nets as global ports | every pin with a name of its own, all at the first pin rectangle | the names, where the native plug-in sends any |
 // | name labels, net types | setDataPointString, netType | not sent | not compared |
@@ -138,6 +140,15 @@ QList<QPoint> pointsOf(const QString& text)
     for (const QRegularExpressionMatch& m : point.globalMatch(text))
         points << QPoint(m.captured(1).toInt(), m.captured(2).toInt());
     return points;
+}
+
+// A net name of several bits as Korvane writes it: a range of more than one
+// bit (d<7:0>) or a bundle (a,b).
+bool namesSeveralBits(const QString& name)
+{
+    static const QRegularExpression range(QStringLiteral("<(\\d+):(\\d+)"));
+    const QRegularExpressionMatch m = range.match(name);
+    return name.contains(QLatin1Char(',')) || (m.hasMatch() && m.captured(1) != m.captured(2));
 }
 
 QString pointText(const QPoint& p)
@@ -165,6 +176,18 @@ QString circleCentre(const QString& line)
     return pointText(QPoint((corners[0].x() + corners[1].x()) / 2, (corners[0].y() + corners[1].y()) / 2));
 }
 
+// A wire or bus line with the bus differences taken out.
+QString busWire(const QString& line, bool native)
+{
+    static const QRegularExpression wire(QStringLiteral("^addWire\\((\\[.*\\]), \"(.*)\"\\)$"));
+    const QRegularExpressionMatch m = wire.match(line);
+    if (!m.hasMatch())
+        return line;
+    if (native)
+        return namesSeveralBits(m.captured(2)) ? QStringLiteral("addBus(%1)").arg(m.captured(1)) : line;
+    return QStringLiteral("addWire(%1, \"%2\")").arg(m.captured(1), layouttranscript::withAngleBrackets(m.captured(2)));
+}
+
 Comparable comparable(const QStringList& sent, bool native)
 {
     static const QRegularExpression textString(QStringLiteral("^addText\\(\\(-?\\d+,-?\\d+\\), \".*\", (\".*\"), -?\\d+, -?\\d+\\)$"));
@@ -184,7 +207,7 @@ Comparable comparable(const QStringList& sent, bool native)
         else if (line.startsWith(QLatin1String("addRect(")))
             c.rectangles << line.left(line.lastIndexOf(QLatin1String(", \""))); // corners; colours differ
         else if (line.startsWith(QLatin1String("addWire(")) || line.startsWith(QLatin1String("addBus(")))
-            c.wires << line;
+            c.wires << busWire(line, native);
         else if (line.startsWith(QLatin1String("addWireDot(")))
             c.dots << argumentsOf(line);
         else if (line.startsWith(QLatin1String("addCircle(")))
