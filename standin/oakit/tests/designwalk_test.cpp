@@ -224,7 +224,7 @@ public:
         return QFileInfo::exists(file) ? file : QString();
     }
 
-    const ViewContent& dump(const QString& file)
+    ViewContent dump(const QString& file)
     {
         auto it = m_dumps.find(file);
         if (it == m_dumps.end())
@@ -309,7 +309,7 @@ TEST(DesignWalk, KitProgramPrintsWhatTheDumpHoldsForEveryCorpusView)
                 continue;
             SCOPED_TRACE(file.toStdString());
             const QString output = run(QStringLiteral(OAKIT_DESIGNWALK), master.split(QLatin1Char('/')), corpus.scratch());
-            const ViewContent& dumped = corpus.dump(file);
+            const ViewContent dumped = corpus.dump(file);
             if (output.isEmpty() || !dumped.block)
                 continue;
             ++views;
