@@ -147,7 +147,7 @@ public:
     static oaInst* find(const oaBlock* block, const oaSimpleName& name);
 
     void getName(oaSimpleName& out) const { out = m_name; }
-    void getName(const oaNameSpace& ns, oaString& out) const { m_name.get(ns, out); }
+    void getName(const oaNameSpace& ns, oaString& out) const;
     void getLibName(oaScalarName& out) const { out = m_masterLib; }
     void getCellName(oaScalarName& out) const { out = m_masterCell; }
     void getViewName(oaScalarName& out) const { out = m_masterView; }

@@ -593,6 +593,19 @@ oaInst::oaInst(oaTypeEnum type, oaBlock* block, const oaSimpleName& name, const 
 {
 }
 
+// A vector instance's name is a vector name, written in the brackets of the
+// name space asked for (I5[3:0] natively, I5<3:0> in CDBA form).
+void oaInst::getName(const oaNameSpace& ns, oaString& out) const
+{
+    if (const auto* vector = dynamic_cast<const oaVectorInst*>(this)) {
+        oaScalarName base;
+        vector->getDef()->getName(base);
+        oaVectorName(ns, oakit::text(base).c_str(), vector->getStart(), vector->getStop()).get(ns, out);
+        return;
+    }
+    m_name.get(ns, out);
+}
+
 oaScalarInst::oaScalarInst(oaBlock* block, const oaSimpleName& name, const oaScalarName& masterLib,
                            const oaScalarName& masterCell, const oaScalarName& masterView, const oaPoint& origin,
                            oaOrient orient, const oaParamArray& params)

@@ -131,6 +131,9 @@ TEST_F(BlockTest, InstancesAreNamedPlacedAndConnected)
     EXPECT_THROW(oaScalarInst::create(block, name("lib"), name("inv"), name("schematic"), name("I1"), place), oaException);
 
     EXPECT_EQ(names(block->getInsts()), (std::vector<std::string>{"I1", "I__0", "V[3:0]"}));
+    oaString cdbaName;
+    vector->getName(oaCdbaNS(), cdbaName);
+    EXPECT_EQ(text(cdbaName), "V<3:0>");
     EXPECT_EQ(vector->getNumBits(), 4u);
     oaVectorInstDef* def = oaVectorInstDef::find(block, name("V"));
     ASSERT_TRUE(def);
