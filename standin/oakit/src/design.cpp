@@ -650,6 +650,7 @@ void oaInst::destroy()
         if (def->m_insts.empty())
             oaBlock::Impl::drop(block->impl().vectorInstDefs, def);
     }
+    block->impl().contentChanged();
     oaBlock::Impl::drop(block->impl().insts, this); // deletes this
 }
 
@@ -673,6 +674,7 @@ I* keepInst(const char* call, oaBlock* block, std::unique_ptr<I> inst)
             oakit::fail(std::string(call) + ": the block has an instance " + oakit::text(text));
         }
     }
+    block->impl().contentChanged();
     return oaBlock::Impl::keep(block->impl().insts, std::move(inst));
 }
 
@@ -907,6 +909,7 @@ oaStdVia* oaStdVia::create(oaBlock* block, oaStdViaDef* def, const oaTransform& 
         oakit::fail("oaStdVia::create: no definition");
     oaViaParam effective;
     def->getParams(effective);
+    block->impl().contentChanged();
     return oaBlock::Impl::keep(block->impl().vias,
                                std::make_unique<oaStdVia>(block, def, name, transform, params ? *params : effective));
 }
@@ -935,6 +938,7 @@ oaCustomVia* oaCustomVia::create(oaBlock* block, oaCustomViaDef* def, const oaTr
     def->getLibName(lib);
     def->getCellName(cell);
     def->getViewName(view);
+    block->impl().contentChanged();
     return oaBlock::Impl::keep(block->impl().vias,
                                std::make_unique<oaCustomVia>(block, def, name, oaCustomViaHeader(lib, cell, view),
                                                              transform, paramsOrNone(params)));

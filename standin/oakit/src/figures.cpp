@@ -22,6 +22,7 @@ S* createShape(const char* call, oaBlock* block, unsigned layer, unsigned purpos
 {
     Kit::instance().enter(call, layerArgs(layer, purpose));
     oakit::requireBlock(call, block);
+    block->impl().contentChanged();
     return oaBlock::Impl::keep(block->impl().shapes,
                                std::make_unique<S>(block, layer, purpose, std::forward<Args>(args)...));
 }
@@ -122,6 +123,7 @@ void oaFig::destroy()
         conn->removeFromNet();
     if (auto* pinFig = dynamic_cast<oaPinFig*>(this))
         pinFig->removeFromPin();
+    m_block->impl().contentChanged();
     if (auto* shape = dynamic_cast<oaShape*>(this))
         oaBlock::Impl::drop(m_block->impl().shapes, shape); // deletes this
     else if (auto* via = dynamic_cast<oaVia*>(this))
@@ -535,6 +537,7 @@ oaAttrDisplay* createAttrDisplay(Owner* owner, unsigned attribute, unsigned laye
     if (!owner)
         oakit::fail("oaAttrDisplay::create: no object");
     oaBlock* block = owner->getBlock();
+    block->impl().contentChanged();
     return oaBlock::Impl::keep(block->impl().shapes,
                                std::make_unique<oaAttrDisplay>(block, owner, attribute, layer, purpose, attrs, format));
 }
@@ -593,6 +596,7 @@ oaTextDisplay* addTextDisplay(oaBlock* block, oaTypeEnum type, const std::string
     if (type != oacPropDisplayType && type != oacTextOverrideType && type != oacInstPropDisplayType
         && type != oacInstAttrDisplayType)
         fail("addTextDisplay: not a display type");
+    block->impl().contentChanged();
     return oaBlock::Impl::keep(block->impl().shapes,
                                std::make_unique<oaTextDisplay>(type, block, nullptr, text.c_str(), layer, purpose, attrs,
                                                                oacValueTextDisplayFormat));

@@ -202,6 +202,10 @@ struct oaBlock::Impl {
     unsigned namedPins = 0;  // pins the kit named
     std::optional<oaBox> storedBBox; // the box of a block read from a file that has one
 
+    // A figure, instance or via came or went: a box the file stored no
+    // longer holds.
+    void contentChanged() { storedBBox.reset(); }
+
     // Takes a new object into the block.
     template <class T, class U>
     static T* keep(std::vector<std::unique_ptr<U>>& owner, std::unique_ptr<T> object)

@@ -123,3 +123,27 @@ TEST_F(KitTest, InstancePropertiesStayOnTheirInstances)
     EXPECT_EQ(owners, 8); // the transistors, not the pins
     design->close();
 }
+
+// A block keeps the box its file stores until what it holds changes; then
+// its box is that of its figures again.
+TEST_F(KitTest, ABlockKeepsItsStoredBoxUntilItsFiguresChange)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    ASSERT_TRUE(oaLib::open(name("cmp"), (corpus + QStringLiteral("/c9saunders-ece571comparator")).toUtf8().constData()));
+    oaDesign* design = oaDesign::open(name("cmp"), name("INV_3x"), name("layout"), 'a');
+    ASSERT_TRUE(design);
+    oaBlock* block = design->getTopBlock();
+    oaBox box;
+    block->getBBox(box);
+    EXPECT_EQ(std::vector<int>({box.left(), box.bottom(), box.right(), box.top()}), std::vector<int>({-980, 0, 4834, 15355}))
+        << "as the file stores it";
+
+    oaRect* far = oaRect::create(block, 1, 0, oaBox(100000, 100000, 100010, 100010));
+    block->getBBox(box);
+    EXPECT_EQ(box.right(), 100010);
+    EXPECT_EQ(box.top(), 100010);
+    far->destroy();
+    block->getBBox(box);
+    EXPECT_LT(box.right(), 100000);
+    design->close();
+}
