@@ -487,6 +487,8 @@ enum oaTypeEnum : int {
     oacGroupType,
     oacStdViaDefType,
     oacCustomViaDefType,
+    oacBusNetDefType,
+    oacBusTermDefType,
 };
 
 class oaType {

@@ -153,6 +153,42 @@ public:
     using oaBundleNet::oaBundleNet;
 };
 
+namespace oakit {
+// What the kit's two bus definitions share: a block's bus objects of one base
+// name (bus nets and their bits, or bus terminals and theirs) and the range
+// of bit indexes they cover. A definition comes with the first of them and is
+// listed while any of them is left.
+class BusDef : public oaObject {
+public:
+    oaBlock* getBlock() const { return m_block; }
+    void getName(oaScalarName& out) const { out = m_name; }
+    void getName(const oaNameSpace& ns, oaString& out) const { m_name.get(ns, out); }
+    unsigned getMinIndex() const;
+    unsigned getMaxIndex() const;
+    unsigned getNumBits() const { return getMaxIndex() - getMinIndex() + 1; }
+
+protected:
+    BusDef(oaTypeEnum type, oaBlock* block, const oaScalarName& name);
+    // The names of the definition's bus objects.
+    virtual std::vector<oaName> memberNames() const = 0;
+
+    oaBlock* m_block;
+    oaScalarName m_name;
+};
+} // namespace oakit
+
+class oaBusNetDef : public oakit::BusDef {
+public:
+    static oaBusNetDef* find(const oaBlock* block, const oaScalarName& name);
+    oaCollection<oaBusNet> getBusNets() const;
+    oaCollection<oaBusNetBit> getBusNetBits() const;
+
+    oaBusNetDef(oaBlock* block, const oaScalarName& name);
+
+private:
+    std::vector<oaName> memberNames() const override;
+};
+
 class oaPin;
 
 class oaTerm : public oaObject {
@@ -216,6 +252,18 @@ public:
 class oaBusTerm : public oaBundleTerm {
 public:
     using oaBundleTerm::oaBundleTerm;
+};
+
+class oaBusTermDef : public oakit::BusDef {
+public:
+    static oaBusTermDef* find(const oaBlock* block, const oaScalarName& name);
+    oaCollection<oaBusTerm> getBusTerms() const;
+    oaCollection<oaBusTermBit> getBusTermBits() const;
+
+    oaBusTermDef(oaBlock* block, const oaScalarName& name);
+
+private:
+    std::vector<oaName> memberNames() const override;
 };
 
 // The access direction is kept, not used.

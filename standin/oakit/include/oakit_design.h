@@ -11,6 +11,8 @@
 namespace oa {
 
 class oaBlock;
+class oaBusNetDef;
+class oaBusTermDef;
 class oaInst;
 class oaInstTerm;
 class oaNet;
@@ -104,7 +106,12 @@ public:
     oaCollection<oaShape> getShapes() const;
     oaCollection<oaVia> getVias() const;
     oaCollection<oaBoundary> getBoundaries() const;
-    // The box around the block's figures and the origins of its placements.
+    // The definitions of the block's buses, in the order of their first net or
+    // terminal.
+    oaCollection<oaBusNetDef> getBusNetDefs() const;
+    oaCollection<oaBusTermDef> getBusTermDefs() const;
+    // The box the block's file stores, else the box around its figures and
+    // its placements' boxes.
     void getBBox(oaBox& out) const;
     // Units of the design's view type in its technology; 1000 per micron
     // without one.

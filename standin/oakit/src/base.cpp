@@ -405,6 +405,8 @@ oaString oaType::getName() const
     case oacBusTermBitType: return "BusTermBit";
     case oacBusTermType: return "BusTerm";
     case oacBundleTermType: return "BundleTerm";
+    case oacBusNetDefType: return "BusNetDef";
+    case oacBusTermDefType: return "BusTermDef";
     case oacPinType: return "Pin";
     case oacInstTermType: return "InstTerm";
     case oacVectorInstType: return "VectorInst";

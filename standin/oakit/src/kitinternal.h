@@ -198,6 +198,9 @@ struct oaBlock::Impl {
     std::vector<std::unique_ptr<oaShape>> shapes;
     std::vector<std::unique_ptr<oaVia>> vias;
     std::vector<std::unique_ptr<oaBoundary>> boundaries;
+    // Definitions made when first asked for; listed while they have members.
+    std::vector<std::unique_ptr<oaBusNetDef>> busNetDefs;
+    std::vector<std::unique_ptr<oaBusTermDef>> busTermDefs;
     unsigned namedInsts = 0; // instances the kit named
     unsigned namedPins = 0;  // pins the kit named
     std::optional<oaBox> storedBBox; // the box of a block read from a file that has one

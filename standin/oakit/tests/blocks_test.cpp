@@ -82,6 +82,47 @@ TEST_F(BlockTest, NetsOfEveryKindHaveTheirBitsAsMembers)
     EXPECT_THROW(both->getBit(4), oaException);
 }
 
+// Bus nets and bus bits of one base name share a definition that covers
+// their indexes; a bundle member or a scalar of that name is none of it; the
+// definition is listed while any of its nets is left.
+TEST_F(BlockTest, BusesOfABaseNameShareADefinition)
+{
+    oaBlock* block = newDesign()->getTopBlock();
+    oaNet* scalarD = oaNet::create(block, scalar("d"));
+    oaNet* bus = oaNet::create(block, oaName(oaVectorName(oaNativeNS(), "d", 7, 4)));
+    oaBusNetBit* high = oaBusNetBit::create(block, name("d"), 9);
+    oaBundleName bundle;
+    bundle.append(name("e"));
+    bundle.append(oaVectorName(oaNativeNS(), "d", 0, 1));
+    oaBundleNet::create(block, bundle);
+    oaNet::create(block, oaName(oaVectorName(oaNativeNS(), "q", 0, 1)));
+    oaTerm::create(bus, oaName(oaVectorName(oaNativeNS(), "d", 7, 4)), oacInputTermType);
+
+    EXPECT_EQ(names(block->getBusNetDefs()), (std::vector<std::string>{"d", "q"}));
+    oaBusNetDef* d = oaBusNetDef::find(block, name("d"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->getType(), oacBusNetDefType);
+    EXPECT_EQ(names(d->getBusNets()), std::vector<std::string>{"d[7:4]"});
+    EXPECT_EQ(names(d->getBusNetBits()), std::vector<std::string>{"d[9]"});
+    EXPECT_EQ(std::vector<unsigned>({d->getMinIndex(), d->getMaxIndex(), d->getNumBits()}), std::vector<unsigned>({4, 9, 6}));
+    EXPECT_EQ(oaBusNetDef::find(block, name("e")), nullptr);
+
+    oaBusTermDef* termDef = oaBusTermDef::find(block, name("d"));
+    ASSERT_TRUE(termDef);
+    EXPECT_EQ(names(block->getBusTermDefs()), std::vector<std::string>{"d"});
+    EXPECT_EQ(names(termDef->getBusTerms()), std::vector<std::string>{"d[7:4]"});
+    EXPECT_EQ(termDef->getBusTermBits().getCount(), 0u);
+    EXPECT_EQ(std::vector<unsigned>({termDef->getMinIndex(), termDef->getMaxIndex()}), std::vector<unsigned>({4, 7}));
+
+    high->destroy();
+    EXPECT_EQ(d->getMaxIndex(), 7u);
+    bus->destroy();
+    EXPECT_EQ(oaBusNetDef::find(block, name("d")), nullptr) << "its nets are gone; the scalar d is none of it";
+    EXPECT_EQ(oaBusTermDef::find(block, name("d")), nullptr) << "the terminal went with its net";
+    EXPECT_EQ(names(block->getBusNetDefs()), std::vector<std::string>{"q"});
+    EXPECT_EQ(oaNet::find(block, scalar("d")), scalarD);
+}
+
 TEST_F(BlockTest, TerminalsPinsAndFiguresGoWithTheirNet)
 {
     oaBlock* block = newDesign()->getTopBlock();

@@ -1,8 +1,9 @@
 // A kit program (clients/designwalk.cpp) built against the stand-in and run on
 // every layout, schematic and symbol of the real corpus prints what the
 // reader's dump (oadump --tables) holds: the block's box, every net with its
-// bus kind, bits and signal type, every terminal with its kind and type, and
-// every instance's box, its master's box placed by its transform. A table of
+// bus kind, bits and signal type, every terminal with its kind and type, the
+// bus definitions of both with their index ranges and members, and every
+// instance's box, its master's box placed by its transform. A table of
 // the counts per view is printed, and a summary of how many views agree with
 // the dump in full. Instance terminals are counted beside the dump's and
 // reported, not failed: the reader does not yet tie all of them to their
@@ -74,14 +75,44 @@ struct Inst {
     Box box;
 };
 
+// The bus objects of one base name: the range of their indexes, how many
+// buses and bus bits.
+struct BusDef {
+    uint low = ~0u, high = 0;
+    int buses = 0, bits = 0;
+    QString text() const { return QStringLiteral("%1..%2, %3 buses, %4 bits").arg(low).arg(high).arg(buses).arg(bits); }
+};
+using BusDefs = QMap<QString, BusDef>; // by base name
+
+// Adds the dump's bus (base<a:b>) or bus bit (base<i>) name to its definition.
+void addBusName(BusDefs& defs, const QString& name, bool bit)
+{
+    static const QRegularExpression busName(QStringLiteral("^(.+)<(\\d+)(?::(\\d+))?>$"));
+    const QRegularExpressionMatch m = busName.match(name);
+    if (!m.hasMatch())
+        return;
+    BusDef& def = defs[m.captured(1)];
+    const uint first = m.captured(2).toUInt(), last = m.hasCaptured(3) ? m.captured(3).toUInt() : first;
+    def.low = std::min({def.low, first, last});
+    def.high = std::max({def.high, first, last});
+    (bit ? def.bits : def.buses) += 1;
+}
+
+int totalOf(const BusDefs& defs, int BusDef::*count)
+{
+    int total = 0;
+    for (const BusDef& def : defs)
+        total += def.*count;
+    return total;
+}
+
 // What one view holds, from the dump or from the program.
 struct ViewContent {
     std::optional<Box> block;
     QHash<QString, Net> nets;
     QHash<QString, Term> terms;
     QList<Inst> insts;
-    int buses = 0;
-    int busBits = 0;
+    BusDefs netDefs, termDefs;
     int instTerms = 0;
     int untied = 0; // instance terminals without their instance (dump only)
 };
@@ -126,10 +157,12 @@ ViewContent fromDump(const QString& dump)
             view.block = Box{b.captured(1).toLongLong(), b.captured(2).toLongLong(), b.captured(3).toLongLong(), b.captured(4).toLongLong()};
         } else if (const QRegularExpressionMatch m = netLine.match(line); m.hasMatch() && !view.nets.contains(m.captured(1))) {
             view.nets.insert(m.captured(1), {kitKind(m.captured(2), "Net"), m.captured(3)});
-            view.buses += m.captured(2) == QLatin1String("bus");
-            view.busBits += m.captured(2) == QLatin1String("busBit");
+            if (m.captured(2).startsWith(QLatin1String("bus")))
+                addBusName(view.netDefs, m.captured(1), m.captured(2) == QLatin1String("busBit"));
         } else if (const QRegularExpressionMatch t = termLine.match(line); t.hasMatch() && !view.terms.contains(t.captured(1))) {
             view.terms.insert(t.captured(1), {kitKind(t.captured(2), "Term"), t.captured(3)});
+            if (t.captured(2).startsWith(QLatin1String("bus")))
+                addBusName(view.termDefs, t.captured(1), t.captured(2) == QLatin1String("busBit"));
         } else if (line.startsWith(QLatin1String("instTerm "))) {
             if (line.contains(QLatin1String(" inst \"")) && line.contains(QLatin1String(" term \"")))
                 ++view.instTerms;
@@ -150,8 +183,9 @@ ViewContent fromProgram(const QString& output)
             view.block = box(1);
         } else if (f.value(0) == QLatin1String("net") && f.size() == 5) {
             view.nets.insert(f[1], {f[2], f[4]});
-            view.buses += f[2] == QLatin1String("BusNet");
-            view.busBits += f[2] == QLatin1String("BusNetBit");
+        } else if ((f.value(0) == QLatin1String("busNetDef") || f.value(0) == QLatin1String("busTermDef")) && f.size() == 6) {
+            BusDefs& defs = f[0] == QLatin1String("busNetDef") ? view.netDefs : view.termDefs;
+            defs.insert(f[1], BusDef{f[2].toUInt(), f[3].toUInt(), f[4].toInt(), f[5].toInt()});
         } else if (f.value(0) == QLatin1String("term") && f.size() == 4) {
             view.terms.insert(f[1], {f[2], f[3]});
         } else if (f.value(0) == QLatin1String("inst") && f.size() == 10) {
@@ -266,9 +300,15 @@ Agreement compare(Corpus& corpus, const ViewContent& dumped, const ViewContent& 
         EXPECT_EQ(term.termType, it->termType) << "term " << it.key().toStdString();
         a.termsAgreeing += term.kind == it->kind && term.termType == it->termType;
     }
-    a.buses = walked.buses == dumped.buses && walked.busBits == dumped.busBits;
-    EXPECT_EQ(walked.buses, dumped.buses) << "bus nets";
-    EXPECT_EQ(walked.busBits, dumped.busBits) << "bus bit nets";
+    const auto defsText = [](const BusDefs& defs) {
+        QStringList lines;
+        for (auto it = defs.cbegin(); it != defs.cend(); ++it)
+            lines << it.key() + QLatin1String(": ") + it->text();
+        return lines.join(QLatin1String("; ")).toStdString();
+    };
+    a.buses = defsText(walked.netDefs) == defsText(dumped.netDefs) && defsText(walked.termDefs) == defsText(dumped.termDefs);
+    EXPECT_EQ(defsText(walked.netDefs), defsText(dumped.netDefs)) << "bus net definitions";
+    EXPECT_EQ(defsText(walked.termDefs), defsText(dumped.termDefs)) << "bus terminal definitions";
     // An instance of a master the corpus holds covers that master's box
     // placed; one whose master lies elsewhere is its origin.
     for (const Inst& inst : walked.insts) {
@@ -324,9 +364,11 @@ TEST(DesignWalk, KitProgramPrintsWhatTheDumpHoldsForEveryCorpusView)
             total.instBoxesAgreeing += a.instBoxesAgreeing;
             total.placedInMaster += a.placedInMaster;
             viewsUntied += dumped.untied > 0;
-            if (!a.complete() || dumped.buses)
+            if (!a.complete() || !dumped.netDefs.isEmpty())
                 std::printf("%-60s %4d/%-4d %5d/%-5d %6d/%-6d %6d/%-6d %7d/%-7d%s\n", qPrintable(master.right(60)), a.netsAgreeing,
-                            a.nets, a.termsAgreeing, a.terms, dumped.buses, walked.buses, dumped.busBits, walked.busBits,
+                            a.nets, a.termsAgreeing, a.terms, totalOf(dumped.netDefs, &BusDef::buses),
+                            totalOf(walked.netDefs, &BusDef::buses), totalOf(dumped.netDefs, &BusDef::bits),
+                            totalOf(walked.netDefs, &BusDef::bits),
                             dumped.instTerms, walked.instTerms, a.complete() ? "" : " DIFFERS");
         }
     }

@@ -6,7 +6,9 @@
 //
 // block <left> <bottom> <right> <top>
 // net <name> <type> <bits> <signal type>
+// busNetDef <name> <min index> <max index> <bus nets> <bus net bits>
 // term <name> <type> <term type>
+// busTermDef <name> <min index> <max index> <bus terms> <bus term bits>
 // inst <name> <lib>/<cell>/<view> <origin x> <origin y> <orientation> <left> <bottom> <right> <top>
 // instTerms <count>
 #include "oakit.h"
@@ -30,6 +32,28 @@ void printNets(oaBlock* block, const oaNameSpace& ns)
         net->getName(ns, name);
         std::printf("net %s %s %u %s\n", (const char*)name, (const char*)net->getType().getName(), net->getNumBits(),
                     (const char*)net->getSigType().getName());
+    }
+}
+
+void printBusNetDefs(oaBlock* block, const oaNameSpace& ns)
+{
+    oaIter<oaBusNetDef> defs(block->getBusNetDefs());
+    while (oaBusNetDef* def = defs.getNext()) {
+        oaString name;
+        def->getName(ns, name);
+        std::printf("busNetDef %s %u %u %u %u\n", (const char*)name, def->getMinIndex(), def->getMaxIndex(),
+                    def->getBusNets().getCount(), def->getBusNetBits().getCount());
+    }
+}
+
+void printBusTermDefs(oaBlock* block, const oaNameSpace& ns)
+{
+    oaIter<oaBusTermDef> defs(block->getBusTermDefs());
+    while (oaBusTermDef* def = defs.getNext()) {
+        oaString name;
+        def->getName(ns, name);
+        std::printf("busTermDef %s %u %u %u %u\n", (const char*)name, def->getMinIndex(), def->getMaxIndex(),
+                    def->getBusTerms().getCount(), def->getBusTermBits().getCount());
     }
 }
 
@@ -99,7 +123,9 @@ int main(int argc, char** argv)
         printBox("block", box);
         std::printf("\n");
         printNets(block, cdba);
+        printBusNetDefs(block, cdba);
         printTerms(block, cdba);
+        printBusTermDefs(block, cdba);
         printInsts(block, cdba);
         design->close();
     } catch (const oaCompatibilityError& e) {
