@@ -272,7 +272,8 @@ unsigned pathWidth(const oa::ShapeRecord& shape)
 // Record subtypes of nets and terminals that the reader names as buses.
 constexpr quint8 kBusSubType = 1;
 constexpr quint8 kBusBitSubType = 2;
-// Wider buses stay scalar names: their bits are made one by one when asked.
+// Wider buses stay scalar names, so that a file cannot have the kit make a
+// bit net per index of a huge range.
 constexpr qint64 kMaxBusBits = 1 << 16;
 
 // The name of a net or terminal record. The reader composes a bus as
