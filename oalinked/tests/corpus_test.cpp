@@ -78,8 +78,9 @@ TEST(LinkedCorpus, SeesEveryLibraryAsTheNativePluginDoes)
         const QString dir = linked->getLibPath(lib);
         EXPECT_TRUE(linked->checkLib(lib, dir, false));
         EXPECT_EQ(linked->registerLibrary(dir), QString());
-        if (QFile::exists(dir + QStringLiteral("/tech.db")))
+        if (QFile::exists(dir + QStringLiteral("/tech.db"))) {
             EXPECT_EQ(linked->importLayer(dir + QStringLiteral("/tech.db"), 256, true), QString());
+        }
         QDirIterator files(dir, {QStringLiteral("*.oa")}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString file = files.next();
