@@ -215,6 +215,10 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
         return;
     const oa::OaDatabase* tech = technologyOf(libPath);
     for (const oa::ViaRecord& via : database.vias()) {
+        if (!via.decodeError.isEmpty()) {
+            sink.reportError(QObject::tr("via not decoded"), 1, via.name + QStringLiteral(": ") + via.decodeError);
+            continue;
+        }
         const QString trans = oa::orientDumpName(via.orientation);
         const QPoint origin = toPoint(via.origin);
         if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "oacellreader.h"
 #include "oanativepluginmain.h"
 
+#include "layoutfixture.h"
 #include "layouttest.h"
 #include "oadatabase.h"
 #include "recordingsink.h"
@@ -189,4 +190,34 @@ TEST(OaCellReader, ReadsALayoutWithItsMastersThroughTheSink)
     EXPECT_NE(again.find("existCell(\"leaf~cells\")\naddCellRef("), std::string::npos)
         << "a new read asks again, and a master Korvane holds is only asked for";
     EXPECT_EQ(again.find("addCell(\"leaf~cells\")"), std::string::npos);
+}
+
+// Each via is placed, or reported with the reason: a via the reader could not
+// decode is never drawn as something else.
+TEST(OaCellReader, PlacesViasOrSaysWhyNot)
+{
+    LayoutLibraries libraries;
+    const QString top = libraries.addLibrary(QStringLiteral("top"));
+    const QString cells = libraries.addLibrary(QStringLiteral("cells"));
+    libraries.writeDesign(QStringLiteral("cells"), QStringLiteral("via"), QStringLiteral("layout"),
+                          {boxRecord(5, 1, {0, 0, 4, 4})});
+    oatest::DesignFixture design;
+    design.viaHeaders = {{"M2_M1", 0, 0x0008}, {"M2_M1", 0}, {"", 0, 0x0090, "cells", "via", "layout"},
+                         {"M2_M1", 0, 0x8000}};
+    design.vias = {{0x0004, {10, 20}, 3}, {0x0004, {30, 40}, 4}, {0x0004, {50, 60}, 2}};
+    libraries.writeBytes(libraries.viewFile(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout")),
+                         design.build());
+
+    RecordingSink sink;
+    sink.libraries = {{QStringLiteral("top"), top}, {QStringLiteral("cells"), cells}};
+    sink.hostSettings.needLayerMap = false;
+    OaCellReader(sink).openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
+    const std::string transcript = sink.transcript();
+    EXPECT_NE(transcript.find("addCellRef(\"via~cells\", (10,20), \"\", \"V__0\")"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("reportError(\"via not decoded\", 1, \"V__1: via names deleted header 4\")"),
+              std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("reportError(\"tech.db required for standard via M2_M1\", 1, \"V__2\")"),
+              std::string::npos)
+        << transcript;
 }

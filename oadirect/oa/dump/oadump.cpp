@@ -300,6 +300,7 @@ void writeBody(DumpContext& ctx)
     ctx.decodeDesign();
     ctx.decodeTables();
     ctx.section(QStringLiteral("instances"), [&] { dumpInstanceSection(ctx); });
+    ctx.section(QStringLiteral("vias"), [&] { dumpViaSection(ctx); });
     ctx.section(QStringLiteral("shapes"), [&] { dumpShapeSection(ctx); });
     if (db.databaseId == DbType::Design)
         ctx.section(QStringLiteral("managed files"), [&] { dumpManagedFilesBlock(ctx); });

@@ -173,6 +173,7 @@ void dumpUnlistedTables(DumpContext& ctx);          // object tables no section 
 
 // Sections written whatever the options.
 void dumpInstanceSection(DumpContext& ctx);
+void dumpViaSection(DumpContext& ctx);
 void dumpShapeSection(DumpContext& ctx);
 void dumpManagedFilesBlock(DumpContext& ctx); // design databases only
 void dumpStringTableBlock(DumpContext& ctx);
