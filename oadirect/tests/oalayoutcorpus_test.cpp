@@ -193,7 +193,9 @@ Expected expectedFor(const Design& design, const QString& libDir, oaNativePlugIn
             ++e.placements;
     }
     for (const oa::ViaRecord& via : design.vias) {
-        if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
+        if (!via.decodeError.isEmpty())
+            ++e.reports[QStringLiteral("via not decoded")];
+        else if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
             const QString dir = libDirOf(via.libName);
             if (dir.isEmpty())
                 e.missingLibraries << via.libName;
@@ -290,7 +292,8 @@ TEST(OaLayoutCorpus, OpensEveryLayoutViewAsKorvaneExpects)
         for (auto it = korvane.reports.cbegin(); it != korvane.reports.cend(); ++it) {
             static const QStringList expected = {
                 QStringLiteral("No tech.db, map layer by number."), QStringLiteral("library not found"),
-                QStringLiteral("cell not found"), QStringLiteral("tech.db required for standard via"),
+                QStringLiteral("cell not found"), QStringLiteral("via not decoded"),
+                QStringLiteral("tech.db required for standard via"),
                 QStringLiteral("std via definition not found:"), QStringLiteral("standard via")};
             if (!expected.contains(it.key()))
                 problems << QStringLiteral("report \"%1\"").arg(it.key());
