@@ -38,12 +38,35 @@ bool isStandardViaReport(const QString& message)
            || message.startsWith(QLatin1String("standard via "));
 }
 
+bool isMissingTechnologyReport(const QString& message)
+{
+    return message.startsWith(QLatin1String("referenced technology not found: "));
+}
+
 // A report without the name it carries.
 QString reportKind(const QString& message)
 {
     if (isStandardViaReport(message))
         return message.section(QLatin1Char(' '), 0, message.startsWith(QLatin1String("standard")) ? 1 : 4);
+    if (isMissingTechnologyReport(message))
+        return message.section(QLatin1Char(' '), 0, 3);
     return message;
+}
+
+// A library whose technology has no via definitions of its own and
+// references one the plug-in cannot find: its standard vias are covered by
+// one report a read naming that technology.
+bool viasLeftToMissingTechnology(const QString& libDir, oaNativePlugInMain& plugin)
+{
+    const QString file = OaLibFs::techDbPath(libDir);
+    oa::OaDatabase tech;
+    if (file.isEmpty() || !tech.load(file) || !tech.techStdViaDefs().isEmpty())
+        return false;
+    const QStringList references = tech.techReferences();
+    return std::any_of(references.cbegin(), references.cend(), [&](const QString& name) {
+        const QString dir = plugin.getLibPath(name);
+        return dir.isEmpty() || OaLibFs::techDbPath(dir).isEmpty();
+    });
 }
 
 // Korvane, checking. One per view: it holds nothing at the start.
@@ -268,12 +291,13 @@ TEST(OaLayoutCorpus, OpensEveryLayoutViewAsKorvaneExpects)
             int standardViaReports = 0;
             QMap<QString, int> instanceReports;
             for (auto it = sent.reports.cbegin(); it != sent.reports.cend(); ++it)
-                if (it.key() != QLatin1String("library not found"))
+                if (it.key() != QLatin1String("library not found") && !isMissingTechnologyReport(it.key()))
                     (isStandardViaReport(it.key()) ? standardViaReports : instanceReports[it.key()]) += it.value();
             missingLibraries += expected.missingLibraries;
             if (instanceReports != expected.reports)
                 problems << QStringLiteral("%1: instance reports differ").arg(name);
-            if (sent.placements + standardViaReports != expected.placements + expected.standardVias)
+            const int viasCovered = viasLeftToMissingTechnology(libDir, plugin) ? expected.standardVias : 0;
+            if (sent.placements + standardViaReports + viasCovered != expected.placements + expected.standardVias)
                 problems << QStringLiteral("%1: %2 placements and %3 via reports for %4 placeable instances and vias")
                                 .arg(name).arg(sent.placements).arg(standardViaReports)
                                 .arg(expected.placements + expected.standardVias);
@@ -294,7 +318,8 @@ TEST(OaLayoutCorpus, OpensEveryLayoutViewAsKorvaneExpects)
                 QStringLiteral("No tech.db, map layer by number."), QStringLiteral("library not found"),
                 QStringLiteral("cell not found"), QStringLiteral("via not decoded"),
                 QStringLiteral("tech.db required for standard via"),
-                QStringLiteral("std via definition not found:"), QStringLiteral("standard via")};
+                QStringLiteral("std via definition not found:"), QStringLiteral("standard via"),
+                QStringLiteral("referenced technology not found:")};
             if (!expected.contains(it.key()))
                 problems << QStringLiteral("report \"%1\"").arg(it.key());
             reports[it.key()] += it.value();
