@@ -13,6 +13,17 @@
 
 #include <cstdio>
 
+QString OaCellReader::techLibNameOf(const QString& libDir)
+{
+    QHash<QString, QString> props;
+    QString ignored;
+    OaReaderCommon::loadDmProps(QDir(libDir).filePath(QStringLiteral("data.dm")), props, ignored);
+    QString named = props.value(QStringLiteral("techLibName")).trimmed();
+    if (named.size() > 1 && named.startsWith(QLatin1Char('"')) && named.endsWith(QLatin1Char('"')))
+        named = named.mid(1, named.size() - 2).trimmed();
+    return named;
+}
+
 void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
 {
     const QString library = libName.isEmpty() ? OaLibFs::libraryNameFromPath(libDir) : libName;
@@ -20,12 +31,7 @@ void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
     QString techDb = OaLibFs::techDbPath(libDir);
     QString expected = QDir(libDir).filePath(QStringLiteral("tech.db"));
     if (techDb.isEmpty()) {
-        QHash<QString, QString> props;
-        QString ignored;
-        OaReaderCommon::loadDmProps(QDir(libDir).filePath(QStringLiteral("data.dm")), props, ignored);
-        QString named = props.value(QStringLiteral("techLibName")).trimmed();
-        if (named.size() > 1 && named.startsWith(QLatin1Char('"')) && named.endsWith(QLatin1Char('"')))
-            named = named.mid(1, named.size() - 2).trimmed();
+        const QString named = techLibNameOf(libDir);
         if (!named.isEmpty()) {
             techLibrary = named;
             const QString techDir = sink.resolveLibPath(named, QString());

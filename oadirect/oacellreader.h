@@ -135,6 +135,12 @@ private:
         QStringList missing;
     };
     TechnologyChain technologyChain(const oa::OaDatabase* technology);
+    // The technology a library's designs use: its own tech.db, else that of
+    // the library its data.dm names as "techLibName" (missing when lib.defs
+    // does not define it with a tech.db that loads), with its references.
+    TechnologyChain libraryTechnology(const QString& libPath);
+    // The library a library's data.dm names as "techLibName", or empty.
+    static QString techLibNameOf(const QString& libDir);
     // "referenced technology not found", once a read for each technology.
     void reportMissingTechnologies(const QString& library, const QStringList& missing);
     // A tech.db file loaded and decoded once a read; null when it does not

@@ -213,8 +213,7 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
 {
     if (database.vias().isEmpty())
         return;
-    const oa::OaDatabase* tech = technologyOf(libPath);
-    const TechnologyChain chain = technologyChain(tech);
+    const TechnologyChain chain = libraryTechnology(libPath);
     const auto definitionOf = [&](const QString& name) -> const oa::TechStdViaDefRecord* {
         for (const oa::OaDatabase* technology : chain.databases)
             if (const oa::TechStdViaDefRecord* definition = technology->findStdViaDef(name))
@@ -250,7 +249,7 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
         }
         if (via.viaDefName.isEmpty())
             continue;
-        if (!tech) {
+        if (chain.databases.isEmpty() && chain.missing.isEmpty()) {
             sink.reportError(QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), 1,
                              via.name);
             continue;

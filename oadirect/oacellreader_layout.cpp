@@ -189,7 +189,7 @@ OaCellReader::Units OaCellReader::unitsOf(const QString& libPath, const QString&
     unsigned int dbu = 0;
     unsigned char userUnit = 0;
     double metersPerUserUnit = 0.000001;
-    for (const oa::OaDatabase* tech : technologyChain(technologyOf(libPath)).databases)
+    for (const oa::OaDatabase* tech : libraryTechnology(libPath).databases)
         if (tech->techDbuForViewType(viewType, &dbu, &userUnit) && dbu != 0) {
             metersPerUserUnit = OaReaderCommon::userUnitMeters(userUnit);
             break;
@@ -226,6 +226,19 @@ OaCellReader::TechnologyChain OaCellReader::technologyChain(const oa::OaDatabase
                 chain.databases << referenced;
         }
     return chain;
+}
+
+OaCellReader::TechnologyChain OaCellReader::libraryTechnology(const QString& libPath)
+{
+    if (const oa::OaDatabase* own = technologyOf(libPath))
+        return technologyChain(own);
+    const QString named = techLibNameOf(libPath);
+    if (named.isEmpty())
+        return {};
+    const QString dir = sink.resolveLibPath(named, QString());
+    const QString file = dir.isEmpty() ? QString() : OaLibFs::techDbPath(dir);
+    const oa::OaDatabase* tech = file.isEmpty() ? nullptr : technologyFile(file);
+    return tech ? technologyChain(tech) : TechnologyChain{{}, {named}};
 }
 
 void OaCellReader::reportMissingTechnologies(const QString& library, const QStringList& missing)

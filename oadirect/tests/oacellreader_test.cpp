@@ -203,7 +203,7 @@ TEST(OaCellReader, PlacesViasOrSaysWhyNot)
     libraries.writeDesign(QStringLiteral("cells"), QStringLiteral("via"), QStringLiteral("layout"),
                           {boxRecord(5, 1, {0, 0, 4, 4})});
     oatest::DesignFixture design;
-    design.viaHeaders = {{"M2_M1", 0, 0x0008}, {"M2_M1", 0}, {"", 0, 0x0090, "cells", "via", "layout"},
+    design.viaHeaders = {{"M2_M1", 0, 0x0008}, {"M2_M1"}, oatest::DesignFixture::ViaHeader::custom("cells", "via", "layout"),
                          {"M2_M1", 0, 0x8000}};
     design.vias = {{0x0004, {10, 20}, 3}, {0x0004, {30, 40}, 4}, {0x0004, {50, 60}, 2}};
     libraries.writeBytes(libraries.viewFile(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout")),

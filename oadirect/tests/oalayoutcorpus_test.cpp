@@ -12,6 +12,7 @@
 #include "oareadercommon.h"
 #include "shareddata.h"
 
+#include <QDir>
 #include <QMap>
 #include <QSet>
 #include <QRegularExpression>
@@ -53,20 +54,34 @@ QString reportKind(const QString& message)
     return message;
 }
 
-// A library whose technology has no via definitions of its own and
-// references one the plug-in cannot find: its standard vias are covered by
-// one report a read naming that technology.
+// A library whose technology (its own tech.db, else the library its data.dm
+// names) is missing, or has no via definitions of its own and references one
+// that is: its standard vias are covered by one report a read naming that
+// technology.
 bool viasLeftToMissingTechnology(const QString& libDir, oaNativePlugInMain& plugin)
 {
-    const QString file = OaLibFs::techDbPath(libDir);
+    const auto techDbOf = [&](const QString& lib) {
+        const QString dir = plugin.getLibPath(lib);
+        return dir.isEmpty() ? QString() : OaLibFs::techDbPath(dir);
+    };
+    QString file = OaLibFs::techDbPath(libDir);
+    if (file.isEmpty()) {
+        QHash<QString, QString> props;
+        QString error;
+        OaReaderCommon::loadDmProps(QDir(libDir).filePath(QStringLiteral("data.dm")), props, error);
+        const QString named = props.value(QStringLiteral("techLibName")).remove(QLatin1Char('"')).trimmed();
+        if (named.isEmpty())
+            return false;
+        file = techDbOf(named);
+        if (file.isEmpty())
+            return true;
+    }
     oa::OaDatabase tech;
-    if (file.isEmpty() || !tech.load(file) || !tech.techStdViaDefs().isEmpty())
+    if (!tech.load(file) || !tech.techStdViaDefs().isEmpty())
         return false;
     const QStringList references = tech.techReferences();
-    return std::any_of(references.cbegin(), references.cend(), [&](const QString& name) {
-        const QString dir = plugin.getLibPath(name);
-        return dir.isEmpty() || OaLibFs::techDbPath(dir).isEmpty();
-    });
+    return std::any_of(references.cbegin(), references.cend(),
+                       [&](const QString& name) { return techDbOf(name).isEmpty(); });
 }
 
 // Korvane, checking. One per view: it holds nothing at the start.

@@ -230,7 +230,7 @@ TEST(Vias, HeadersNameDefinitionsParameterSetsAndMasters)
         {"VIA12", 0},                           // 5: no set of its own
         {"VIA12", 9},                           // 6: a set the design lacks
         {"M2_M1", 2, 0x8000},                   // 7: deleted
-        {"", 0, 0x0090, "vialib", "via", "layout"}, // 8: a custom via's master
+        DesignFixture::ViaHeader::custom("vialib", "via", "layout"), // 8: a custom via's master
         {"", 0},                                // 9: names nothing
     };
     f.paramSets = {paramWords(1), paramWords(2), paramWords(3)};
@@ -270,8 +270,9 @@ TEST(Vias, HeadersNameDefinitionsParameterSetsAndMasters)
         EXPECT_EQ(v.libName + "/" + v.cellName + "/" + v.viewName, *r.master ? QLatin1String(r.master) : QLatin1String("//"))
             << r.what;
         EXPECT_EQ(v.decodeError, QLatin1String(r.error)) << r.what;
-        if (v.decodeError.isEmpty())
+        if (v.decodeError.isEmpty()) {
             EXPECT_EQ(v.subType, *r.master ? 1 : 0) << r.what;
+        }
         EXPECT_EQ(v.hasParams, r.paramSet > 0) << r.what;
         EXPECT_EQ(v.paramIndex, r.paramSet) << r.what;
         if (v.hasParams) {
