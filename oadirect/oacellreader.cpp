@@ -71,7 +71,7 @@ void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
                                                                              : QDir(dir).filePath(QStringLiteral("tech.db")));
             }
             sink.reportError(QObject::tr("No tech.db, map layer by number."), 2,
-                             QStringLiteral("%1 \u2192 %2").arg(techLibrary, missing.join(QStringLiteral(", "))));
+                             QStringLiteral("%1 references %2").arg(techLibrary, missing.join(QStringLiteral(", "))));
         }
         return;
     }

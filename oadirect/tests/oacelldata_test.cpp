@@ -203,10 +203,10 @@ TEST(OaLayerMap, SaysWhenLayersAreMappedByNumber)
          QStringLiteral("reportError(\"%1\", 2, \"b (%2/tech.db)\")").arg(brokenDb.error(), broken)},
         {"unreadable tech.db, no layer map needed", QString(), broken, QStringLiteral("b"), false, QString()},
         {"referenced technology unknown to lib.defs", QString(), referencing, QStringLiteral("ee477"), true,
-         QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"ee477 \u2192 gpdk045 (not in lib.defs)\")")},
+         QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"ee477 references gpdk045 (not in lib.defs)\")")},
         {"referenced technology without tech.db", QStringLiteral("DEFINE gpdk045 %1\n").arg(techless), referencing,
          QStringLiteral("ee477"), true,
-         QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"ee477 \u2192 gpdk045 (%1/tech.db)\")").arg(techless)},
+         QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"ee477 references gpdk045 (%1/tech.db)\")").arg(techless)},
     };
     for (const auto& c : cases) {
         writeTextFile(scope.home() + QStringLiteral("/lib.defs"), c.libDefs);
