@@ -9,7 +9,20 @@
 #include <QMap>
 #include <QObject>
 
+#include <algorithm>
+
 #include <cstdio>
+
+QString OaCellReader::techLibNameOf(const QString& libDir)
+{
+    QHash<QString, QString> props;
+    QString ignored;
+    OaReaderCommon::loadDmProps(QDir(libDir).filePath(QStringLiteral("data.dm")), props, ignored);
+    QString named = props.value(QStringLiteral("techLibName")).trimmed();
+    if (named.size() > 1 && named.startsWith(QLatin1Char('"')) && named.endsWith(QLatin1Char('"')))
+        named = named.mid(1, named.size() - 2).trimmed();
+    return named;
+}
 
 void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
 {
@@ -18,12 +31,7 @@ void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
     QString techDb = OaLibFs::techDbPath(libDir);
     QString expected = QDir(libDir).filePath(QStringLiteral("tech.db"));
     if (techDb.isEmpty()) {
-        QHash<QString, QString> props;
-        QString ignored;
-        OaReaderCommon::loadDmProps(QDir(libDir).filePath(QStringLiteral("data.dm")), props, ignored);
-        QString named = props.value(QStringLiteral("techLibName")).trimmed();
-        if (named.size() > 1 && named.startsWith(QLatin1Char('"')) && named.endsWith(QLatin1Char('"')))
-            named = named.mid(1, named.size() - 2).trimmed();
+        const QString named = techLibNameOf(libDir);
         if (!named.isEmpty()) {
             techLibrary = named;
             const QString techDir = sink.resolveLibPath(named, QString());
@@ -49,10 +57,26 @@ void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)
             sink.reportError(error, 2, QStringLiteral("%1 (%2)").arg(techLibrary, techDb));
         return;
     }
-    const QList<oa::TechNameRecord>& rows = tech->techLayers();
-    // Without layer names Korvane keeps the map it has.
-    if (!rows.isEmpty())
-        sink.clearLayerMap();
+    // A technology without layers of its own takes them from one it references.
+    const TechnologyChain chain = technologyChain(tech);
+    const auto withLayers = std::find_if(chain.databases.cbegin(), chain.databases.cend(),
+                                         [](const oa::OaDatabase* db) { return !db->techLayers().isEmpty(); });
+    if (withLayers == chain.databases.cend()) {
+        // Without layer names Korvane keeps the map it has.
+        if (!chain.missing.isEmpty() && sink.settings().needLayerMap) {
+            QStringList missing;
+            for (const QString& name : chain.missing) {
+                const QString dir = sink.resolveLibPath(name, QString());
+                missing << QStringLiteral("%1 (%2)").arg(name, dir.isEmpty() ? QObject::tr("not in lib.defs")
+                                                                             : QDir(dir).filePath(QStringLiteral("tech.db")));
+            }
+            sink.reportError(QObject::tr("No tech.db, map layer by number."), 2,
+                             QStringLiteral("%1 references %2").arg(techLibrary, missing.join(QStringLiteral(", "))));
+        }
+        return;
+    }
+    const QList<oa::TechNameRecord>& rows = (*withLayers)->techLayers();
+    sink.clearLayerMap();
     for (const oa::TechNameRecord& row : rows) {
         if (sink.settings().debug)
             std::printf("oadirect layer %u = %s\n", unsigned(row.number), row.name.toUtf8().constData());

@@ -126,6 +126,23 @@ private:
     int clampDatatype(quint32 datatype) const;
     Units unitsOf(const QString& libPath, const QString& view);
     const oa::OaDatabase* technologyOf(const QString& libPath);
+    // A technology as designs use it: the database itself first, then the
+    // technologies it references (one without layers of its own takes its
+    // layers and via definitions there), as far as lib.defs defines them
+    // with a tech.db that loads; the others by name in `missing`.
+    struct TechnologyChain {
+        QList<const oa::OaDatabase*> databases;
+        QStringList missing;
+    };
+    TechnologyChain technologyChain(const oa::OaDatabase* technology);
+    // The technology a library's designs use: its own tech.db, else that of
+    // the library its data.dm names as "techLibName" (missing when lib.defs
+    // does not define it with a tech.db that loads), with its references.
+    TechnologyChain libraryTechnology(const QString& libPath);
+    // The library a library's data.dm names as "techLibName", or empty.
+    static QString techLibNameOf(const QString& libDir);
+    // "referenced technology not found", once a read for each technology.
+    void reportMissingTechnologies(const QString& library, const QStringList& missing);
     // A tech.db file loaded and decoded once a read; null when it does not
     // load, with the reason in *error.
     const oa::OaDatabase* technologyFile(const QString& file, QString* error = nullptr);
@@ -138,6 +155,7 @@ private:
     OaDirectSink& sink;
     QSet<QString> cellsInProgress;
     QSet<QString> reportedMissingLibraries;
+    QSet<QString> reportedMissingTechnologies;
 
     // What one read has already looked up: each library's units and
     // technology, each master's file, evaluator and defaults. Files do not

@@ -213,8 +213,18 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
 {
     if (database.vias().isEmpty())
         return;
-    const oa::OaDatabase* tech = technologyOf(libPath);
+    const TechnologyChain chain = libraryTechnology(libPath);
+    const auto definitionOf = [&](const QString& name) -> const oa::TechStdViaDefRecord* {
+        for (const oa::OaDatabase* technology : chain.databases)
+            if (const oa::TechStdViaDefRecord* definition = technology->findStdViaDef(name))
+                return definition;
+        return nullptr;
+    };
     for (const oa::ViaRecord& via : database.vias()) {
+        if (!via.decodeError.isEmpty()) {
+            sink.reportError(QObject::tr("via not decoded"), 1, via.name + QStringLiteral(": ") + via.decodeError);
+            continue;
+        }
         const QString trans = oa::orientDumpName(via.orientation);
         const QPoint origin = toPoint(via.origin);
         if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
@@ -239,14 +249,21 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
         }
         if (via.viaDefName.isEmpty())
             continue;
-        if (!tech) {
+        if (chain.databases.isEmpty() && chain.missing.isEmpty()) {
             sink.reportError(QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), 1,
                              via.name);
             continue;
         }
+        const oa::TechStdViaDefRecord* definition = definitionOf(via.viaDefName);
+        if (!definition && !chain.missing.isEmpty()) {
+            // The definition is likely in the technology that is missing: name
+            // it once instead of every via.
+            reportMissingTechnologies(OaLibFs::libraryNameFromPath(libPath), chain.missing);
+            continue;
+        }
         OaStdVia::ResolvedStdVia resolved;
         QString error;
-        if (!OaStdVia::resolveStdVia(via, *tech, &resolved, &error)
+        if (!OaStdVia::resolveStdVia(via, definition, &resolved, &error)
             || qint64(qMax(resolved.parameters.cutColumns, 1u)) * qMax(resolved.parameters.cutRows, 1u)
                    > kMaxExpandedReferences) {
             sink.reportError(error.isEmpty() ? QObject::tr("standard via %1").arg(via.viaDefName) : error, 1,

@@ -189,10 +189,12 @@ OaCellReader::Units OaCellReader::unitsOf(const QString& libPath, const QString&
     unsigned int dbu = 0;
     unsigned char userUnit = 0;
     double metersPerUserUnit = 0.000001;
-    const oa::OaDatabase* tech = technologyOf(libPath);
-    if (tech && tech->techDbuForViewType(viewType, &dbu, &userUnit) && dbu != 0)
-        metersPerUserUnit = OaReaderCommon::userUnitMeters(userUnit);
-    else
+    for (const oa::OaDatabase* tech : libraryTechnology(libPath).databases)
+        if (tech->techDbuForViewType(viewType, &dbu, &userUnit) && dbu != 0) {
+            metersPerUserUnit = OaReaderCommon::userUnitMeters(userUnit);
+            break;
+        }
+    if (dbu == 0)
         dbu = 1000; // without a technology: 1000 database units per micron
     const Units units{1.0 / dbu, metersPerUserUnit / dbu};
     unitsCache.insert(key, units);
@@ -203,6 +205,49 @@ const oa::OaDatabase* OaCellReader::technologyOf(const QString& libPath)
 {
     const QString file = OaLibFs::techDbPath(libPath);
     return file.isEmpty() ? nullptr : technologyFile(file);
+}
+
+OaCellReader::TechnologyChain OaCellReader::technologyChain(const oa::OaDatabase* technology)
+{
+    TechnologyChain chain;
+    if (technology)
+        chain.databases << technology;
+    // References of references count too; each technology once.
+    for (qsizetype i = 0; i < chain.databases.size(); ++i)
+        for (const QString& name : chain.databases[i]->techReferences()) {
+            if (chain.missing.contains(name))
+                continue;
+            const QString dir = sink.resolveLibPath(name, QString());
+            const QString file = dir.isEmpty() ? QString() : OaLibFs::techDbPath(dir);
+            const oa::OaDatabase* referenced = file.isEmpty() ? nullptr : technologyFile(file);
+            if (!referenced)
+                chain.missing << name;
+            else if (!chain.databases.contains(referenced))
+                chain.databases << referenced;
+        }
+    return chain;
+}
+
+OaCellReader::TechnologyChain OaCellReader::libraryTechnology(const QString& libPath)
+{
+    if (const oa::OaDatabase* own = technologyOf(libPath))
+        return technologyChain(own);
+    const QString named = techLibNameOf(libPath);
+    if (named.isEmpty())
+        return {};
+    const QString dir = sink.resolveLibPath(named, QString());
+    const QString file = dir.isEmpty() ? QString() : OaLibFs::techDbPath(dir);
+    const oa::OaDatabase* tech = file.isEmpty() ? nullptr : technologyFile(file);
+    return tech ? technologyChain(tech) : TechnologyChain{{}, {named}};
+}
+
+void OaCellReader::reportMissingTechnologies(const QString& library, const QStringList& missing)
+{
+    for (const QString& name : missing)
+        if (!reportedMissingTechnologies.contains(name)) {
+            reportedMissingTechnologies.insert(name);
+            sink.reportError(QObject::tr("referenced technology not found: %1").arg(name), 1, library);
+        }
 }
 
 const oa::OaDatabase* OaCellReader::technologyFile(const QString& file, QString* error)

@@ -351,6 +351,11 @@ const QList<TechStdViaDefRecord>& OaDatabase::techStdViaDefs() const
     d->decodeTables();
     return d->tables.techStdViaDefs;
 }
+const QStringList& OaDatabase::techReferences() const
+{
+    d->decodeTables();
+    return d->tables.techReferences;
+}
 const QList<TechConstraintRecord>& OaDatabase::techConstraints() const
 {
     d->decodeTables();

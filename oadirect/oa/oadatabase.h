@@ -135,6 +135,9 @@ public:
     const QList<TechPhysicalLayerRecord>& techPhysicalLayers() const;
     const QList<TechViewUnitsRecord>& techViewUnits() const;
     const QList<TechStdViaDefRecord>& techStdViaDefs() const;
+    // The library names of the technologies a technology references, in
+    // stored order (a technology without layers of its own takes them there).
+    const QStringList& techReferences() const;
     const QList<TechConstraintRecord>& techConstraints() const;
     const QList<TechValueRecord>& techValues() const;
     const QList<AppDefRecord>& appDefs() const;

@@ -92,14 +92,23 @@ public:
     // Vias.
     void decodeDesignViaParamTable(const FileTocEntry& entry);
     void decodeViaTable(const FileTocEntry& via, const FileTocEntry& header);
-    void buildViaDefByHeaderTable(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
-        QList<QString>& out) const;
-    QString resolveViaHeaderDefName(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
-        quint32 header) const;
-    QString resolveHeaderLibName(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
-        quint32 header) const;
-    bool readViaHeaderFirstParam(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd, quint32 header,
-        quint32& out) const;
+    // The via header table's columns, one entry per header row (names and
+    // numbers as stored).
+    struct ViaHeaders {
+        qint64 rows = 0;
+        QList<quint16> flags; // bit 15 deleted
+        QList<quint32> libs, cells, views; // a custom via's master: name-table row + 1
+        QList<quint32> defNames;           // a standard via's definition: string key + 1
+        QList<quint32> paramSets;          // the via's own parameter set, from 1; 0 none
+    };
+    ViaHeaders readViaHeaders(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd) const;
+    void applyViaHeader(const ViaHeaders& headers, quint32 header, ViaRecord& via) const;
+    // The index table of a member exactly where its column begins, entries as
+    // stored; empty when the table has no such member or it holds none.
+    QList<quint32> readExactIndexColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+        quint64 member) const;
+    // The flags word of the first `rows` rows, as far as the column holds them.
+    QList<quint16> readFlagsColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 rows) const;
 
     // Outputs.
     QList<InstRecord> instances;
@@ -150,8 +159,5 @@ void splitCombinedLcv(QString& lib, QString& cell, QString& view);
 // One via parameter set (88 bytes in the file's byte order) at `at`; false
 // only when it does not fit in the buffer.
 bool parseViaParamDataAt(const ByteReader& reader, qint64 at, bool swap, ViaParamRecord& out);
-// Row `row` of a DesignViaParam record column [start, end).
-bool readViaParamVarMemRow(const ByteReader& reader, qint64 start, qint64 end, quint32 row, bool swap,
-    ViaParamRecord& out);
 
 } // namespace oa

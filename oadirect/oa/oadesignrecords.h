@@ -68,12 +68,13 @@ constexpr quint32 CutHeight = 0x2000;
 } // namespace ViaParamBit
 
 // One decoded via: a standard via (sub type 0, named by its definition) or a
-// custom via (an instance of a library/cell/view master).
+// custom via (sub type 1, an instance of a library/cell/view master). Its
+// header decides which: a header that names a master is a custom via's.
 struct ViaRecord {
     QString name; // "V__<row>" when unnamed
     ObjPoint origin;
     quint8 orientation = 0;
-    quint8 subType = 1; // 0 standard via; anything else custom
+    quint8 subType = 1; // 0 standard via; 1 custom
     QString libName;
     QString cellName;
     QString viewName;
@@ -81,6 +82,8 @@ struct ViaRecord {
     qint32 paramIndex = -1; // 1-based parameter set
     bool hasParams = false; // params holds the via's own set
     ViaParamRecord params;
+    qint32 headerIndex = -1; // 1-based row of the via header it names
+    QString decodeError;     // why the via could not be decoded (then it names nothing), or empty
 };
 
 // The transform name of an orientation code ("" for R0 and codes above 7).

@@ -117,7 +117,7 @@ public:
     // The points of one row of a point-data member, for boundaries.
     QList<ObjPoint> decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member, qint64 row,
         const ObjBox& rowBox);
-    static void finalizeGeomPoints(ShapeRecord& record, bool fromPointArray);
+    static void finalizeGeomPoints(ShapeRecord& record);
 
     // Column readers.
     bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;

@@ -14,6 +14,9 @@ namespace oa {
 
 namespace {
 
+// A path's centre line lies inside its outline, which is the stored box, so
+// a path's points are accepted inside the box and not past it: an array
+// beyond the box belongs to some other shape.
 constexpr qint32 kLenientMargin = 0;
 constexpr int kMaxSearchedPoints = 16;
 constexpr qint64 kMaxSamples = 32;
@@ -47,7 +50,7 @@ bool insideGrown(const ObjBox& inner, const ObjBox& outer)
 }
 
 // Strict: the points span exactly the expected box. Lenient (paths, whose
-// centre line lies inside the box): or inside it grown by 128 units.
+// centre line lies inside the box): or inside it.
 bool bboxMatches(const ObjBox& found, const ObjBox& expected, bool lenient)
 {
     if (found == expected)
@@ -470,7 +473,7 @@ ShapeRecord OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, c
     auto store = [&](QList<ObjPoint> points, PointSource source) {
         record.points = std::move(points);
         record.pointSource = source;
-        finalizeGeomPoints(record, source == PointSource::Stored);
+        finalizeGeomPoints(record);
         return std::move(record);
     };
 
@@ -508,7 +511,7 @@ ShapeRecord OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, c
         if (!points.isEmpty())
             return store(std::move(points), PointSource::Searched);
     }
-    finalizeGeomPoints(record, false);
+    finalizeGeomPoints(record);
     return record;
 }
 
@@ -539,7 +542,10 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
     return decodeGeomShape(member, tableStart, toc, 5, row, row, rowBox).points;
 }
 
-void OaShapeDecoder::finalizeGeomPoints(ShapeRecord& record, bool fromPointArray)
+// Points stay as found, in the order the array stores them (a polygon found
+// by a search too, whatever corner comes first); a line without any gets its
+// box's diagonal.
+void OaShapeDecoder::finalizeGeomPoints(ShapeRecord& record)
 {
     const ObjBox& b = record.bbox;
     if (b.x2 < b.x1 || b.y2 < b.y1)
@@ -553,13 +559,6 @@ void OaShapeDecoder::finalizeGeomPoints(ShapeRecord& record, bool fromPointArray
         else
             record.points = {{b.x1, b.y1}, {b.x1, b.y2}};
         record.pointSource = PointSource::FromBox;
-        return;
-    }
-    if (record.subType == 7 && record.points.size() >= 3 && !fromPointArray && boundsOf(record.points) == b) {
-        const ObjPoint& first = record.points.first();
-        const ObjPoint& last = record.points.last();
-        if (last.x < first.x || (last.x == first.x && last.y < first.y))
-            std::reverse(record.points.begin(), record.points.end());
     }
 }
 

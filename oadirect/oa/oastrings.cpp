@@ -43,14 +43,26 @@ std::size_t StringLookup::lowerBound(quint64 key) const
     return m_last;
 }
 
-QString StringLookup::atOrBefore(quint64 key) const
+void StringLookup::gatherKeys() const
 {
     if (m_keys.empty() && !m_strings.isEmpty()) {
         m_keys.reserve(std::size_t(m_strings.size()));
         for (const auto& entry : m_strings)
             m_keys.push_back(entry.first);
     }
+}
+
+QString StringLookup::atOrBefore(quint64 key) const
+{
+    gatherKeys();
     return atOrBeforeBound(m_strings, qsizetype(lowerBound(key)), key);
+}
+
+QString StringLookup::exactly(quint64 key) const
+{
+    gatherKeys();
+    const qsizetype i = qsizetype(lowerBound(key));
+    return i < m_strings.size() && m_strings[i].first == key ? m_strings[i].second : QString();
 }
 
 QString lookupString(const StringList& strings, quint64 key)

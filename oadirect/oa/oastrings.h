@@ -34,8 +34,11 @@ public:
     explicit StringLookup(const StringList& strings) : m_strings(strings) {}
     // As lookupStringAtOrBefore.
     QString atOrBefore(quint64 key) const;
+    // As lookupString: the text stored exactly at `key`, or an empty text.
+    QString exactly(quint64 key) const;
 
 private:
+    void gatherKeys() const;
     std::size_t lowerBound(quint64 key) const;
 
     StringList m_strings;

@@ -164,6 +164,7 @@ void OaTableDecoder::dispatch(const FileTocEntry& e, quint32 type, QList<FileToc
         case 18: decodeTechViaSpecTable(e); break;
         case 19: decodeTechFeatureTable(e); break;
         case 20: decodeTechFeaturePolicyTable(e); break;
+        case 21: decodeTechHeaderTable(e); break;
         case 27: decodeGroupDefTable(e); break;
         case 29: decodeParamTable(e, 1); break;
         default: break;

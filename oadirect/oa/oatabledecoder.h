@@ -164,6 +164,7 @@ private:
     void fillTechValuesFromFirstValueTable(const QList<FileTocEntry>& entries);
 
     // ---- via definitions and specifications (oatabletechvias.cpp) ----
+    void decodeTechHeaderTable(const FileTocEntry& entry);
     void decodeTechViaDefTable(const FileTocEntry& entry);
     void decodeTechViaSpecTable(const FileTocEntry& entry);
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QStringList>
 
 namespace oa {
 
@@ -50,6 +51,7 @@ struct TableLists {
     QList<TechPhysicalLayerRecord> techPhysicalLayers;
     QList<TechViewUnitsRecord> techViewUnits;
     QList<TechStdViaDefRecord> techStdViaDefs;
+    QStringList techReferences; // library names of the technologies it references
     QList<AppDefRecord> appDefs;
     QList<AppObjectTableRecord> appObjectTables;
 };

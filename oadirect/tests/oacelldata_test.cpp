@@ -180,6 +180,8 @@ TEST(OaLayerMap, SaysWhenLayersAreMappedByNumber)
     // A library whose data.dm names gpdk090 as its technology library.
     const QString spike = corpus + QStringLiteral("/jmiller-neural-spike-detector/NeuralSpikeDetector");
     const QString withTech = corpus + QStringLiteral("/huytran-007-094-lib");
+    // A library whose tech.db holds no layers and references gpdk045.
+    const QString referencing = corpus + QStringLiteral("/micahsee-ee477");
     oa::OaDatabase brokenDb;
     brokenDb.load(broken + QStringLiteral("/tech.db"));
 
@@ -200,6 +202,11 @@ TEST(OaLayerMap, SaysWhenLayersAreMappedByNumber)
         {"unreadable tech.db", QString(), broken, QStringLiteral("b"), true,
          QStringLiteral("reportError(\"%1\", 2, \"b (%2/tech.db)\")").arg(brokenDb.error(), broken)},
         {"unreadable tech.db, no layer map needed", QString(), broken, QStringLiteral("b"), false, QString()},
+        {"referenced technology unknown to lib.defs", QString(), referencing, QStringLiteral("ee477"), true,
+         QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"ee477 references gpdk045 (not in lib.defs)\")")},
+        {"referenced technology without tech.db", QStringLiteral("DEFINE gpdk045 %1\n").arg(techless), referencing,
+         QStringLiteral("ee477"), true,
+         QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"ee477 references gpdk045 (%1/tech.db)\")").arg(techless)},
     };
     for (const auto& c : cases) {
         writeTextFile(scope.home() + QStringLiteral("/lib.defs"), c.libDefs);
@@ -215,6 +222,13 @@ TEST(OaLayerMap, SaysWhenLayersAreMappedByNumber)
     f.reader.readLayerMap(spike, QStringLiteral("Spike"));
     ASSERT_EQ(f.recorder.transcript().size(), 75);
     EXPECT_EQ(text(f.recorder.transcript().at(1)), "setLayerMap(1, \"NWELL\")");
+
+    // Found through the technology the library's own references.
+    writeTextFile(scope.home() + QStringLiteral("/lib.defs"), QStringLiteral("DEFINE gpdk045 %1\n").arg(withTech));
+    ReaderFixture referenced;
+    referenced.reader.readLayerMap(referencing, QStringLiteral("ee477"));
+    ASSERT_EQ(referenced.recorder.transcript().size(), 75);
+    EXPECT_EQ(text(referenced.recorder.transcript().at(1)), "setLayerMap(1, \"NWELL\")");
 }
 
 // Korvane's texts written into data.dm files, on copies of real ones, and read

@@ -4,9 +4,11 @@
 #include "oacellreader.h"
 #include "oanativepluginmain.h"
 
+#include "layoutfixture.h"
 #include "layouttest.h"
 #include "oadatabase.h"
 #include "recordingsink.h"
+#include "tableimages.h"
 #include "signalrecorder.h"
 #include "testdirs.h"
 
@@ -189,4 +191,87 @@ TEST(OaCellReader, ReadsALayoutWithItsMastersThroughTheSink)
     EXPECT_NE(again.find("existCell(\"leaf~cells\")\naddCellRef("), std::string::npos)
         << "a new read asks again, and a master Korvane holds is only asked for";
     EXPECT_EQ(again.find("addCell(\"leaf~cells\")"), std::string::npos);
+}
+
+// Each via is placed, or reported with the reason: a via the reader could not
+// decode is never drawn as something else.
+TEST(OaCellReader, PlacesViasOrSaysWhyNot)
+{
+    LayoutLibraries libraries;
+    const QString top = libraries.addLibrary(QStringLiteral("top"));
+    const QString cells = libraries.addLibrary(QStringLiteral("cells"));
+    libraries.writeDesign(QStringLiteral("cells"), QStringLiteral("via"), QStringLiteral("layout"),
+                          {boxRecord(5, 1, {0, 0, 4, 4})});
+    oatest::DesignFixture design;
+    design.viaHeaders = {{"M2_M1", 0, 0x0008}, {"M2_M1"}, oatest::DesignFixture::ViaHeader::custom("cells", "via", "layout"),
+                         {"M2_M1", 0, 0x8000}};
+    design.vias = {{0x0004, {10, 20}, 3}, {0x0004, {30, 40}, 4}, {0x0004, {50, 60}, 2}};
+    libraries.writeBytes(libraries.viewFile(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout")),
+                         design.build());
+
+    RecordingSink sink;
+    sink.libraries = {{QStringLiteral("top"), top}, {QStringLiteral("cells"), cells}};
+    sink.hostSettings.needLayerMap = false;
+    OaCellReader(sink).openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
+    const std::string transcript = sink.transcript();
+    EXPECT_NE(transcript.find("addCellRef(\"via~cells\", (10,20), \"\", \"V__0\")"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("reportError(\"via not decoded\", 1, \"V__1: via names deleted header 4\")"),
+              std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("reportError(\"tech.db required for standard via M2_M1\", 1, \"V__2\")"),
+              std::string::npos)
+        << transcript;
+}
+
+// A technology without layers of its own that references another one: its
+// vias' definitions are looked up there, and where lib.defs does not define
+// it, the missing technology is named once instead of every via.
+TEST(OaCellReader, FindsViaDefinitionsInTheReferencedTechnology)
+{
+    LayoutLibraries libraries;
+    const QString top = libraries.addLibrary(QStringLiteral("top"));
+    const QString pdk = libraries.addLibrary(QStringLiteral("pdk"));
+    oatest::TableImageBuilder referencing(1);
+    referencing.setStrings({"_", "pdk"});
+    referencing.addNameTable({"pdk"});
+    referencing.addTable(0x10b, 21, 1, {{768, oatest::TableImageBuilder::refs({0})}});
+    libraries.writeBytes(top + QStringLiteral("/tech.db"), referencing.build());
+    oatest::TableImageBuilder technology(1);
+    technology.setStrings({"_", "M2_M1"});
+    technology.addTable(0x10f, 15, 1,
+                        {{768, oatest::TableImageBuilder::stored({technology.key("M2_M1")})},
+                         {769, oatest::TableImageBuilder::refs({8})}, {770, oatest::TableImageBuilder::refs({9})}});
+    libraries.writeBytes(pdk + QStringLiteral("/tech.db"), technology.build());
+
+    oatest::DesignFixture design;
+    design.viaHeaders = {{"M2_M1", 0, 0x0008}, {"M2_M1", 1}};
+    QList<quint32> params(22, 0);
+    params[16] = 40; // cut width
+    params[17] = 40; // cut height
+    params[18] = 10; // cut layer
+    params[19] = params[20] = 1;
+    params[21] = 0xFFFFFFFFu;
+    design.paramSets = {params};
+    design.vias = {{0x0004, {10, 20}, 2}, {0x0004, {30, 40}, 2}, {0x0004, {50, 60}, 2}};
+    libraries.writeBytes(libraries.viewFile(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout")),
+                         design.build());
+
+    for (bool defined : {false, true}) {
+        RecordingSink sink;
+        sink.libraries = {{QStringLiteral("top"), top}};
+        if (defined)
+            sink.libraries.insert(QStringLiteral("pdk"), pdk);
+        sink.hostSettings.needLayerMap = false;
+        OaCellReader(sink).openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
+        const QString transcript = QString::fromStdString(sink.transcript());
+        const QStringList reports = transcript.split(QLatin1Char('\n')).filter(QStringLiteral("reportError"));
+        const int placed = int(transcript.count(QStringLiteral("addCellRef(\"M2_M1~")));
+        if (defined) {
+            EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(placed, 3) << transcript.toStdString();
+        } else {
+            EXPECT_EQ(reports, QStringList{"reportError(\"referenced technology not found: pdk\", 1, \"top\")"});
+            EXPECT_EQ(placed, 0);
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include "oareadercommon.h"
 #include "shareddata.h"
 
+#include <QDir>
 #include <QMap>
 #include <QSet>
 #include <QRegularExpression>
@@ -38,12 +39,49 @@ bool isStandardViaReport(const QString& message)
            || message.startsWith(QLatin1String("standard via "));
 }
 
+bool isMissingTechnologyReport(const QString& message)
+{
+    return message.startsWith(QLatin1String("referenced technology not found: "));
+}
+
 // A report without the name it carries.
 QString reportKind(const QString& message)
 {
     if (isStandardViaReport(message))
         return message.section(QLatin1Char(' '), 0, message.startsWith(QLatin1String("standard")) ? 1 : 4);
+    if (isMissingTechnologyReport(message))
+        return message.section(QLatin1Char(' '), 0, 3);
     return message;
+}
+
+// A library whose technology (its own tech.db, else the library its data.dm
+// names) is missing, or has no via definitions of its own and references one
+// that is: its standard vias are covered by one report a read naming that
+// technology.
+bool viasLeftToMissingTechnology(const QString& libDir, oaNativePlugInMain& plugin)
+{
+    const auto techDbOf = [&](const QString& lib) {
+        const QString dir = plugin.getLibPath(lib);
+        return dir.isEmpty() ? QString() : OaLibFs::techDbPath(dir);
+    };
+    QString file = OaLibFs::techDbPath(libDir);
+    if (file.isEmpty()) {
+        QHash<QString, QString> props;
+        QString error;
+        OaReaderCommon::loadDmProps(QDir(libDir).filePath(QStringLiteral("data.dm")), props, error);
+        const QString named = props.value(QStringLiteral("techLibName")).remove(QLatin1Char('"')).trimmed();
+        if (named.isEmpty())
+            return false;
+        file = techDbOf(named);
+        if (file.isEmpty())
+            return true;
+    }
+    oa::OaDatabase tech;
+    if (!tech.load(file) || !tech.techStdViaDefs().isEmpty())
+        return false;
+    const QStringList references = tech.techReferences();
+    return std::any_of(references.cbegin(), references.cend(),
+                       [&](const QString& name) { return techDbOf(name).isEmpty(); });
 }
 
 // Korvane, checking. One per view: it holds nothing at the start.
@@ -193,7 +231,9 @@ Expected expectedFor(const Design& design, const QString& libDir, oaNativePlugIn
             ++e.placements;
     }
     for (const oa::ViaRecord& via : design.vias) {
-        if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
+        if (!via.decodeError.isEmpty())
+            ++e.reports[QStringLiteral("via not decoded")];
+        else if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
             const QString dir = libDirOf(via.libName);
             if (dir.isEmpty())
                 e.missingLibraries << via.libName;
@@ -266,12 +306,13 @@ TEST(OaLayoutCorpus, OpensEveryLayoutViewAsKorvaneExpects)
             int standardViaReports = 0;
             QMap<QString, int> instanceReports;
             for (auto it = sent.reports.cbegin(); it != sent.reports.cend(); ++it)
-                if (it.key() != QLatin1String("library not found"))
+                if (it.key() != QLatin1String("library not found") && !isMissingTechnologyReport(it.key()))
                     (isStandardViaReport(it.key()) ? standardViaReports : instanceReports[it.key()]) += it.value();
             missingLibraries += expected.missingLibraries;
             if (instanceReports != expected.reports)
                 problems << QStringLiteral("%1: instance reports differ").arg(name);
-            if (sent.placements + standardViaReports != expected.placements + expected.standardVias)
+            const int viasCovered = viasLeftToMissingTechnology(libDir, plugin) ? expected.standardVias : 0;
+            if (sent.placements + standardViaReports + viasCovered != expected.placements + expected.standardVias)
                 problems << QStringLiteral("%1: %2 placements and %3 via reports for %4 placeable instances and vias")
                                 .arg(name).arg(sent.placements).arg(standardViaReports)
                                 .arg(expected.placements + expected.standardVias);
@@ -290,8 +331,10 @@ TEST(OaLayoutCorpus, OpensEveryLayoutViewAsKorvaneExpects)
         for (auto it = korvane.reports.cbegin(); it != korvane.reports.cend(); ++it) {
             static const QStringList expected = {
                 QStringLiteral("No tech.db, map layer by number."), QStringLiteral("library not found"),
-                QStringLiteral("cell not found"), QStringLiteral("tech.db required for standard via"),
-                QStringLiteral("std via definition not found:"), QStringLiteral("standard via")};
+                QStringLiteral("cell not found"), QStringLiteral("via not decoded"),
+                QStringLiteral("tech.db required for standard via"),
+                QStringLiteral("std via definition not found:"), QStringLiteral("standard via"),
+                QStringLiteral("referenced technology not found:")};
             if (!expected.contains(it.key()))
                 problems << QStringLiteral("report \"%1\"").arg(it.key());
             reports[it.key()] += it.value();

@@ -134,10 +134,13 @@ const QRegularExpression kHashedName(QStringLiteral("~[0-9a-f]{32}"));
 // via", "std via definition not found: ", "standard via "), with the via's
 // name; the kit reports a missing definition with its name, and leaves a
 // via it cannot draw out without a report.
+// It also names a technology its library names or references and lib.defs
+// does not define, once a read, instead of each via.
 bool isStdViaReport(const QString& message)
 {
     return message.startsWith(QLatin1String("tech.db required for standard via"))
-           || message.startsWith(QLatin1String("std via definition not found")) || message.startsWith(QLatin1String("standard via "));
+           || message.startsWith(QLatin1String("std via definition not found")) || message.startsWith(QLatin1String("standard via "))
+           || message.startsWith(QLatin1String("referenced technology not found: "));
 }
 
 struct Normalized {
@@ -246,6 +249,13 @@ Normalized normalize(const QStringList& transcript, bool native, bool withoutLay
         if (s.name == QLatin1String("pcellPluginMissing"))
             continue;
         if (s.name == QLatin1String("reportError") && isStdViaReport(unquoted(s.args.value(0))))
+            continue;
+        // The note on a technology without layers whose references lib.defs
+        // does not define: the native plug-in follows a tech.db's references,
+        // the linked one takes the tech.db as it is.
+        if (native && s.name == QLatin1String("reportError")
+            && unquoted(s.args.value(0)) == QLatin1String("No tech.db, map layer by number.")
+            && unquoted(s.args.value(2)).contains(QLatin1String(" references ")))
             continue;
         // The note on a missing technology: the native plug-in names the
         // library its data.dm points to, the linked one its own tech.db.

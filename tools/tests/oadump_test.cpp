@@ -73,6 +73,17 @@ TEST(Oadump, AllAndSectionOptions)
     const kvtest::ProcessResult strings = oadump({QStringLiteral("--section"), QStringLiteral("Strings"), path});
     EXPECT_TRUE(strings.out.contains(QStringLiteral("\nString table : ")));
     EXPECT_FALSE(strings.out.contains(QStringLiteral("Table of contents")));
+
+    // A table section alone: the nets, without the other tables, the
+    // instances and the shapes.
+    const QString withNets =
+        QDir(corpus).filePath(QStringLiteral("c9saunders-ece571comparator/Comparator8bit_EN/layout/layout.oa"));
+    const kvtest::ProcessResult nets = oadump({QStringLiteral("--section"), QStringLiteral("Net"), withNets});
+    ASSERT_EQ(nets.exitCode, 0);
+    EXPECT_TRUE(nets.out.contains(QStringLiteral("\nNet : 56\nnet 1 name \"net48\" ")));
+    for (const char* other : {"\nTerm : ", "\nPin : ", "\nProp : ", "\nInstHeader + Inst : ", "\nVia : ", "\nShape : ",
+             "\nmanaged files:"})
+        EXPECT_FALSE(nets.out.contains(QLatin1String(other))) << other;
 }
 
 } // namespace

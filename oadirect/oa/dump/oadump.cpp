@@ -256,6 +256,35 @@ QString escapedText(const QString& text)
     return out;
 }
 
+void dumpObjectTableBlock(DumpContext& ctx)
+{
+    OaDatabasePrivate& db = ctx.db;
+    QTextStream& out = ctx.out;
+    if (!db.hasDataTableMap || db.objectTables.isEmpty())
+        return;
+    ctx.separator();
+    out << "Object table blocks\n";
+    if (db.stringsParsed) {
+        ctx.decodeShapes();
+        ctx.decodeTables();
+    }
+    const std::pair<const char*, void (*)(DumpContext&)> families[] = {
+        {"layer headers", dumpLayerHeaderSections},
+        {"properties and parameters", dumpPropAndParamSections},
+        {"hierarchy", dumpHierarchySections},
+        {"connectivity", dumpConnectivitySections},
+        {"groups", dumpGroupSections},
+        {"boundaries", dumpBoundarySections},
+        {"vector instance definitions and global members", dumpVectorAndGlobalSections},
+        {"blockages, features and figure groups", dumpBlockageAndFeatureSections},
+    };
+    for (const auto& family : families)
+        ctx.section(QString::fromLatin1(family.first), [&] { family.second(ctx); });
+    if (db.databaseId == DbType::Tech)
+        ctx.section(QStringLiteral("technology data"), [&] { dumpTechSections(ctx); });
+    ctx.section(QStringLiteral("unlisted tables"), [&] { dumpUnlistedTables(ctx); });
+}
+
 namespace {
 
 void writeBody(DumpContext& ctx)
@@ -273,33 +302,13 @@ void writeBody(DumpContext& ctx)
         ctx.section(QStringLiteral("Table of contents"), [&] { dumpTocListing(ctx); });
     if (options.includeTables && db.hasDataTableMap)
         ctx.section(QStringLiteral("Object tables"), [&] { dumpObjectTableListing(ctx); });
-    if (options.includeTables && db.hasDataTableMap && !db.objectTables.isEmpty()) {
-        ctx.separator();
-        out << "Object table blocks\n";
-        if (db.stringsParsed) {
-            ctx.decodeShapes();
-            ctx.decodeTables();
-        }
-        const std::pair<const char*, void (*)(DumpContext&)> families[] = {
-            {"layer headers", dumpLayerHeaderSections},
-            {"properties and parameters", dumpPropAndParamSections},
-            {"hierarchy", dumpHierarchySections},
-            {"connectivity", dumpConnectivitySections},
-            {"groups", dumpGroupSections},
-            {"boundaries", dumpBoundarySections},
-            {"vector instance definitions and global members", dumpVectorAndGlobalSections},
-            {"blockages, features and figure groups", dumpBlockageAndFeatureSections},
-        };
-        for (const auto& family : families)
-            ctx.section(QString::fromLatin1(family.first), [&] { family.second(ctx); });
-        if (db.databaseId == DbType::Tech)
-            ctx.section(QStringLiteral("technology data"), [&] { dumpTechSections(ctx); });
-        ctx.section(QStringLiteral("unlisted tables"), [&] { dumpUnlistedTables(ctx); });
-    }
+    if (options.includeTables)
+        dumpObjectTableBlock(ctx);
     ctx.decodeShapes();
     ctx.decodeDesign();
     ctx.decodeTables();
     ctx.section(QStringLiteral("instances"), [&] { dumpInstanceSection(ctx); });
+    ctx.section(QStringLiteral("vias"), [&] { dumpViaSection(ctx); });
     ctx.section(QStringLiteral("shapes"), [&] { dumpShapeSection(ctx); });
     if (db.databaseId == DbType::Design)
         ctx.section(QStringLiteral("managed files"), [&] { dumpManagedFilesBlock(ctx); });
@@ -358,22 +367,11 @@ void OaDatabaseDumper::dumpSection(const OaDatabase& database, QTextStream& out,
         });
         return;
     }
-    DumpOptions adjusted = options;
-    adjusted.includeToc = false;
-    adjusted.includeStrings = false;
-    adjusted.includeTables = false;
-    switch (kind) {
-    case TableKind::Toc: adjusted.includeToc = true; break;
-    case TableKind::Strings: adjusted.includeStrings = true; break;
-    case TableKind::Inst:
-    case TableKind::Shape:
-    case TableKind::Header: break;
-    default:
-        adjusted.includeTables = quint32(kind) != 0 && (quint32(kind) & (quint32(kind) - 1)) == 0
-            && quint32(kind) <= quint32(TableKind::Boundary);
-        break;
-    }
-    dumpAll(db, out, adjusted);
+    DumpContext ctx{db, out, options};
+    writeContained(ctx, [&] {
+        out << kBanner;
+        dumpOneSection(ctx, kind);
+    });
 }
 
 QString OaDatabase::dumpText(const DumpOptions& options) const

@@ -93,6 +93,25 @@ void writeInstLine(QTextStream& out, const InstRecord& inst, const VectorDefName
     out << '\n';
 }
 
+void writeViaLine(QTextStream& out, const ViaRecord& via)
+{
+    out << "via " << escapedText(via.name) << " at " << via.origin.x << ',' << via.origin.y << " ("
+        << orientDumpName(via.orientation) << ") header " << via.headerIndex;
+    if (!via.decodeError.isEmpty()) {
+        out << '\n';
+        return;
+    }
+    if (via.subType == 0) {
+        out << " standard " << escapedText(via.viaDefName);
+        if (via.hasParams)
+            out << " parameters " << via.paramIndex;
+    } else {
+        out << " custom " << escapedText(via.libName) << '/' << escapedText(via.cellName) << '/'
+            << escapedText(via.viewName);
+    }
+    out << '\n';
+}
+
 void writeTextParts(QTextStream& out, const ShapeRecord& shape)
 {
     out << ", value: \"" << escapedText(shape.text) << "\", height " << shape.height << ", position (" << shape.origin.x << ','
@@ -178,6 +197,20 @@ void dumpInstanceSection(DumpContext& ctx)
         writeInstLine(ctx.out, inst, names);
         if (!inst.decodeError.isEmpty())
             ctx.errorLine(QStringLiteral("instance \"%1\"").arg(inst.name), inst.decodeError);
+    }
+}
+
+void dumpViaSection(DumpContext& ctx)
+{
+    const QList<ViaRecord>& vias = ctx.db.vias;
+    if (vias.isEmpty())
+        return;
+    ctx.separator();
+    ctx.out << "Via : " << vias.size() << " vias\n";
+    for (const ViaRecord& via : vias) {
+        writeViaLine(ctx.out, via);
+        if (!via.decodeError.isEmpty())
+            ctx.errorLine(QStringLiteral("via \"%1\"").arg(via.name), via.decodeError);
     }
 }
 

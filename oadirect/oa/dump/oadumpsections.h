@@ -159,6 +159,12 @@ void dumpHeaderBlock(DumpContext& ctx, bool withMetadata);
 void dumpTocListing(DumpContext& ctx);
 void dumpObjectTableListing(DumpContext& ctx);
 
+// The object-table block: its heading and the table sections below, in the
+// order the dump writes them.
+void dumpObjectTableBlock(DumpContext& ctx);
+// The file lines, the header block and the one section of `kind`.
+void dumpOneSection(DumpContext& ctx, TableKind kind);
+
 // Object-table block sections, in the order the dump writes them.
 void dumpLayerHeaderSections(DumpContext& ctx);     // LPPHeader, LayerHeader
 void dumpPropAndParamSections(DumpContext& ctx);    // Prop, DesignParam/TechParam, pcell definitions
@@ -173,6 +179,7 @@ void dumpUnlistedTables(DumpContext& ctx);          // object tables no section 
 
 // Sections written whatever the options.
 void dumpInstanceSection(DumpContext& ctx);
+void dumpViaSection(DumpContext& ctx);
 void dumpShapeSection(DumpContext& ctx);
 void dumpManagedFilesBlock(DumpContext& ctx); // design databases only
 void dumpStringTableBlock(DumpContext& ctx);

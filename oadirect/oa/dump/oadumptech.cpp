@@ -183,6 +183,16 @@ void dumpOtherNameLists(DumpContext& ctx)
     }
 }
 
+// The technologies this one references, by library name.
+void dumpTechReferences(DumpContext& ctx)
+{
+    const QStringList& names = ctx.db.tables.techReferences;
+    if (!ctx.beginSection(QStringLiteral("TechHeader"), names.size(), kNothing))
+        return;
+    for (const QString& name : names)
+        ctx.out << "  references \"" << escapedText(name) << "\"\n";
+}
+
 } // namespace
 
 void dumpTechSections(DumpContext& ctx)
@@ -204,6 +214,7 @@ void dumpTechSections(DumpContext& ctx)
     recordSection(ctx, "Feature", t.techFeatures, kNothing, 0, writeFeature);
     dumpFeaturePolicies(ctx);
     dumpViaSpecs(ctx);
+    dumpTechReferences(ctx);
     dumpOtherNameLists(ctx);
 }
 

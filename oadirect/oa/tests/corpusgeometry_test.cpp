@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <tuple>
 
 using namespace oatest;
@@ -209,6 +210,46 @@ Decoded decodeFile(const QString& path)
     return d;
 }
 
+// The via definitions of a library's technology: its own tech.db's, or,
+// where it has none, those of the technologies it references that the corpus
+// holds. Empty when the corpus holds none of them.
+class ViaDefinitions {
+public:
+    explicit ViaDefinitions(const QMultiHash<QString, QString>& libraries) : m_libraries(libraries) {}
+
+    // nullopt: the technology is not in the corpus.
+    const std::optional<QSet<QString>>& of(const QString& libraryDir)
+    {
+        const auto it = m_byLibrary.constFind(libraryDir);
+        if (it != m_byLibrary.cend())
+            return *it;
+        std::optional<QSet<QString>> names;
+        oa::OaDatabase tech;
+        if (tech.load(QDir(libraryDir).filePath(QStringLiteral("tech.db")))) {
+            if (!tech.techStdViaDefs().isEmpty() || tech.techReferences().isEmpty())
+                names = namesIn(tech);
+            for (const QString& referenced : tech.techReferences())
+                for (const QString& dir : m_libraries.values(referenced)) {
+                    oa::OaDatabase other;
+                    if (other.load(QDir(dir).filePath(QStringLiteral("tech.db"))))
+                        names = names.value_or(QSet<QString>()) + namesIn(other);
+                }
+        }
+        return *m_byLibrary.insert(libraryDir, names);
+    }
+
+private:
+    static QSet<QString> namesIn(const oa::OaDatabase& tech)
+    {
+        QSet<QString> names;
+        for (const oa::TechStdViaDefRecord& def : tech.techStdViaDefs())
+            names.insert(def.name);
+        return names;
+    }
+    const QMultiHash<QString, QString>& m_libraries;
+    QHash<QString, std::optional<QSet<QString>>> m_byLibrary;
+};
+
 TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
@@ -216,8 +257,11 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
     QStringList problems;
     QMap<QString, Decoded> decoded;
     std::map<oa::PointSource, int> sources;
-    int files = 0, instances = 0, vias = 0, viasWithParams = 0, mastersChecked = 0;
+    int files = 0, instances = 0, arrays = 0, vias = 0, viasWithParams = 0, mastersChecked = 0, segments = 0;
     qint64 shapes = 0;
+    // Vias by kind and by what their definition or master resolves to.
+    QMap<QString, int> viaKinds;
+    ViaDefinitions viaDefinitions(libraries);
 
     for (const CorpusFile& f : corpusDatabases(corpus)) {
         if (!isDesignFile(f))
@@ -232,6 +276,7 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
         shapes += d.shapes.size();
         for (const ShapeRecord& s : d.shapes) {
             ++sources[s.pointSource];
+            segments += s.subType == 6 && s.decodeError.isEmpty();
             for (const QString& p : {shapeProblem(s), ownerProblem(s, d)})
                 if (!p.isEmpty())
                     problems << where + QStringLiteral("shape #%1: ").arg(s.index + 1) + p;
@@ -241,6 +286,7 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
         }
         instances += d.instances.size();
         for (const oa::InstRecord& i : d.instances) {
+            arrays += i.isArray;
             if (i.libName.isEmpty() || i.cellName.isEmpty() || i.viewName.isEmpty()
                 || i.libName.startsWith(QLatin1String("I__")) || i.cellName.startsWith(QLatin1String("I__"))) {
                 problems << where + QStringLiteral("instance %1 names no master").arg(i.name);
@@ -257,10 +303,36 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
             }
         }
         vias += d.vias.size();
+        const QString libraryDir = QDir(QFileInfo(f.path).dir().filePath(QStringLiteral("../.."))).absolutePath();
         for (const oa::ViaRecord& v : d.vias) {
             viasWithParams += v.hasParams;
-            if (v.viaDefName.isEmpty() && (v.libName.isEmpty() || v.cellName.isEmpty() || v.viewName.isEmpty()))
-                problems << where + QStringLiteral("via %1 has neither definition nor master").arg(v.name);
+            const QString problem = where + QStringLiteral("via %1: ").arg(v.name);
+            if (!v.decodeError.isEmpty()) {
+                ++viaKinds[QStringLiteral("not decoded")];
+                problems << problem + v.decodeError;
+            } else if (v.subType == 0) {
+                // A standard via names a definition of its library's technology.
+                const std::optional<QSet<QString>>& defs = viaDefinitions.of(libraryDir);
+                if (!defs) {
+                    ++viaKinds[QStringLiteral("standard, technology not in the corpus")];
+                } else if (defs->contains(v.viaDefName)) {
+                    ++viaKinds[QStringLiteral("standard, definition found")];
+                } else {
+                    ++viaKinds[QStringLiteral("standard, definition missing")];
+                    problems << problem + QStringLiteral("definition %1 is not in the technology").arg(v.viaDefName);
+                }
+            } else {
+                // A custom via names a master where its library is in the corpus.
+                const QStringList dirs = libraries.values(v.libName);
+                const bool found = std::any_of(dirs.cbegin(), dirs.cend(), [&](const QString& lib) {
+                    return QDir(QDir(lib).filePath(cellFolder(v.cellName))).exists(v.viewName);
+                });
+                ++viaKinds[dirs.isEmpty() ? QStringLiteral("custom, library not in the corpus")
+                                 : found      ? QStringLiteral("custom, master found")
+                                              : QStringLiteral("custom, master missing")];
+                if (!dirs.isEmpty() && !found)
+                    problems << problem + QStringLiteral("master %1/%2/%3 not found").arg(v.libName, v.cellName, v.viewName);
+            }
         }
         decoded.insert(f.path, d);
     }
@@ -289,7 +361,10 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
               << ", searched " << sources[oa::PointSource::Searched] << ", from box "
               << sources[oa::PointSource::FromBox] << "), " << instances << " instances (" << mastersChecked
               << " masters found in the library trees), " << vias << " vias (" << viasWithParams
-              << " with parameters); " << pairs << " backups sharing " << sharedShapes << " shapes\n";
+              << " with parameters); " << pairs << " backups sharing " << sharedShapes << " shapes\n"
+              << "  " << arrays << " instance arrays, " << segments << " path segments decoded\n";
+    for (auto it = viaKinds.cbegin(); it != viaKinds.cend(); ++it)
+        std::cout << "  vias " << it.key().toStdString() << ": " << it.value() << "\n";
     EXPECT_GT(shapes, 80000);
     EXPECT_GT(instances, 40000);
     EXPECT_GT(vias, 1500);

@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <cstdlib>
+#include <iterator>
 
 using namespace oatest;
 using oa::InstRecord;
@@ -213,69 +214,86 @@ QList<quint32> paramWords(quint32 seed)
     return words;
 }
 
-TEST(Vias, DefinitionsParametersAndRowCount)
+// Vias as the files keep them: a via names its header counted from 1, and
+// the header names the definition (a string key + 1) and the via's own
+// parameter set, or a custom via's master. Definitions keep a first header of
+// their own, so the header before a via's is another one's.
+TEST(Vias, HeadersNameDefinitionsParameterSetsAndMasters)
 {
     DesignFixture f;
     f.headers = {{"mylib", "inv", "layout"}};
-    f.viaHeaders = {{"VIA12", 2}, {"M2_M1", 9}, {"M3_M2", 0}};
+    f.viaHeaders = {
+        {"M2_M1", 1, 0x0008},                   // 1: M2_M1's first header
+        {"M2_M1", 2},                           // 2
+        {"M3_M2", 1, 0x0008},                   // 3
+        {"M3_M2", 3},                           // 4
+        {"VIA12", 0},                           // 5: no set of its own
+        {"VIA12", 9},                           // 6: a set the design lacks
+        {"M2_M1", 2, 0x8000},                   // 7: deleted
+        DesignFixture::ViaHeader::custom("vialib", "via", "layout"), // 8: a custom via's master
+        {"", 0},                                // 9: names nothing
+    };
     f.paramSets = {paramWords(1), paramWords(2), paramWords(3)};
-    // More vias than the via table has members: every one is decoded.
-    for (int i = 0; i < 10; ++i)
-        f.vias.append({0x0004, {i * 10, -i}, quint8(2 + i % 3)});
-    f.vias[9].flags = 0x8004; // deleted
-    f.vias[8].flags = 0x0001; // custom via whose header names no master
+    const struct Row {
+        const char* what;
+        quint16 flags;
+        quint32 header;
+        const char* def;   // empty: none
+        qint32 paramSet;   // -1: none
+        const char* master;
+        const char* error;
+    } rows[] = {
+        {"standard via", 0x0004, 2, "M2_M1", 2, "", ""},
+        {"another definition", 0x0034, 4, "M3_M2", 3, "", ""},
+        {"low flag bits 2 say nothing of the kind", 0x0002, 4, "M3_M2", 3, "", ""},
+        {"header without a set", 0x0004, 5, "VIA12", -1, "", ""},
+        {"custom via", 0x0004, 8, "", -1, "vialib/via/layout", ""},
+        {"no header", 0x0004, 0, "", -1, "", "via names header 0 of 9"},
+        {"header past the table", 0x0004, 10, "", -1, "", "via names header 10 of 9"},
+        {"deleted header", 0x0004, 7, "", -1, "", "via names deleted header 7"},
+        {"missing set", 0x0004, 6, "VIA12", -1, "", "via header 6 names parameter set 9 of 3"},
+        {"header naming nothing", 0x0004, 9, "", -1, "", "via header 9 names neither a definition nor a master"},
+    };
+    for (const Row& r : rows)
+        f.vias.append({r.flags, {10, -10}, r.header});
+    f.vias.append({0x8004, {0, 0}, 2}); // a deleted via
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(f.build()));
     const QList<ViaRecord>& vias = db.vias();
-    ASSERT_EQ(vias.size(), 8);
+    ASSERT_EQ(vias.size(), qsizetype(std::size(rows)));
     for (qsizetype i = 0; i < vias.size(); ++i) {
+        const Row& r = rows[i];
         const ViaRecord& v = vias[i];
-        EXPECT_EQ(v.name, QStringLiteral("V__%1").arg(i));
-        EXPECT_EQ(v.origin, (ObjPoint{qint32(i) * 10, -qint32(i)}));
-        EXPECT_EQ(v.subType, 0);
-        EXPECT_EQ(v.viaDefName, (QStringList{"VIA12", "M2_M1", "M3_M2"}[i % 3]));
-        // Set 2 exists; set 9 does not; 0 names none.
-        EXPECT_EQ(v.hasParams, i % 3 == 0) << i;
+        EXPECT_EQ(v.name, QStringLiteral("V__%1").arg(i)) << r.what;
+        EXPECT_EQ(v.headerIndex, qint32(r.header)) << r.what;
+        EXPECT_EQ(v.viaDefName, QLatin1String(r.def)) << r.what;
+        EXPECT_EQ(v.libName + "/" + v.cellName + "/" + v.viewName, *r.master ? QLatin1String(r.master) : QLatin1String("//"))
+            << r.what;
+        EXPECT_EQ(v.decodeError, QLatin1String(r.error)) << r.what;
+        if (v.decodeError.isEmpty()) {
+            EXPECT_EQ(v.subType, *r.master ? 1 : 0) << r.what;
+        }
+        EXPECT_EQ(v.hasParams, r.paramSet > 0) << r.what;
+        EXPECT_EQ(v.paramIndex, r.paramSet) << r.what;
         if (v.hasParams) {
-            EXPECT_EQ(v.paramIndex, 2);
-            EXPECT_EQ(v.params.cutWidth, 216u);
-            EXPECT_EQ(v.params.setMask, 221u);
-            EXPECT_EQ(v.params.layer1Enc, (ObjPoint{200, 201}));
+            EXPECT_EQ(v.params.layer1Enc, (ObjPoint{r.paramSet * 100, r.paramSet * 100 + 1})) << r.what;
+            EXPECT_EQ(v.params.setMask, quint32(r.paramSet * 100 + 21)) << r.what;
         }
     }
+    EXPECT_EQ(vias[1].orientation, 3);
 }
 
-TEST(ViaParams, RowMapRecordHeaderAndFallbacks)
+// More vias than the via table has members: every one is decoded.
+TEST(Vias, RowCountFromTheTable)
 {
-    auto block = [](quint32 seed) {
-        QByteArray b;
-        for (quint32 w : paramWords(seed))
-            b += le4(w);
-        return b;
-    };
-    struct Case {
-        const char* what;
-        QByteArray column;
-        quint32 row;
-        quint32 expectedSeed;
-    };
-    const QList<Case> cases = {
-        {"a record header: record k at header + 8 + 88k", le4(0xC0000000u) + le4(88) + block(1) + block(2), 1, 2},
-        {"a row map at +4 sends row 0 to record 1", le4(0) + le4(0xC0000000u) + le4(4) + le4(1) + le4(0xC0000000u)
-                + le4(88) + block(1) + block(2),
-            0, 2},
-        {"neither: row i at 88i + 12", zeros(12) + block(5) + zeros(88), 0, 5},
-    };
-    for (const Case& c : cases) {
-        const oa::ByteReader reader(c.column, false);
-        oa::ViaParamRecord out;
-        ASSERT_TRUE(oa::readViaParamVarMemRow(reader, 0, c.column.size(), c.row, false, out)) << c.what;
-        EXPECT_EQ(out.layer1Enc.x, qint32(c.expectedSeed * 100)) << c.what;
-        EXPECT_EQ(out.setMask, c.expectedSeed * 100 + 21) << c.what;
-    }
-    oa::ViaParamRecord out;
-    const QByteArray shortBlock = zeros(40);
-    EXPECT_FALSE(oa::parseViaParamDataAt(oa::ByteReader(shortBlock, false), 0, false, out));
+    DesignFixture f;
+    f.viaHeaders = {{"VIA12", 0, 0x0008}, {"VIA12", 0}};
+    for (int i = 0; i < 10; ++i)
+        f.vias.append({0x0004, {i * 10, -i}, 2});
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(f.build()));
+    ASSERT_EQ(db.vias().size(), 10);
+    EXPECT_EQ(db.vias()[9].origin, (ObjPoint{90, -9}));
 }
 
 TEST(DesignNames, ReferencesAndCombinedNames)

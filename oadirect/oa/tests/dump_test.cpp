@@ -100,6 +100,19 @@ TEST(Dump, SectionDumps)
     sorted.sortStrings = true;
     const QString strings = db.dumpSection(oa::TableKind::Strings, sorted);
     EXPECT_TRUE(strings.contains(QStringLiteral("  @9  GND!\n  @4  VDD!\n  @0  inv\n  @14  layout\n")));
+
+    // One table section is that section alone, after the file lines and the
+    // header block.
+    const QString net = db.dumpSection(oa::TableKind::Net, {});
+    const QString fileLines = db.dumpSection(oa::TableKind::Header, {});
+    const qsizetype afterHeader = net.indexOf(QStringLiteral("Net : 2\n"));
+    ASSERT_GT(afterHeader, 0) << net.toStdString();
+    EXPECT_TRUE(net.startsWith(fileLines.left(fileLines.indexOf(QStringLiteral("  DB type")))));
+    EXPECT_EQ(net.mid(afterHeader).toStdString(),
+        "Net : 2\nnet 1 name \"N__1\" scalar sigType signal\nnet 2 name \"N__2\" scalar sigType signal\n\n");
+    EXPECT_EQ(net.count(QString(64, QLatin1Char('-'))), 2); // the header block's and the section's
+    const QString prop = db.dumpSection(oa::TableKind::Prop, {});
+    EXPECT_TRUE(prop.endsWith(QStringLiteral("Prop : 1\nprop \"inv\" (int)\n\n"))) << prop.toStdString();
 }
 
 TEST(Dump, SharedSectionLines)

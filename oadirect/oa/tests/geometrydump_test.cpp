@@ -1,4 +1,4 @@
-// The dump's instance and shape sections: one line per record, each part of
+// The dump's instance, via and shape sections: one line per record, each part of
 // a line written only where the record holds it.
 
 #include "oadatabaseprivate.h"
@@ -65,6 +65,49 @@ TEST(GeometryDump, InstanceLines)
     };
     for (const auto& [record, line] : cases)
         EXPECT_EQ(section(oa::dumpInstanceSection, &oa::OaDatabasePrivate::instances, record).toStdString(), line.toStdString());
+}
+
+TEST(GeometryDump, ViaLines)
+{
+    oa::ViaRecord standard;
+    standard.name = QStringLiteral("V__0");
+    standard.origin = {5, 6};
+    standard.orientation = 3;
+    standard.subType = 0;
+    standard.headerIndex = 2;
+    standard.viaDefName = QStringLiteral("M2_M1");
+    oa::ViaRecord withParams = standard;
+    withParams.hasParams = true;
+    withParams.paramIndex = 8;
+    oa::ViaRecord custom = standard;
+    custom.subType = 1;
+    custom.viaDefName.clear();
+    custom.libName = QStringLiteral("lib");
+    custom.cellName = QStringLiteral("via");
+    custom.viewName = QStringLiteral("layout");
+    oa::ViaRecord failed;
+    failed.name = QStringLiteral("V__9");
+    failed.headerIndex = 7;
+    failed.decodeError = QStringLiteral("via names deleted header 7");
+
+    const QList<std::pair<oa::ViaRecord, QString>> cases = {
+        {standard, "via V__0 at 5,6 (R90) header 2 standard M2_M1"},
+        {withParams, "via V__0 at 5,6 (R90) header 2 standard M2_M1 parameters 8"},
+        {custom, "via V__0 at 5,6 (R90) header 2 custom lib/via/layout"},
+        {failed, "via V__9 at 0,0 () header 7\nERROR  : via \"V__9\": via names deleted header 7"},
+    };
+    for (const auto& [record, lines] : cases) {
+        oa::OaDatabasePrivate db;
+        db.vias.append(record);
+        QString text;
+        QTextStream out(&text);
+        const oa::DumpOptions options;
+        oa::DumpContext ctx{db, out, options};
+        oa::dumpViaSection(ctx);
+        out.flush();
+        EXPECT_EQ(text.section(QLatin1Char('\n'), 1, 1), QStringLiteral("Via : 1 vias"));
+        EXPECT_EQ(text.section(QLatin1Char('\n'), 2, -2).toStdString(), lines.toStdString());
+    }
 }
 
 TEST(GeometryDump, ShapeLines)

@@ -160,9 +160,13 @@ QByteArray DesignFixture::build()
         cells << name(h.cell);
         views << name(h.view);
     }
-    QList<quint32> defKeys;
-    for (const ViaHeader& h : viaHeaders)
-        defKeys << name(h.def);
+    QList<quint32> defKeys, viaLibs, viaCells, viaViews;
+    for (const ViaHeader& h : viaHeaders) {
+        defKeys << (h.def.isEmpty() ? 0 : name(h.def));
+        viaLibs << (h.lib.isEmpty() ? 0 : name(h.lib));
+        viaCells << (h.cell.isEmpty() ? 0 : name(h.cell));
+        viaViews << (h.view.isEmpty() ? 0 : name(h.view));
+    }
 
     // Strings in name order; a name word w names the string at key (w - 1) >> 1.
     QList<quint32> keys;
@@ -174,8 +178,9 @@ QByteArray DesignFixture::build()
     QList<quint32> words;
     for (quint32 k : keys)
         words << 2 * k + 1;
+    // A definition name is stored as its string key + 1.
     for (quint32& d : defKeys)
-        d = keys[d - 1];
+        d = d == 0 ? 0 : keys[d - 1] + 1;
 
     OaImageBuilder b;
     b.addStrings(m_names);
@@ -201,8 +206,16 @@ QByteArray DesignFixture::build()
     instTable += instColumns;
     b.addObjectTable(263, 18, withTableMembers(instRowCount ? instRowCount : quint32(insts.size()), instTable));
 
+    // The via tables' columns begin 4 bytes after their stored offset.
+    auto exactColumn = [](const QList<quint32>& entries) { return zeros(4) + markedColumn(entries, 0); };
+    auto flagsColumn = [](const QList<quint16>& flags) {
+        QByteArray b = zeros(4) + le4(0) + le4(1) + le4(2); // a word, one word to the entries, width 2
+        for (quint16 f : flags)
+            b += le2(f);
+        return b;
+    };
     if (!paramSets.isEmpty()) {
-        QByteArray records = le4(kMarker) + le4(88);
+        QByteArray records = zeros(4) + le4(kMarker);
         for (const QList<quint32>& set : paramSets)
             for (quint32 w : set)
                 records += le4(w);
@@ -210,19 +223,24 @@ QByteArray DesignFixture::build()
     }
     if (!viaHeaders.isEmpty()) {
         QList<quint32> sets;
-        for (const ViaHeader& h : viaHeaders)
-            sets << h.paramSet + 1;
-        b.addObjectTable(262, 42, withTableMembers(quint32(viaHeaders.size()),
-                                      {{1027, markedColumn(defKeys, 8)}, {1031, markedColumn(sets, 8)}}));
-        QByteArray viaFlags = zeros(20);
-        QByteArray viaOrigins = zeros(8);
-        QByteArray headerBytes = le4(0) + le4(1);
-        for (const Via& v : vias) {
-            viaFlags += le2(v.flags);
-            viaOrigins += le4(quint32(v.origin.x)) + le4(quint32(v.origin.y));
-            headerBytes += char(v.header);
+        QList<quint16> headerFlags;
+        for (const ViaHeader& h : viaHeaders) {
+            sets << h.paramSet;
+            headerFlags << h.flags;
         }
-        QList<Column> viaTable{{259, viaFlags}, {768, headerBytes}, {769, viaOrigins}};
+        b.addObjectTable(262, 42, withTableMembers(quint32(viaHeaders.size()),
+                                      {{259, flagsColumn(headerFlags)}, {1024, exactColumn(viaLibs)},
+                                          {1025, exactColumn(viaCells)}, {1026, exactColumn(viaViews)},
+                                          {1027, exactColumn(defKeys)}, {1031, exactColumn(sets)}}));
+        QList<quint16> viaFlags;
+        QByteArray viaOrigins = zeros(8);
+        QList<quint32> viaHeaderRefs;
+        for (const Via& v : vias) {
+            viaFlags << v.flags;
+            viaOrigins += le4(quint32(v.origin.x)) + le4(quint32(v.origin.y));
+            viaHeaderRefs << v.header;
+        }
+        QList<Column> viaTable{{259, flagsColumn(viaFlags)}, {768, exactColumn(viaHeaderRefs)}, {769, viaOrigins}};
         const quint32 nv = quint32(vias.size());
         viaTable = viaRowCount ? withTableMembers(nv, viaTable)
                                : QList<Column>{countColumn(1, 0), countColumn(4, 0)} + viaTable;
@@ -274,13 +292,13 @@ QByteArray richDesignImage()
         {1035, subTable(members + QList<Column>{{768, markedColumn({9}, 0)}, {769, markedColumn({2}, 0)}})},
         {1037, zeros(64)},
     };
-    f.viaHeaders = {{"VIA12", 1}, {"M2_M1", 0}};
+    f.viaHeaders = {{"VIA12", 0, 0x0008}, {"VIA12", 1}, {"M2_M1", 0, 0x0008}, {"M2_M1", 0}};
     QList<quint32> set;
     for (quint32 i = 0; i < 22; ++i)
         set << i;
     f.paramSets = {set};
     for (int i = 0; i < 6; ++i)
-        f.vias.append({0x0004, {i, i}, quint8(2 + i % 2)});
+        f.vias.append({0x0004, {i, i}, quint32(2 + 2 * (i % 2))});
     return f.build();
 }
 

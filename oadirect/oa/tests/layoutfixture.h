@@ -81,16 +81,32 @@ public:
     struct Header {
         QString lib, cell, view;
     };
+    // Vias as the files keep them: each via names a header, and the header a
+    // standard via definition (with the via's parameter set) or a custom
+    // via's master.
     struct Via {
-        quint16 flags = 0x0004; // sub type 0: standard
+        quint16 flags = 0x0004; // bits 4-7 orientation, 15 deleted
         oa::ObjPoint origin;
-        quint8 header = 2;      // header byte: header + 1
+        quint32 header = 2;     // 1-based via header, 0 none
     };
     struct ViaHeader {
-        QString def;
-        quint32 paramSet = 0; // 1-based parameter set, 0 none
+        ViaHeader(const QString& definition, quint32 set = 0, quint16 headerFlags = 0x0090)
+            : def(definition), paramSet(set), flags(headerFlags)
+        {
+        }
+        static ViaHeader custom(const QString& lib, const QString& cell, const QString& view)
+        {
+            ViaHeader h{QString()};
+            h.lib = lib;
+            h.cell = cell;
+            h.view = view;
+            return h;
+        }
+        QString def;             // a standard via's definition
+        quint32 paramSet = 0;    // 1-based parameter set, 0 none
+        quint16 flags = 0x0090;  // bit 15 deleted
+        QString lib, cell, view; // a custom via's master
     };
-
     QList<Inst> insts;
     quint32 instRowCount = 0;  // the Inst table's stored row count; 0: the number of rows
     QList<Header> headers;

@@ -177,6 +177,37 @@ TEST(ShapePoints, ALineFoundByTheColumnSearchKeepsItsPoints)
     EXPECT_EQ(shapes[0].points, (Points{{0, 0}, {10, 5}}));
 }
 
+// What the column search accepts: an array inside the shape's box (a path's
+// centre line lies inside its outline, so no margin around the box is
+// needed, and an array outside it is some other shape's), kept in the order
+// stored, polygons too.
+TEST(ShapePoints, TheColumnSearchTakesArraysInsideTheBoxAsStored)
+{
+    const QByteArray filler(16, '\x7e'); // decodes to values far outside any box here
+    const struct {
+        const char* what;
+        quint8 subType;
+        ObjBox box;
+        Points stored;
+        Points expected; // empty: nothing accepted
+    } cases[] = {
+        {"polygon, last point before the first", 7, {0, 0, 5, 5}, {{5, 0}, {5, 5}, {0, 0}}, {{5, 0}, {5, 5}, {0, 0}}},
+        {"path inside its outline", 5, {-10, -10, 110, 10}, {{0, 0}, {100, 0}}, {{0, 0}, {100, 0}}},
+        {"path starting 40 units past its box", 5, {-10, -10, 110, 10}, {{150, 0}, {150, 5}}, {}},
+    };
+    for (const auto& c : cases) {
+        LayoutFixture f;
+        f.rows = {{c.subType, c.box, 1, 1}};
+        const quint64 member = c.subType == 7 ? 780 : 779;
+        f.shapeColumns = {{member, filler + packedPoints(c.stored) + QByteArray(64, '\x7e')}};
+        oa::OaDatabase db;
+        const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
+        ASSERT_EQ(shapes.size(), 1) << c.what;
+        EXPECT_EQ(shapes[0].points, c.expected) << c.what;
+        EXPECT_EQ(shapes[0].pointSource, c.expected.isEmpty() ? PointSource::None : PointSource::Searched) << c.what;
+    }
+}
+
 // A text sub-table: string keys, heights, origins, alignments, orientations,
 // fonts and display flags, one entry per text.
 QByteArray textSubTable(const QList<quint32>& keys, const QList<quint32>& heights, const QList<ObjPoint>& origins,

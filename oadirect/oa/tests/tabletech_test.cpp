@@ -309,6 +309,21 @@ TEST(TechVias, DefinitionsAndSpecifications)
     EXPECT_EQ(t.techViaSpecs[1].valueRef, 1u);
 }
 
+// A technology without layers of its own names the technologies it takes
+// them from: their library names, through the name table, in stored order;
+// a deleted row names nothing.
+TEST(TechReferences, LibraryNamesOfLiveRows)
+{
+    Builder b(1);
+    b.setStrings({"_", "cdsDefTechLib", "gpdk045", "basic", "old"});
+    b.addNameTable({"cdsDefTechLib", "gpdk045", "basic", "old"});
+    b.addTable(0x10b, 21, 4,
+        {{768, Builder::refs({0xFFFFFFFFu, 2 * 3, 2 * 1, 2 * 2})}, {259, Builder::flags({0, 0x8000, 0, 0})}});
+    oa::OaDatabase db;
+    const oa::TableLists& t = decodeTables(db, b.build());
+    EXPECT_EQ(t.techReferences, (QStringList{"gpdk045", "basic"}));
+}
+
 TEST(TechVias, LayerReferences)
 {
     // Rows: metal1 (8), poly (no number), via1 (9), metal1b (8).
