@@ -535,6 +535,10 @@ private:
             // A technology the kit cannot read leaves the vias as stored.
         }
         for (const oa::ViaRecord& via : m_db.vias()) {
+            // A via the reader could not decode names nothing; an empty custom
+            // via made from it would stand for a master that does not exist.
+            if (!via.decodeError.isEmpty())
+                continue;
             const oaTransform transform(oaPoint(via.origin.x, via.origin.y), oaOrientEnum(via.orientation & 7));
             const QByteArray defName = utf8(via.viaDefName);
             if (via.subType == 0) {
