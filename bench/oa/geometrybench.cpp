@@ -1,11 +1,13 @@
 // Decode speed of shapes, instances and vias against a plain pass over the
 // same bytes (a checksum), measured in the same run: the largest corpus
-// layouts, and layouts written with growing numbers of shapes and instances
-// to show that the cost per shape stays flat. Each figure is the median of
-// five rounds that measure the passes in turn.
+// layouts, and layouts written with 10^3 to 10^6 and 3x10^6 shapes and
+// instances to show that the cost per shape stays flat. Each figure is the
+// median of five rounds that measure the passes in turn. Then the peak
+// resident size of decoding the 10^6-shape layout, in a process of its own.
+// Targets: at most 20x the plain pass, shapes/s flat within 25 %, peak
+// growth at most 3x the file plus the decoded geometry.
 
 #include "benchsupport.h"
-#include "layoutfixture.h"
 #include "oadatabase.h"
 #include "oawritedatabase.h"
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -118,21 +121,123 @@ QByteArray writtenLayout(int n, const QTemporaryDir& dir)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A design of `n` instances over a few masters.
-QByteArray builtInstances(int n)
+// A layout of `n` placements of a few masters, every second one named,
+// written by the writer.
+QByteArray writtenInstances(int n, const QTemporaryDir& dir)
 {
-    oatest::DesignFixture f;
-    f.headers = {{"lib", "inv", "layout"}, {"lib", "nand2", "layout"}, {"basic", "ipin", "symbol"}};
-    f.insts.reserve(n);
-    for (int i = 0; i < n; ++i)
-        f.insts.append({quint16(0x0001 | ((i % 8) << 4)), 0x0020, {i * 10, -i}, quint32(1 + i % 3)});
-    return f.build();
+    QList<oa::WriteInstRecord> insts;
+    insts.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        oa::WriteInstRecord r;
+        r.name = i % 2 ? QString() : QStringLiteral("I%1").arg(i);
+        r.library = QStringLiteral("lib");
+        r.cell = QStringLiteral("cell%1").arg(i % 3);
+        r.view = QStringLiteral("layout");
+        r.origin = {(i % 1000) * 200, (i / 1000) * 200};
+        r.orientation = quint8(i % 8);
+        insts.append(r);
+    }
+    const QString path = dir.filePath(QStringLiteral("insts-%1.oa").arg(n));
+    oa::OaWriteDatabase writer;
+    writer.clock = [] { return qint64(1600000000); };
+    if (!writer.saveLayoutDesignWithShapes(path, QStringLiteral("bench"), {}, insts)) {
+        std::printf("cannot write the %d-instance layout: %s\n", n, qPrintable(writer.error()));
+        return QByteArray();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The bytes the decoded geometry needs at the least: a box per shape, its
+// points and its text.
+qint64 geometryBytes(const QList<oa::ShapeRecord>& shapes)
+{
+    qint64 bytes = 0;
+    for (const oa::ShapeRecord& s : shapes)
+        bytes += qint64(sizeof(oa::ObjBox)) + s.points.size() * qint64(sizeof(oa::ObjPoint)) + s.text.size() * 2;
+    return bytes;
+}
+
+// A line of /proc/self/status in KB ("VmHWM", "VmRSS"), or -1.
+qint64 statusKB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key) && line.size() > qsizetype(std::strlen(key)) && line[qsizetype(std::strlen(key))] == ':')
+            return line.mid(qsizetype(std::strlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The child's side of the memory figure: decodes `path` and prints the
+// resident size before, the peak after, the file's size and the geometry's.
+int decodeForPeak(const QString& path)
+{
+    const qint64 before = statusKB("VmRSS");
+    oa::OaDatabase db;
+    if (!db.load(path)) {
+        std::printf("cannot load %s\n", qPrintable(path));
+        return 1;
+    }
+    const qint64 shapes = db.shapes().size();
+    std::printf("%lld %lld %lld %lld %lld\n", qlonglong(before), qlonglong(statusKB("VmHWM")),
+        qlonglong(QFile(path).size()), qlonglong(geometryBytes(db.shapes())), qlonglong(shapes));
+    return 0;
+}
+
+// Peak resident size of decoding `path` in a fresh process (this program run
+// again), against the file's size plus the decoded geometry's.
+void reportPeak(const char* self, const QString& path)
+{
+    const QByteArray command = QByteArray("'") + self + "' --decode-for-peak '" + path.toLocal8Bit() + "'";
+    FILE* child = popen(command.constData(), "r");
+    if (!child)
+        return;
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, child) != nullptr;
+    pclose(child);
+    long long before = 0, peak = 0, file = 0, geometry = 0, shapes = 0;
+    if (!read || std::sscanf(line, "%lld %lld %lld %lld %lld", &before, &peak, &file, &geometry, &shapes) != 5) {
+        std::printf("peak resident size: no figure (%s)\n", line);
+        return;
+    }
+    const double grown = double(peak - before) * 1024;
+    std::printf("peak resident size decoding %lld shapes: %.1f MB over the %.1f MB before (%.1f MB in all);"
+                " file %.1f MB + geometry %.1f MB = %.1f MB; grown/(file+geometry) %.2fx (target <= 3x)\n",
+        shapes, grown / 1e6, before * 1024 / 1e6, peak * 1024 / 1e6, file / 1e6, geometry / 1e6,
+        (file + geometry) / 1e6, grown / double(file + geometry));
+}
+
+// Shapes (or instances) per second over a series of growing layouts: the
+// spread between the fastest and the slowest, and the worst ratio to the
+// plain pass.
+struct Series {
+    double fastest = 0;
+    double slowest = 1e300;
+    double worstRatio = 0;
+
+    void add(double perSecond, double ratio)
+    {
+        fastest = std::max(fastest, perSecond);
+        slowest = std::min(slowest, perSecond);
+        worstRatio = std::max(worstRatio, ratio);
+    }
+    void print(const char* what) const
+    {
+        if (fastest > 0)
+            std::printf("%s: %.2fM to %.2fM a second, the slowest %.0f %% below the fastest (target <= 25 %%);"
+                        " worst %.1fx plain (target <= 20x)\n",
+                what, slowest / 1e6, fastest / 1e6, 100 * (1 - slowest / fastest), worstRatio);
+    }
+};
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--decode-for-peak") == 0)
+        return decodeForPeak(QString::fromLocal8Bit(argv[2]));
     quint64 sink = 0;
     const QList<std::pair<QString, QByteArray>> files = oabench::corpusDatabases();
     if (files.isEmpty())
@@ -146,21 +251,33 @@ int main()
             measure(f.second, 20, sink));
     }
 
-    // Ten times the shapes each step: shapes/s should stay flat. (Written
-    // layouts under 64 KiB are left out: the writer gives their string table
-    // more capacity than the file has, which the reader refuses.)
+    // Ten times the shapes each step, and three million: shapes/s should stay flat.
     const QTemporaryDir dir;
-    for (int n : {3000, 30000, 300000}) {
+    Series written;
+    QString millionPath;
+    for (int n : {1000, 10000, 100000, 1000000, 3000000}) {
         const QByteArray image = writtenLayout(n, dir);
-        if (!image.isEmpty())
-            report(QStringLiteral("written layout, %1 shapes (%2 KB)").arg(n).arg(image.size() / 1000),
-                measure(image, std::max(1, 300000 / n), sink));
+        if (image.isEmpty())
+            continue;
+        const Figures f = measure(image, std::max(1, 300000 / n), sink);
+        report(QStringLiteral("written layout, %1 shapes (%2 KB)").arg(n).arg(image.size() / 1000), f);
+        written.add(f.shapesPerSecond, f.plainMBs / f.decodeMBs);
+        if (n == 1000000)
+            millionPath = dir.filePath(QStringLiteral("layout-%1.oa").arg(n));
     }
-    for (int n : {1000, 10000, 100000}) {
-        const QByteArray image = builtInstances(n);
-        report(QStringLiteral("built design, %1 instances (%2 KB)").arg(n).arg(image.size() / 1000),
-            measure(image, std::max(1, 100000 / n), sink));
+    written.print("written layouts, shapes");
+    Series placed;
+    for (int n : {1000, 10000, 100000, 1000000, 3000000}) {
+        const QByteArray image = writtenInstances(n, dir);
+        if (image.isEmpty())
+            continue;
+        const Figures f = measure(image, std::max(1, 100000 / n), sink);
+        report(QStringLiteral("written layout, %1 instances (%2 KB)").arg(n).arg(image.size() / 1000), f);
+        placed.add(double(f.instances) * f.decodeMBs * 1e6 / double(image.size()), f.plainMBs / f.decodeMBs);
     }
+    placed.print("written layouts, instances");
+    if (!millionPath.isEmpty())
+        reportPeak(argv[0], millionPath);
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
     return 0;
 }

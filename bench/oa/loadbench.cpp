@@ -1,6 +1,8 @@
 // Load speed of the OpenAccess codec against a plain pass over the same bytes
-// (a checksum), measured in the same run: every corpus database, the largest
-// layouts repeatedly, and built images of growing size to show linear cost.
+// (a checksum), measured in the same run: every corpus database together and
+// one by one, the largest layouts repeatedly, and built images of growing size
+// to show linear cost. Targets: load at most 10x the plain pass for every file
+// and image, load and tables at most 20x.
 // The table group is measured the same way: load plus its decode, for the
 // largest schematics and technology databases and for built designs whose
 // tables grow tenfold each step.
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -142,6 +145,19 @@ int main()
                 report(qPrintable(what), measure({f.second}, 50, sink, true));
             }
         }
+
+        // Each file on its own: the worst load/plain ratios (target: 10x).
+        QList<std::pair<double, QString>> ratios;
+        for (const auto& f : files) {
+            const Figures one = measure({f.second}, int(std::max<qsizetype>(1, (2 << 20) / f.second.size())), sink);
+            ratios.append({one.plainMBs / one.loadMBs, f.first.mid(oabench::corpusDir().size() + 1)});
+        }
+        std::sort(ratios.begin(), ratios.end(), std::greater<>());
+        const auto over = std::count_if(ratios.cbegin(), ratios.cend(), [](const auto& r) { return r.first > 10; });
+        std::printf("corpus files one by one: %lld of %lld load above 10x plain; the worst:\n", qlonglong(over),
+            qlonglong(ratios.size()));
+        for (qsizetype i = 0; i < ratios.size() && i < 5; ++i)
+            std::printf("  %6.2fx  %s\n", ratios[i].first, qPrintable(ratios[i].second));
 
         // Cost by file size: load MB/s should not fall as files grow.
         const qint64 limits[] = {16 << 10, 128 << 10, 1 << 20, qint64(1) << 40};

@@ -1,9 +1,11 @@
 // Write speed of the OpenAccess writer against a plain memory copy of the same
-// number of bytes, measured in the same run: layouts of 10^4, 10^5 and 10^6
+// number of bytes, measured in the same run: layouts of 10^3 to 10^6 and 3x10^6
 // shapes (boxes on one layer-purpose, boxes on three, and a mix of paths,
 // polygons and texts on nine): the image built in memory, the whole save (image,
 // temporary file, data sync, rename) and the reading back by the reader.
-// Target: 10^6 shapes within 20x of the copy, shapes/s flat as layouts grow.
+// Targets for 10^6 shapes: the image within 10x of the copy for one pair and
+// 15x for three pairs and for paths/polygons/texts; the save within 20x;
+// shapes/s flat as layouts grow.
 // Then schematics of 10^3 to 10^5 instances, and of as many nets (with a
 // terminal, a pin and an instance terminal each) and properties: records/s
 // flat as they grow (linear growth), beside the copy.
@@ -85,7 +87,7 @@ QList<WriteShapeRecord> mixed(int n)
 
 void run(const char* what, const QList<WriteShapeRecord>& shapes, const QString& path, quint64& sink)
 {
-    const int runs = shapes.size() >= 1000000 ? 2 : 3;
+    const int runs = shapes.size() >= 1000000 ? 2 : shapes.size() >= 100000 ? 3 : 9;
     QByteArray image;
     const double build =
         best(runs, [&] { image = oa::buildShapesDesignImage("bench", shapes, kSaveTime, false); });
@@ -180,7 +182,7 @@ int main()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("layout.oa"));
     quint64 sink = 0;
-    for (int n : {10000, 100000, 1000000}) {
+    for (int n : {1000, 10000, 100000, 1000000, 3000000}) {
         const QString count = QString::number(n);
         run(qPrintable(count + " boxes, 1 pair"), boxes(n, 1), path, sink);
         run(qPrintable(count + " boxes, 3 pairs"), boxes(n, 3), path, sink);

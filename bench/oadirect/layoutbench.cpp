@@ -4,8 +4,11 @@
 // of the files the read takes in, measured in the same run: the design file
 // of every cell sent and the technology of every library they come from. The
 // largest layouts of the corpus, then built layouts of 10^3 to 10^6 shapes
-// with a placement per hundred shapes. Target: openLayout within 1.5x of the
-// load and decode, shapes/s flat as layouts grow.
+// with a placement per hundred shapes, and 3x10^6. Target: openLayout within
+// 1.2x of the load and decode, shapes/s flat as layouts grow. Last, 10^6
+// boxes read by openLayout beside KLayout reading the same boxes from a GDS
+// file (`klayout -b -r`, its read timed inside its script so that its start-up
+// does not count): the target is at least KLayout's shapes per second.
 
 #include "benchsupport.h"
 #include "oaPlugInCore.h"
@@ -19,10 +22,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -267,6 +272,130 @@ bool writeBuiltLayout(const QString& libDir, const QString& cell, int n)
     return true;
 }
 
+// A layout of `n` boxes of 100 x 50 on one layer, in rows of a thousand.
+QList<oa::WriteShapeRecord> boxRows(int n)
+{
+    QList<oa::WriteShapeRecord> shapes;
+    shapes.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        oa::WriteShapeRecord s;
+        s.layer = 1;
+        const qint32 x = (i % 1000) * 200, y = (i / 1000) * 200;
+        s.bbox = {x, y, x + 100, y + 50};
+        shapes.append(s);
+    }
+    return shapes;
+}
+
+// The stream form of `shapes` (boxes only): one cell, each box a boundary of
+// five points on its layer, datatype 0.
+class GdsWriter {
+public:
+    QByteArray boxes(const QString& cell, const QList<oa::WriteShapeRecord>& shapes)
+    {
+        m_out.clear();
+        m_out.reserve(qsizetype(shapes.size()) * 68 + 256);
+        record(0x0002, {600}); // HEADER, version
+        record(0x0102, QList<qint16>(12, 1)); // BGNLIB, dates
+        text(0x0206, QStringLiteral("bench"));
+        header(0x0305, 16); // UNITS: a database unit of 1 nm, in um and in m
+        m_out += real8(1e-3) + real8(1e-9);
+        record(0x0502, QList<qint16>(12, 1)); // BGNSTR
+        text(0x0606, cell);
+        for (const oa::WriteShapeRecord& s : shapes) {
+            record(0x0800, {}); // BOUNDARY
+            record(0x0D02, {qint16(s.layer)});
+            record(0x0E02, {qint16(s.purpose)});
+            const qint32 xy[10] = {s.bbox.x1, s.bbox.y1, s.bbox.x1, s.bbox.y2, s.bbox.x2, s.bbox.y2, s.bbox.x2,
+                s.bbox.y1, s.bbox.x1, s.bbox.y1};
+            header(0x1003, 40);
+            for (qint32 v : xy)
+                word(quint32(v));
+            record(0x1100, {}); // ENDEL
+        }
+        record(0x0700, {}); // ENDSTR
+        record(0x0400, {}); // ENDLIB
+        return m_out;
+    }
+
+private:
+    void bigEndian(quint32 v, int bytes)
+    {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            m_out += char(v >> shift);
+    }
+    void header(quint16 type, int bytes)
+    {
+        bigEndian(quint32(bytes + 4), 2);
+        bigEndian(type, 2);
+    }
+    void word(quint32 v) { bigEndian(v, 4); }
+    void record(quint16 type, const QList<qint16>& values)
+    {
+        header(type, int(values.size()) * 2);
+        for (qint16 v : values)
+            bigEndian(quint16(v), 2);
+    }
+    void text(quint16 type, const QString& value)
+    {
+        QByteArray bytes = value.toLatin1();
+        if (bytes.size() % 2)
+            bytes += '\0';
+        header(type, int(bytes.size()));
+        m_out += bytes;
+    }
+    // The stream's 8-byte real: sign, excess-64 exponent of 16, 56-bit mantissa.
+    static QByteArray real8(double v)
+    {
+        int exponent = 64;
+        while (v >= 1) {
+            v /= 16;
+            ++exponent;
+        }
+        while (v > 0 && v < 1.0 / 16) {
+            v *= 16;
+            --exponent;
+        }
+        const quint64 mantissa = quint64(std::llround(std::ldexp(v, 56)));
+        QByteArray out(1, char(exponent));
+        for (int shift = 48; shift >= 0; shift -= 8)
+            out += char(mantissa >> shift);
+        return out;
+    }
+
+    QByteArray m_out;
+};
+
+// KLayout reads `gds` in batch mode; its script times the read alone and
+// prints the seconds and the shapes it holds. False when KLayout is missing
+// or fails.
+bool klayoutRead(const QString& gds, const QString& scriptDir, double& seconds, qint64& shapes)
+{
+    const QString script = scriptDir + QStringLiteral("/read.rb");
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write("start = Time.now\n"
+                      "layout = RBA::Layout.new\n"
+                      "layout.read($input)\n"
+                      "elapsed = Time.now - start\n"
+                      "shapes = 0\n"
+                      "layout.each_cell { |c| layout.layer_indexes.each { |l| shapes += c.shapes(l).size } }\n"
+                      "puts \"#{elapsed} #{shapes}\"\n")
+            < 0)
+        return false;
+    file.close();
+    QProcess klayout;
+    klayout.start(QStringLiteral("klayout"),
+        {QStringLiteral("-b"), QStringLiteral("-r"), script, QStringLiteral("-rd"), QStringLiteral("input=") + gds});
+    if (!klayout.waitForFinished(600000) || klayout.exitStatus() != QProcess::NormalExit || klayout.exitCode() != 0)
+        return false;
+    const QList<QByteArray> words = klayout.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    bool ok = words.size() == 2;
+    seconds = ok ? words[0].toDouble(&ok) : 0;
+    shapes = ok ? words[1].toLongLong(&ok) : 0;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -312,13 +441,46 @@ int main(int argc, char** argv)
     if (!writeBuiltLayout(benchLib, QStringLiteral("leaf"), 16))
         return 1;
     Totals built;
-    for (int n : {1000, 10000, 100000, 1000000}) {
+    for (int n : {1000, 10000, 100000, 1000000, 3000000}) {
         const QString cell = QStringLiteral("top%1").arg(n);
         if (!writeBuiltLayout(benchLib, cell, n))
             return 1;
         measure(korvane, QStringLiteral("benchlib"), cell, QStringLiteral("layout"), built, sink);
     }
     summary("built layouts", built);
+
+    // The same 10^6 boxes through openLayout and through KLayout from GDS.
+    const QList<oa::WriteShapeRecord> boxes = boxRows(1000000);
+    oa::OaWriteDatabase writer;
+    const QString boxesPath = benchLib + QStringLiteral("/boxes/layout/layout.oa");
+    if (!QDir().mkpath(QFileInfo(boxesPath).absolutePath())
+        || !writer.saveLayoutDesignWithShapes(boxesPath, QStringLiteral("boxes"), boxes)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(boxesPath), qPrintable(writer.error()));
+        return 1;
+    }
+    Totals ours;
+    measure(korvane, QStringLiteral("benchlib"), QStringLiteral("boxes"), QStringLiteral("layout"), ours, sink);
+    const QString gds = work.filePath(QStringLiteral("boxes.gds"));
+    QFile gdsFile(gds);
+    if (!gdsFile.open(QIODevice::WriteOnly) || gdsFile.write(GdsWriter().boxes(QStringLiteral("boxes"), boxes)) < 0)
+        return 1;
+    gdsFile.close();
+    double best = 1e300;
+    qint64 theirShapes = 0;
+    for (int r = 0; r < 3; ++r) {
+        double s = 0;
+        if (!klayoutRead(gds, work.path(), s, theirShapes)) {
+            std::printf("KLayout comparison skipped: klayout -b did not run (tools/kv bench installs it)\n");
+            best = 0;
+            break;
+        }
+        best = std::min(best, s);
+    }
+    if (best > 0 && ours.plugin > 0)
+        std::printf("10^6 boxes: openLayout %.2fM shapes/s from %.1f MB | KLayout %.2fM shapes/s (%lld shapes) from"
+                    " %.1f MB of GDS | ours/KLayout %.2f (target >= 1)\n",
+            ours.shapes / ours.plugin / 1e6, QFileInfo(boxesPath).size() / 1e6, theirShapes / best / 1e6,
+            qlonglong(theirShapes), gdsFile.size() / 1e6, (ours.shapes / ours.plugin) / (theirShapes / best));
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
     return 0;
 }
