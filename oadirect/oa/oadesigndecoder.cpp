@@ -22,7 +22,6 @@ constexpr quint64 kDesignViaParamDataId = 265;
 constexpr quint64 kViaDataId = 264;
 constexpr quint64 kViaHeaderDataId = 262;
 constexpr quint64 kNameTableMember = 257;
-constexpr quint32 kMaxNumUsed = 2000000;
 constexpr quint32 kMaxCapacity = 64;
 constexpr quint32 kMinMembers = 4;
 constexpr qint64 kMaxColumnOffset = qint64(1) << 48;
@@ -306,7 +305,7 @@ quint32 OaDesignDecoder::readTableNumUsed(qint64 tableStart, const NestedToc& to
         if (offset < 0 || !reader.has(tableStart + offset, 4))
             continue;
         const quint32 v = reader.peekLeU4(tableStart + offset);
-        if (v >= 1 && v <= kMaxNumUsed)
+        if (v >= 1 && v <= maxTableRows(reader.size()))
             return v;
     }
     return toc.memberCount;

@@ -86,7 +86,7 @@ bool readMarkedIndexTable(const ByteReader& reader, qint64 start, qint64 end,
         if (marker < kIndexMarker || code < 1 || code > 8)
             continue;
         const qint64 count = (end - (h + 8)) / entryWidth(code);
-        if (count < 1 || count > kMaxIndexEntries)
+        if (count < 1 || count > maxTableRows(reader.size()))
             continue;
         if (readEntries(reader, h + 8, count, code, 0, mode, out))
             return true;

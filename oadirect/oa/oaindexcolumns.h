@@ -12,6 +12,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace oa {
@@ -24,10 +25,18 @@ enum class IndexEntries {
 };
 
 constexpr quint32 kIndexMarker = 0xC0000000u;
-constexpr qint64 kMaxIndexEntries = 2000000;
+
+// The most rows a table is taken to have in a buffer of `bufferBytes`: two
+// million, or as many as could keep a two-byte word each in the buffer. A row
+// count or an index table beyond it is read as damage; a fixed cap alone would
+// cut large layouts short without a word.
+inline qint64 maxTableRows(qint64 bufferBytes)
+{
+    return std::max<qint64>(2000000, bufferBytes / 2);
+}
 
 // A marked index table (marker and width code 1-8 required) whose header is
-// tried at `start` + each of `headerOffsets` in turn. 1 to 2,000,000 entries;
+// tried at `start` + each of `headerOffsets` in turn. 1 to maxTableRows entries;
 // widths 3, 5, 6 and 7 give entries of 0 (before the reference mapping). The
 // first header that yields entries wins.
 bool readMarkedIndexTable(const ByteReader& reader, qint64 start, qint64 end,

@@ -2,6 +2,7 @@
 // header reference per row) and the InstHeader table naming each master.
 
 #include "oadesigndecoder.h"
+#include "oaindexcolumns.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,6 @@ constexpr quint64 kNameRefs = 1031;
 constexpr quint64 kLibName = 1024;
 constexpr quint64 kCellName = 1025;
 constexpr quint64 kViewName = 1026;
-constexpr quint32 kMaxRows = 2000000;
 
 // Where rows start in a column, and how wide they are: a column's rows follow
 // a header of its own.
@@ -310,7 +310,7 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     const qint64 originColumn = instStart + originColumnOffset;
 
     qint64 n = readTableNumUsed(instStart, toc);
-    if (n < 1 || n > kMaxRows) {
+    if (n < 1 || n > maxTableRows(reader.size())) {
         const QList<quint32>* list = cachedColumn(ColumnReading::IndexMem, headerColumn, instEnd);
         n = list ? list->size() : 0;
     }
@@ -319,7 +319,7 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     // small damaged file into millions of rows.
     const qint64 firstOrigin = originColumn + kOriginColumnHeader;
     n = qMin<qint64>(n, (qMin(instEnd, reader.size()) - firstOrigin) / kOriginSize);
-    if (n < 1 || n > kMaxRows)
+    if (n < 1 || n > maxTableRows(reader.size()))
         return;
 
     auto column = [&](quint64 member, auto read, quint64 defaultSize) {

@@ -1,5 +1,7 @@
 #include "oanestedtable.h"
 
+#include "oaindexcolumns.h"
+
 #include <cstdlib>
 
 namespace oa {
@@ -7,8 +9,6 @@ namespace oa {
 namespace {
 
 constexpr quint32 kMaxMembers = 100000;
-constexpr quint32 kMaxNumUsed = 2000000;
-constexpr qint64 kMaxIndexEntries = 2000000;
 constexpr qint32 kMaxVarMemCoordinate = 99999999;
 
 // Header positions searched, relative to the column start.
@@ -100,7 +100,7 @@ quint32 OaNestedTableReader::readTableNumUsed(qint64 tableStart, const NestedToc
         const qint64 at = column - 4;
         if (column >= 4 && m_reader.has(at, 4)) {
             const quint32 v = qFromLittleEndian(m_reader.peekRawU4(at));
-            if (v >= 1 && v <= kMaxNumUsed)
+            if (v >= 1 && v <= maxTableRows(m_reader.size()))
                 return v;
         }
     }
@@ -121,7 +121,7 @@ bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* of
             continue;
         const qint64 width = w == 3 ? 4 : w;
         const qint64 k = (end - (h + 8)) / width;
-        if (k < 1 || k > kMaxIndexEntries)
+        if (k < 1 || k > maxTableRows(m_reader.size()))
             continue;
         // Reading all k entries fails exactly when the last one lies past the buffer.
         if (!m_reader.has(h + 8, k * width))

@@ -55,7 +55,7 @@ public:
     static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
     static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
     // Rows in use: the word of member 3, else of member 2 (each 1 to
-    // 2,000,000), else the member count.
+    // maxTableRows), else the member count.
     quint32 readTableNumUsed(qint64 tableStart, const NestedToc& toc) const;
 
     // Index tables: one integer per row after a marker and width code found

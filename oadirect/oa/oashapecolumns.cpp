@@ -10,7 +10,6 @@ namespace oa {
 namespace {
 
 constexpr quint32 kMaxMembers = 100000;
-constexpr quint32 kMaxNumUsed = 2000000;
 // Stored column offsets are clamped here: far beyond any buffer, yet small
 // enough that adding row offsets to them cannot overflow.
 constexpr quint64 kMaxColumnOffset = quint64(1) << 48;
@@ -121,14 +120,14 @@ quint32 OaShapeDecoder::readTableNumUsed(qint64 tableStart, const NestedToc& toc
     const qint64 at3 = tocColumnOffset(toc, Member::NumUsed);
     if (at3 >= 0 && reader.has(posAdd(tableStart, at3), 4)) {
         const quint32 v = reader.peekLeU4(tableStart + at3);
-        if (v >= 1 && v <= kMaxNumUsed)
+        if (v >= 1 && v <= maxTableRows(reader.size()))
             return v;
     }
     const qint64 at2 = tocColumnOffset(toc, Member::NumUsedAlt);
     if (at2 >= 0) {
         // Read without a bounds test: beyond the data it is a format error.
         const quint32 v = reader.peekU4(posAdd(tableStart, at2));
-        if (v >= 1 && v <= kMaxNumUsed)
+        if (v >= 1 && v <= maxTableRows(reader.size()))
             return v;
     }
     return toc.memberCount;

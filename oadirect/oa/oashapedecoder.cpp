@@ -17,7 +17,6 @@ constexpr quint32 kShapeType = 26;
 constexpr quint64 kLppHeaderDataId = 269;
 constexpr quint64 kLayerHeaderDataId = 270;
 constexpr quint64 kOccurrenceDataBit = quint64(1) << 62;
-constexpr quint32 kMaxShapeRows = 2000000;
 constexpr qint64 kMaxReservedShapes = 1000000;
 constexpr quint32 kMaxLppRows = 100000;
 constexpr qint64 kSearchPoints = 50000000;
@@ -425,7 +424,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // million rows.
     const qint64 held = qMin(tableEnd, reader.size()) - tableStart;
     const quint32 n = quint32(qMin<qint64>(readTableNumUsed(tableStart, toc), held / 2));
-    if (n < 1 || n > kMaxShapeRows)
+    if (n < 1 || n > maxTableRows(reader.size()))
         return;
     const QList<quint32> lppIndices = readShapeLppIndices(toc, tableStart, n);
     const QList<quint8> subTypes = readShapeSubTypes(toc, tableStart, n);

@@ -25,7 +25,6 @@ constexpr qint64 kEntryScanBytes = 8192;
 constexpr qint64 kColumnScanBytes = 512;
 constexpr qint64 kStatusMarkerWindow = 256;
 constexpr qint64 kHeaderWindow = 64;
-constexpr quint32 kMaxArrays = 2000000;
 constexpr quint32 kMaxStatusValue = 800005;
 
 bool plausibleStatus(quint32 word)
@@ -273,7 +272,7 @@ PointArrayInfo& OaShapeDecoder::getPointArrayInfo(qint64 s, qint64 z, const Nest
 
 bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const
 {
-    if (count < 1 || count > kMaxArrays || end < start + 8)
+    if (count < 1 || count > maxTableRows(reader.size()) || end < start + 8)
         return false;
     for (qint64 p = start; p < start + kHeaderWindow && p + 8 <= end; ++p) {
         if (!reader.has(p, 8) || reader.peekLeU4(p) < kIndexMarker)
@@ -323,7 +322,7 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
     quint8 kind)
 {
     const quint32 n = readTableNumUsed(tableStart, toc);
-    if (n < 1 || n > 2000000)
+    if (n < 1 || n > maxTableRows(reader.size()))
         return;
     struct Sample {
         qint32 entry;

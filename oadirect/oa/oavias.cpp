@@ -3,6 +3,7 @@
 // design's via parameter sets.
 
 #include "oadesigndecoder.h"
+#include "oaindexcolumns.h"
 
 #include "oaindexcolumns.h"
 
@@ -30,7 +31,6 @@ constexpr quint64 kParamSet = 1031;
 constexpr quint64 kParamRecords = 768;
 
 constexpr quint32 kMaxParamSets = 100000;
-constexpr quint32 kMaxRows = 2000000;
 constexpr qint32 kMaxCoordinate = 100000000;
 constexpr qint64 kParamBytes = 88;
 constexpr quint16 kDeleted = 0x8000;
@@ -122,7 +122,7 @@ QList<quint16> OaDesignDecoder::readFlagsColumn(const NestedToc& toc, qint64 tab
         return flags;
     const qint64 first = column + 8 + 4 * qint64(words);
     const qint64 fit = (qMin(tableEnd, reader.size()) - first) / qint64(width);
-    flags.reserve(qBound<qint64>(0, qMin(rows, fit), kMaxRows));
+    flags.reserve(qBound<qint64>(0, qMin(rows, fit), maxTableRows(reader.size())));
     for (qint64 row = 0; row < rows && row < fit; ++row)
         flags.append(width == 1 ? reader.peekU1(first + row) : reader.peekLeU2(first + 2 * row));
     return flags;
@@ -249,7 +249,7 @@ void OaDesignDecoder::decodeViaTable(const FileTocEntry& via, const FileTocEntry
     // The origin column holds one pair per row: the table's row count bounds
     // it (its member count would cap a layout at a handful of vias).
     const quint32 numUsed = readTableNumUsed(viaStart, toc);
-    const qint64 rowBound = numUsed >= 1 && numUsed <= kMaxRows ? numUsed : toc.memberCount;
+    const qint64 rowBound = numUsed >= 1 && numUsed <= maxTableRows(reader.size()) ? numUsed : toc.memberCount;
     const qint64 originsEnd = qMin(viaEnd, firstOrigin + kOriginSize * rowBound);
     const qint64 n = countPlausibleOrigins(reader, firstOrigin, originsEnd);
     if (n == 0)

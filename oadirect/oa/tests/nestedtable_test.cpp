@@ -144,18 +144,23 @@ TEST(NestedTable, NumUsedFallsBack)
         quint32 member3;
         quint32 member2;
         quint32 expected;
+        qsizetype rowBytes = 0; // bytes after the table, where its rows would lie
     };
     const Case cases[] = {
         {"member 3", 7, 9, 7},
         {"member 3 zero", 0, 9, 9},
         {"member 3 too large", 2000001, 9, 9},
+        {"member 3 too large for its bytes", 3000000, 9, 9, 5000000},
+        {"member 3 above two million, its rows in the buffer", 3000000, 9, 3000000, 6000000},
+        {"member 2 above two million, its rows in the buffer", 0, 3000000, 3000000, 6000000},
         {"neither", 0, 0, 2},
     };
     for (const Case& c : cases) {
         // Count words sit at their stored offset; the word after each
         // belongs to the next member and must not be taken for the count.
         const QByteArray t = tableBytes(b, {{3, OaImageBuilder::le4(c.member3) + OaImageBuilder::le4(5)},
-                                              {2, OaImageBuilder::le4(c.member2) + OaImageBuilder::le4(5)}});
+                                              {2, OaImageBuilder::le4(c.member2) + OaImageBuilder::le4(5)}})
+            + QByteArray(c.rowBytes, '\0');
         const OaNestedTableReader reader(t, false);
         NestedToc toc;
         ASSERT_TRUE(reader.parseNestedToc(0, t.size(), toc));

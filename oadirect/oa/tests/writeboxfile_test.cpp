@@ -210,6 +210,23 @@ TEST(WriteBoxFile, BoxesGiveShapeTablesAndTheDesignBox)
     EXPECT_EQ(db.objectTableTypes().value(271), 26u);
 }
 
+// A count above two million is believed where the file holds the rows: a
+// layout of more shapes than that reads back whole, not as a handful.
+TEST(WriteBoxFile, MoreThanTwoMillionBoxesReadBackWhole)
+{
+    constexpr int kBoxes = 2100000;
+    QList<oa::ObjBox> boxes;
+    boxes.reserve(kBoxes);
+    for (int i = 0; i < kBoxes; ++i)
+        boxes.append({(i % 1000) * 200, (i / 1000) * 200, (i % 1000) * 200 + 100, (i / 1000) * 200 + 50});
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(oa::buildBoxDesignImage("big", 3, 1, boxes, {}, kClock, false)));
+    const QList<oa::ShapeRecord>& shapes = db.shapes();
+    ASSERT_EQ(shapes.size(), kBoxes);
+    EXPECT_EQ(shapes.last().bbox, boxes.last());
+    EXPECT_EQ(shapes.last().index, kBoxes - 1);
+}
+
 TEST(WriteBoxFile, FastPathAcceptance)
 {
     auto shape = [](quint8 kind, qint32 layer, qint32 purpose) {
