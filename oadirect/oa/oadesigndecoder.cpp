@@ -22,9 +22,6 @@ constexpr quint64 kDesignViaParamDataId = 265;
 constexpr quint64 kViaDataId = 264;
 constexpr quint64 kViaHeaderDataId = 262;
 constexpr quint64 kNameTableMember = 257;
-constexpr quint32 kMaxCapacity = 64;
-constexpr quint32 kMinMembers = 4;
-constexpr qint64 kMaxColumnOffset = qint64(1) << 48;
 
 // The table of a type: the largest with the preferred data ID, else the
 // largest of at least 64 bytes.
@@ -211,64 +208,7 @@ bool OaDesignDecoder::readNameRefColumnRow(const NestedToc& toc, qint64 tableSta
 
 bool OaDesignDecoder::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const
 {
-    out = NestedToc();
-    if (tableStart < 0 || tableEnd < tableStart + 4)
-        return false;
-    // Read without a bounds test: a table in the last four bytes is a format error.
-    const quint32 lead = reader.peekLeU4(tableStart);
-    for (qint64 skip : {qint64(lead), qint64(4), qint64(8), qint64(12), qint64(16)}) {
-        if (skip == 0 || tableEnd - tableStart - 16 < skip)
-            continue;
-        NestedToc scratch;
-        if (parseNestedTocAt(tableStart, tableEnd, quint32(skip), scratch)) {
-            out = std::move(scratch);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool OaDesignDecoder::parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint32 skip, NestedToc& out) const
-{
-    out = NestedToc();
-    if (tableStart < 0 || skip == 0)
-        return false;
-    const qint64 c = tableStart + skip;
-    if (c + 16 > tableEnd)
-        return false;
-    QList<qint64> candidates{c, alignUp8(c)};
-    for (qint64 d : {4, 8, 12, 16}) {
-        candidates.append(c + d);
-        candidates.append(alignUp8(c + d));
-    }
-    for (qint64 g : candidates) {
-        if (g < tableStart || g > tableEnd - 16)
-            continue;
-        const qint64 n0 = alignUp8(g);
-        if (!reader.has(n0, 16))
-            continue;
-        const quint32 capacity = reader.peekU4(n0 + 8);
-        const quint32 n = reader.peekU4(n0 + 12);
-        if (capacity < 1 || capacity > kMaxCapacity || n < kMinMembers || n > capacity
-            || !reader.has(n0 + 16, 16 * qint64(n)))
-            continue;
-        NestedToc toc;
-        toc.memberIds.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            const quint64 id = reader.peekU8(n0 + 16 + 8 * qint64(i));
-            const quint64 offset = reader.peekU8(n0 + 16 + 8 * (qint64(n) + i));
-            toc.memberIds.append(id);
-            // Offsets beyond the signed range count as absent; large ones are
-            // clamped so that adding row offsets cannot overflow.
-            toc.columnOffsets.insert(id, offset > quint64(std::numeric_limits<qint64>::max())
-                    ? -1
-                    : qMin(qint64(offset), kMaxColumnOffset));
-        }
-        toc.memberCount = n;
-        out = std::move(toc);
-        return true;
-    }
-    return false;
+    return OaNestedTableReader::findNestedToc(reader, tableStart, tableEnd, NestedTocSearch::designTables(), out);
 }
 
 // A member the table lacks falls back to the member of its low byte, then to

@@ -54,7 +54,6 @@ public:
     // Nested-table readers. Column positions are relative to the stored
     // column offset (the column base).
     bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
-    bool parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint32 skip, NestedToc& out) const;
     static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
     static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
     quint32 readTableNumUsed(qint64 tableStart, const NestedToc& toc) const;

@@ -2,14 +2,18 @@
 
 #include "oaindexcolumns.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace oa {
 
 namespace {
 
-constexpr quint32 kMaxMembers = 100000;
 constexpr qint32 kMaxVarMemCoordinate = 99999999;
+// Stored column offsets are clamped here: far beyond any buffer, yet small
+// enough that adding row offsets to them cannot overflow.
+constexpr qint64 kMaxColumnOffset = qint64(1) << 48;
 
 // Header positions searched, relative to the column start.
 constexpr int kIndexOffsets[] = {0, 4, 8, 12, 16, 20, 24, 28, 32};
@@ -24,40 +28,85 @@ OaNestedTableReader::OaNestedTableReader(const QByteArray& data, bool swap)
 
 bool OaNestedTableReader::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const
 {
-    out = NestedToc();
-    const qint64 t = tableStart;
-    if (t < 0 || t > tableEnd - 4 || !m_reader.has(t, 4))
+    return findNestedToc(m_reader, tableStart, tableEnd, NestedTocSearch(), out);
+}
+
+namespace {
+
+// The contents at `n0` (8-aligned, its 16-byte head inside the table), if
+// `search` believes them.
+bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch& search, NestedToc& out)
+{
+    const quint32 capacity = reader.peekU4(n0 + 8);
+    const quint32 n = reader.peekU4(n0 + 12);
+    if (capacity < 1 || capacity > search.maxCapacity || n < search.minMembers || n > search.maxMembers
+        || (search.membersWithinCapacity && n > capacity))
         return false;
-    const qint64 n0 = alignUp8(t + qint64(m_reader.peekRawU4(t)));
-    if (n0 < t || n0 > tableEnd - 16)
+    // The arrays need only lie within the buffer, not the table.
+    const qint64 arrays = search.sizes ? 3 : 2;
+    if (!reader.has(n0 + 16, 8 * arrays * qint64(n)))
         return false;
-    try {
-        const quint32 capacity = m_reader.peekU4(n0 + 8);
-        if (capacity < 1 || capacity > kMaxMembers)
-            return false;
-        const quint32 n = m_reader.peekU4(n0 + 12);
-        if (n < 1 || n > capacity)
-            return false;
-        // The three arrays need only lie within the buffer, not the table.
-        if (!m_reader.has(n0 + 16, 24 * qint64(n)))
-            return false;
-        NestedToc toc;
-        toc.memberIds.reserve(n);
-        const qint64 ids = n0 + 16;
-        const qint64 offsets = ids + 8 * qint64(n);
-        const qint64 sizes = offsets + 8 * qint64(n);
-        for (quint32 i = 0; i < n; ++i) {
-            const quint64 id = m_reader.peekU8(ids + 8 * qint64(i));
-            toc.memberIds.append(id);
-            toc.columnOffsets.insert(id, qint64(m_reader.peekU8(offsets + 8 * qint64(i)) + 4));
-            toc.columnSizes.insert(id, m_reader.peekU8(sizes + 8 * qint64(i)));
+    NestedToc toc;
+    toc.base = search.base;
+    toc.memberIds.reserve(n);
+    const qint64 ids = n0 + 16;
+    const qint64 offsets = ids + 8 * qint64(n);
+    const qint64 sizes = offsets + 8 * qint64(n);
+    const qint64 baseAdd = search.base == ColumnBase::StoredPlus4 ? 4 : 0;
+    for (quint32 i = 0; i < n; ++i) {
+        const quint64 id = reader.peekU8(ids + 8 * qint64(i));
+        const quint64 offset = reader.peekU8(offsets + 8 * qint64(i));
+        toc.memberIds.append(id);
+        // An all-ones offset (or any beyond the signed range) marks a member
+        // without a column; large ones are clamped so that adding row
+        // offsets to them cannot overflow.
+        if (offset > quint64(std::numeric_limits<qint64>::max())) {
+            toc.columnOffsets.remove(id);
+            toc.columnSizes.remove(id);
+            continue;
         }
-        toc.memberCount = n;
-        out = std::move(toc);
-        return true;
-    } catch (const OaError&) {
-        return false;
+        toc.columnOffsets.insert(id, std::min(qint64(offset), kMaxColumnOffset) + baseAdd);
+        if (search.sizes)
+            toc.columnSizes.insert(id, reader.peekU8(sizes + 8 * qint64(i)));
     }
+    toc.memberCount = n;
+    out = std::move(toc);
+    return true;
+}
+
+} // namespace
+
+bool OaNestedTableReader::findNestedToc(const ByteReader& reader, qint64 tableStart, qint64 tableEnd,
+    const NestedTocSearch& search, NestedToc& out)
+{
+    using Start = NestedTocSearch::Start;
+    out = NestedToc();
+    if (tableStart < 0 || tableEnd < tableStart + 4 || !reader.has(tableStart, 4))
+        return false;
+    const quint32 lead = reader.peekLeU4(tableStart);
+    QList<qint64> skips{qint64(lead)};
+    if (search.start != Start::LeadWord)
+        skips << 4 << 8 << 12 << 16;
+    for (qint64 skip : skips) {
+        if (skip == 0 && search.start != Start::LeadWord)
+            continue;
+        const qint64 c = tableStart + skip;
+        QList<qint64> starts{c};
+        if (search.start == Start::LeadWordOrShiftedSkips)
+            for (qint64 d : {0, 4, 8, 12, 16}) {
+                if (d > 0)
+                    starts.append(c + d);
+                starts.append(alignUp8(c + d));
+            }
+        for (qint64 g : starts) {
+            const qint64 n0 = alignUp8(g);
+            if (n0 > tableEnd - 16 || !reader.has(n0, 16))
+                continue;
+            if (readNestedTocAt(reader, n0, search, out))
+                return true;
+        }
+    }
+    return false;
 }
 
 qint64 OaNestedTableReader::tocColumnOffset(const NestedToc& toc, quint64 member)

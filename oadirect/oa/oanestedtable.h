@@ -14,12 +14,66 @@
 
 namespace oa {
 
+// What a table's column offsets count from.
+enum class ColumnBase : quint8 {
+    Stored,      // the offset as stored (shape and design tables)
+    StoredPlus4, // stored + 4: the column after the count word the offset names (the table decoder's)
+};
+
+// How a nested table of contents is looked for, and which one is believed.
+struct NestedTocSearch {
+    // Where the contents may start, tried in this order. Each start is taken
+    // to the next multiple of 8 before the contents are read there.
+    enum class Start : quint8 {
+        LeadWord,        // where the table's leading length word points
+        LeadWordOrSkips, // there, else 4, 8, 12 and 16 bytes in; a zero length word is passed over
+        // As LeadWordOrSkips, each start also tried 4, 8, 12 and 16 bytes on,
+        // as it is and 8-aligned.
+        LeadWordOrShiftedSkips,
+    };
+    Start start = Start::LeadWord;
+    ColumnBase base = ColumnBase::StoredPlus4;
+    quint32 maxCapacity = 100000; // the most member slots the contents may declare
+    quint32 minMembers = 1;
+    quint32 maxMembers = 100000;
+    bool membersWithinCapacity = true; // the member count may not exceed the slots
+    bool sizes = true;                 // a column size follows each offset (and is kept)
+
+    // The searches of the three decoders. The table decoder's tables: the defaults.
+    static NestedTocSearch objectTables() { return {}; }
+    // Shape tables and their sub-tables: the length word or a few words in,
+    // offsets as stored, any number of slots.
+    static NestedTocSearch shapeTables()
+    {
+        NestedTocSearch s;
+        s.start = Start::LeadWordOrSkips;
+        s.base = ColumnBase::Stored;
+        s.maxCapacity = 0xFFFFFFFFu;
+        s.membersWithinCapacity = false;
+        return s;
+    }
+    // Instance, via and header tables: their contents drift a few words from
+    // where the length word points; at least 4 of at most 64 slots, no sizes.
+    static NestedTocSearch designTables()
+    {
+        NestedTocSearch s;
+        s.start = Start::LeadWordOrShiftedSkips;
+        s.base = ColumnBase::Stored;
+        s.maxCapacity = 64;
+        s.minMembers = 4;
+        s.maxMembers = 64;
+        s.sizes = false;
+        return s;
+    }
+};
+
 // The parsed nested table of contents of one object table.
 struct NestedToc {
     QList<quint64> memberIds;             // in file order
-    QHash<quint64, qint64> columnOffsets; // member -> column start relative to the table start (stored + 4)
-    QHash<quint64, quint64> columnSizes;  // member -> stored column size
+    QHash<quint64, qint64> columnOffsets; // member -> column start relative to the table start (see `base`)
+    QHash<quint64, quint64> columnSizes;  // member -> stored column size, when the search keeps sizes
     quint32 memberCount = 0;
+    ColumnBase base = ColumnBase::StoredPlus4;
 
     NestedToc() = default;
     NestedToc(const NestedToc&) = default;
@@ -31,6 +85,7 @@ struct NestedToc {
         columnOffsets = std::exchange(other.columnOffsets, {});
         columnSizes = std::exchange(other.columnSizes, {});
         memberCount = std::exchange(other.memberCount, 0);
+        base = other.base;
         return *this;
     }
 };
@@ -51,7 +106,13 @@ public:
 
     const ByteReader& byteReader() const { return m_reader; }
 
+    // The table's nested table of contents as the table decoder's tables keep
+    // it (at the leading length word, offsets stored + 4).
     bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
+    // The one parser of nested tables of contents: the first `search` finds
+    // and believes within [tableStart, tableEnd). Never throws.
+    static bool findNestedToc(const ByteReader& reader, qint64 tableStart, qint64 tableEnd,
+        const NestedTocSearch& search, NestedToc& out);
     static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
     static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
     // Rows in use: the word of member 3, else of member 2 (each 1 to

@@ -1,6 +1,7 @@
 // The shape decoder's column readers. Unlike the table decoder's they search
-// for the nested table of contents, keep column offsets and sizes as stored,
-// and read index tables at other header positions.
+// for the nested table of contents a few words about (NestedTocSearch::
+// shapeTables), keep column offsets and sizes as stored, and read index
+// tables at other header positions.
 
 #include "oaindexcolumns.h"
 #include "oashapedecoder.h"
@@ -8,11 +9,6 @@
 namespace oa {
 
 namespace {
-
-constexpr quint32 kMaxMembers = 100000;
-// Stored column offsets are clamped here: far beyond any buffer, yet small
-// enough that adding row offsets to them cannot overflow.
-constexpr quint64 kMaxColumnOffset = quint64(1) << 48;
 
 // Entries read as stored become clamped references (stored - 1, 0 stays 0).
 void toClampedReferences(QList<quint32>& list)
@@ -25,57 +21,7 @@ void toClampedReferences(QList<quint32>& list)
 
 bool OaShapeDecoder::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const
 {
-    out = NestedToc();
-    if (tableStart < 0 || tableEnd < tableStart + 4)
-        return false;
-    // The leading length word is read without a further test: a table that
-    // starts in the last four bytes is a format error.
-    const quint32 lead = reader.peekLeU4(tableStart);
-    for (qint64 skip : {qint64(lead), qint64(4), qint64(8), qint64(12), qint64(16)}) {
-        if (skip == 0 || tableEnd - tableStart - 16 < skip)
-            continue;
-        NestedToc scratch;
-        if (parseNestedTocAt(tableStart, tableEnd, quint32(skip), scratch) && scratch.memberCount >= 1) {
-            out = std::move(scratch);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool OaShapeDecoder::parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint32 skip, NestedToc& out) const
-{
-    out = NestedToc();
-    if (tableStart < 0 || tableEnd < tableStart + 4 || !reader.has(tableStart, 4)
-        || tableEnd - tableStart - 16 < qint64(skip))
-        return false;
-    const qint64 n0 = alignUp8(tableStart + skip);
-    if (!reader.has(n0, 16))
-        return false;
-    const quint32 n = reader.peekU4(n0 + 8) == 0 ? 0 : reader.peekU4(n0 + 12);
-    if (n > kMaxMembers || !reader.has(n0 + 16, 24 * qint64(n)))
-        return false;
-    NestedToc toc;
-    toc.memberIds.reserve(n);
-    const qint64 ids = n0 + 16;
-    const qint64 offsets = ids + 8 * qint64(n);
-    const qint64 sizes = offsets + 8 * qint64(n);
-    for (quint32 i = 0; i < n; ++i) {
-        const quint64 id = reader.peekU8(ids + 8 * qint64(i));
-        const quint64 offset = reader.peekU8(offsets + 8 * qint64(i));
-        toc.memberIds.append(id);
-        // An all-ones offset marks a member without a column.
-        if (offset == ~quint64(0)) {
-            toc.columnOffsets.remove(id);
-            toc.columnSizes.remove(id);
-            continue;
-        }
-        toc.columnOffsets.insert(id, qint64(qMin(offset, kMaxColumnOffset)));
-        toc.columnSizes.insert(id, reader.peekU8(sizes + 8 * qint64(i)));
-    }
-    toc.memberCount = n;
-    out = std::move(toc);
-    return true;
+    return OaNestedTableReader::findNestedToc(reader, tableStart, tableEnd, NestedTocSearch::shapeTables(), out);
 }
 
 // Older writers put one more word before a sub-table's leading length word;

@@ -121,7 +121,6 @@ public:
 
     // Column readers.
     bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
-    bool parseNestedTocAt(qint64 tableStart, qint64 tableEnd, quint32 skip, NestedToc& out) const;
     // A column that is a nested table of its own; its column offsets count
     // from `start` wherever its table of contents is found.
     bool parseSubTable(qint64 start, qint64 end, NestedToc& out) const;

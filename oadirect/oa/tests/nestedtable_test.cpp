@@ -89,6 +89,64 @@ TEST(NestedTable, RejectsBadTablesOfContents)
     EXPECT_FALSE(goodReader.parseNestedToc(0, 23, toc));
 }
 
+// One parser, three searches: where each looks for the contents, which it
+// believes, and what its offsets count from.
+TEST(NestedTable, SearchesOfTheThreeDecoders)
+{
+    using oa::ColumnBase;
+    using oa::NestedTocSearch;
+    const OaImageBuilder b;
+    const auto le4 = [&](quint32 v) { return b.u4(v); };
+    const auto le8 = [&](quint64 v) { return b.u8(v); };
+    // Contents of `slotCount` slots and `ids.size()` members, column i at
+    // offset 16 * i with size 16.
+    const auto contents = [&](quint32 slotCount, const QList<quint64>& ids) {
+        QByteArray c = le8(0) + le4(slotCount) + le4(quint32(ids.size()));
+        for (quint64 id : ids)
+            c += le8(id);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            c += le8(quint64(16 * i));
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            c += le8(16);
+        return c;
+    };
+    const QList<quint64> four{3, 4, 5, 6};
+    struct Case {
+        const char* name;
+        QByteArray table;
+        bool object, shape, design; // found by each search
+    };
+    const Case cases[] = {
+        {"at the length word", le4(8) + le4(0) + contents(4, four) + QByteArray(64, '\0'), true, true, true},
+        {"past a zero length word", le4(0) + le4(0) + contents(4, four) + QByteArray(64, '\0'), false, true, true},
+        {"two words past where the length word points", le4(8) + le4(0) + le8(0) + le8(0) + contents(4, four)
+                + QByteArray(64, '\0'),
+            false, false, true},
+        {"more members than slots", le4(8) + le4(0) + contents(2, four) + QByteArray(64, '\0'), false, true, false},
+        {"one member", le4(8) + le4(0) + contents(1, {3}) + QByteArray(64, '\0'), true, true, false},
+        {"no member", le4(8) + le4(0) + contents(1, {}) + QByteArray(64, '\0'), false, false, false},
+    };
+    const std::pair<NestedTocSearch, const char*> searches[] = {{NestedTocSearch::objectTables(), "object"},
+        {NestedTocSearch::shapeTables(), "shape"}, {NestedTocSearch::designTables(), "design"}};
+    for (const Case& c : cases) {
+        const bool expected[] = {c.object, c.shape, c.design};
+        const oa::ByteReader reader(c.table, false);
+        for (int i = 0; i < 3; ++i) {
+            const NestedTocSearch& search = searches[i].first;
+            NestedToc toc;
+            ASSERT_EQ(OaNestedTableReader::findNestedToc(reader, 0, c.table.size(), search, toc), expected[i])
+                << c.name << ", " << searches[i].second;
+            if (!expected[i])
+                continue;
+            // Member 3's column is stored at offset 0: the table decoder's
+            // column starts 4 bytes on; only searches that keep sizes have them.
+            EXPECT_EQ(toc.base, search.base) << c.name;
+            EXPECT_EQ(toc.columnOffsets.value(3), search.base == ColumnBase::StoredPlus4 ? 4 : 0) << c.name;
+            EXPECT_EQ(toc.columnSizes.value(3), search.sizes ? 16u : 0u) << c.name;
+        }
+    }
+}
+
 TEST(NestedTable, IndexTableSearch)
 {
     // Header 8 bytes into a column: both readers find it.
