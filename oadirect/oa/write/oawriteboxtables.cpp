@@ -20,18 +20,45 @@ ObjBox unite(const ObjBox& a, const ObjBox& b)
     return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
 
-// The low bytes of `values`, four to a word, the first in the low byte.
-quint32 packBytes(const QList<quint32>& values, qsizetype from, qsizetype count)
+// The low bytes of the pair indexes of rows [from, from + count), four to a
+// word, the first in the low byte; every row on pair 1 without a list.
+quint32 packBytes(const QList<quint32>& pairIndexes, qsizetype from, qsizetype count)
 {
     quint32 word = 0;
     for (qsizetype i = 0; i < count; ++i)
-        word |= (values[from + i] & 0xFF) << (8 * i);
+        word |= ((pairIndexes.isEmpty() ? 1 : pairIndexes[from + i]) & 0xFF) << (8 * i);
     return word;
 }
 
-// The shape table of boxes and ellipses: pair indexes packed four to a word
-// (the last group ahead of the boxes), the boxes, the type column.
-QByteArray buildBoxShapeTable(const QList<ObjBox>& boxes, const QByteArray& kinds, const QList<quint32>& pairIndexes)
+} // namespace
+
+bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>& boxes, QByteArray& kinds,
+    quint32& layer, quint32& purpose)
+{
+    if (shapes.isEmpty())
+        return false;
+    layer = quint32(shapes.first().layer);
+    purpose = quint32(shapes.first().purpose);
+    // Filled in place: a million appends cost more than the records they copy.
+    boxes.resize(shapes.size());
+    kinds.resize(shapes.size());
+    ObjBox* box = boxes.data();
+    char* kind = kinds.data();
+    for (const WriteShapeRecord& s : shapes) {
+        if (quint32(s.layer) != layer || quint32(s.purpose) != purpose || s.netIndex >= 0 || s.pinIndex >= 0
+            || (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse)) {
+            boxes.clear();
+            kinds.clear();
+            return false;
+        }
+        *box++ = s.bbox;
+        *kind++ = char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType);
+    }
+    return true;
+}
+
+void writeBoxShapeTable(
+    ByteWriter& w, const QList<ObjBox>& boxes, const QByteArray& kinds, const QList<quint32>& pairIndexes)
 {
     const qsizetype n = boxes.size();
     const qsizetype lastGroup = (n - 1) % 4 + 1;
@@ -60,37 +87,22 @@ QByteArray buildBoxShapeTable(const QList<ObjBox>& boxes, const QByteArray& kind
                              w.u16(i < n ? quint8(i < kinds.size() ? kinds[i] : kBoxType) : 0);
                          w.append(writetemplates::kShapeCol0x103TailTemplate);
                      }};
-    return writeNestedObjTable(quint32(n),
+    writeNestedObjTable(w, quint32(n),
         {fixedCol(0x104, writetemplates::kShapeCol0x104Template), fixedCol(0x300, writetemplates::kShapeCol0x300Template),
             indexes, coords, types, fixedCol(0x305, writetemplates::kShapeCol0x305Template)},
         34);
 }
 
-} // namespace
-
-bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>& boxes, QByteArray& kinds,
-    quint32& layer, quint32& purpose)
+ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes, const QByteArray& kinds)
 {
-    if (shapes.isEmpty())
-        return false;
-    layer = quint32(shapes.first().layer);
-    purpose = quint32(shapes.first().purpose);
-    boxes.clear();
-    kinds.clear();
-    boxes.reserve(shapes.size());
-    kinds.reserve(shapes.size());
-    for (const WriteShapeRecord& s : shapes) {
-        if (quint32(s.layer) != layer || quint32(s.purpose) != purpose || s.netIndex >= 0 || s.pinIndex >= 0)
-            return false;
-        if (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse)
-            return false;
-        boxes.append(s.bbox);
-        kinds.append(char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType));
-    }
-    return true;
+    ShapeTables tables = buildShapeHeaderTables(layer, purpose, boxes);
+    ByteWriter shapes;
+    writeBoxShapeTable(shapes, boxes, kinds, {});
+    tables.shapes = shapes.take();
+    return tables;
 }
 
-ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes, const QByteArray& kinds)
+ShapeTables buildShapeHeaderTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes)
 {
     ObjBox all = boxes.first();
     for (const ObjBox& b : boxes)
@@ -119,7 +131,7 @@ ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>
     layers.patch32(748, quint32(widthCodeOf(layer + 1)));
     layers.patch32(752, layer + 1);
 
-    return {lpp.take(), layers.take(), buildBoxShapeTable(boxes, kinds, QList<quint32>(boxes.size(), 1))};
+    return {lpp.take(), layers.take(), QByteArray()};
 }
 
 bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& out)
@@ -157,8 +169,9 @@ bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& 
     if (rows.size() < 2)
         return false;
     const quint32 g = quint32(rows.size());
-    out = {buildPackedLppHeaderTable(rows, g, 0), buildPackedLayerHeaderTable(rows, g, 0),
-        buildBoxShapeTable(boxes, kinds, pairIndexes)};
+    ByteWriter table;
+    writeBoxShapeTable(table, boxes, kinds, pairIndexes);
+    out = {buildPackedLppHeaderTable(rows, g, 0), buildPackedLayerHeaderTable(rows, g, 0), table.take()};
     return true;
 }
 

@@ -182,7 +182,14 @@ QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 p
     image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
     DesignBox box;
     if (!boxes.isEmpty()) {
-        placeShapeTables(image, buildShapeTables(layer, purpose, boxes, kinds));
+        // The shape table, nearly the whole file, goes straight into the image.
+        const ShapeTables headers = buildShapeHeaderTables(layer, purpose, boxes);
+        image.placeAligned(269, headers.lppHeader);
+        image.placeAligned(270, headers.layerHeader);
+        const qint64 at = image.size();
+        writeBoxShapeTable(image.writer(), boxes, kinds, {});
+        image.record(271, at);
+        image.writer().align(8);
         for (const ObjBox& b : boxes)
             box.add(b);
     }

@@ -25,10 +25,14 @@ PendingCol fixedCol(quint64 memberId, QByteArray bytes)
     return {memberId, [bytes = std::move(bytes)](ByteWriter& w) { w.append(bytes); }};
 }
 
-QByteArray writeNestedObjTable(quint32 rowCount, const QList<PendingCol>& columns, quint32 tocCapacity,
+namespace {
+
+// The table at the end of `w`, whose first byte lies at `alignmentBase`
+// (mod 8) in its enclosing buffer; offsets count from the table's start.
+void writeNestedObjTableAt(ByteWriter& w, quint32 rowCount, const QList<PendingCol>& columns, quint32 tocCapacity,
     quint32 allocatedRows, quint32 alignmentBase, bool offsetBias)
 {
-    ByteWriter w;
+    const qint64 table = w.size();
     w.u32(4);
     w.zeros((8 - (alignmentBase + 4) % 8) % 8);
     const qint64 dataOffsetAt = w.size();
@@ -42,7 +46,7 @@ QByteArray writeNestedObjTable(quint32 rowCount, const QList<PendingCol>& column
     w.zeros(qint64(n) * 24);
     if (capacity > n)
         w.zeros(24 * qint64(capacity - n) - 4);
-    w.patch64(dataOffsetAt, quint64(w.size()));
+    w.patch64(dataOffsetAt, quint64(w.size() - table));
 
     quint64 allocated = allocatedRows;
     if (!allocated) {
@@ -55,15 +59,15 @@ QByteArray writeNestedObjTable(quint32 rowCount, const QList<PendingCol>& column
     entries.reserve(n);
     const quint32 counts[4] = {0, quint32(allocated), rowCount, 0};
     for (quint64 i = 0; i < 4; ++i) {
-        entries.append({i + 1, quint64(w.size()), 4});
+        entries.append({i + 1, quint64(w.size() - table), 4});
         w.u32(counts[i]);
     }
 
     for (const PendingCol& c : columns) {
-        const quint64 start = quint64(w.size());
+        const quint64 start = quint64(w.size() - table);
         c.write(w);
         w.align(4);
-        const quint64 length = quint64(w.size()) - start;
+        const quint64 length = quint64(w.size() - table) - start;
         if (!c.subMemberIds.isEmpty()) {
             quint64 subTotal = 0;
             for (quint64 s : c.subMemberSizes)
@@ -88,7 +92,22 @@ QByteArray writeNestedObjTable(quint32 rowCount, const QList<PendingCol>& column
         w.patch64(idsAt + 8 * (n + i), entries[i].offset - bias);
         w.patch64(idsAt + 8 * (2 * n + i), entries[i].size);
     }
+}
+
+} // namespace
+
+QByteArray writeNestedObjTable(quint32 rowCount, const QList<PendingCol>& columns, quint32 tocCapacity,
+    quint32 allocatedRows, quint32 alignmentBase, bool offsetBias)
+{
+    ByteWriter w;
+    writeNestedObjTableAt(w, rowCount, columns, tocCapacity, allocatedRows, alignmentBase, offsetBias);
     return w.take();
+}
+
+void writeNestedObjTable(ByteWriter& w, quint32 rowCount, const QList<PendingCol>& columns, quint32 tocCapacity,
+    quint32 allocatedRows, bool offsetBias)
+{
+    writeNestedObjTableAt(w, rowCount, columns, tocCapacity, allocatedRows, quint32(w.size() % 8), offsetBias);
 }
 
 } // namespace oa

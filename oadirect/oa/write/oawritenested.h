@@ -47,5 +47,9 @@ PendingCol fixedCol(quint64 memberId, QByteArray bytes);
 // buffer (only mod 8 matters); with `offsetBias` every TOC offset is stored 4 less.
 QByteArray writeNestedObjTable(quint32 rowCount, const QList<PendingCol>& columns, quint32 tocCapacity = 0,
     quint32 allocatedRows = 0, quint32 alignmentBase = 0, bool offsetBias = false);
+// The same table written straight onto the end of `w` (its alignment taken
+// from there), so that a large table needs no buffer of its own.
+void writeNestedObjTable(ByteWriter& w, quint32 rowCount, const QList<PendingCol>& columns, quint32 tocCapacity = 0,
+    quint32 allocatedRows = 0, bool offsetBias = false);
 
 } // namespace oa

@@ -4,6 +4,7 @@
 // layer-purpose header table, the layer header table and the shape table.
 
 #include "oageometry.h"
+#include "oawritebytes.h"
 #include "oawriterecords.h"
 
 #include <QByteArray>
@@ -32,6 +33,13 @@ struct MultiLppRow {
 bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>& boxes, QByteArray& kinds,
     quint32& layer, quint32& purpose);
 ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes, const QByteArray& kinds);
+// The same tables but for the shape table itself (`shapes` stays empty), which
+// writeBoxShapeTable writes where it is wanted.
+ShapeTables buildShapeHeaderTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes);
+// The shape table of boxes and ellipses onto the end of `w`: each box on the
+// pair of its 1-based row in `pairIndexes` (empty: all on pair 1).
+void writeBoxShapeTable(
+    ByteWriter& w, const QList<ObjBox>& boxes, const QByteArray& kinds, const QList<quint32>& pairIndexes);
 
 // The compact encoding of unconnected boxes and ellipses on two to four
 // pairs. False (and `out` untouched) when the shapes do not qualify.
