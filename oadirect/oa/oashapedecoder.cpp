@@ -18,6 +18,7 @@ constexpr quint64 kLppHeaderDataId = 269;
 constexpr quint64 kLayerHeaderDataId = 270;
 constexpr quint64 kOccurrenceDataBit = quint64(1) << 62;
 constexpr qint64 kMaxReservedShapes = 1000000;
+constexpr qint64 kShapeBoxBytes = 16;
 constexpr quint32 kMaxLppRows = 100000;
 constexpr qint64 kSearchPoints = 50000000;
 
@@ -428,8 +429,10 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         return;
     const QList<quint32> lppIndices = readShapeLppIndices(toc, tableStart, n);
     const QList<quint8> subTypes = readShapeSubTypes(toc, tableStart, n);
-    const qint64 reserve = qMin<qint64>(n, kMaxReservedShapes);
-    shapes.reserve(reserve);
+    // Reserved up to a million rows, or one row per 16 bytes (a box) of the
+    // table: a layout of millions of shapes is then not moved as it grows,
+    // and a small damaged file still cannot claim memory it could not fill.
+    shapes.reserve(qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes)));
     QHash<TextPlace, QString> textPlaces;
     qint64 ordinals[8] = {};
 
