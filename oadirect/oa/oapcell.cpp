@@ -210,9 +210,15 @@ bool tryDecodeSkillPcell(const OaDatabasePrivate& db, SkillPcellInfo* info)
         found.evaluator = lookupString(db.strings, evaluatorKey);
         if (found.evaluator.isEmpty())
             found.evaluator = firstStringOf(db.strings, QStringLiteral("cdsNLPEvalText"), QStringLiteral("cdsSkillPcell"));
-        found.procedure = procedurePattern.match(found.source).captured(1);
-        found.genView = genViewPattern.match(found.source).captured(1);
-        const QRegularExpressionMatch params = paramsPattern.match(found.source);
+        // The source came from Latin-1 bytes, so it is valid UTF-16: left
+        // unchecked, as a check of a long source costs more than the match.
+        const auto match = [&found](const QRegularExpression& pattern) {
+            return pattern.match(found.source, 0, QRegularExpression::NormalMatch,
+                QRegularExpression::DontCheckSubjectStringMatchOption);
+        };
+        found.procedure = match(procedurePattern).captured(1);
+        found.genView = match(genViewPattern).captured(1);
+        const QRegularExpressionMatch params = match(paramsPattern);
         if (params.hasMatch())
             found.params = params.captured(1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         found.valid = true;
