@@ -39,10 +39,11 @@ bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>&
         return false;
     layer = quint32(shapes.first().layer);
     purpose = quint32(shapes.first().purpose);
-    // Filled in place: a million appends cost more than the records they copy.
-    boxes.resize(shapes.size());
+    boxes.clear();
+    boxes.reserve(shapes.size());
+    // The type bytes are filled in place: a call per byte costs more than
+    // the record it is read from.
     kinds.resize(shapes.size());
-    ObjBox* box = boxes.data();
     char* kind = kinds.data();
     for (const WriteShapeRecord& s : shapes) {
         if (quint32(s.layer) != layer || quint32(s.purpose) != purpose || s.netIndex >= 0 || s.pinIndex >= 0
@@ -51,7 +52,7 @@ bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>&
             kinds.clear();
             return false;
         }
-        *box++ = s.bbox;
+        boxes.append(s.bbox);
         *kind++ = char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType);
     }
     return true;
@@ -134,17 +135,19 @@ ShapeTables buildShapeHeaderTables(quint32 layer, quint32 purpose, const QList<O
     return {lpp.take(), layers.take(), QByteArray()};
 }
 
-bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& out)
+bool collectMultiLppBoxes(const QList<WriteShapeRecord>& shapes, MultiLppBoxes& out)
 {
     if (shapes.isEmpty())
         return false;
-    QList<MultiLppRow> rows;
-    QList<ObjBox> boxes;
-    QByteArray kinds;
-    QList<quint32> pairIndexes;
-    boxes.reserve(shapes.size());
-    kinds.reserve(shapes.size());
-    pairIndexes.reserve(shapes.size());
+    QList<MultiLppRow>& rows = out.rows;
+    rows.clear();
+    out.boxes.clear();
+    out.boxes.reserve(shapes.size());
+    out.pairIndexes.clear();
+    out.pairIndexes.reserve(shapes.size());
+    // The type bytes are filled in place, as the single pair's are.
+    out.kinds.resize(shapes.size());
+    char* kind = out.kinds.data();
     for (const WriteShapeRecord& s : shapes) {
         if (s.netIndex >= 0 || s.pinIndex >= 0)
             return false;
@@ -162,16 +165,29 @@ bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& 
             rows[row].bbox = unite(rows[row].bbox, s.bbox);
         }
         ++rows[row].count;
-        boxes.append(s.bbox);
-        kinds.append(char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType));
-        pairIndexes.append(quint32(row + 1));
+        out.boxes.append(s.bbox);
+        *kind++ = char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType);
+        out.pairIndexes.append(quint32(row + 1));
     }
-    if (rows.size() < 2)
+    return rows.size() >= 2;
+}
+
+ShapeTables buildMultiLppHeaderTables(const MultiLppBoxes& boxes)
+{
+    const quint32 g = quint32(boxes.rows.size());
+    return {buildPackedLppHeaderTable(boxes.rows, g, 0), buildPackedLayerHeaderTable(boxes.rows, g, 0), QByteArray()};
+}
+
+bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& out)
+{
+    MultiLppBoxes boxes;
+    if (!collectMultiLppBoxes(shapes, boxes))
         return false;
-    const quint32 g = quint32(rows.size());
+    ShapeTables tables = buildMultiLppHeaderTables(boxes);
     ByteWriter table;
-    writeBoxShapeTable(table, boxes, kinds, pairIndexes);
-    out = {buildPackedLppHeaderTable(rows, g, 0), buildPackedLayerHeaderTable(rows, g, 0), table.take()};
+    writeBoxShapeTable(table, boxes.boxes, boxes.kinds, boxes.pairIndexes);
+    tables.shapes = table.take();
+    out = std::move(tables);
     return true;
 }
 

@@ -59,6 +59,20 @@ void placeShapeTables(DesignImage& image, const ShapeTables& tables)
     image.placeAligned(271, tables.shapes);
 }
 
+// The header tables, then the box shape table written straight into the
+// image: it is nearly the whole file, and a table buffer of its own would be
+// built and copied for nothing.
+void placeBoxShapeTables(DesignImage& image, const ShapeTables& headers, const QList<ObjBox>& boxes,
+    const QByteArray& kinds, const QList<quint32>& pairIndexes)
+{
+    image.placeAligned(269, headers.lppHeader);
+    image.placeAligned(270, headers.layerHeader);
+    const qint64 at = image.size();
+    writeBoxShapeTable(image.writer(), boxes, kinds, pairIndexes);
+    image.record(271, at);
+    image.writer().align(8);
+}
+
 // Block table (with the design box when there is one), module table, end marker.
 void placeClosingSections(DesignImage& image, const std::optional<ObjBox>& box)
 {
@@ -159,12 +173,14 @@ QByteArray finish(DesignImage& image, bool compress)
     return bytes;
 }
 
-ShapeTables chooseShapeTables(const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
+// The compact box tables when the shapes take them, else the general ones.
+void placeAnyShapeTables(DesignImage& image, const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
 {
-    ShapeTables tables;
-    if (tryMultiLppBoxFastPath(shapes, tables))
-        return tables;
-    return buildGeneralShapeTables(shapes, textRefs);
+    MultiLppBoxes boxes;
+    if (collectMultiLppBoxes(shapes, boxes))
+        placeBoxShapeTables(image, buildMultiLppHeaderTables(boxes), boxes.boxes, boxes.kinds, boxes.pairIndexes);
+    else
+        placeShapeTables(image, buildGeneralShapeTables(shapes, textRefs));
 }
 
 } // namespace
@@ -182,14 +198,7 @@ QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 p
     image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
     DesignBox box;
     if (!boxes.isEmpty()) {
-        // The shape table, nearly the whole file, goes straight into the image.
-        const ShapeTables headers = buildShapeHeaderTables(layer, purpose, boxes);
-        image.placeAligned(269, headers.lppHeader);
-        image.placeAligned(270, headers.layerHeader);
-        const qint64 at = image.size();
-        writeBoxShapeTable(image.writer(), boxes, kinds, {});
-        image.record(271, at);
-        image.writer().align(8);
+        placeBoxShapeTables(image, buildShapeHeaderTables(layer, purpose, boxes), boxes, kinds, {});
         for (const ObjBox& b : boxes)
             box.add(b);
     }
@@ -229,7 +238,7 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     DesignBox box;
     if (!shapes.isEmpty()) {
         const QList<quint64> textRefs = offsets.mid(plan.textsAt, textCount(shapes));
-        placeShapeTables(image, chooseShapeTables(shapes, textRefs));
+        placeAnyShapeTables(image, shapes, textRefs);
         addShapes(box, shapes);
     }
     if (!instances.isEmpty()) {

@@ -41,6 +41,19 @@ ShapeTables buildShapeHeaderTables(quint32 layer, quint32 purpose, const QList<O
 void writeBoxShapeTable(
     ByteWriter& w, const QList<ObjBox>& boxes, const QByteArray& kinds, const QList<quint32>& pairIndexes);
 
+// Unconnected boxes and ellipses on two to four pairs, as their compact
+// encoding takes them.
+struct MultiLppBoxes {
+    QList<MultiLppRow> rows; // the pairs in order of first use
+    QList<ObjBox> boxes;
+    QByteArray kinds;           // 8 box, 3 ellipse
+    QList<quint32> pairIndexes; // each box's 1-based row
+};
+// False (and `out` unspecified) when the shapes do not qualify.
+bool collectMultiLppBoxes(const QList<WriteShapeRecord>& shapes, MultiLppBoxes& out);
+// The header tables of the compact encoding (`shapes` stays empty).
+ShapeTables buildMultiLppHeaderTables(const MultiLppBoxes& boxes);
+
 // The compact encoding of unconnected boxes and ellipses on two to four
 // pairs. False (and `out` untouched) when the shapes do not qualify.
 bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& out);
