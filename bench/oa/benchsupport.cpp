@@ -32,6 +32,23 @@ QList<double> medianSeconds(int rounds, const QList<std::function<void()>>& call
     return medians;
 }
 
+QList<oa::WriteInstRecord> placements(int n, int masters, const QString& view)
+{
+    QList<oa::WriteInstRecord> insts;
+    insts.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        oa::WriteInstRecord r;
+        r.name = i % 2 ? QString() : QStringLiteral("I%1").arg(i);
+        r.library = QStringLiteral("lib");
+        r.cell = QStringLiteral("cell%1").arg(i % masters);
+        r.view = view;
+        r.origin = {(i % 1000) * 200, (i / 1000) * 200};
+        r.orientation = quint8(i % 8);
+        insts.append(r);
+    }
+    return insts;
+}
+
 quint64 checksum(const QByteArray& bytes)
 {
     quint64 sum = 0;

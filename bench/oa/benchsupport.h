@@ -3,6 +3,8 @@
 // What the codec benchmarks share: timing, the plain pass they compare with,
 // and the corpus databases.
 
+#include "oawriterecords.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,6 +21,10 @@ double seconds(const std::function<void()>& f);
 // in turn `rounds` times: on a shared machine, figures compared with each
 // other are then measured under the same load.
 QList<double> medianSeconds(int rounds, const QList<std::function<void()>>& calls);
+
+// `n` placements of `masters` masters (lib, cell0, cell1, ..., `view`), every
+// second one named, in rows of a thousand, the orientations in turn.
+QList<oa::WriteInstRecord> placements(int n, int masters, const QString& view);
 
 // The plain pass: one read of every byte (a rotating xor checksum).
 quint64 checksum(const QByteArray& bytes);

@@ -125,18 +125,7 @@ QByteArray writtenLayout(int n, const QTemporaryDir& dir)
 // written by the writer.
 QByteArray writtenInstances(int n, const QTemporaryDir& dir)
 {
-    QList<oa::WriteInstRecord> insts;
-    insts.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        oa::WriteInstRecord r;
-        r.name = i % 2 ? QString() : QStringLiteral("I%1").arg(i);
-        r.library = QStringLiteral("lib");
-        r.cell = QStringLiteral("cell%1").arg(i % 3);
-        r.view = QStringLiteral("layout");
-        r.origin = {(i % 1000) * 200, (i / 1000) * 200};
-        r.orientation = quint8(i % 8);
-        insts.append(r);
-    }
+    const QList<oa::WriteInstRecord> insts = oabench::placements(n, 3, QStringLiteral("layout"));
     const QString path = dir.filePath(QStringLiteral("insts-%1.oa").arg(n));
     oa::OaWriteDatabase writer;
     writer.clock = [] { return qint64(1600000000); };

@@ -130,16 +130,8 @@ struct Schematic {
 Schematic schematic(int n, bool instances, bool connectivity)
 {
     Schematic s;
-    for (int i = 0; instances && i < n; ++i) {
-        oa::WriteInstRecord r;
-        r.name = i % 2 ? QString() : QStringLiteral("I%1").arg(i);
-        r.library = QStringLiteral("lib");
-        r.cell = QStringLiteral("cell%1").arg(i % 100);
-        r.view = QStringLiteral("symbol");
-        r.origin = {(i % 1000) * 200, (i / 1000) * 200};
-        r.orientation = quint8(i % 8);
-        s.insts.append(r);
-    }
+    if (instances)
+        s.insts = oabench::placements(n, 100, QStringLiteral("symbol"));
     for (int i = 0; connectivity && i < n; ++i) {
         s.c.nets.append({QStringLiteral("n%1").arg(i)});
         s.c.terms.append({QStringLiteral("t%1").arg(i), 3, quint8(i % 3), i});
