@@ -83,6 +83,13 @@ TextPlace textPlace(const ShapeRecord& text)
     return {(quint64(quint32(text.origin.x)) << 32) | quint32(text.origin.y), text.layer, text.purpose};
 }
 
+// Reserved purposes keep their stored code so that a writer can store the
+// same purpose again.
+quint8 reservedCodeOf(const OaShapeDecoder::LppEntry& entry)
+{
+    return entry.reservedPurpose ? quint8(entry.rawPurpose) : 0;
+}
+
 } // namespace
 
 QString shapeSubTypeName(quint8 code)
@@ -222,7 +229,7 @@ void OaShapeDecoder::buildLppTable(const QList<FileTocEntry>& toc, const QHash<q
     for (quint32 j = 0; j < n; ++j) {
         const LppEntry& entry = lppEntries[j];
         lppHeaders.append({j + 1, resolvedLayer(entry), entry.purpose, quint32(entry.layerHeader),
-            entry.reservedPurpose});
+            entry.reservedPurpose, reservedCodeOf(entry)});
     }
 }
 
@@ -483,6 +490,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             record.layer = resolvedLayer(pair);
             record.purpose = pair.purpose;
             record.reservedPurpose = pair.reservedPurpose;
+            record.reservedCode = reservedCodeOf(pair);
         }
         quint8 ownerKind = 0;
         quint32 owner = 0;

@@ -25,11 +25,17 @@ constexpr quint8 Arc = 8;
 constexpr quint8 Donut = 9;
 } // namespace WriteShapeKind
 
+// Purpose numbers below 0 are the reserved purposes, stored as codes 1-20.
+namespace WritePurpose {
+constexpr qint32 Drawing = -1;
+constexpr qint32 LowestReserved = -20;
+} // namespace WritePurpose
+
 // One figure.
 struct WriteShapeRecord {
     quint8 kind = WriteShapeKind::Box;
-    qint32 layer = 0;
-    qint32 purpose = 0;
+    qint32 layer = 0;   // 0 and above
+    qint32 purpose = 0; // a purpose number, or a reserved one (WritePurpose)
     // Boxes and ellipses: the figure itself; texts: the caller's estimate of the
     // text extent; arcs: the box of the full ellipse.
     ObjBox bbox;
