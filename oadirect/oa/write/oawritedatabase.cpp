@@ -79,6 +79,10 @@ QString checkReferences(const QList<WriteShapeRecord>& shapes, const QList<Write
     for (qsizetype i = 0; i < c.pins.size() && error.isEmpty(); ++i)
         error = danglingReference("pin", i, "terminal", c.pins[i].termIndex, c.terms.size());
     for (qsizetype i = 0; i < c.instTerms.size() && error.isEmpty(); ++i) {
+        if (c.instTerms[i].kind > 3)
+            return QStringLiteral("instance terminal %1 has kind %2, which cannot be stored (0 to 3)")
+                .arg(i)
+                .arg(c.instTerms[i].kind);
         error = danglingReference("instance terminal", i, "instance", c.instTerms[i].instIndex, instances.size());
         if (error.isEmpty())
             error = danglingReference("instance terminal", i, "net", c.instTerms[i].netIndex, nets);
