@@ -65,24 +65,6 @@ bool needsArea(quint8 subType)
     return subType == 0 || subType == 1 || subType == 3 || subType == 7 || subType == 8 || subType > 10;
 }
 
-// Where a text sits: its origin on its layer-purpose pair.
-struct TextPlace {
-    quint64 origin;
-    quint32 layer;
-    quint32 purpose;
-
-    friend bool operator==(const TextPlace& a, const TextPlace& b)
-    {
-        return a.origin == b.origin && a.layer == b.layer && a.purpose == b.purpose;
-    }
-    friend size_t qHash(const TextPlace& p, size_t seed = 0) { return qHashMulti(seed, p.origin, p.layer, p.purpose); }
-};
-
-TextPlace textPlace(const ShapeRecord& text)
-{
-    return {(quint64(quint32(text.origin.x)) << 32) | quint32(text.origin.y), text.layer, text.purpose};
-}
-
 // Reserved purposes keep their stored code so that a writer can store the
 // same purpose again.
 quint8 reservedCodeOf(const OaShapeDecoder::LppEntry& entry)
@@ -438,7 +420,6 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     const QList<quint8> subTypes = readShapeSubTypes(toc, tableStart, n);
     const qint64 reserve = qMin<qint64>(n, kMaxReservedShapes);
     shapes.reserve(reserve);
-    QHash<TextPlace, QString> textPlaces;
     qint64 ordinals[8] = {};
 
     for (quint32 r = 0; r < n; ++r) {
@@ -500,15 +481,6 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             target = qint32(owner);
         }
         record.index = qint32(r);
-        if (isText(s)) {
-            // A text repeating the string of the text before it at the same
-            // place on the same layer adds nothing.
-            const TextPlace place = textPlace(record);
-            const auto it = textPlaces.constFind(place);
-            if (it != textPlaces.cend() && *it == record.text)
-                continue;
-            textPlaces.insert(place, record.text);
-        }
         shapes.append(std::move(record));
     }
 }

@@ -277,7 +277,7 @@ TEST(ShapeText, AttributesAndExtentEstimate)
     EXPECT_EQ(shapes[3].text, QStringLiteral("AB")); // from the ordinary text sub-table
 }
 
-TEST(ShapeText, RepeatedTextsOnOnePlace)
+TEST(ShapeText, RepeatedTextsAndTextDisplays)
 {
     LayoutFixture f;
     f.lpps = {{6, 22}, {7, 22}};
@@ -291,15 +291,18 @@ TEST(ShapeText, RepeatedTextsOnOnePlace)
         heights << 0;
         origins << ObjPoint{5, 5};
     }
+    // A text display whose sub-data index is that of the first text: it
+    // counts rows of another table.
+    f.rows.append({11, {0, 0, 40, 20}, 1, 1});
     const QByteArray none = zeros(rows.size());
     f.shapeColumns = {{782, textSubTable(keys, heights, origins, none, none, none, none)}};
     oa::OaDatabase db;
     QStringList kept;
     for (const ShapeRecord& s : decodeShapes(db, f.build()))
-        kept << QStringLiteral("%1:%2").arg(s.index).arg(s.text);
-    // A, B, A again after B are kept; the A straight after A is not; an A on
-    // another layer is a text of its own.
-    EXPECT_EQ(kept, (QStringList{"0:A", "1:B", "2:A", "4:A"}));
+        kept << QStringLiteral("%1:%2:%3,%4").arg(s.index).arg(s.text).arg(s.origin.x).arg(s.origin.y);
+    // Every stored text is a text of its own, also one repeating the text
+    // before it at its place; the display copies no text's string or place.
+    EXPECT_EQ(kept, (QStringList{"0:A:5,5", "1:B:5,5", "2:A:5,5", "3:A:5,5", "4:A:5,5", "5::0,0"}));
 }
 
 TEST(ShapeCurves, ArcsAndDonuts)
