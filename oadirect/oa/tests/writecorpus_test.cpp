@@ -24,12 +24,6 @@ namespace {
 
 constexpr qint64 kClock = 1762420002;
 
-bool isDesign(const oatest::CorpusFile& f)
-{
-    return f.kind == QLatin1String("layout") || f.kind == QLatin1String("schematic")
-        || f.kind == QLatin1String("symbol");
-}
-
 // What differs between a shape as first read and as read again after writing.
 // A path's box is the writer's own (its outline grown by half the width on
 // every side); the file's box of a truncated path is tighter.
@@ -67,7 +61,7 @@ TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
     int designs = 0, shapes = 0, leftOut = 0;
     QStringList failures;
     for (const oatest::CorpusFile& f : oatest::corpusDatabases(corpus)) {
-        if (!isDesign(f))
+        if (!f.isDesign())
             continue;
         oa::OaDatabase original;
         if (!original.load(f.path))

@@ -360,12 +360,6 @@ void compareProps(FieldTally& t, const oa::OaDatabase& a, const oa::WriteDesignR
     }
 }
 
-bool isDesign(const oatest::CorpusFile& f)
-{
-    return f.kind == QLatin1String("layout") || f.kind == QLatin1String("schematic")
-        || f.kind == QLatin1String("symbol");
-}
-
 TEST(WriteCorpusFields, DesignsWrittenAgainReadBackInEveryField)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
@@ -374,7 +368,7 @@ TEST(WriteCorpusFields, DesignsWrittenAgainReadBackInEveryField)
     QStringList failures;
     QMap<QString, int> leftOut;
     for (const oatest::CorpusFile& f : oatest::corpusDatabases(corpus)) {
-        if (!isDesign(f))
+        if (!f.isDesign())
             continue;
         oa::OaDatabase original;
         if (!original.load(f.path))
