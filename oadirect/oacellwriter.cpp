@@ -83,7 +83,8 @@ oa::WriteShapeRecord OaCellWriter::shape(quint8 kind, int layer, int datatype, c
     oa::WriteShapeRecord record;
     record.kind = kind;
     record.layer = layer;
-    record.purpose = datatype;
+    // Korvane's datatype 0 is what the reader makes of the drawing purpose.
+    record.purpose = datatype == 0 ? oa::WritePurpose::Drawing : datatype;
     if (!net.isEmpty()) {
         if (const auto pin = pinIndex.constFind(net); pin != pinIndex.cend())
             record.pinIndex = *pin;

@@ -11,7 +11,7 @@
 
 namespace {
 
-// Schematic and symbol layers; the purpose is always 0.
+// Schematic and symbol layers; every figure lies on the drawing purpose.
 constexpr qint32 kDeviceLayer = 231;
 constexpr qint32 kEvalTextLayer = 230;
 constexpr qint32 kInstanceLayer = 236;
@@ -144,8 +144,9 @@ bool OaComponentWriter::close(QString* error)
     return written;
 }
 
-int OaComponentWriter::pushShape(const oa::WriteShapeRecord& shape)
+int OaComponentWriter::pushShape(oa::WriteShapeRecord shape)
 {
+    shape.purpose = oa::WritePurpose::Drawing;
     shapes.append(shape);
     return int(shapes.size());
 }

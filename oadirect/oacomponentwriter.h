@@ -97,7 +97,7 @@ private:
     bool beginCommon(const QString& cell, const QString& view, const QString& libDir, const QString& fileName,
                      QString* error);
     // Appends a figure; returns its position counted from 1.
-    int pushShape(const oa::WriteShapeRecord& shape);
+    int pushShape(oa::WriteShapeRecord shape); // on the drawing purpose
     void addShapeStringProp(int shape, const QString& name, const QString& value);
     void addColoredShape(oa::WriteShapeRecord shape, const QString& color);
     void addPlacementProp(oa::WritePropRecord prop);

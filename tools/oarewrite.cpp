@@ -1,6 +1,6 @@
 // oarewrite: reads a design with the native reader and writes what the native
 // writer carries (shapes, instances, connectivity, properties and the
-// place-and-route boundary) to a new file.
+// place-and-route boundary) to a new file, and says what it left out.
 
 #include "oadatabase.h"
 #include "oatypecodes.h"
@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 #include <QTextStream>
 
 #include <new>
@@ -28,6 +30,24 @@ QString cellNameOf(const QString& path)
     return info.completeBaseName();
 }
 
+// Rows of the object tables `in` holds whose kind the file at `written` does
+// not hold, by table name.
+QMap<QString, quint32> tablesLeftOut(const oa::OaDatabase& in, const QString& written)
+{
+    QMap<QString, quint32> rows;
+    oa::OaDatabase out;
+    if (!out.load(written))
+        return rows;
+    QSet<quint32> kept;
+    for (const oa::ObjTable& t : out.objectTables())
+        kept.insert(t.type);
+    for (const oa::ObjTable& t : in.objectTables()) {
+        if (!kept.contains(t.type) && t.usedRows > 0)
+            rows[oa::dataTypeNameForDb(in.databaseId(), t.type)] += t.usedRows;
+    }
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,11 +57,15 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Reads an OpenAccess design and writes its shapes, instances, connectivity, properties and "
-                       "place-and-route boundary to a new design file."));
+                       "place-and-route boundary to a new design file. Prints what it wrote, then one line for "
+                       "each kind of record or field it left out, with counts."));
     parser.addHelpOption();
     const QCommandLineOption cell(QStringList{QStringLiteral("cell")},
         QStringLiteral("Cell name of the written design (default: the cell directory of IN)."), QStringLiteral("name"));
     parser.addOption(cell);
+    const QCommandLineOption strict(QStringList{QStringLiteral("strict")},
+        QStringLiteral("Exit with status 3 when anything of IN is left out (OUT is written all the same)."));
+    parser.addOption(strict);
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The design to read (layout.oa, sch.oa, ...)."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The design file to write."));
     parser.process(app);
@@ -100,16 +124,15 @@ int main(int argc, char** argv)
         << c.nets.size() << " nets, " << c.terms.size() << " terminals, " << c.pins.size() << " pins, "
         << c.instTerms.size() << " instance terminals, " << c.props.size() << " properties and "
         << c.boundaries.size() << " boundaries of " << cellName << " to " << outPath << '\n';
-    const std::pair<int, const char*> leftOut[] = {
-        {design.shapesWithoutForm, "shapes of kinds the writer has no form for"},
-        {design.shapesFromBox, "lines whose points the reader made from their box"},
-        {design.shapesNotDecoded, "shapes whose geometry the reader could not decode"},
-        {design.propsLeftOut, "properties of types the writer has no form for, or whose owner is left out"},
-        {design.boundariesLeftOut, "boundaries other than the place-and-route boundary"},
-    };
-    for (const auto& [count, what] : leftOut) {
-        if (count)
-            out << "left out " << count << ' ' << what << '\n';
+    for (auto it = design.leftOut.cbegin(); it != design.leftOut.cend(); ++it)
+        out << "left out " << it.value() << ' ' << it.key() << '\n';
+    const QMap<QString, quint32> tables = tablesLeftOut(db, outPath);
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it)
+        out << "left out " << it.value() << " rows of the " << it.key() << " table (the writer has no form for it)\n";
+    if (parser.isSet(strict) && (!design.leftOut.isEmpty() || !tables.isEmpty())) {
+        err << "oarewrite: " << in << ": " << (design.leftOut.size() + tables.size())
+            << " kinds of records left out (--strict)\n";
+        return 3;
     }
     return 0;
 }

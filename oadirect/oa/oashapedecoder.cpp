@@ -65,22 +65,11 @@ bool needsArea(quint8 subType)
     return subType == 0 || subType == 1 || subType == 3 || subType == 7 || subType == 8 || subType > 10;
 }
 
-// Where a text sits: its origin on its layer-purpose pair.
-struct TextPlace {
-    quint64 origin;
-    quint32 layer;
-    quint32 purpose;
-
-    friend bool operator==(const TextPlace& a, const TextPlace& b)
-    {
-        return a.origin == b.origin && a.layer == b.layer && a.purpose == b.purpose;
-    }
-    friend size_t qHash(const TextPlace& p, size_t seed = 0) { return qHashMulti(seed, p.origin, p.layer, p.purpose); }
-};
-
-TextPlace textPlace(const ShapeRecord& text)
+// Reserved purposes keep their stored code so that a writer can store the
+// same purpose again.
+quint8 reservedCodeOf(const OaShapeDecoder::LppEntry& entry)
 {
-    return {(quint64(quint32(text.origin.x)) << 32) | quint32(text.origin.y), text.layer, text.purpose};
+    return entry.reservedPurpose ? quint8(entry.rawPurpose) : 0;
 }
 
 } // namespace
@@ -222,7 +211,7 @@ void OaShapeDecoder::buildLppTable(const QList<FileTocEntry>& toc, const QHash<q
     for (quint32 j = 0; j < n; ++j) {
         const LppEntry& entry = lppEntries[j];
         lppHeaders.append({j + 1, resolvedLayer(entry), entry.purpose, quint32(entry.layerHeader),
-            entry.reservedPurpose});
+            entry.reservedPurpose, reservedCodeOf(entry)});
     }
 }
 
@@ -433,7 +422,6 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // table: a layout of millions of shapes is then not moved as it grows,
     // and a small damaged file still cannot claim memory it could not fill.
     shapes.reserve(qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes)));
-    QHash<TextPlace, QString> textPlaces;
     qint64 ordinals[8] = {};
 
     for (quint32 r = 0; r < n; ++r) {
@@ -485,6 +473,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             record.layer = resolvedLayer(pair);
             record.purpose = pair.purpose;
             record.reservedPurpose = pair.reservedPurpose;
+            record.reservedCode = reservedCodeOf(pair);
         }
         quint8 ownerKind = 0;
         quint32 owner = 0;
@@ -494,15 +483,6 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             target = qint32(owner);
         }
         record.index = qint32(r);
-        if (isText(s)) {
-            // A text repeating the string of the text before it at the same
-            // place on the same layer adds nothing.
-            const TextPlace place = textPlace(record);
-            const auto it = textPlaces.constFind(place);
-            if (it != textPlaces.cend() && *it == record.text)
-                continue;
-            textPlaces.insert(place, record.text);
-        }
         shapes.append(std::move(record));
     }
 }

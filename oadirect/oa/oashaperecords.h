@@ -28,6 +28,9 @@ struct ShapeRecord {
     quint32 purpose = 0;
     bool hasLpp = false;
     bool reservedPurpose = false; // purpose is a reserved code (then 0; the dump shows -1)
+    // The stored code of a reserved purpose, 1-20: 20 is drawing (purpose
+    // number -1), 19 fill (-2) and so on down; 0 when not reserved.
+    quint8 reservedCode = 0;
     quint8 ownerKind = 0;         // 0 none, 1 net, 2 route, 3 pin
     qint32 net = -1;              // 1-based net reference when ownerKind is 1
     qint32 pin = -1;              // 1-based pin reference when ownerKind is 3
@@ -68,6 +71,7 @@ struct LppHeaderRecord {
     quint32 purpose = 0;
     quint32 layerHeader = 0xFFFFFFFFu; // as stored, all ones when none
     bool reservedPurpose = false;
+    quint8 reservedCode = 0; // as ShapeRecord::reservedCode
 };
 
 // One row of the layer header table.

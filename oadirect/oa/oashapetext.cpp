@@ -83,8 +83,16 @@ ShapeRecord OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStar
         const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
         return decodeTextShape(a, b, row, tableStart, toc, rowBox);
     };
-    const quint64 member = subType == kEvalText ? kEvalTextAttrs : kTextAttrs;
     ShapeRecord record;
+    if (subType > kEvalText) {
+        // A text display shows a value of the object it belongs to, kept
+        // elsewhere: its sub-data index counts rows of another table, and
+        // read as a text row it would copy some other text.
+        record.subType = subType;
+        record.bbox = rowBox;
+        return record;
+    }
+    const quint64 member = subType == kEvalText ? kEvalTextAttrs : kTextAttrs;
     if (rowMember(toc, tableStart, member).offset >= 0) {
         record = decodeFrom(member);
     } else {

@@ -111,7 +111,7 @@ TEST(OaComponentWriter, DrawsFiguresWithTheirColours)
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(f.shapes()[i].kind, expected[i].kind) << i;
         EXPECT_EQ(f.shapes()[i].layer, expected[i].layer) << i;
-        EXPECT_EQ(f.shapes()[i].purpose, 0) << i;
+        EXPECT_EQ(f.shapes()[i].purpose, -1) << i << ": on the drawing purpose, as real schematics draw";
         if (expected[i].kind != oa::WriteShapeKind::Polygon && expected[i].kind != oa::WriteShapeKind::Line)
             EXPECT_EQ(f.shapes()[i].bbox, expected[i].box) << i;
     }

@@ -401,6 +401,21 @@ QString firstDifference(const kvhost::oa::LayoutCell& a, const kvhost::oa::Layou
     return {};
 }
 
+// The layer-purpose pairs a view file's shapes lie on, counted, as the dump
+// writes them ("228/-1" for drawing); a reserved purpose by its code.
+QMap<QString, int> shapePairs(const QString& file)
+{
+    QMap<QString, int> pairs;
+    oa::OaDatabase db;
+    if (!db.load(file))
+        return pairs;
+    for (const oa::ShapeRecord& s : db.shapes()) {
+        const QString purpose = s.reservedPurpose ? QString::number(int(s.reservedCode) - 21) : QString::number(s.purpose);
+        ++pairs[QStringLiteral("%1/%2").arg(s.layer).arg(purpose)];
+    }
+    return pairs;
+}
+
 } // namespace
 
 // Korvane's "save as" of each view's top cell into another library, through
@@ -416,7 +431,7 @@ TEST(OaLayoutCorpus, SavesEveryLayoutViewAgainAsKorvaneDoes)
     oaNativePlugInMain plugin;
     ASSERT_TRUE(plugin.checkLib(QStringLiteral("copy"), copyDir, true));
     const QList<QStringList> views = layoutViews(plugin);
-    int same = 0, refused = 0;
+    int same = 0, refused = 0, pairsCompared = 0;
     for (const QStringList& view : views) {
         if (view[0] == QLatin1String("copy"))
             continue;
@@ -452,8 +467,18 @@ TEST(OaLayoutCorpus, SavesEveryLayoutViewAgainAsKorvaneDoes)
         EXPECT_EQ(QSet<QString>(top.pins.cbegin(), top.pins.cend()), QSet<QString>(copy.pins.cbegin(), copy.pins.cend()))
             << where;
         EXPECT_EQ(top.boundary, copy.boundary) << where;
+        // Korvane's datatypes do not show the purposes: the files do. Drawing
+        // stays drawing.
+        const QMap<QString, int> pairs = shapePairs(primaryFile(plugin.getLibPath(view[0]), top.cell, top.view));
+        const QMap<QString, int> pairsAgain = shapePairs(primaryFile(copyDir, top.cell, top.view));
+        EXPECT_EQ(pairs.keys().join(QLatin1Char(' ')).toStdString(), pairsAgain.keys().join(QLatin1Char(' ')).toStdString())
+            << where;
+        pairsCompared += int(pairs.size());
         same += difference.isEmpty() ? 1 : 0;
     }
-    std::printf("%d top cells saved again and reopened the same; %d refused (they place standard vias)\n", same, refused);
+    std::printf("%d top cells saved again and reopened the same; %d refused (they place standard vias); "
+                "%d layer-purpose pairs kept\n",
+        same, refused, pairsCompared);
     EXPECT_GT(same, 50);
+    EXPECT_GT(pairsCompared, 100);
 }

@@ -115,6 +115,15 @@ TEST(OaLayoutWriter, StoresWhatEachCallGives)
     std::sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
     ASSERT_EQ(shapes.size(), 3 + 5 + 1 + 6);
     EXPECT_EQ(shapes[0].ownerKind, 3) << "a figure of pin b";
+    // Datatype 0 is the drawing purpose the reader makes datatype 0 of; others
+    // are purposes of their number.
+    EXPECT_EQ(shapes[0].purpose, 2u);
+    EXPECT_FALSE(shapes[0].reservedPurpose);
+    for (int i : {3, 8, 9}) {
+        EXPECT_EQ(shapes[i].purpose, 0u) << i;
+        EXPECT_TRUE(shapes[i].reservedPurpose) << i;
+        EXPECT_EQ(shapes[i].reservedCode, 20) << i;
+    }
     EXPECT_EQ(shapes[1].ownerKind, 1) << "on net a";
     EXPECT_EQ(shapes[2].ownerKind, 0) << "no net of that name";
     EXPECT_EQ(shapes[3].subType, 4) << "width 0: a line";
@@ -317,6 +326,18 @@ TEST(OaLayoutWriter, TellsKorvaneOfAFailedSaveAndKeepsTheFile)
             << reports[1].toStdString();
         EXPECT_TRUE(reports[1].contains(QString::fromLatin1(c.reason))) << c.name << ": " << reports[1].toStdString();
     }
+    // A layer the file has no code for: once stored it would read back on
+    // another layer, or not at all.
+    f.korvane->clear();
+    p.saveLayout(kLib, QStringLiteral("cell"), kLayout, false, {}, {});
+    p.saveBox(korvaneBox(0, 0, 20, 20), 1, 0, {});
+    p.saveBox(korvaneBox(0, 0, 20, 20), -1, 0, {});
+    p.saveClose();
+    const QStringList layerReports = f.korvane->recorder.transcript();
+    ASSERT_EQ(layerReports.size(), 2);
+    EXPECT_EQ(layerReports[0], QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+    EXPECT_TRUE(layerReports[1].contains(QStringLiteral("shape 1 has layer -1, which cannot be stored (layers are 0 and above)")))
+        << layerReports[1].toStdString();
     EXPECT_EQ(fileBytes(f.file(QStringLiteral("cell"))), before) << "the file is unchanged";
     EXPECT_TRUE(QDir(outside + QStringLiteral("/layout")).isEmpty()) << "nothing written outside the library";
     EXPECT_EQ(readTextFile(outside + QStringLiteral("/target.oa")), QStringLiteral("not the library's"));

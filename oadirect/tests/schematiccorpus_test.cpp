@@ -166,22 +166,11 @@ TEST_F(OaSchematicCorpus, SavedAgainReadsTheSame)
     ASSERT_TRUE(core->checkLib(QStringLiteral("copies"), scope.path(QStringLiteral("copies")), true));
 
     // Arcs and cell data have no save call; a text without height is saved
-    // with Korvane's default height; texts go to one layer, where a text
-    // repeating another's string at its place is read once.
+    // with Korvane's default height.
     static const QRegularExpression noHeight(QStringLiteral("^(addText\\(.*), 0\\)$"));
-    static const QRegularExpression textPlace(QStringLiteral("^addText\\((\\(.*\\)), \".*\", (\".*\"), \\d+, \\d+\\)$"));
     auto carried = [](QStringList sent) {
-        QSet<QString> places;
         sent.removeIf([&](const QString& line) {
-            if (line.startsWith(QLatin1String("addArc(")) || line.startsWith(QLatin1String("addCellData(")))
-                return true;
-            const QRegularExpressionMatch text = textPlace.match(line);
-            if (!text.hasMatch())
-                return false;
-            const QString place = text.captured(1) + text.captured(2);
-            const bool repeated = places.contains(place);
-            places.insert(place);
-            return repeated;
+            return line.startsWith(QLatin1String("addArc(")) || line.startsWith(QLatin1String("addCellData("));
         });
         for (QString& line : sent)
             line.replace(noHeight, QStringLiteral("\\1, 12)"));

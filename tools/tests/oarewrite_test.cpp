@@ -33,14 +33,22 @@ TEST(Oarewrite, WritesWholeCorpusDesigns)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
     const Rewrite cases[] = {
-        {"a layout of shapes only", "aryanverma-stdcell65/amock/nor2/layout/layout.oa", "nor2", 0, {}},
+        {"a layout of shapes only", "aryanverma-stdcell65/amock/nor2/layout/layout.oa", "nor2", 0,
+            {"left out 10 rows of the Group table (the writer has no form for it)",
+                "left out 1 rows of the GroupDef table (the writer has no form for it)",
+                "left out 15 rows of the GroupMem table (the writer has no form for it)",
+                "left out 13 rows of the Marker table (the writer has no form for it)"}},
         {"a schematic with instances and properties on them", "c9saunders-ece571comparator/OR3_3x/schematic/sch.oa",
             "OR3_3x", 0,
-            {"left out 6 shapes of kinds the writer has no form for",
-                "left out 1 properties of types the writer has no form for, or whose owner is left out"}},
+            {"left out 1 properties of types the writer has no form for, or whose owner is left out",
+                "left out 6 shapes of kinds the writer has no form for",
+                "left out 32 rows of the Group table (the writer has no form for it)",
+                "left out 1 rows of the GroupDef table (the writer has no form for it)",
+                "left out 64 rows of the GroupMem table (the writer has no form for it)"}},
         {"a layout with pins and a place-and-route boundary",
             "jmiller-neural-spike-detector/NeuralSpikeDetector/INVX2/layout/layout.oa", "INVX2", 1,
-            {"left out 1 boundaries other than the place-and-route boundary"}},
+            {"left out 1 boundaries other than the place-and-route boundary",
+                "left out 8 rows of the ConnectDef table (the writer has no form for it)"}},
     };
     for (const Rewrite& c : cases) {
         const QString in = QDir(corpus).filePath(QLatin1String(c.file));
@@ -77,6 +85,39 @@ TEST(Oarewrite, WritesWholeCorpusDesigns)
         if (c.boundaries) {
             EXPECT_EQ(oa::boundaryPolygon(rewritten.prBoundary()), oa::boundaryPolygon(original.prBoundary())) << c.name;
         }
+    }
+}
+
+// With --strict a design that loses anything fails, for scripts; the file is
+// written all the same. A design the writer keeps whole passes.
+TEST(Oarewrite, StrictFailsWhenAnythingIsLeftOut)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const struct {
+        const char* file;
+        int exitCode;
+        const char* err;
+        const char* lastLine;
+    } cases[] = {
+        {"adibd29-vlsi-final/layout.oa", 3, "17 kinds of records left out (--strict)\n",
+            "left out 12 rows of the TrackPattern table (the writer has no form for it)"},
+        {"jmiller-neural-spike-detector/NeuralSpikeDetector/nmos1v/spectre/symbol.oa", 0, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString in = QDir(corpus).filePath(QLatin1String(c.file));
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out.oa"));
+        const kvtest::ProcessResult run = oarewrite({QStringLiteral("--strict"), in, out});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.file;
+        EXPECT_EQ(run.err, c.exitCode ? QStringLiteral("oarewrite: %1: %2").arg(in, QLatin1String(c.err)) : QString())
+            << c.file;
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        if (c.lastLine)
+            EXPECT_EQ(lines.last(), QLatin1String(c.lastLine)) << c.file;
+        else
+            EXPECT_EQ(lines.size(), 1) << c.file << ": " << run.out.toStdString();
+        oa::OaDatabase written;
+        EXPECT_TRUE(written.load(out)) << c.file;
     }
 }
 

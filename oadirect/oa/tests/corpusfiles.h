@@ -11,6 +11,12 @@ struct CorpusFile {
     QString path;
     QString kind; // layout, schematic, symbol, tech, dm, backup, other
     qint64 size;
+
+    // A layout, schematic or symbol.
+    bool isDesign() const
+    {
+        return kind == QLatin1String("layout") || kind == QLatin1String("schematic") || kind == QLatin1String("symbol");
+    }
 };
 
 QList<CorpusFile> corpusDatabases(const QString& corpusDir);

@@ -35,11 +35,12 @@ const ShapeRecord* byIndex(const QList<ShapeRecord>& shapes, qint32 index)
 }
 
 // Pairs: 1 layer 5 purpose 1; 2 layer 0 with layer header 3 (mask 6 -> layer
-// 5); 3 reserved purpose 20; 4 layer 0 purpose 0.
+// 5); 3 reserved purpose 20 (drawing); 4 layer 0 purpose 0; 5 reserved
+// purpose 19 (fill).
 LayoutFixture pairsFixture()
 {
     LayoutFixture f;
-    f.lpps = {{6, 22}, {0, 22, 3}, {3, 20}, {0, 21}};
+    f.lpps = {{6, 22}, {0, 22, 3}, {3, 20}, {0, 21}, {3, 19}};
     f.headerLayers = {0, 0, 0, 0};
     f.headerMasks = {0, 0, 0, 6};
     return f;
@@ -59,28 +60,32 @@ TEST(ShapeRows, DrawableRowsOnTheirPairs)
         {8, {0, 0, 100, 50}, 2},                  // 7 layer through the layer header
         {2, {5, 5, 5, 5}, 1},                     // 8 a dot may have no area
         {3, {0, 0, 10, 20}, 1},                   // 9 ellipse outline
+        {8, {0, 0, 100, 50}, 5},                  // 10 another reserved purpose
     };
     oa::OaDatabase db;
     const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
     QList<qint32> kept;
     for (const ShapeRecord& s : shapes)
         kept << s.index;
-    EXPECT_EQ(kept, (QList<qint32>{0, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(kept, (QList<qint32>{0, 4, 5, 6, 7, 8, 9, 10}));
 
     struct Expect {
         qint32 row;
         quint8 subType;
         quint32 layer, purpose;
         bool reserved;
+        quint8 code; // the reserved purpose as stored, for a writer to store again
     };
-    for (const Expect& e : {Expect{0, 8, 5, 1, false}, Expect{4, 8, 0, 0, false}, Expect{5, 9, 0, 0, false}, Expect{6, 8, 2, 0, true},
-             Expect{7, 8, 5, 1, false}, Expect{8, 2, 5, 1, false}}) {
+    for (const Expect& e : {Expect{0, 8, 5, 1, false, 0}, Expect{4, 8, 0, 0, false, 0}, Expect{5, 9, 0, 0, false, 0},
+             Expect{6, 8, 2, 0, true, 20}, Expect{7, 8, 5, 1, false, 0}, Expect{8, 2, 5, 1, false, 0},
+             Expect{10, 8, 2, 0, true, 19}}) {
         const ShapeRecord* s = byIndex(shapes, e.row);
         ASSERT_TRUE(s) << e.row;
         EXPECT_EQ(s->subType, e.subType) << e.row;
         EXPECT_EQ(s->layer, e.layer) << e.row;
         EXPECT_EQ(s->purpose, e.purpose) << e.row;
         EXPECT_EQ(s->reservedPurpose, e.reserved) << e.row;
+        EXPECT_EQ(s->reservedCode, e.code) << e.row;
         EXPECT_TRUE(s->hasLpp);
     }
     const ShapeRecord* ellipse = byIndex(shapes, 9);
@@ -93,12 +98,15 @@ TEST(ShapeRows, DrawableRowsOnTheirPairs)
     EXPECT_EQ(ellipse->points[32], (ObjPoint{10, 10}));
 
     const QList<oa::LppHeaderRecord>& pairs = db.lppHeaders();
-    ASSERT_EQ(pairs.size(), 4);
+    ASSERT_EQ(pairs.size(), 5);
     EXPECT_EQ(pairs[1].layer, 5u); // from the layer header's mask column
     EXPECT_EQ(pairs[1].layerHeader, 3u);
     EXPECT_TRUE(pairs[2].reservedPurpose);
+    EXPECT_EQ(pairs[2].reservedCode, 20);
     EXPECT_EQ(pairs[3].purpose, 0u);
     EXPECT_FALSE(pairs[3].reservedPurpose);
+    EXPECT_EQ(pairs[3].reservedCode, 0);
+    EXPECT_EQ(pairs[4].reservedCode, 19);
     EXPECT_EQ(db.layerHeaders().size(), 4);
 }
 
@@ -269,7 +277,7 @@ TEST(ShapeText, AttributesAndExtentEstimate)
     EXPECT_EQ(shapes[3].text, QStringLiteral("AB")); // from the ordinary text sub-table
 }
 
-TEST(ShapeText, RepeatedTextsOnOnePlace)
+TEST(ShapeText, RepeatedTextsAndTextDisplays)
 {
     LayoutFixture f;
     f.lpps = {{6, 22}, {7, 22}};
@@ -283,15 +291,18 @@ TEST(ShapeText, RepeatedTextsOnOnePlace)
         heights << 0;
         origins << ObjPoint{5, 5};
     }
+    // A text display whose sub-data index is that of the first text: it
+    // counts rows of another table.
+    f.rows.append({11, {0, 0, 40, 20}, 1, 1});
     const QByteArray none = zeros(rows.size());
     f.shapeColumns = {{782, textSubTable(keys, heights, origins, none, none, none, none)}};
     oa::OaDatabase db;
     QStringList kept;
     for (const ShapeRecord& s : decodeShapes(db, f.build()))
-        kept << QStringLiteral("%1:%2").arg(s.index).arg(s.text);
-    // A, B, A again after B are kept; the A straight after A is not; an A on
-    // another layer is a text of its own.
-    EXPECT_EQ(kept, (QStringList{"0:A", "1:B", "2:A", "4:A"}));
+        kept << QStringLiteral("%1:%2:%3,%4").arg(s.index).arg(s.text).arg(s.origin.x).arg(s.origin.y);
+    // Every stored text is a text of its own, also one repeating the text
+    // before it at its place; the display copies no text's string or place.
+    EXPECT_EQ(kept, (QStringList{"0:A:5,5", "1:B:5,5", "2:A:5,5", "3:A:5,5", "4:A:5,5", "5::0,0"}));
 }
 
 TEST(ShapeCurves, ArcsAndDonuts)

@@ -102,7 +102,10 @@ TEST(WriteConvert, PropertiesGoWithTheirOwners)
             oa::buildGeneralDesignImage("top", {box(3), box(7)}, {inst}, connectivity, kClock, false)))
             << c.name;
         const oa::WriteDesignRecords records = oa::toWriteDesign(original);
-        EXPECT_EQ(records.propsLeftOut, c.leftOut) << c.name;
+        EXPECT_EQ(records.leftOut.value(
+                      "properties of types the writer has no form for, or whose owner is left out"),
+            c.leftOut)
+            << c.name;
 
         oa::OaWriteDatabase writer;
         const QString path = dir.filePath("sch.oa");
@@ -113,6 +116,66 @@ TEST(WriteConvert, PropertiesGoWithTheirOwners)
         ASSERT_TRUE(again.load(path)) << c.name;
         EXPECT_EQ(ownedProps(again), c.carried) << c.name;
     }
+}
+
+// What a design's connectivity says beyond names: which net a terminal is on,
+// an instance terminal's kind, a vector definition's bits; each written
+// again as read.
+TEST(WriteConvert, ConnectivityComesBackWhole)
+{
+    auto instance = [](const QString& name, quint8 kind) {
+        oa::WriteInstRecord i;
+        i.name = name;
+        i.kind = kind;
+        i.library = "lib";
+        i.cell = "inv";
+        i.view = "symbol";
+        return i;
+    };
+    oa::WriteInstRecord vector = instance("V", oa::WriteInstKind::Vector);
+    vector.bitFrom = 3;
+    vector.bitTo = 1;
+    oa::WriteInstRecord bit = instance("V<2>", oa::WriteInstKind::VectorBit);
+    bit.baseName = "V";
+    bit.bit = 2;
+    oa::WriteConnectivity c;
+    c.nets = {{"a"}, {"b"}};
+    c.terms = {{"B", 3, 1, 1}, {"free", 3, 0, -1}};
+    c.instTerms = {{0, 0, 0, 2, true}, {0, 1, 1, 1, false}};
+    oa::OaDatabase original;
+    ASSERT_TRUE(original.loadData(
+        oa::buildGeneralDesignImage("top", {box(3)}, {instance("I0", 0), vector, bit}, c, kClock, false)));
+
+    const oa::WriteDesignRecords records = oa::toWriteDesign(original);
+    oa::OaDatabase again;
+    ASSERT_TRUE(again.loadData(oa::buildGeneralDesignImage(
+        "top", records.shapes, records.instances, records.connectivity, kClock, false)));
+    auto netsOfTerms = [](const oa::OaDatabase& db) {
+        QStringList out;
+        for (const oa::TermRecord& t : db.terms()) {
+            QString net = "-";
+            for (const oa::NetRecord& n : db.nets())
+                if (n.firstTerm == t.index - 1)
+                    net = n.name;
+            out << t.name + " on " + net;
+        }
+        return out;
+    };
+    EXPECT_EQ(netsOfTerms(again).join(", ").toStdString(), "B on b, free on -");
+    ASSERT_EQ(again.instTerms().size(), 2);
+    EXPECT_EQ(again.instTerms()[0].subType, 2); // multiBitRef
+    EXPECT_TRUE(again.instTerms()[0].implicit);
+    EXPECT_EQ(again.instTerms()[1].subType, 1);
+    EXPECT_FALSE(again.instTerms()[1].implicit);
+    // One definition for the vector and its bit, keeping bits 1 to 3 as real
+    // files keep theirs ([20:1] reads 0 to 19).
+    ASSERT_EQ(again.vectorInstDefs().size(), 1);
+    EXPECT_EQ(again.vectorInstDefs()[0].name, "V");
+    EXPECT_EQ(again.vectorInstDefs()[0].rangeStart, 0u);
+    EXPECT_EQ(again.vectorInstDefs()[0].rangeEnd, 2u);
+    ASSERT_EQ(again.instances().size(), 3);
+    EXPECT_EQ(again.instances()[1].vectorDefIndex, qint32(again.vectorInstDefs()[0].index));
+    EXPECT_EQ(again.instances()[2].vectorDefIndex, qint32(again.vectorInstDefs()[0].index));
 }
 
 } // namespace

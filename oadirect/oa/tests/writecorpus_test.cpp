@@ -24,12 +24,6 @@ namespace {
 
 constexpr qint64 kClock = 1762420002;
 
-bool isDesign(const oatest::CorpusFile& f)
-{
-    return f.kind == QLatin1String("layout") || f.kind == QLatin1String("schematic")
-        || f.kind == QLatin1String("symbol");
-}
-
 // What differs between a shape as first read and as read again after writing.
 // A path's box is the writer's own (its outline grown by half the width on
 // every side); the file's box of a truncated path is tighter.
@@ -67,7 +61,7 @@ TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
     int designs = 0, shapes = 0, leftOut = 0;
     QStringList failures;
     for (const oatest::CorpusFile& f : oatest::corpusDatabases(corpus)) {
-        if (!isDesign(f))
+        if (!f.isDesign())
             continue;
         oa::OaDatabase original;
         if (!original.load(f.path))
@@ -117,180 +111,6 @@ TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
     }
     std::printf("[ corpus   ] %d designs, %d shapes written again and read back; %d shapes left out\n", designs,
         shapes, leftOut);
-    EXPECT_GT(designs, 100);
-    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " designs differ, the first: "
-                                    << failures.mid(0, 10).join("\n").toStdString();
-}
-
-// The name of what a shape belongs to (net or pin), or empty.
-QString ownerName(const oa::OaDatabase& db, const oa::ShapeRecord& s)
-{
-    if (s.ownerKind == 1)
-        for (const oa::NetRecord& n : db.nets())
-            if (n.index == quint32(s.net))
-                return "net " + n.name;
-    if (s.ownerKind == 3)
-        for (const oa::PinRecord& p : db.pins())
-            if (p.index == quint32(s.pin))
-                return "pin " + p.name;
-    return {};
-}
-
-// The instances' names by their rows in the Inst table.
-QHash<quint32, QString> instanceNamesByRow(const oa::OaDatabase& db)
-{
-    QHash<quint32, QString> names;
-    for (const oa::InstRecord& i : db.instances())
-        names.insert(quint32(i.row), i.name);
-    return names;
-}
-
-QString propText(const oa::PropRecord& p)
-{
-    return QStringLiteral("%1 = %2 (type %3, owner %4 %5)").arg(p.name, p.value).arg(p.subType).arg(p.ownerType).arg(qint32(p.ownerIndex));
-}
-
-// What differs between a design as first read (`a`) and as read again after
-// writing `w`, its records (`b`), in the fields the writer carries; empty when
-// they agree.
-QString designDifference(const oa::OaDatabase& a, const oa::WriteDesignRecords& w, const oa::OaDatabase& b)
-{
-    auto termName = [](const oa::OaDatabase& db, quint32 row) {
-        for (const oa::TermRecord& t : db.terms())
-            if (t.index == row + 1)
-                return t.name;
-        return QString();
-    };
-    if (a.nets().size() != b.nets().size())
-        return QStringLiteral("%1 of %2 nets").arg(b.nets().size()).arg(a.nets().size());
-    for (qsizetype i = 0; i < a.nets().size(); ++i) {
-        const oa::NetRecord &x = a.nets()[i], &y = b.nets()[i];
-        if (x.name != y.name || (x.subType != 0 && x.subType != y.subType) || x.isGlobal != y.isGlobal
-            || (x.subType == 3 && x.sigType != y.sigType))
-            return QStringLiteral("net %1 (%2)").arg(i).arg(x.name);
-    }
-    if (a.terms().size() != b.terms().size())
-        return QStringLiteral("%1 of %2 terminals").arg(b.terms().size()).arg(a.terms().size());
-    for (qsizetype i = 0; i < a.terms().size(); ++i) {
-        const oa::TermRecord &x = a.terms()[i], &y = b.terms()[i];
-        if (x.name != y.name || x.termType != y.termType)
-            return QStringLiteral("terminal %1 (%2)").arg(i).arg(x.name);
-    }
-    if (a.pins().size() != b.pins().size())
-        return QStringLiteral("%1 of %2 pins").arg(b.pins().size()).arg(a.pins().size());
-    for (qsizetype i = 0; i < a.pins().size(); ++i) {
-        const oa::PinRecord &x = a.pins()[i], &y = b.pins()[i];
-        if (x.name != y.name || termName(a, x.term) != termName(b, y.term))
-            return QStringLiteral("pin %1 (%2)").arg(i).arg(x.name);
-    }
-    if (a.instances().size() != b.instances().size())
-        return QStringLiteral("%1 of %2 instances").arg(b.instances().size()).arg(a.instances().size());
-    for (qsizetype i = 0; i < a.instances().size(); ++i) {
-        const oa::InstRecord &x = a.instances()[i], &y = b.instances()[i];
-        const bool same = x.name == y.name && x.libName == y.libName && x.cellName == y.cellName
-            && x.viewName == y.viewName && x.origin == y.origin && (x.orientation & 7) == y.orientation
-            && x.subType == y.subType
-            && (x.subType != 0 || (x.dx == y.dx && x.dy == y.dy && qMax(x.rows, 1u) == y.rows && qMax(x.cols, 1u) == y.cols))
-            && (x.subType != 2 || (x.vectorStart == y.vectorStart && x.vectorStop == y.vectorStop))
-            && (x.subType != 3 || qMax(x.vectorBit, 0) == y.vectorBit);
-        if (!same)
-            return QStringLiteral("instance %1 (%2)").arg(i).arg(x.name);
-    }
-    if (a.instTerms().size() != b.instTerms().size())
-        return QStringLiteral("%1 of %2 instance terminals").arg(b.instTerms().size()).arg(a.instTerms().size());
-    for (qsizetype i = 0; i < a.instTerms().size(); ++i) {
-        const oa::InstTermRecord &x = a.instTerms()[i], &y = b.instTerms()[i];
-        const bool sameInst = x.inst == y.inst || (x.inst >= quint32(a.instances().size()) && y.inst == oa::kNoRef);
-        if (!sameInst || x.term != y.term || (x.net == oa::kNoRef) != (y.net == oa::kNoRef))
-            return QStringLiteral("instance terminal %1").arg(i);
-    }
-
-    // Shapes: the writer's own order; what they belong to by name.
-    QHash<qint32, const oa::ShapeRecord*> shapeAtRow;
-    for (const oa::ShapeRecord& s : a.shapes())
-        shapeAtRow.insert(s.index, &s);
-    if (b.shapes().size() != w.shapes.size())
-        return QStringLiteral("%1 of %2 shapes").arg(b.shapes().size()).arg(w.shapes.size());
-    for (const oa::ShapeRecord& y : b.shapes()) {
-        const oa::ShapeRecord& x = *shapeAtRow.value(w.shapeRows.value(y.index));
-        if (x.subType != y.subType && !(x.subType == 6 && y.subType == 5))
-            return QStringLiteral("shape %1 (row %2): sub type %3").arg(y.index).arg(x.index).arg(y.subType);
-        if (ownerName(a, x) != ownerName(b, y))
-            return QStringLiteral("shape %1 (row %2): owner \"%3\", read back \"%4\"")
-                .arg(y.index)
-                .arg(x.index)
-                .arg(ownerName(a, x), ownerName(b, y));
-    }
-
-    QList<QList<oa::ObjPoint>> outlines;
-    for (const oa::BoundaryRecord& r : a.boundaries())
-        if (oa::isPrBoundary(r))
-            outlines.append(oa::boundaryPolygon(r));
-    QList<QList<oa::ObjPoint>> outlinesAgain;
-    for (const oa::BoundaryRecord& r : b.boundaries())
-        outlinesAgain.append(oa::boundaryPolygon(r));
-    if (outlines != outlinesAgain)
-        return QStringLiteral("%1 of %2 boundary outlines").arg(outlinesAgain.size()).arg(outlines.size());
-
-    // Properties: those written, in order, with their owners (a member's by
-    // its owner's name, a shape's by the shape's new row).
-    if (b.props().size() != w.connectivity.props.size())
-        return QStringLiteral("%1 of %2 properties").arg(b.props().size()).arg(w.connectivity.props.size());
-    QHash<quint32, const oa::PropRecord*> propAtRow;
-    for (const oa::PropRecord& p : a.props())
-        propAtRow.insert(p.index - 1, &p);
-    QHash<qint32, qint32> newShapeRow;
-    for (qsizetype i = 0; i < w.shapeRows.size(); ++i)
-        newShapeRow.insert(w.shapeRows[i], qint32(i));
-    const QHash<quint32, QString> instancesOfA = instanceNamesByRow(a), instancesOfB = instanceNamesByRow(b);
-    for (qsizetype i = 0; i < b.props().size(); ++i) {
-        const oa::PropRecord &x = *propAtRow.value(w.propRows[i]), &y = b.props()[i];
-        const bool sameOwner = x.ownerType == y.ownerType
-            && (x.ownerType == 26   ? newShapeRow.value(qint32(x.ownerIndex), -1) == qint32(y.ownerIndex)
-                : x.ownerType == 18 ? instancesOfA.value(x.ownerIndex) == instancesOfB.value(y.ownerIndex)
-                : x.ownerType == 0  ? propAtRow.value(x.ownerIndex)->name == b.props().value(y.ownerIndex).name
-                                    : x.ownerIndex == y.ownerIndex);
-        if (x.name != y.name || x.subType != y.subType || x.value != y.value || !sameOwner)
-            return QStringLiteral("property %1, read back %2").arg(propText(x), propText(y));
-    }
-    return {};
-}
-
-TEST(WriteCorpus, DesignsWrittenAgainReadTheSame)
-{
-    KV_REQUIRE_OA_CORPUS(corpus);
-    int designs = 0, records = 0, propsLeftOut = 0, boundaries = 0;
-    QStringList failures;
-    for (const oatest::CorpusFile& f : oatest::corpusDatabases(corpus)) {
-        if (!isDesign(f))
-            continue;
-        oa::OaDatabase original;
-        if (!original.load(f.path))
-            continue;
-        oa::WriteDesignRecords w;
-        try {
-            w = oa::toWriteDesign(original);
-        } catch (const oa::OaError&) {
-            continue; // damaged files are the reader's tests' business
-        }
-        ++designs;
-        const oa::WriteConnectivity& c = w.connectivity;
-        records += int(w.shapes.size() + w.instances.size() + c.nets.size() + c.terms.size() + c.pins.size()
-            + c.instTerms.size() + c.props.size() + c.boundaries.size());
-        propsLeftOut += w.propsLeftOut;
-        boundaries += int(c.boundaries.size());
-        oa::OaDatabase again;
-        if (!again.loadData(oa::buildGeneralDesignImage("top", w.shapes, w.instances, c, kClock, false))) {
-            failures << f.path + ": " + again.error();
-            continue;
-        }
-        const QString d = designDifference(original, w, again);
-        if (!d.isEmpty())
-            failures << f.path + ": " + d;
-    }
-    std::printf("[ corpus   ] %d designs, %d records (%d boundaries) written again and read back; "
-                "%d properties left out\n",
-        designs, records, boundaries, propsLeftOut);
     EXPECT_GT(designs, 100);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " designs differ, the first: "
                                     << failures.mid(0, 10).join("\n").toStdString();

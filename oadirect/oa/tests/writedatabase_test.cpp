@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -42,6 +43,14 @@ oa::WriteInstRecord instance(QString lib, QString cell, QString view)
     i.cell = std::move(cell);
     i.view = std::move(view);
     return i;
+}
+
+// `record` after `change`.
+template <class Record, class Change>
+Record changed(Record record, Change change)
+{
+    change(record);
+    return record;
 }
 
 oa::OaWriteDatabase writer()
@@ -138,6 +147,37 @@ TEST(WriteDatabase, InputChecks)
             "property 0 (\"w\") owns itself through its owners"},
         {"shapes are checked first", {shape(Kind::Polygon, {{0, 0}})}, {instance("", "", "")}, badBoundary,
             "path/polygon shape needs >= 2 points"},
+        // Values the file has no code for would read back as others.
+        {"shape on layer -1", {shape(Kind::Box), changed(shape(Kind::Box), [](auto& s) { s.layer = -1; })}, {}, {},
+            "shape 1 has layer -1, which cannot be stored (layers are 0 and above)"},
+        {"purpose below the reserved ones", {changed(shape(Kind::Box), [](auto& s) { s.purpose = -21; })}, {}, {},
+            "shape 0 has purpose -21, which cannot be stored (purposes are -20 and above)"},
+        {"path of negative width", {changed(shape(Kind::Path, two), [](auto& s) { s.width = -4; })}, {}, {},
+            "shape 0 has path width -4, which cannot be stored (0 and above)"},
+        {"text alignment 9", {changed(shape(Kind::Text), [](auto& s) { s.alignment = 9; })}, {}, {},
+            "shape 0 has text alignment 9, which cannot be stored (0 to 8)"},
+        {"text font 9", {changed(shape(Kind::Text), [](auto& s) { s.font = 9; })}, {}, {},
+            "shape 0 has font 9, which cannot be stored (0 to 8)"},
+        {"shape kind 10", {changed(shape(Kind::Box), [](auto& s) { s.kind = 10; })}, {}, {},
+            "shape 0 has kind 10, which cannot be stored (0 to 9)"},
+        {"array of -2 rows", {}, {changed(instance("l", "c", "v"), [](auto& i) {
+             i.name = "A";
+             i.kind = oa::WriteInstKind::Array;
+             i.rows = -2;
+         })},
+            {}, "instance 0 (\"A\") has rows -2, which cannot be stored (1 and above)"},
+        {"array of no columns", {}, {changed(instance("l", "c", "v"), [](auto& i) {
+             i.kind = oa::WriteInstKind::Array;
+             i.columns = 0;
+         })},
+            {}, "instance 0 (\"\") has columns 0, which cannot be stored (1 and above)"},
+        {"instance orientation 8", {}, {changed(instance("l", "c", "v"), [](auto& i) { i.orientation = 8; })}, {},
+            "instance 0 (\"\") has orientation 8, which cannot be stored (0 to 7)"},
+        {"vector bit -1", {}, {changed(instance("l", "c", "v"), [](auto& i) {
+             i.kind = oa::WriteInstKind::VectorBit;
+             i.bit = -1;
+         })},
+            {}, "instance 0 (\"\") has bit -1, which cannot be stored (0 and above)"},
     };
     for (const auto& c : cases) {
         oa::OaWriteDatabase w = writer();
@@ -287,6 +327,62 @@ TEST(WriteDatabase, FailedWritesKeepTheOldFile)
     EXPECT_TRUE(w.saveEmptyLayoutDesign(path, "top"));
     EXPECT_TRUE(w.error().isEmpty());
     EXPECT_EQ(u32At(readAll(path), 0), 0x01234567u);
+}
+
+TEST(WriteDatabase, RefusedValuesKeepTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.oa");
+    oa::OaWriteDatabase w = writer();
+    ASSERT_TRUE(w.saveLayoutDesignWithShapes(path, "top", {shape(Kind::Box)}, {}));
+    const QByteArray before = readAll(path);
+    WriteShapeRecord offLayer = shape(Kind::Box);
+    offLayer.layer = -1;
+    EXPECT_FALSE(w.saveLayoutDesignWithShapes(path, "top", {shape(Kind::Path, {{0, 0}, {5, 0}}), offLayer}, {}));
+    EXPECT_EQ(w.error(), "shape 1 has layer -1, which cannot be stored (layers are 0 and above)");
+    EXPECT_EQ(readAll(path), before);
+}
+
+// Reserved purposes (below 0) are stored as their codes and read back so, in
+// both file forms; purpose 0 is a purpose of its own.
+TEST(WriteDatabase, ReservedPurposesReadBackAsStored)
+{
+    QTemporaryDir dir;
+    struct Pair {
+        qint32 purpose;
+        quint32 readPurpose;
+        bool reserved;
+        quint8 code;
+    };
+    const Pair pairs[] = {{-1, 0, true, 20}, {-2, 0, true, 19}, {-20, 0, true, 1}, {0, 0, false, 0}, {7, 7, false, 0}};
+    auto check = [&](const QList<WriteShapeRecord>& shapes, const char* form) {
+        const QString path = dir.filePath(QString::fromLatin1(form) + ".oa");
+        oa::OaWriteDatabase w = writer();
+        ASSERT_TRUE(w.saveLayoutDesignWithShapes(path, "top", shapes, {})) << w.error().toStdString();
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.load(path));
+        ASSERT_EQ(db.shapes().size(), shapes.size()) << form;
+        for (qsizetype i = 0; i < shapes.size(); ++i) {
+            const Pair& p = *std::find_if(std::begin(pairs), std::end(pairs),
+                [&](const Pair& q) { return q.purpose == shapes[i].purpose; });
+            const oa::ShapeRecord& s = db.shapes()[i];
+            EXPECT_EQ(s.purpose, p.readPurpose) << form << " purpose " << p.purpose;
+            EXPECT_EQ(s.reservedPurpose, p.reserved) << form << " purpose " << p.purpose;
+            EXPECT_EQ(s.reservedCode, p.code) << form << " purpose " << p.purpose;
+        }
+    };
+    for (const Pair& p : pairs) {
+        WriteShapeRecord box = shape(Kind::Box);
+        box.purpose = p.purpose;
+        check({box, box}, "one pair of boxes");
+    }
+    QList<WriteShapeRecord> mixed;
+    for (const Pair& p : pairs) {
+        WriteShapeRecord path = shape(Kind::Path, {{0, 0}, {50, 0}});
+        path.purpose = p.purpose;
+        mixed << path;
+    }
+    check(mixed, "several pairs");
 }
 
 TEST(WriteDatabase, ConnectivityMovesOut)

@@ -7,7 +7,6 @@
 #include "oawritedatabase.h"
 #include "oawritedesign.h"
 #include "oawritedesigntables.h"
-#include "oawriteinstset.h"
 #include "writetestutil.h"
 
 #include <QTemporaryDir>
@@ -315,72 +314,9 @@ TEST(WriteDesign, InstancesReadBack)
 
 namespace {
 
-TEST(WriteDesign, ClassifiesInstanceSets)
-{
-    using Mode = oa::SdkInstMode;
-    auto named = [](const QString& name, const QString& cell, oa::ObjPoint at = {}) { return inst(name, cell, at); };
-    WriteInstRecord noView = inst("I0", "nmos");
-    noView.view.clear();
-    const QString longName(100, 'n');
-    oa::WriteConnectivity withNet, withProp;
-    withNet.nets = {{"n"}};
-    withProp.props = {prop("p", 0)};
-    WriteInstRecord vec = vector("V", 0, 3);
-    vec.origin = {10, 20};
-    vec.orientation = 0;
-    WriteInstRecord vecAtZero = vec, vecWide = vec;
-    vecAtZero.origin = {0, 0};
-    vecWide.bitTo = 7;
-    WriteInstRecord bit2 = bit("B", 2, {0, 0}), bit3 = bit("B", 3, {100, 0});
-    bit2.orientation = bit3.orientation = 0;
-    const struct {
-        const char* name;
-        QList<WriteInstRecord> insts;
-        oa::WriteConnectivity c;
-        QString cell;
-        Mode mode;
-    } cases[] = {
-        {"no instances", {}, {}, "top", Mode::None},
-        {"one named scalar", {named("I0", "nmos")}, {}, "top", Mode::NamedScalar},
-        {"one unnamed scalar", {named("", "nmos")}, {}, "top", Mode::UnnamedScalar},
-        {"a scalar without view", {noView}, {}, "top", Mode::None},
-        {"a net prevents a mode", {named("I0", "nmos")}, withNet, "top", Mode::None},
-        {"properties do not", {named("I0", "nmos")}, withProp, "top", Mode::NamedScalar},
-        {"two of one master", {named("a", "m"), named("b", "m")}, {}, "top", Mode::SameMaster2},
-        {"three of one master", {named("a", "m"), named("b", "m"), named("c", "m")}, {}, "top", Mode::SameMaster3},
-        {"eight of one master",
-            {named("a", "m"), named("b", "m"), named("c", "m"), named("d", "m"), named("e", "m"), named("f", "m"),
-                named("g", "m"), named("h", "m")},
-            {}, "top", Mode::SameMaster8},
-        {"eight of one master, one unnamed", scalars(8, 1), {}, "top", Mode::None},
-        {"four of one master", {named("a", "m"), named("b", "m"), named("c", "m"), named("d", "m")}, {}, "top",
-            Mode::SameMasterLarge},
-        {"two of one master, long names", {named(longName, "m"), named(longName, "m")}, {}, "top",
-            Mode::SameMasterLarge},
-        {"masters A A B", {named("a", "A"), named("b", "A"), named("c", "B")}, {}, "top", Mode::Multi3},
-        {"masters A A B, long names", {named(longName, "A"), named("b", "A"), named("c", "B")}, {}, "top", Mode::None},
-        {"masters A B A", {named("a", "A"), named("b", "B"), named("c", "A")}, {}, "top", Mode::MultiMasterLarge},
-        {"masters A B B", {named("a", "A"), named("b", "B"), named("c", "B")}, {}, "top", Mode::MultiMasterLarge},
-        {"two masters, one unnamed", {named("a", "A"), named("", "B")}, {}, "top", Mode::None},
-        {"a scalar and an array", {named("a", "A"), array(2, 2)}, {}, "top", Mode::None},
-        {"one array", {array(2, 2)}, {}, "top", Mode::Array},
-        {"the stored vector", {vec}, {}, "top", Mode::Vector},
-        {"a vector at (0, 0)", {vecAtZero}, {}, "top", Mode::None},
-        {"a vector of bits 0 to 7", {vecWide}, {}, "top", Mode::None},
-        {"the stored vector bits", {bit2, bit3}, {}, "top", Mode::VectorBit},
-        {"the bits listed 3 first", {bit3, bit2}, {}, "top", Mode::None},
-        {"a 130-byte cell name, one scalar", {named("I0", "nmos")}, {}, QString(130, 'c'), Mode::None},
-        {"a 130-byte cell name, one master", {named("a", "m"), named("b", "m")}, {}, QString(130, 'c'),
-            Mode::SameMasterLarge},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(int(oa::classifySdkInst(c.insts, c.c, c.cell)), int(c.mode)) << c.name;
-    EXPECT_EQ(oa::sdkEstimateLcvLen(inst("I0", "nmos")), quint64(QString("analogLib.nmos.symbol").size() + 1));
-}
-
-// Every instance set is written by the general tables, whatever its mode:
-// the stored tables the modes stand for are not part of this writer.
-TEST(WriteDesign, InstanceTablesDoNotDependOnTheMode)
+// Every instance set is written by the general tables: one scalar, one
+// master, two masters alike.
+TEST(WriteDesign, InstanceTablesOfEverySetAlike)
 {
     const QList<WriteInstRecord> sets[] = {{inst("I0", "nmos")}, scalars(3, 1), scalars(5, 2)};
     for (const QList<WriteInstRecord>& insts : sets) {

@@ -79,6 +79,10 @@ WriteShapeRecord makeShape(quint8 kind, int i, qint32 layer, qint32 purpose)
         s.alignment = quint8(i % 9);
         s.orientation = quint8(i % 8);
         s.font = quint8(i % 9);
+        // Every combination of the display flags, the first text's too.
+        s.overbar = (i + 1) & 1;
+        s.visible = (i + 1) & 2;
+        s.drafting = (i + 1) & 4;
         break;
     case Kind::Dot:
         s.bbox = {x, y, x + 10, y + 10};
@@ -186,6 +190,8 @@ QString difference(const WriteShapeRecord& w, const oa::ShapeRecord& r)
         check(r.alignment == w.alignment, QStringLiteral("alignment %1").arg(r.alignment));
         check(r.orientation == w.orientation, QStringLiteral("orientation %1").arg(r.orientation));
         check(r.font == QLatin1String(kFontNames[w.font]), "font " + r.font);
+        check(r.overbar == w.overbar && r.visible == w.visible && r.drafting == w.drafting,
+            QStringLiteral("flags %1%2%3").arg(r.overbar).arg(r.visible).arg(r.drafting));
         break;
     case Kind::Arc:
         check(r.bbox == w.bbox, "box " + text(r.bbox));

@@ -309,6 +309,10 @@ TEST(WriteText, OneText)
     EXPECT_EQ(t.member(0x305).left(4), words({quint32(-200)}));
     EXPECT_EQ(t.member(0x300), oa::general::kSdkTextFlags1);
 
+    // Another text's flags in the stored single-text column.
+    const NestedTable overbar = parseSubTable(oa::buildTextSubTable({{{100, -200}, 10, 0, 0, 3, 1}}, {4}, 0));
+    EXPECT_EQ(spaced(overbar.member(0x300).left(20)), spaced(hex("03000000 10000000 01000000 01000000 01000000")));
+
     const NestedTable wide = parseSubTable(oa::buildTextSubTable({{{0, 0}, 10, 0, 0, 3, 6}}, {299}, 0));
     EXPECT_EQ(u32At(wide.member(0x302), 8), 2u);
 }
@@ -325,9 +329,9 @@ TEST(WriteText, TwoToFourTexts)
     EXPECT_EQ(spaced(t.member(0x305)), spaced(hex("06000000 000000C8")));
     EXPECT_EQ(spaced(t.member(0x306)), spaced(hex("04050600 000000C8")));
     EXPECT_EQ(spaced(t.member(0x307)), spaced(hex("01000300 000000C8")));
-    // Fonts, then the flags (a stored 2 reads 6).
+    // Fonts, then the flags as given.
     EXPECT_EQ(spaced(t.member(0x300).left(28)),
-        spaced(hex("03050000 18000000 01000000 01000000 06060100 0000000000000000")));
+        spaced(hex("03050000 18000000 01000000 01000000 06020100 0000000000000000")));
     EXPECT_EQ(t.member(0x300).mid(28), oa::general::kSdkTextFlagsToc);
 
     const NestedTable two = parseSubTable(oa::buildTextSubTable({rows[0], rows[0]}, {0, 0}, 0));

@@ -10,7 +10,11 @@ namespace oa {
 namespace {
 
 constexpr quint8 kScalarNetType = 3;
-constexpr quint16 kInstTermFlags = 0x20; // in block
+// An instance terminal's flags: its kind (bits 0 and 1), implicit (bit 2),
+// and, as nearly every real one, that it belongs to the top block and its
+// module.
+constexpr quint16 kInstTermImplicit = 0x04;
+constexpr quint16 kInstTermInBlockAndModule = 0x20 | 0x40;
 // A net's flags hold its type and, as in every real design, that it belongs
 // to the top block and its module: readers take the other nets for nets of
 // some other level.
@@ -122,6 +126,8 @@ QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms)
 {
     const qsizetype t = instTerms.size();
     QList<qint32> nets, insts, terms;
+    QList<quint16> flags;
+    flags.reserve(t);
     nets.reserve(t);
     insts.reserve(t);
     terms.reserve(t);
@@ -134,6 +140,7 @@ QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms)
         nets.append(it.netIndex);
         insts.append(it.instIndex);
         terms.append(it.termIndex);
+        flags.append(quint16((it.kind & 3) | (it.implicit ? kInstTermImplicit : 0) | kInstTermInBlockAndModule));
         if (it.netIndex < 0)
             continue;
         const auto lowest = lowestRow.constFind(it.netIndex);
@@ -147,7 +154,7 @@ QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms)
     return connectivityTable(quint32(t),
         {indexCol(0x300, storedRefs(nets)), indexCol(0x301, storedRefs(linkA)), indexCol(0x302, storedRefs(linkB)),
             indexCol(0x303, storedRefs(insts)), indexCol(0x305, storedRefs(terms)),
-            flagsCol(QList<quint16>(t, kInstTermFlags))});
+            flagsCol(std::move(flags))});
 }
 
 } // namespace oa

@@ -29,7 +29,8 @@ bool toWriteShape(const ShapeRecord& in, WriteShapeRecord& out)
     out = WriteShapeRecord{};
     out.kind = quint8(kind);
     out.layer = qint32(in.layer);
-    out.purpose = qint32(in.purpose);
+    // A reserved purpose's code counts down from 20 for drawing (-1).
+    out.purpose = in.reservedPurpose ? qint32(in.reservedCode) - 21 : qint32(in.purpose);
     out.bbox = in.bbox;
     switch (kind) {
     case WriteShapeKind::Path:
@@ -51,6 +52,9 @@ bool toWriteShape(const ShapeRecord& in, WriteShapeRecord& out)
         out.alignment = in.alignment;
         out.orientation = in.orientation;
         out.font = quint8(qMax(0, fontCodeOf(in.font)));
+        out.overbar = in.overbar;
+        out.visible = in.visible;
+        out.drafting = in.drafting;
         break;
     case WriteShapeKind::Arc:
         out.startAngle = in.startAngle;
@@ -173,9 +177,15 @@ void convertConnectivity(const OaDatabase& db, WriteDesignRecords& out, RowPosit
         at.net.insert(n.index, qint32(c.nets.size()));
         c.nets.append({n.name, n.subType, n.sigType, quint8(n.isGlobal)});
     }
+    // A terminal's net is the net that names it as its first terminal.
+    QHash<quint32, qint32> netOfTerm; // terminal row -> net position
+    for (const NetRecord& n : db.nets()) {
+        if (n.firstTerm != kNoRef && !netOfTerm.contains(n.firstTerm))
+            netOfTerm.insert(n.firstTerm, positionOf(at.net, n.index));
+    }
     for (const TermRecord& t : db.terms()) {
         at.term.insert(t.index, qint32(c.terms.size()));
-        c.terms.append({t.name, t.subType, t.termType, -1});
+        c.terms.append({t.name, t.subType, t.termType, netOfTerm.value(t.index - 1, -1)});
     }
     for (const PinRecord& p : db.pins()) {
         at.pin.insert(p.index, qint32(c.pins.size()));
@@ -189,21 +199,23 @@ void convertShapes(const OaDatabase& db, WriteDesignRecords& out, RowPositions& 
     for (const ShapeRecord& s : db.shapes()) {
         WriteShapeRecord w;
         if (!s.decodeError.isEmpty()) {
-            ++out.shapesNotDecoded;
+            ++out.leftOut[QStringLiteral("shapes whose geometry the reader could not decode")];
             continue;
         }
         if (s.pointSource == PointSource::FromBox) {
-            ++out.shapesFromBox;
+            ++out.leftOut[QStringLiteral("lines whose points the reader made from their box")];
             continue;
         }
         if (!toWriteShape(s, w)) {
-            ++out.shapesWithoutForm;
+            ++out.leftOut[QStringLiteral("shapes of kinds the writer has no form for")];
             continue;
         }
         if (s.ownerKind == 1)
             w.netIndex = positionOf(at.net, quint32(s.net));
         else if (s.ownerKind == 3)
             w.pinIndex = positionOf(at.pin, quint32(s.pin));
+        else if (s.ownerKind == 2)
+            ++out.leftOut[QStringLiteral("route memberships of shapes (the writer has no route table)")];
         at.shape.insert(quint32(s.index), qint32(out.shapes.size()));
         out.shapes.append(w);
         out.shapeRows.append(s.index);
@@ -216,10 +228,15 @@ void convertInstances(const OaDatabase& db, WriteDesignRecords& out, RowPosition
     WriteConnectivity& c = out.connectivity;
     static const quint8 kKindOfSubType[] = {WriteInstKind::Array, WriteInstKind::Scalar, WriteInstKind::Vector,
         WriteInstKind::VectorBit};
+    // Vector instances name their definition by its id (its row + 1).
+    QHash<qint32, QString> vectorDefName;
+    for (const VectorInstDefRecord& d : db.vectorInstDefs())
+        vectorDefName.insert(qint32(d.index), d.name);
     for (const InstRecord& i : db.instances()) {
         WriteInstRecord w;
         w.kind = i.subType < 4 ? kKindOfSubType[i.subType] : WriteInstKind::Scalar;
-        w.name = w.baseName = i.name;
+        w.name = i.name;
+        w.baseName = vectorDefName.value(i.vectorDefIndex, i.name);
         w.origin = i.origin;
         w.orientation = i.orientation & 7;
         w.library = i.libName;
@@ -238,7 +255,7 @@ void convertInstances(const OaDatabase& db, WriteDesignRecords& out, RowPosition
     for (const InstTermRecord& it : db.instTerms()) {
         const qint32 inst = it.inst < quint32(out.instances.size()) ? qint32(it.inst) : -1;
         const qint32 net = it.net == kNoRef ? -1 : positionOf(at.net, it.net);
-        c.instTerms.append({inst, net, it.term == kNoRef ? -1 : qint32(it.term)});
+        c.instTerms.append({inst, net, it.term == kNoRef ? -1 : qint32(it.term), it.subType, it.implicit});
     }
 }
 
@@ -250,7 +267,7 @@ void convertBoundaries(const OaDatabase& db, WriteDesignRecords& out)
         if (isPrBoundary(b) && outline.size() >= 3)
             out.connectivity.boundaries.append(outline);
         else
-            ++out.boundariesLeftOut;
+            ++out.leftOut[QStringLiteral("boundaries other than the place-and-route boundary")];
     }
 }
 
@@ -305,7 +322,7 @@ void convertProperties(const OaDatabase& db, WriteDesignRecords& out, const RowP
     QList<qint32> position(props.size(), -1);
     for (qsizetype i = 0; i < props.size(); ++i) {
         if (state[i] != Carried) {
-            ++out.propsLeftOut;
+            ++out.leftOut[QStringLiteral("properties of types the writer has no form for, or whose owner is left out")];
             continue;
         }
         position[i] = qint32(c.props.size());

@@ -6,6 +6,8 @@
 #include "oashaperecords.h"
 #include "oawriterecords.h"
 
+#include <QMap>
+
 namespace oa {
 
 // The writer kind of a decoded sub type; -1 for codes the writer has no kind for.
@@ -37,21 +39,13 @@ struct WriteDesignRecords {
     // properties with their owners, and the place-and-route boundary's outline.
     WriteConnectivity connectivity;
     QList<quint32> propRows; // the decoded row (PropRecord::index - 1) of each property
-    // Left out, as the writer has no form for them: shapes of other sub
-    // types; lines whose points the reader made from their box (not the
-    // file's geometry); properties of other types, on a shape left out, on an
-    // instance row not read, or members of a property left out;
-    // boundaries other than the place-and-route one.
-    int shapesWithoutForm = 0;
-    int shapesFromBox = 0;
-    int shapesNotDecoded = 0; // left out: the reader could not decode their geometry
-    int propsLeftOut = 0;
-    int boundariesLeftOut = 0;
+    // What is left out, as the writer has no form for it, by kind ("vias
+    // (the writer has no via table)") with counts.
+    QMap<QString, int> leftOut;
 };
 
 // Decodes the shape and table groups it needs (OaError on a damaged file).
-// What the writer has no field for (a terminal's net, a shape's route) is not
-// carried.
+// What the writer has no form for is counted in `leftOut`.
 WriteDesignRecords toWriteDesign(const OaDatabase& db);
 
 // Every property of a database that holds properties only (a data.dm), in

@@ -79,6 +79,10 @@ QString checkReferences(const QList<WriteShapeRecord>& shapes, const QList<Write
     for (qsizetype i = 0; i < c.pins.size() && error.isEmpty(); ++i)
         error = danglingReference("pin", i, "terminal", c.pins[i].termIndex, c.terms.size());
     for (qsizetype i = 0; i < c.instTerms.size() && error.isEmpty(); ++i) {
+        if (c.instTerms[i].kind > 3)
+            return QStringLiteral("instance terminal %1 has kind %2, which cannot be stored (0 to 3)")
+                .arg(i)
+                .arg(c.instTerms[i].kind);
         error = danglingReference("instance terminal", i, "instance", c.instTerms[i].instIndex, instances.size());
         if (error.isEmpty())
             error = danglingReference("instance terminal", i, "net", c.instTerms[i].netIndex, nets);
@@ -103,17 +107,76 @@ QString checkReferences(const QList<WriteShapeRecord>& shapes, const QList<Write
     return error.isEmpty() ? checkPropertyOwners(c.props) : error;
 }
 
+// A shape value the file has no code for, as its message; empty when none.
+// Stored anyway, it would read back as another value, or the shape would
+// vanish: a layer is stored as its number + 1, a purpose as its number + 21.
+QString checkShapeValues(qsizetype i, const WriteShapeRecord& s)
+{
+    auto refuse = [i](const char* what, qint64 value, const char* range) {
+        return QStringLiteral("shape %1 has %2 %3, which cannot be stored (%4)")
+            .arg(i)
+            .arg(QLatin1String(what))
+            .arg(value)
+            .arg(QLatin1String(range));
+    };
+    if (s.kind > WriteShapeKind::Donut)
+        return refuse("kind", s.kind, "0 to 9");
+    if (s.layer < 0)
+        return refuse("layer", s.layer, "layers are 0 and above");
+    if (s.purpose < WritePurpose::LowestReserved)
+        return refuse("purpose", s.purpose, "purposes are -20 and above");
+    if (s.width < 0)
+        return refuse("path width", s.width, "0 and above");
+    if (s.pathStyle > 3)
+        return refuse("path style", s.pathStyle, "0 to 3");
+    if (s.alignment > 8)
+        return refuse("text alignment", s.alignment, "0 to 8");
+    if (s.orientation > 7)
+        return refuse("orientation", s.orientation, "0 to 7");
+    if (s.font > 8)
+        return refuse("font", s.font, "0 to 8");
+    return {};
+}
+
+QString checkInstanceValues(qsizetype i, const WriteInstRecord& inst)
+{
+    auto refuse = [&](const char* what, qint64 value, const char* range) {
+        return QStringLiteral("instance %1 (\"%2\") has %3 %4, which cannot be stored (%5)")
+            .arg(i)
+            .arg(inst.name, QLatin1String(what))
+            .arg(value)
+            .arg(QLatin1String(range));
+    };
+    if (inst.kind > WriteInstKind::VectorBit)
+        return refuse("kind", inst.kind, "0 to 3");
+    if (inst.orientation > 7)
+        return refuse("orientation", inst.orientation, "0 to 7");
+    if (inst.kind == WriteInstKind::Array && inst.rows < 1)
+        return refuse("rows", inst.rows, "1 and above");
+    if (inst.kind == WriteInstKind::Array && inst.columns < 1)
+        return refuse("columns", inst.columns, "1 and above");
+    if (inst.bit < 0)
+        return refuse("bit", inst.bit, "0 and above");
+    return {};
+}
+
 // The first input the writer cannot store, as its message; empty when none.
 QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstRecord>& instances,
     const WriteConnectivity& connectivity, bool checkBoundaries)
 {
-    for (const WriteShapeRecord& s : shapes) {
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        const WriteShapeRecord& s = shapes[i];
         if ((s.kind == WriteShapeKind::Path || s.kind == WriteShapeKind::Polygon) && s.points.size() < 2)
             return QStringLiteral("path/polygon shape needs >= 2 points");
+        if (QString error = checkShapeValues(i, s); !error.isEmpty())
+            return error;
     }
-    for (const WriteInstRecord& i : instances) {
-        if (i.library.isEmpty() || i.cell.isEmpty() || i.view.isEmpty())
+    for (qsizetype i = 0; i < instances.size(); ++i) {
+        const WriteInstRecord& inst = instances[i];
+        if (inst.library.isEmpty() || inst.cell.isEmpty() || inst.view.isEmpty())
             return QStringLiteral("instance needs a lib/cell/view master reference");
+        if (QString error = checkInstanceValues(i, inst); !error.isEmpty())
+            return error;
     }
     if (checkBoundaries) {
         for (const QList<ObjPoint>& b : connectivity.boundaries) {

@@ -1,7 +1,6 @@
 #include "oawritedesignplan.h"
 
 #include "oawritedesigntables.h"
-#include "oawriteinstset.h"
 
 #include <QHash>
 
@@ -23,6 +22,12 @@ qsizetype appendString(QList<QString>& strings, const QString& text)
 qsizetype appendName(QList<QString>& strings, const QString& text)
 {
     return text.isEmpty() ? -1 : appendString(strings, text);
+}
+
+// Library, cell and view joined by a character no name holds.
+QString masterKey(const WriteInstRecord& i)
+{
+    return i.library + QChar(0x1F) + i.cell + QChar(0x1F) + i.view;
 }
 
 void planMasters(DesignPlan& plan, const QList<WriteInstRecord>& instances)

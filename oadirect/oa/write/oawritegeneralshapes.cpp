@@ -99,7 +99,8 @@ quint32 addSubRow(ShapeRows& rows, const WriteShapeRecord& s, const QList<quint6
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
         rows.textRefs.append(textStringRefs.value(rows.texts.size()));
-        rows.texts.append({s.origin, s.height, s.alignment, s.orientation, s.font, 6});
+        rows.texts.append({s.origin, s.height, s.alignment, s.orientation, s.font,
+            quint8((s.overbar ? 1 : 0) | (s.visible ? 2 : 0) | (s.drafting ? 4 : 0))});
         return quint32(rows.texts.size());
     case WriteShapeKind::Arc:
         rows.arcStarts.append(s.startAngle);

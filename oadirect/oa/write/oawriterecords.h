@@ -25,11 +25,17 @@ constexpr quint8 Arc = 8;
 constexpr quint8 Donut = 9;
 } // namespace WriteShapeKind
 
+// Purpose numbers below 0 are the reserved purposes, stored as codes 1-20.
+namespace WritePurpose {
+constexpr qint32 Drawing = -1;
+constexpr qint32 LowestReserved = -20;
+} // namespace WritePurpose
+
 // One figure.
 struct WriteShapeRecord {
     quint8 kind = WriteShapeKind::Box;
-    qint32 layer = 0;
-    qint32 purpose = 0;
+    qint32 layer = 0;   // 0 and above
+    qint32 purpose = 0; // a purpose number, or a reserved one (WritePurpose)
     // Boxes and ellipses: the figure itself; texts: the caller's estimate of the
     // text extent; arcs: the box of the full ellipse.
     ObjBox bbox;
@@ -44,6 +50,9 @@ struct WriteShapeRecord {
     quint8 alignment = 0;   // 0-8
     quint8 orientation = 0; // 0-7
     quint8 font = 3;        // 0-8; 3 is roman
+    bool overbar = false;   // texts: display flags
+    bool visible = true;
+    bool drafting = true;
     qint32 netIndex = -1;   // 0-based into WriteConnectivity::nets; -1 none
     qint32 pinIndex = -1;   // 0-based into WriteConnectivity::pins; -1 none
     double startAngle = 0;  // arcs, radians
@@ -130,6 +139,8 @@ struct WriteInstTermRecord {
     qint32 instIndex = 0; // 0-based into the instances
     qint32 netIndex = 0;  // 0-based into the nets
     qint32 termIndex = -1; // in the master; -1 none
+    quint8 kind = 0;       // 0 ref, 1 pos, 2 multiBitRef, 3 multiBitPos
+    bool implicit = false; // made by the database for a global net, not by a designer
 };
 
 // The connectivity of a design. Movable; a moved-from bundle is empty.

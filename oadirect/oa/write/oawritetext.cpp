@@ -16,6 +16,10 @@ namespace oa {
 
 namespace {
 
+// Where the flags byte lies in the single text's flags member: after the
+// font word and the three words ahead of the flags list.
+constexpr qsizetype kSingleTextFlagsByte = 16;
+
 QByteArray paddedBytes(const QByteArray& bytes)
 {
     ByteWriter w;
@@ -85,7 +89,7 @@ QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& s
         alignments.append(char(r.alignment));
         orientations.append(char(r.orientation));
         fonts.append(char(r.font));
-        flags.append(char(r.flags == 2 ? 6 : r.flags));
+        flags.append(char(r.flags));
     }
 
     // Members in written order: 0x302 strings, 0x303 heights, 0x304 origins,
@@ -99,8 +103,9 @@ QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& s
         m[3] = u32Bytes({quint32(r.origin.y), kListMarker});
         m[4] = u32Bytes({r.alignment, kListMarker});
         m[5] = u32Bytes({r.orientation, kListMarker});
-        // A single text always shows the stored flags (visible, drafting).
+        // The stored single-text flags column, with this text's flags byte.
         m[6] = u32Bytes({r.font}) + general::kSdkTextFlags1.mid(4);
+        m[6][kSingleTextFlagsByte] = char(r.flags);
     } else {
         const QByteArray refImage = image(writeSdkIndexMemTbl, refs);
         m[0] = withoutCarry(refImage);
