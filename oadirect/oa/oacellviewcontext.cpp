@@ -3,6 +3,7 @@
 #include "oacellviewcontext.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -111,6 +112,30 @@ CellViewContext detectCellViewContext(const QString& databasePath)
     context.libraryPath = library.isEmpty() ? cell.absolutePath() : library;
     context.valid = true;
     return context;
+}
+
+QString findViewFile(const CellViewContext& context, const QString& lib, const QString& cell, const QString& view)
+{
+    if (!context.valid || lib.isEmpty() || cell.isEmpty() || view.isEmpty())
+        return QString();
+    QDir library(context.libraryPath);
+    if (library.dirName() != lib && !(library.cdUp() && library.cd(lib)))
+        return QString();
+    QDir viewDir(library.filePath(cell));
+    if (!viewDir.cd(view))
+        return QString();
+    QFile tag(viewDir.filePath(QStringLiteral("master.tag")));
+    if (!tag.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    // A comment line ("-- Master.tag File, Rev:1.0"), then the file's name.
+    while (!tag.atEnd()) {
+        const QString line = QString::fromUtf8(tag.readLine(4096)).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
+            continue;
+        const QFileInfo file(viewDir.filePath(line));
+        return line.contains(QLatin1Char('/')) || !file.isFile() ? QString() : file.absoluteFilePath();
+    }
+    return QString();
 }
 
 QList<ManagedFileRecord> listManagedFiles(const CellViewContext& context)

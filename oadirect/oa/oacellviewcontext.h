@@ -30,6 +30,11 @@ struct ManagedFileRecord {
 // The context of a database file; a default (invalid) record when the path is
 // no existing regular file or its directory holds no "master.tag".
 CellViewContext detectCellViewContext(const QString& databasePath);
+// The primary file of another view as a design in this context names it (an
+// instance's master): in this library when its directory has the library's
+// name, else in a sibling library directory of that name; the file is the one
+// the view's "master.tag" names. Empty when there is none.
+QString findViewFile(const CellViewContext& context, const QString& lib, const QString& cell, const QString& view);
 // The plain files of the view directory except "master.tag", lock, cache,
 // temporary, backup and text-dump files, ordered by logical name ignoring case
 // (files whose logical names compare equal stay in file-name order). Empty for

@@ -68,6 +68,19 @@ private:
 
 constexpr quint32 kMaxSigType = 9;
 
+// An index column's values as stored, from the references read from it.
+QList<quint32> storedValues(QList<quint32> refs)
+{
+    for (quint32& ref : refs)
+        ++ref; // all ones, for a stored 0, wraps back to 0
+    return refs;
+}
+
+constexpr quint32 kInstTableType = 18;
+constexpr quint64 kFirstInstTermMember = 1025; // Inst table: the instance's first instance terminal
+constexpr quint64 kInstanceMember = 771;       // InstTerm table: the instance, in files we write
+constexpr quint64 kNextInInstanceMember = 772; // InstTerm table: next of the same instance, relative
+
 } // namespace
 
 QString netSubTypeName(quint8 code)
@@ -232,13 +245,60 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
     }
 }
 
+// Links from a row to another row of the same table (the next instance
+// terminal of an instance, or on a net) are stored relative to the row: the
+// low two bits 01 step forward, 11 step back, by the value shifted right by
+// two; anything else ends the list.
+quint32 relativeLinkTarget(quint32 stored, quint32 row)
+{
+    const quint32 step = stored >> 2;
+    switch (stored & 3) {
+    case 1: return step <= kNoRef - 1 - row ? row + step : kNoRef;
+    case 3: return step <= row ? row - step : kNoRef;
+    default: return kNoRef;
+    }
+}
+
+QList<quint32> instancesOfInstTerms(const QList<quint32>& firstInstTerms, const QList<quint32>& nextInInstance,
+    quint32 rows)
+{
+    QList<quint32> instOf(rows, kNoRef);
+    for (qsizetype inst = 0; inst < firstInstTerms.size(); ++inst) {
+        // A damaged chain may loop or run into another instance's list:
+        // each row belongs to the first instance that reaches it.
+        for (quint32 row = firstInstTerms[inst]; row < rows && instOf[row] == kNoRef;
+             row = row < quint32(nextInInstance.size()) ? relativeLinkTarget(nextInInstance[row], row) : kNoRef)
+            instOf[row] = quint32(inst);
+    }
+    return instOf;
+}
+
+QList<quint32> OaTableDecoder::readFirstInstTerms() const
+{
+    for (const FileTocEntry& entry : m_toc) {
+        const auto type = m_tableTypes.constFind(entry.dataId);
+        OaTable table;
+        if (entry.empty || type == m_tableTypes.cend() || *type != kInstTableType
+            || !openTable(entry, RowCount::Member2, table))
+            continue;
+        return readRefs(table, kFirstInstTermMember);
+    }
+    return {};
+}
+
 void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
 {
     OaTable table;
     if (!openTable(entry, RowCount::Member2, table))
         return;
     const QList<quint32> nets = readRefs(table, 768);
-    const QList<quint32> insts = readRefs(table, table.has(771) ? 771 : Member::RowIndex);
+    // The kit ties an instance terminal to its instance through the
+    // instance's list: the Inst table holds each instance's first one, and
+    // each row the next of the same instance. Files of ours store the
+    // instance per row instead.
+    const QList<quint32> insts = table.has(kInstanceMember)
+        ? readRefs(table, kInstanceMember)
+        : instancesOfInstTerms(readFirstInstTerms(), storedValues(readRefs(table, kNextInInstanceMember)), table.rows);
     const QList<quint32> terms = readRefs(table, 773);
     for (quint32 i : liveRows(table)) {
         InstTermRecord instTerm;

@@ -41,6 +41,16 @@ inline quint32 refAt(const QList<quint32>& list, quint32 row)
     return row < quint32(list.size()) ? list[row] : kNoRef;
 }
 
+// The row a relative link of row `row` leads to (see the connectivity tables),
+// or kNoRef where the list ends. `stored` is the column's value as stored.
+quint32 relativeLinkTarget(quint32 stored, quint32 row);
+// The instance (its Inst-table row) of each of `rows` instance terminals, from
+// each instance's first instance terminal (references) and each row's next one
+// in the same instance (relative links as stored); kNoRef where no instance's
+// list reaches a row.
+QList<quint32> instancesOfInstTerms(const QList<quint32>& firstInstTerms, const QList<quint32>& nextInInstance,
+    quint32 rows);
+
 // Decodes every object table that is neither a shape nor an instance/via
 // table into the record lists of `lists`. Created for one decode and dropped
 // afterwards. Best effort and silent: a damaged table, column or row is passed
@@ -117,6 +127,7 @@ private:
     void decodeTermTable(const FileTocEntry& entry);
     void decodeInstTermTable(const FileTocEntry& entry);
     void decodePinTable(const FileTocEntry& entry);
+    QList<quint32> readFirstInstTerms() const; // per Inst-table row
 
     // ---- hierarchy (oatablehierarchy.cpp) ----
     void decodeModuleTable(const FileTocEntry& entry);

@@ -108,7 +108,7 @@ struct TermRecord {
 
 struct InstTermRecord {
     quint32 index = 0;
-    quint32 inst = kNoRef; // the instance's row counted from 0 (position in OaDatabase::instances())
+    quint32 inst = kNoRef; // the instance's row in the Inst table, counted from 0 (InstRecord::row)
     quint32 net = kNoRef;  // as stored: the net's id (NetRecord::index), counted from 1
     quint32 term = kNoRef; // the terminal's row counted from 0 (TermRecord::index - 1)
     quint8 subType = 0;    // instTermSubTypeName

@@ -1,6 +1,7 @@
 // Dump sections of connectivity, groups, vector instance definitions and
 // global members.
 
+#include "oacellviewcontext.h"
 #include "oadatabaseprivate.h"
 #include "oadumpsections.h"
 
@@ -76,6 +77,45 @@ void writeTerm(DumpContext& ctx, const TermRecord& term)
             << termSubTypeName(term.subType) << ' ' << termTypeName(term.termType) << '\n';
 }
 
+// The terminal names of instances' masters by terminal row, each master's
+// file loaded once per dump. An instance terminal's terminal is a row of its
+// master's terminals, not of the design's own.
+class MasterTerminals {
+public:
+    explicit MasterTerminals(const QString& designPath) : m_context(detectCellViewContext(designPath)) {}
+
+    // The name of terminal `row` of the master, or empty when the master's
+    // file is not found or does not read.
+    QString name(const InstRecord& inst, quint32 row)
+    {
+        const QString key = inst.libName + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
+        auto it = m_byMaster.find(key);
+        if (it == m_byMaster.end())
+            it = m_byMaster.insert(key, load(inst));
+        return it->value(row);
+    }
+
+private:
+    QHash<quint32, QString> load(const InstRecord& inst) const
+    {
+        QHash<quint32, QString> names;
+        const QString file = findViewFile(m_context, inst.libName, inst.cellName, inst.viewName);
+        OaDatabase master;
+        if (file.isEmpty() || !master.load(file))
+            return names;
+        try {
+            for (const TermRecord& term : master.terms())
+                names.insert(term.index - 1, term.name);
+        } catch (const std::exception&) {
+            names.clear(); // a damaged master names nothing
+        }
+        return names;
+    }
+
+    CellViewContext m_context;
+    QHash<QString, QHash<quint32, QString>> m_byMaster;
+};
+
 void dumpInstTerms(DumpContext& ctx)
 {
     const QList<InstTermRecord>& instTerms = ctx.db.tables.instTerms;
@@ -85,16 +125,21 @@ void dumpInstTerms(DumpContext& ctx)
     }
     ctx.decodeDesign(); // the instances
     const QList<InstRecord>& instances = ctx.db.instances;
+    const FirstPositionIndex instancesByRow(instances, [](const InstRecord& i) { return quint32(i.row); });
+    MasterTerminals masters(ctx.db.path);
     ctx.beginSection(QStringLiteral("InstTerm"), instTerms.size(), kInDesign, 20);
     for (const InstTermRecord& it : instTerms) {
+        const qsizetype at = it.inst == kNoRef ? -1 : instancesByRow.find(it.inst);
         QString inst;
         if (it.inst != kNoRef)
-            inst = it.inst < quint64(instances.size()) && !instances[it.inst].name.isEmpty()
-                ? instances[it.inst].name
-                : QStringLiteral("I__%1").arg(it.inst);
-        ctx.out << "instTerm " << QString::number(it.index) << namePiece(" inst", inst)
-                << namePiece(" term", ctx.termName(it.term)) << namePiece(" net", ctx.netName(it.net)) << ' '
-                << instTermSubTypeName(it.subType)
+            inst = at >= 0 && !instances[at].name.isEmpty() ? instances[at].name : QStringLiteral("I__%1").arg(it.inst);
+        const QString term = at >= 0 && it.term != kNoRef ? masters.name(instances[at], it.term) : QString();
+        ctx.out << "instTerm " << QString::number(it.index) << namePiece(" inst", inst);
+        if (!term.isEmpty())
+            ctx.out << namePiece(" term", term);
+        else if (it.term != kNoRef)
+            ctx.out << " term #" << refPlusOne(it.term); // the master's row; its name is not at hand
+        ctx.out << namePiece(" net", ctx.netName(it.net)) << ' ' << instTermSubTypeName(it.subType)
                 << flagsText({{it.implicit, " implicit"}, {it.inBlock, " inBlock"}, {it.inModule, " inModule"}})
                 << '\n';
     }

@@ -219,18 +219,20 @@ TEST(DumpSections, ConnectivityGolden)
     y.termType = 1;
     t.terms = {a, y};
     f.db.instances.resize(3);
+    for (qint32 row = 0; row < 3; ++row)
+        f.db.instances[row].row = row + 4; // instance terminals name Inst-table rows
     f.db.instances[2].name = QStringLiteral("I0");
     oa::InstTermRecord named;
     named.index = 1;
-    named.inst = 2;
-    named.term = 0;
+    named.inst = 6;
+    named.term = 0; // a terminal of the master, which is not at hand: its row
     named.net = 1;
     named.subType = 1;
     named.implicit = true;
     oa::InstTermRecord far;
     far.index = 2;
-    far.inst = 7; // three instances: I__7
-    far.term = 5; // no such terminal: term 6
+    far.inst = 7; // no such row: I__7
+    far.term = 5;
     far.net = 9;  // no such net: N__9
     oa::InstTermRecord none;
     none.index = 3;

@@ -3,6 +3,7 @@
 
 #include "oadatabase.h"
 #include "oadatabaseprivate.h"
+#include "oatabledecoder.h"
 #include "tableimages.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST(Terminals, TermsInstTermsAndPins)
     b.setStrings({"_", "IN", "OUT", "pin1"});
     b.addNameTable({"IN", "OUT"});
     b.addTable(0x103, 14, 3, {{768, Builder::refs({0, 2, kNoRef})}, {259, Builder::flags({0x13, 0, 0x70})}});
-    b.addTable(0x109, 20, 2, {{768, Builder::refs({4, kNoRef})}, {260, Builder::refs({1, 0})},
+    b.addTable(0x109, 20, 2, {{768, Builder::refs({4, kNoRef})}, {771, Builder::refs({1, 0})},
                                  {773, Builder::refs({0, 1})}, {259, Builder::flags({0x64 | 2, 0})}});
     // Pin names as real files store them: 2 x key + 1, the string at key 0
     // included; an unnamed pin an even number (twice its row + 1), which
@@ -118,6 +119,70 @@ TEST(Terminals, TermsInstTermsAndPins)
     EXPECT_EQ(t.pins[0].term, kNoRef); // no terminal column
     EXPECT_TRUE(t.pins[1].name.isEmpty());
     EXPECT_EQ(t.pins[2].name, "_");
+}
+
+// Links between rows of one table count from the row: low bits 01 forward,
+// 11 back, by the rest; anything else ends the list.
+TEST(InstanceTerminals, RelativeLinks)
+{
+    struct Case {
+        const char* what;
+        quint32 stored;
+        quint32 row;
+        quint32 target;
+    };
+    const Case cases[] = {
+        {"forward", (3 << 2) | 1, 4, 7},
+        {"back", (4 << 2) | 3, 4, 0},
+        {"back past the first row", (5 << 2) | 3, 4, kNoRef},
+        {"forward past the last row", (2 << 2) | 1, 0xFFFFFFFEu, kNoRef},
+        {"end of the list", 2, 4, kNoRef},
+        {"nothing stored", 0, 4, kNoRef},
+        {"a free slot's plain number", 4, 4, kNoRef},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(oa::relativeLinkTarget(c.stored, c.row), c.target) << c.what;
+}
+
+TEST(InstanceTerminals, EachRowBelongsToTheFirstInstanceWhoseListReachesIt)
+{
+    const quint32 end = 2, back1 = (1 << 2) | 3, forward1 = (1 << 2) | 1, forward3 = (3 << 2) | 1;
+    struct Case {
+        const char* what;
+        QList<quint32> first;         // per instance
+        QList<quint32> next;          // per instance terminal, as stored
+        QList<quint32> expected;      // per instance terminal
+    };
+    const Case cases[] = {
+        {"runs back from each instance's first", {1, 3}, {end, back1, end, back1}, {0, 0, 1, 1}},
+        {"lists that interleave", {2, 0}, {forward3, end, back1, end}, {1, 0, 0, 1}},
+        {"a row no list reaches", {0}, {end, end}, {0, kNoRef}},
+        {"a list that loops", {0}, {forward1, back1}, {0, 0}},
+        {"a list running into another's", {0, 1}, {forward1, end}, {0, 0}},
+        {"a first row past the table", {7, kNoRef}, {end}, {kNoRef}},
+        {"a link past the table", {0}, {forward3}, {0}},
+        {"a next column shorter than the table", {1}, {end}, {kNoRef, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(oa::instancesOfInstTerms(c.first, c.next, quint32(c.expected.size())), c.expected) << c.what;
+}
+
+// Files of the kit keep the instance's first instance terminal in the Inst
+// table and each instance terminal's next one of the same instance.
+TEST(InstanceTerminals, InstanceFromTheInstanceList)
+{
+    Builder b(0);
+    b.setStrings({"_"});
+    const quint32 end = 2, back1 = (1 << 2) | 3, forward3 = (3 << 2) | 1;
+    b.addTable(0x107, 18, 3, {{1025, Builder::refs({2, kNoRef, 0})}});
+    b.addTable(0x109, 20, 4, {{772, Builder::stored({forward3, end, back1, end}, 1)},
+                                 {773, Builder::refs({0, 1, 0, 1})}});
+    oa::OaDatabase db;
+    const oa::TableLists& t = decodeTables(db, b.build());
+    ASSERT_EQ(t.instTerms.size(), 4);
+    const quint32 expected[] = {2, 0, 0, 2};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(t.instTerms[i].inst, expected[i]) << "row " << i;
 }
 
 TEST(Terminals, ColumnsEndWhereTheNextBegins)

@@ -156,11 +156,6 @@ QString netOfTerm(const oa::OaDatabase& db, const oa::TermRecord& t)
     return {};
 }
 
-QString instName(const oa::OaDatabase& db, quint32 position)
-{
-    return position < quint32(db.instances().size()) ? db.instances()[position].name : QString();
-}
-
 // Vector instances name their definition by its id.
 QString vectorDefName(const oa::OaDatabase& db, qint32 id)
 {
@@ -268,9 +263,13 @@ void compareConnectivity(FieldTally& t, const oa::OaDatabase& a, const oa::OaDat
     for (qsizetype i = 0; i < qMin(a.instTerms().size(), b.instTerms().size()); ++i) {
         const oa::InstTermRecord &x = a.instTerms()[i], &y = b.instTerms()[i];
         const QString where = QStringLiteral("instance terminal %1").arg(i);
-        t.field("instTerm.inst", instName(a, x.inst), instName(b, y.inst), where);
+        t.field("instTerm.inst", instNameAtRow(a, x.inst), instNameAtRow(b, y.inst), where);
         t.field("instTerm.net", netName(a, x.net), netName(b, y.net), where);
-        t.field("instTerm.term", x.term, y.term, where);
+        // A terminal its header names is that name; its position among the
+        // header's names is the writer's own.
+        t.field("instTerm.termName", x.termName, y.termName, where);
+        if (x.termName.isEmpty())
+            t.field("instTerm.term", x.term, y.term, where);
         t.field("instTerm.subType", x.subType, y.subType, where);
         t.field("instTerm.implicit", x.implicit, y.implicit, where);
         t.field("instTerm.inBlock", x.inBlock, y.inBlock, where);

@@ -518,10 +518,20 @@ private:
         for (size_t k = 0; k < byPosition.size(); ++k)
             byRow.insert(quint32(m_db.instances()[qsizetype(k)].row), byPosition[k]);
         m_props.addAll(kInstOwner, [&](quint32 row) { return byRow.value(row); });
-        for (const oa::InstTermRecord& instTerm : m_db.instTerms())
-            if (instTerm.inst < byPosition.size() && byPosition[instTerm.inst] && instTerm.term != oa::kNoRef)
-                oaBlock::Impl::keep(block().instTerms, std::make_unique<oaInstTerm>(byPosition[instTerm.inst],
-                                                                                   m_nets.value(instTerm.net), instTerm.term));
+        readInstTerms(byRow);
+    }
+
+    // Every instance terminal of an instance the block holds, bound to its
+    // master's terminal by position as the file stores it. Instance terminals
+    // name their instance by its row in the file.
+    void readInstTerms(const QHash<quint32, oaInst*>& instByRow)
+    {
+        for (const oa::InstTermRecord& instTerm : m_db.instTerms()) {
+            oaInst* inst = instByRow.value(instTerm.inst);
+            if (inst && instTerm.term != oa::kNoRef)
+                oaBlock::Impl::keep(block().instTerms,
+                                    std::make_unique<oaInstTerm>(inst, m_nets.value(instTerm.net), instTerm.term));
+        }
     }
 
     // Standard vias take what they do not set themselves from their
