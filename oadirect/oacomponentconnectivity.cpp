@@ -24,18 +24,6 @@ quint8 termTypeForPortType(const QString& type)
     return 2;
 }
 
-// A bus net's range goes: d<0:3> is the net d.
-QString netBaseName(const QString& name)
-{
-    const qsizetype open = name.indexOf(QLatin1Char('<'));
-    if (open < 0)
-        return name;
-    const qsizetype close = name.indexOf(QLatin1Char('>'), open);
-    if (close < 0)
-        return name;
-    return name.left(open) + name.mid(close + 1);
-}
-
 oa::WriteShapeRecord figure(quint8 kind, qint32 layer)
 {
     oa::WriteShapeRecord shape;
@@ -60,7 +48,9 @@ void OaComponentWriter::addNet(int id, const QString& name, int type)
     if (!open)
         return;
     oa::WriteNetRecord net;
-    net.name = netBaseName(name);
+    // Each bit and each range is a net of its own: d<0>, d<1> and d<0:1>
+    // would all be d without their bus part.
+    net.name = name;
     const int index = int(connectivity.nets.size());
     connectivity.nets.append(net);
     netById.insert(id, index);
@@ -306,6 +296,7 @@ void OaComponentWriter::addConnection(int netIndex, const QString& terminal)
     connection.netIndex = netIndex;
     const quint32 row = masters->terminalRow(inst.library, inst.cell, inst.view, terminal);
     connection.termIndex = row == oa::kNoRef ? -1 : qint32(row);
+    connection.termName = terminal; // holds where the master is not at hand
     connectivity.instTerms.append(connection);
 }
 

@@ -55,6 +55,13 @@ QString OaMasterDesigns::terminalName(const QString& library, const QString& cel
     return row == oa::kNoRef ? QString() : master(library, cell, view).names.value(row);
 }
 
+QString OaMasterDesigns::terminalName(const oa::InstRecord& inst, const oa::InstTermRecord& instTerm)
+{
+    if (!instTerm.termName.isEmpty())
+        return instTerm.termName;
+    return terminalName(inst.libName, inst.cellName, inst.viewName, instTerm.term);
+}
+
 quint32 OaMasterDesigns::terminalRow(const QString& library, const QString& cell, const QString& view, const QString& name)
 {
     return master(library, cell, view).rows.value(name, oa::kNoRef);

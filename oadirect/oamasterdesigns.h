@@ -10,9 +10,9 @@
 class OaDirectSink;
 
 // The master designs that the instances of one read or save place, each found
-// and loaded at most once. Instance terminals name their terminal by its row
-// among the master's terminals, and a netlist device takes its parameters
-// from its master.
+// and loaded at most once. Instance terminals name their terminal through
+// their instance header, or by its row among the master's terminals, and a
+// netlist device takes its parameters from its master.
 class OaMasterDesigns {
 public:
     // `lib` stands for the instances that name no library.
@@ -26,6 +26,9 @@ public:
     // The name of the master's terminal in that row, as stored; empty when
     // the master or the row is unknown.
     QString terminalName(const QString& lib, const QString& cell, const QString& view, quint32 row);
+    // The name of an instance terminal's terminal, as stored: its instance
+    // header's name for it, else the master's terminal in its row.
+    QString terminalName(const oa::InstRecord& inst, const oa::InstTermRecord& instTerm);
     // The row of the master's terminal of that name (in Korvane's bus
     // notation); kNoRef when the master or the name is unknown.
     quint32 terminalRow(const QString& lib, const QString& cell, const QString& view, const QString& name);

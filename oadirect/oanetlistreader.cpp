@@ -77,8 +77,7 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
         QStringList terminals;
         QList<int> toNode;
         for (const oa::InstTermRecord* instTerm : connectionsOf.value(quint32(inst.row))) {
-            // Terminals are the master's, by their row there.
-            QString terminal = OaReaderCommon::formatNetName(masters.terminalName(inst.libName, inst.cellName, inst.viewName, instTerm->term));
+            QString terminal = OaReaderCommon::formatNetName(masters.terminalName(inst, *instTerm));
             if (terminal.isEmpty())
                 terminal = unnamed();
             const QString net = netNames.value(instTerm->net, unnamed());

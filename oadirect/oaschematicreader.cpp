@@ -99,9 +99,8 @@ void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns&
         sink.setDataString(QStringLiteral("devicename"), deviceName(name));
         if (inst.subType == kVectorInst && inst.vectorStart >= 0 && inst.vectorStop >= 0)
             sink.upgradeToVectorPlacement(inst.vectorStart, inst.vectorStop);
-        // Terminals are the master's, by their row there.
         for (const oa::InstTermRecord* instTerm : connections.value(quint32(inst.row))) {
-            const QString port = OaReaderCommon::formatNetName(masters.terminalName(inst.libName, inst.cellName, inst.viewName, instTerm->term));
+            const QString port = OaReaderCommon::formatNetName(masters.terminalName(inst, *instTerm));
             const QString net = netNames.value(instTerm->net);
             if (!port.isEmpty() && !net.isEmpty())
                 sink.setVectorPlacementConnection(port, net);

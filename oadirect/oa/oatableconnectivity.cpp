@@ -76,7 +76,12 @@ QList<quint32> storedValues(QList<quint32> refs)
     return refs;
 }
 
+constexpr qint64 kWordBeforeColumn = 4;
+constexpr quint32 kInstHeaderTableType = 16;
+constexpr quint64 kHeaderTermCountMember = 3840; // InstHeader table: how many terminal names
+constexpr quint64 kHeaderTermNamesMember = 1287; // InstHeader table: the terminal names
 constexpr quint32 kInstTableType = 18;
+constexpr quint64 kInstHeaderMember = 768;     // Inst table: the instance's header row
 constexpr quint64 kFirstInstTermMember = 1025; // Inst table: the instance's first instance terminal
 constexpr quint64 kInstanceMember = 771;       // InstTerm table: the instance, in files we write
 constexpr quint64 kNextInInstanceMember = 772; // InstTerm table: next of the same instance, relative
@@ -273,17 +278,85 @@ QList<quint32> instancesOfInstTerms(const QList<quint32>& firstInstTerms, const 
     return instOf;
 }
 
-QList<quint32> OaTableDecoder::readFirstInstTerms() const
+// The first table of `type` in the file, opened; false when there is none.
+bool OaTableDecoder::openFirstTable(quint32 type, OaTable& table) const
 {
     for (const FileTocEntry& entry : m_toc) {
-        const auto type = m_tableTypes.constFind(entry.dataId);
-        OaTable table;
-        if (entry.empty || type == m_tableTypes.cend() || *type != kInstTableType
-            || !openTable(entry, RowCount::Member2, table))
-            continue;
-        return readRefs(table, kFirstInstTermMember);
+        const auto found = m_tableTypes.constFind(entry.dataId);
+        if (!entry.empty && found != m_tableTypes.cend() && *found == type
+            && openTable(entry, RowCount::Member2, table))
+            return true;
     }
-    return {};
+    return false;
+}
+
+// Each instance header's terminal names (the master's terminals as the design
+// bound them), in the order its instances' instance terminals count them.
+// Member 3840 holds a name count per header; member 1287 holds, for each
+// header with names in row order, two arrays each behind a width word (1, 2
+// or 4 bytes per entry) and padded to four bytes: a kind per name, then the
+// names' stored name-table references.
+QList<QStringList> OaTableDecoder::readHeaderTermNames() const
+{
+    QList<QStringList> names;
+    OaTable headers;
+    if (!openFirstTable(kInstHeaderTableType, headers))
+        return names;
+    const QList<quint32> counts = readRefs(headers, kHeaderTermCountMember);
+    const qint64 start = headers.column(kHeaderTermNamesMember);
+    if (start < 0)
+        return names;
+    const qint64 end = headers.columnEnd(kHeaderTermNamesMember);
+    const ByteReader& reader = m_tables.byteReader();
+    qint64 at = start;
+    // One array of `count` entries at `at`, which moves past it; false when
+    // it does not fit the column.
+    auto readArray = [&](quint32 count, QList<quint32>* values) {
+        if (!reader.has(at, 4) || at + 4 > end)
+            return false;
+        const quint32 width = reader.peekU4(at);
+        at += 4;
+        if ((width != 1 && width != 2 && width != 4) || qint64(count) > (end - at) / qint64(width)
+            || !reader.has(at, qint64(count) * width))
+            return false;
+        for (quint32 k = 0; values && k < count; ++k) {
+            const qint64 p = at + qint64(k) * width;
+            values->append(width == 1 ? reader.peekU1(p)
+                    : width == 2      ? quint32(m_swap ? qbswap(reader.peekRawU2(p)) : reader.peekRawU2(p))
+                                      : reader.peekU4(p));
+        }
+        at = (at + qint64(count) * width + 3) & ~qint64(3);
+        return true;
+    };
+    for (quint32 count : counts) {
+        QStringList header;
+        QList<quint32> stored;
+        if (count != kNoRef && count > 0) {
+            if (!readArray(count, nullptr) || !readArray(count, &stored))
+                break; // a damaged pool: later headers keep no names
+            for (quint32 value : stored)
+                header.append(lookupLocalNameRef(value - 1));
+        }
+        names.append(header);
+    }
+    return names;
+}
+
+InstTermLinks OaTableDecoder::readInstTermLinks() const
+{
+    InstTermLinks links;
+    OaTable insts;
+    if (openFirstTable(kInstTableType, insts)) {
+        links.firstInstTerm = readRefs(insts, kFirstInstTermMember);
+        links.headerOfInst = readRefs(insts, kInstHeaderMember);
+        // Files of ours keep the Inst table's columns where their offsets
+        // point, a word before where the kit keeps them.
+        const qint64 column = insts.column(kInstHeaderMember);
+        if (links.headerOfInst.isEmpty() && column >= kWordBeforeColumn)
+            m_tables.readOaIndexTbl(column - kWordBeforeColumn, insts.columnEnd(kInstHeaderMember), links.headerOfInst);
+    }
+    links.headerTermNames = readHeaderTermNames();
+    return links;
 }
 
 void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
@@ -296,9 +369,10 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
     // instance's list: the Inst table holds each instance's first one, and
     // each row the next of the same instance. Files of ours store the
     // instance per row instead.
+    const InstTermLinks links = readInstTermLinks();
     const QList<quint32> insts = table.has(kInstanceMember)
         ? readRefs(table, kInstanceMember)
-        : instancesOfInstTerms(readFirstInstTerms(), storedValues(readRefs(table, kNextInInstanceMember)), table.rows);
+        : instancesOfInstTerms(links.firstInstTerm, storedValues(readRefs(table, kNextInInstanceMember)), table.rows);
     const QList<quint32> terms = readRefs(table, 773);
     for (quint32 i : liveRows(table)) {
         InstTermRecord instTerm;
@@ -307,6 +381,11 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         const quint32 net = refAt(nets, i);
         instTerm.net = net == kNoRef ? kNoRef : net + 1; // the stored net id
         instTerm.term = refAt(terms, i);
+        // The terminal counts in its instance header's names where the header
+        // keeps them: the master's own rows may since have moved.
+        const QStringList& termNames = links.headerTermNames.value(refAt(links.headerOfInst, instTerm.inst));
+        if (instTerm.term < quint32(termNames.size()))
+            instTerm.termName = termNames[instTerm.term];
         quint16 flags = 0;
         readFlags(table, i, flags);
         instTerm.subType = quint8(flags & 3);

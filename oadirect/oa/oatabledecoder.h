@@ -41,6 +41,13 @@ inline quint32 refAt(const QList<quint32>& list, quint32 row)
     return row < quint32(list.size()) ? list[row] : kNoRef;
 }
 
+// What the instance tables say about instance terminals.
+struct InstTermLinks {
+    QList<quint32> firstInstTerm;        // per Inst-table row: its first instance terminal's row
+    QList<quint32> headerOfInst;         // per Inst-table row: its InstHeader row
+    QList<QStringList> headerTermNames;  // per InstHeader row: the terminal names its instances count in
+};
+
 // The row a relative link of row `row` leads to (see the connectivity tables),
 // or kNoRef where the list ends. `stored` is the column's value as stored.
 quint32 relativeLinkTarget(quint32 stored, quint32 row);
@@ -127,7 +134,9 @@ private:
     void decodeTermTable(const FileTocEntry& entry);
     void decodeInstTermTable(const FileTocEntry& entry);
     void decodePinTable(const FileTocEntry& entry);
-    QList<quint32> readFirstInstTerms() const; // per Inst-table row
+    bool openFirstTable(quint32 type, OaTable& table) const;
+    QList<QStringList> readHeaderTermNames() const;
+    InstTermLinks readInstTermLinks() const;
 
     // ---- hierarchy (oatablehierarchy.cpp) ----
     void decodeModuleTable(const FileTocEntry& entry);

@@ -110,7 +110,8 @@ struct InstTermRecord {
     quint32 index = 0;
     quint32 inst = kNoRef; // the instance's row in the Inst table, counted from 0 (InstRecord::row)
     quint32 net = kNoRef;  // as stored: the net's id (NetRecord::index), counted from 1
-    quint32 term = kNoRef; // the terminal's row counted from 0 (TermRecord::index - 1)
+    quint32 term = kNoRef; // the terminal's position: in its header's names, else the master's terminal row
+    QString termName;      // the terminal's name from the instance header, or empty where it keeps none
     quint8 subType = 0;    // instTermSubTypeName
     bool implicit = false;
     bool inBlock = false;

@@ -133,7 +133,7 @@ TEST(KvhostOa, OpensNetlistsCopiesSchematicsAndLoadsComponents)
 
     const kvtest::ProcessResult netlist = run({QStringLiteral("netlist"), QStringLiteral("ee477"), QStringLiteral("NOT_1X"), QStringLiteral("schematic")});
     EXPECT_TRUE(netlist.out.startsWith(QLatin1String("netlistAddNode(\""))) << text(netlist.out);
-    EXPECT_TRUE(netlist.out.contains(QLatin1String("netlistAddDevice(\"PM0\", \"pmos1v\", [\"unnamed\", \"unnamed\", \"unnamed\", \"unnamed\"], [2, 3, 2, 4], [], [])\n"))) << text(netlist.out);
+    EXPECT_TRUE(netlist.out.contains(QLatin1String("netlistAddDevice(\"PM0\", \"pmos1v\", [\"B\", \"D\", \"S\", \"G\"], [2, 3, 2, 4], [], [])\n"))) << text(netlist.out);
     const kvtest::ProcessResult component = run({QStringLiteral("component"), QStringLiteral("ee477"), QStringLiteral("NOT_1X")});
     EXPECT_TRUE(component.out.contains(QLatin1String("compPort((130,-10), \"In\", \"digitalIn\")\n"))) << text(component.out);
     EXPECT_TRUE(component.out.contains(QLatin1String("compData(\"@(170;40;10;;4)$devicename\\n\", 4)\n")));

@@ -177,8 +177,10 @@ TEST(OaComponentWriter, MakesNetsTerminalsAndPins)
     QStringList nets;
     for (const oa::WriteNetRecord& n : f.c().nets)
         nets << n.name;
-    EXPECT_EQ(nets, (QStringList{QStringLiteral("data"), QStringLiteral("out"), QStringLiteral("ab"), QStringLiteral("x>y<z"),
-                                 QStringLiteral("again")}));
+    // Bus nets and bits keep their whole names: cut to d, d<0>, d<1> and
+    // d<0:1> would all be one net.
+    EXPECT_EQ(nets, (QStringList{QStringLiteral("data<0:7>"), QStringLiteral("out"), QStringLiteral("a<1>b"),
+                                 QStringLiteral("x>y<z"), QStringLiteral("again")}));
     ASSERT_EQ(f.c().terms.size(), 1);
     EXPECT_EQ(f.c().terms[0].name, QStringLiteral("out"));
     EXPECT_EQ(f.c().terms[0].termType, 2);
@@ -196,7 +198,7 @@ TEST(OaComponentWriter, MakesNetsTerminalsAndPins)
     f.writer.addWireDot(QPoint(3, 3), -1);
     f.writer.addGround(6, QPoint(4, 4));
     f.writer.addWireLabel(QStringLiteral("lbl"), QPoint(10, 20), QPoint(0, -15), 6, 8);
-    const QList<qint32> netRefs = {4, -1, 5, 0, -1, 4, -1, 1, 1};
+    const QList<qint32> netRefs = {4, -1, 5, 6, -1, 4, -1, 1, 1};
     ASSERT_EQ(f.shapes().size(), netRefs.size());
     for (qsizetype i = 0; i < netRefs.size(); ++i) {
         EXPECT_EQ(f.shapes()[i].netIndex, netRefs[i]) << "shape " << i << ": the later net of an id, a bus by its name";

@@ -94,14 +94,14 @@ protected:
         plugin.savePlacementConnection(3, QStringLiteral("Y"));
         plugin.saveVectorPlacement(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I2"),
                                    QPoint(200, 0), QStringLiteral("M"), 0, 3);
-        plugin.saveVectorPlacementConnection(QStringLiteral("A"), QStringLiteral("d"));
+        plugin.saveVectorPlacementConnection(QStringLiteral("A"), QStringLiteral("d<0:3>"));
         plugin.saveVectorPlacementConnection(QStringLiteral("Z"), QStringLiteral("out"));
         plugin.savePlacement(QStringLiteral("parts"), QStringLiteral("res"), QStringLiteral("KorvaneComponent"), QStringLiteral("R1"),
                              QPoint(0, 100), QString());
         plugin.saveWire(poly({{0, 0}, {100, 0}}), 1);
         plugin.saveWire(poly({{100, 0}, {100, 50}}), 3);
         plugin.saveWire(poly({{300, 0}, {320, 0}}), 77);
-        plugin.saveBus(poly({{200, 0}, {200, 40}}), QStringLiteral("d"));
+        plugin.saveBus(poly({{200, 0}, {200, 40}}), QStringLiteral("d<0:3>"));
         plugin.saveBus(poly({{210, 0}, {210, 40}}), QString());
         plugin.saveWireDot(QPoint(100, 0), 1);
         plugin.saveWireLabel(QStringLiteral("mid"), QPoint(100, 25), QPoint(0, -15), 3, 10);

@@ -88,28 +88,6 @@ protected:
     kvhost::SignalRecorder recorder;
 };
 
-// The save names a net without its bus part (d<0:3> and d<3> are both the
-// net d), so of the nets of one bus the first comes back by its base name and
-// the others, of the same name, unnamed; their wires say so.
-bool sameButForBusNetNames(const QStringList& first, const QStringList& again)
-{
-    static const QRegularExpression busWire(QStringLiteral("^(addWire\\(.*), \"([^\"<]*)<[^\"]*>([^\"]*)\"\\)$"));
-    if (first.size() != again.size())
-        return false;
-    for (qsizetype i = 0; i < first.size(); ++i) {
-        if (first[i] == again[i])
-            continue;
-        const QRegularExpressionMatch m = busWire.match(first[i]);
-        if (!m.hasMatch())
-            return false;
-        const QString base = m.captured(2) + m.captured(3);
-        if (again[i] != QStringLiteral("%1, \"%2\")").arg(m.captured(1), base)
-            && again[i] != QStringLiteral("%1, \"\")").arg(m.captured(1)))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TEST_F(OaSchematicCorpus, EverySchematicNetlistAndComponentOpens)
@@ -188,9 +166,7 @@ TEST_F(OaSchematicCorpus, SavedAgainReadsTheSame)
         recorder.clear();
         core->openSchematic(QStringLiteral("copies"), copy, view, QString());
         const QStringList again = recorder.transcript();
-        if (!sameButForBusNetNames(first, again)) {
-            EXPECT_EQ(again.join(QLatin1Char('\n')).toStdString(), first.join(QLatin1Char('\n')).toStdString()) << where;
-        }
+        EXPECT_EQ(again.join(QLatin1Char('\n')).toStdString(), first.join(QLatin1Char('\n')).toStdString()) << where;
         ++views;
     });
     EXPECT_GT(views, 270);

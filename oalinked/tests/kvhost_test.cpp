@@ -96,7 +96,7 @@ TEST_F(KvhostLinked, ReadsSchematicsNetlistsAndComponents)
     const kvtest::ProcessResult netlist =
         oa({QStringLiteral("netlist"), QStringLiteral("ee477"), QStringLiteral("NOT_1X"), QStringLiteral("schematic")});
     EXPECT_TRUE(netlist.out.contains(QLatin1String("netlistAddNode(\"In\", 4, true)\n"))) << netlist.out.toStdString();
-    EXPECT_TRUE(netlist.out.contains(QLatin1String("netlistAddDevice(\"PM0\", \"pmos1v\", [\"T__3\", \"T__4\", \"T__1\", \"T__2\"], [2, 3, 2, 4], [], [])\n")));
+    EXPECT_TRUE(netlist.out.contains(QLatin1String("netlistAddDevice(\"PM0\", \"pmos1v\", [\"B\", \"D\", \"S\", \"G\"], [2, 3, 2, 4], [], [])\n")));
     const kvtest::ProcessResult component = oa({QStringLiteral("component"), QStringLiteral("ee477"), QStringLiteral("NOT_1X")});
     EXPECT_TRUE(component.out.contains(QLatin1String("compData(\"@(170;40;10;;4)$devicename\\n\", 4)\n"))) << component.out.toStdString();
     EXPECT_TRUE(component.out.contains(QLatin1String("compPort((270,-10), \"Out\", \"digitalOut\")\n")));

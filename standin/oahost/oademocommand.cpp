@@ -128,14 +128,14 @@ void saveBufferSchematic(oaPlugInCore* core)
     core->savePlacementConnection(2, QStringLiteral("Y"));
     core->saveVectorPlacement(kLib, inv, symbol, QStringLiteral("BANK"), QPoint(300, -200), QStringLiteral("M"), 3, 0);
     core->saveVectorPlacementConnection(QStringLiteral("A"), QStringLiteral("mid"));
-    core->saveVectorPlacementConnection(QStringLiteral("Y"), QStringLiteral("q"));
+    core->saveVectorPlacementConnection(QStringLiteral("Y"), QStringLiteral("q<0:3>"));
     core->savePort(1, QPoint(0, 20), false, QStringLiteral("digitalIn"), QStringLiteral("pinIn"));
     core->savePort(2, QPoint(500, 20), false, QStringLiteral("digitalOut"), QStringLiteral("pinOut"));
     core->saveWire(QPolygon({QPoint(0, 20), QPoint(100, 20)}), 1);
     core->saveWire(QPolygon({QPoint(180, 20), QPoint(300, 20)}), 3);
     core->saveWire(QPolygon({QPoint(240, 20), QPoint(240, -180)}), 3);
     core->saveWire(QPolygon({QPoint(380, 20), QPoint(500, 20)}), 2);
-    core->saveBus(QPolygon({QPoint(380, -180), QPoint(450, -180)}), QStringLiteral("q"));
+    core->saveBus(QPolygon({QPoint(380, -180), QPoint(450, -180)}), QStringLiteral("q<0:3>"));
     core->saveWireDot(QPoint(240, 20), 3);
     core->saveWireLabel(QStringLiteral("mid"), QPoint(200, 25), QPoint(0, 5), 3, 10);
     core->saveGround(3, QPoint(240, -250));

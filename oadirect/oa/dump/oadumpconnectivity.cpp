@@ -133,7 +133,9 @@ void dumpInstTerms(DumpContext& ctx)
         QString inst;
         if (it.inst != kNoRef)
             inst = at >= 0 && !instances[at].name.isEmpty() ? instances[at].name : QStringLiteral("I__%1").arg(it.inst);
-        const QString term = at >= 0 && it.term != kNoRef ? masters.name(instances[at], it.term) : QString();
+        QString term = it.termName;
+        if (term.isEmpty() && at >= 0 && it.term != kNoRef)
+            term = masters.name(instances[at], it.term);
         ctx.out << "instTerm " << QString::number(it.index) << namePiece(" inst", inst);
         if (!term.isEmpty())
             ctx.out << namePiece(" term", term);

@@ -57,10 +57,11 @@ bool inside(const oa::ObjPoint& p, const oa::ObjBox& box)
     return p.x >= box.x1 && p.x <= box.x2 && p.y >= box.y1 && p.y <= box.y2;
 }
 
-// A master symbol: its terminal count and each pin shape's box by terminal row.
+// A master symbol: its terminal names by row and each pin shape's box with
+// its terminal's name.
 struct Master {
-    int terms = 0;
-    QList<std::pair<quint32, oa::ObjBox>> pinBoxes;
+    QHash<quint32, QString> termNames;
+    QList<std::pair<QString, oa::ObjBox>> pinBoxes;
 };
 
 std::unique_ptr<Master> loadMaster(const QString& file)
@@ -69,12 +70,14 @@ std::unique_ptr<Master> loadMaster(const QString& file)
     if (file.isEmpty() || !db.load(file))
         return nullptr;
     auto master = std::make_unique<Master>();
-    master->terms = int(db.terms().size());
-    QHash<quint32, quint32> termOfPin; // pin index -> terminal row
+    for (const oa::TermRecord& term : db.terms())
+        master->termNames.insert(term.index - 1, term.name);
+    QHash<quint32, QString> termOfPin; // pin index -> terminal name
     for (const oa::PinRecord& pin : db.pins())
-        termOfPin.insert(pin.index, pin.term);
+        if (master->termNames.contains(pin.term))
+            termOfPin.insert(pin.index, master->termNames.value(pin.term));
     for (const oa::ShapeRecord& shape : db.shapes())
-        if (shape.ownerKind == kOwnedByPin && termOfPin.value(quint32(shape.pin), kNoRef) != kNoRef)
+        if (shape.ownerKind == kOwnedByPin && termOfPin.contains(quint32(shape.pin)))
             master->pinBoxes.append({termOfPin.value(quint32(shape.pin)), shape.bbox});
     return master;
 }
@@ -119,13 +122,9 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
     QHash<QString, QString> netNames; // by id
     for (const oa::NetRecord& net : db.nets())
         netNames.insert(QString::number(net.index), net.name);
-    // Decoded: (instance row, terminal row) -> net name; and counts per instance.
-    QHash<QPair<quint32, quint32>, QString> decoded;
-    QHash<quint32, int> instTermCount;
-    for (const oa::InstTermRecord& it : db.instTerms()) {
-        decoded.insert({it.inst, it.term}, it.net == kNoRef ? QString() : netNames.value(QString::number(it.net)));
-        ++instTermCount[it.inst];
-    }
+    QHash<quint32, QList<const oa::InstTermRecord*>> instTermsOf;
+    for (const oa::InstTermRecord& it : db.instTerms())
+        instTermsOf[it.inst].append(&it);
     const QList<std::pair<oa::ObjPoint, QString>> points = netPoints(db);
     bool counted = false;
     for (const oa::InstRecord& inst : db.instances()) {
@@ -141,12 +140,18 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
         }
         ++tally.instances;
         const QString where = path + QStringLiteral(": ") + inst.name;
+        // Decoded: the instance's terminal names (its header's, else the
+        // master's by row) -> net name.
+        QHash<QString, QString> decoded;
+        for (const oa::InstTermRecord* it : instTermsOf.value(quint32(inst.row)))
+            decoded.insert(it->termName.isEmpty() ? master->termNames.value(it->term) : it->termName,
+                it->net == kNoRef ? QString() : netNames.value(QString::number(it->net)));
         // Vector instances' bits stand for their vector's terminals.
-        if (inst.subType <= 1 && instTermCount.value(quint32(inst.row)) != master->terms)
+        if (inst.subType <= 1 && instTermsOf.value(quint32(inst.row)).size() != master->termNames.size())
             tally.countMismatches << QStringLiteral("%1 has %2 instance terminals, its master %3 terminals")
                                          .arg(where)
-                                         .arg(instTermCount.value(quint32(inst.row)))
-                                         .arg(master->terms);
+                                         .arg(instTermsOf.value(quint32(inst.row)).size())
+                                         .arg(master->termNames.size());
         for (const auto& [term, box] : master->pinBoxes) {
             ++tally.pins;
             const oa::ObjBox pinBox = placed(box, inst);
@@ -158,14 +163,13 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
                 continue; // open, or shorted in the drawing: geometry does not decide
             ++tally.decided;
             const QString geometric = *touching.begin();
-            const QString stored = decoded.value({quint32(inst.row), term}, QStringLiteral("(none)"));
+            const QString stored = decoded.value(term, QStringLiteral("(none)"));
             if (stored == geometric)
                 ++tally.agreeing;
             else
                 tally.disagreements << QStringLiteral("%1 terminal %2: decoded \"%3\", drawn \"%4\"")
                                            .arg(where)
-                                           .arg(term)
-                                           .arg(stored, geometric);
+                                           .arg(term, stored, geometric);
         }
     }
 }
@@ -201,10 +205,6 @@ TEST(ConnectivityCorpus, InstanceTerminalsAgreeWithTheDrawing)
         std::printf("  count: %s\n", qPrintable(line));
     EXPECT_EQ(named, instTerms);
     EXPECT_GT(tally.decided, 100);
-    // The disagreements left are instances whose header keeps its own list of
-    // terminal names (Inst header member 1287), which an instance terminal's
-    // terminal position counts in instead of the master's rows: not decoded
-    // yet. The floor keeps what agrees today from getting worse.
-    EXPECT_GE(tally.agreeing * 100, tally.decided * 85) << tally.disagreements.size() << " disagreements";
+    EXPECT_TRUE(tally.disagreements.isEmpty()) << tally.disagreements.size() << " disagreements";
     EXPECT_TRUE(tally.countMismatches.isEmpty()) << tally.countMismatches.size() << " instances";
 }

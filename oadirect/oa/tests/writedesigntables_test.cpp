@@ -214,6 +214,28 @@ WriteInstRecord bit(const QString& base, qint32 b, oa::ObjPoint origin)
 
 // A boundary's outline reads back point for point, with shapes around it or
 // alone, whatever the order of its corners.
+// Instance terminals that name their terminal keep it in their instance's
+// header, as the kit does, so they read back named without the master; a
+// master one of whose instance terminals names none keeps master rows.
+TEST(WriteDesign, InstanceTerminalNamesReadBackFromTheirHeader)
+{
+    const QList<WriteInstRecord> insts = {inst("M0", "nmos"), inst("M1", "nmos"), inst("R0", "res")};
+    oa::WriteConnectivity c;
+    c.nets = {{"a"}, {"b"}, {"d<0>"}};
+    c.instTerms = {{0, 0, 3, "G"}, {0, 1, -1, "D"}, {1, 2, 1, "D"}, {1, 1, 0, "S<1:0>"}, {2, 0, 1, ""}, {2, 1, 0, "A"}};
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image("top", {}, insts, c)));
+    const QList<oa::InstTermRecord>& read = db.instTerms();
+    ASSERT_EQ(read.size(), c.instTerms.size());
+    const QStringList names{"G", "D", "D", "S<1:0>", "", ""};
+    const QList<quint32> terms{0, 1, 1, 2, 1, 0}; // positions among nmos's names; res's master rows
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].inst, quint32(c.instTerms[i].instIndex)) << i;
+        EXPECT_EQ(read[i].termName, names[i]) << i;
+        EXPECT_EQ(read[i].term, terms[i]) << i;
+    }
+}
+
 TEST(WriteDesign, BoundaryOutlinesReadBack)
 {
     using Outline = QList<oa::ObjPoint>;

@@ -122,7 +122,7 @@ QByteArray buildPinTable(const QList<WritePinRecord>& pins, const QList<quint32>
             indexCol(0x303, QList<quint32>(p, 0)), flagsCol(QList<quint16>(p, 0))});
 }
 
-QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms)
+QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms, const QList<qint32>& termPositions)
 {
     const qsizetype t = instTerms.size();
     QList<qint32> nets, insts, terms;
@@ -139,7 +139,7 @@ QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms)
         const WriteInstTermRecord& it = instTerms[r];
         nets.append(it.netIndex);
         insts.append(it.instIndex);
-        terms.append(it.termIndex);
+        terms.append(termPositions.value(r, -1) >= 0 ? termPositions[r] : it.termIndex);
         flags.append(quint16((it.kind & 3) | (it.implicit ? kInstTermImplicit : 0) | kInstTermInBlockAndModule));
         if (it.netIndex < 0)
             continue;

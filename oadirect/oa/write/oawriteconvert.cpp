@@ -255,7 +255,7 @@ void convertInstances(const OaDatabase& db, WriteDesignRecords& out, RowPosition
     for (const InstTermRecord& it : db.instTerms()) {
         const qint32 inst = it.inst == kNoRef ? -1 : positionOf(at.inst, it.inst);
         const qint32 net = it.net == kNoRef ? -1 : positionOf(at.net, it.net);
-        c.instTerms.append({inst, net, it.term == kNoRef ? -1 : qint32(it.term), it.subType, it.implicit});
+        c.instTerms.append({inst, net, it.term == kNoRef ? -1 : qint32(it.term), it.subType, it.implicit, it.termName});
     }
 }
 

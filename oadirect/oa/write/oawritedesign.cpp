@@ -156,7 +156,8 @@ void placeConnectivityTables(
 void placeInstanceTables(DesignImage& image, const DesignPlan& plan, const DesignNames& names,
     const QList<WriteInstRecord>& instances)
 {
-    image.placeAligned(261, buildInstHeaderTable(names.masterLibRows, names.masterCellRows, names.masterViewRows));
+    image.placeAligned(261, buildInstHeaderTable(names.masterLibRows, names.masterCellRows, names.masterViewRows,
+                                names.masterTermNameRefs));
     image.placeAligned(263, buildInstTable(instances, plan.instMaster, names.instRows, plan.instVectorDef));
     // A definition keeps its lowest and highest bit as they are, as real
     // files do ([20:1] as 1 and 20).
@@ -248,7 +249,7 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
             box.add(i.origin);
     }
     if (contents.instTerms)
-        image.placeAligned(265, buildInstTermTable(connectivity.instTerms));
+        image.placeAligned(265, buildInstTermTable(connectivity.instTerms, plan.instTermPosition));
     if (contents.pins) {
         QList<quint32> pinNames;
         pinNames.reserve(plan.pinName.size());

@@ -46,6 +46,33 @@ void planMasters(DesignPlan& plan, const QList<WriteInstRecord>& instances)
     }
 }
 
+// The terminal names each master's instance terminals name, in order of first
+// use. A master one of whose instance terminals names no terminal keeps none:
+// its instance terminals count in its own terminal rows.
+void planMasterTermNames(DesignPlan& plan, const QList<WriteInstTermRecord>& instTerms)
+{
+    const qsizetype masters = plan.masterLib.size();
+    QList<bool> unnamed(masters, false);
+    for (const WriteInstTermRecord& it : instTerms)
+        if (it.instIndex >= 0 && it.instIndex < plan.instMaster.size() && it.termName.isEmpty())
+            unnamed[plan.instMaster[it.instIndex]] = true;
+    plan.masterTermNames = QList<QList<qsizetype>>(masters);
+    QList<QHash<QString, qint32>> positions(masters);
+    for (const WriteInstTermRecord& it : instTerms) {
+        qint32 position = -1;
+        if (it.instIndex >= 0 && it.instIndex < plan.instMaster.size() && !unnamed[plan.instMaster[it.instIndex]]) {
+            const quint32 master = plan.instMaster[it.instIndex];
+            auto known = positions[master].constFind(it.termName);
+            if (known == positions[master].cend()) {
+                known = positions[master].insert(it.termName, qint32(plan.masterTermNames[master].size()));
+                plan.masterTermNames[master].append(appendName(plan.strings, it.termName));
+            }
+            position = *known;
+        }
+        plan.instTermPosition.append(position);
+    }
+}
+
 // One definition per base name (the vector base name, else the instance
 // name, else "V"), spanning every bit its instances use.
 void planVectorDefs(DesignPlan& plan, const QList<WriteInstRecord>& instances, QList<QString>& names)
@@ -183,6 +210,7 @@ DesignPlan planDesign(const QString& cellName, const QList<WriteShapeRecord>& sh
     }
     for (const QString& name : vectorNames)
         plan.vectorDefName.append(appendString(plan.strings, name));
+    planMasterTermNames(plan, connectivity.instTerms);
     return plan;
 }
 
@@ -205,6 +233,10 @@ DesignNames nameDesign(const DesignPlan& plan, const QList<quint64>& offsets)
         names.masterLibRows.append(rows.shared(plan.masterLib[m]));
         names.masterCellRows.append(rows.shared(plan.masterCell[m]));
         names.masterViewRows.append(rows.shared(plan.masterView[m]));
+        QList<quint32> termNames;
+        for (qsizetype s : plan.masterTermNames.value(m))
+            termNames.append(rows.ref(s));
+        names.masterTermNameRefs.append(termNames);
     }
     for (qsizetype s : plan.vectorDefName)
         names.vectorDefRefs.append(rows.ref(s));

@@ -29,6 +29,12 @@ struct DesignPlan {
 
     QList<quint32> globalNets; // 0-based net indices
 
+    // Per master, the string indices of the terminal names its instance
+    // terminals name (empty when one of them names none), and per instance
+    // terminal its position there (-1: its master row stands).
+    QList<QList<qsizetype>> masterTermNames;
+    QList<qint32> instTermPosition;
+
     // String indices per object; -1 for none. A property's value string is a
     // string property's value or an application value's type name.
     QList<qsizetype> instName, netName, termName, pinName, propName, propValue;
@@ -46,6 +52,7 @@ struct DesignNames {
     QList<quint32> termRefs;   // the same
     QList<quint32> masterLibRows, masterCellRows, masterViewRows;
     QList<quint32> vectorDefRefs; // 2 x row + 1
+    QList<QList<quint32>> masterTermNameRefs; // per master: 2 x row + 1 per terminal name
 };
 
 DesignNames nameDesign(const DesignPlan& plan, const QList<quint64>& offsets);

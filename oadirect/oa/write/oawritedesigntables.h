@@ -42,11 +42,15 @@ QByteArray buildGlobalMemTable(const QList<quint32>& globalNets);
 QByteArray buildTermTable(const QList<WriteTermRecord>& terms, const QList<quint32>& nameRefs);
 // `nameValues`: each pin's name as stored (2 x pool offset + 1; even: none).
 QByteArray buildPinTable(const QList<WritePinRecord>& pins, const QList<quint32>& nameValues);
-QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms);
+// `termPositions`: per instance terminal, its terminal's position in its
+// header's names, or -1 for its termIndex.
+QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms, const QList<qint32>& termPositions);
 
 // One row per master: the name-table rows of its library, cell and view.
-QByteArray buildInstHeaderTable(
-    const QList<quint32>& libRows, const QList<quint32>& cellRows, const QList<quint32>& viewRows);
+// `termNameRefs`: per header, the name references of the terminal names its
+// instances' instance terminals count in (none: they count in master rows).
+QByteArray buildInstHeaderTable(const QList<quint32>& libRows, const QList<quint32>& cellRows,
+    const QList<quint32>& viewRows, const QList<QList<quint32>>& termNameRefs);
 // One row per instance: its master (0-based), its name row (-1 none) and its
 // vector definition (0-based; 0 for scalars and arrays).
 QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<quint32>& masterIndex,

@@ -9,6 +9,7 @@ namespace oa {
 namespace {
 
 constexpr quint32 kInBlockStatus = 32;
+constexpr quint8 kPlainTermName = 2; // the kind real files give scalar terminal names
 
 // OpenAccess numbers instance kinds its own way.
 quint16 subTypeCode(quint8 kind)
@@ -50,12 +51,41 @@ void writeVarMemTblI4(ByteWriter& w, const QList<qint32>& values)
         w.i32(v);
 }
 
-QByteArray buildInstHeaderTable(
-    const QList<quint32>& libRows, const QList<quint32>& cellRows, const QList<quint32>& viewRows)
+QByteArray buildInstHeaderTable(const QList<quint32>& libRows, const QList<quint32>& cellRows,
+    const QList<quint32>& viewRows, const QList<QList<quint32>>& termNameRefs)
 {
     const QList<quint32> libs = bias1QVec(libRows), cells = bias1QVec(cellRows), views = bias1QVec(viewRows);
-    QByteArray table = writeNestedObjTable(
-        quint32(libs.size()), {indexCol(1024, libs), indexCol(1025, cells), indexCol(1026, views)});
+    QList<PendingCol> cols{indexCol(1024, libs), indexCol(1025, cells), indexCol(1026, views)};
+    // Terminal names as the kit keeps them: a count per header (plus one),
+    // and per header with names two arrays behind a width word, padded to
+    // four bytes: a kind per name (plain), then the name references.
+    QList<quint32> counts;
+    for (const QList<quint32>& names : termNameRefs)
+        counts.append(quint32(names.size()) + 1);
+    const bool anyNames = std::any_of(termNameRefs.begin(), termNameRefs.end(), [](const auto& n) { return !n.isEmpty(); });
+    if (anyNames) {
+        // The header's other columns are read where their offsets point;
+        // these two, as in real files, one word after.
+        cols.append({3840, [&counts](ByteWriter& w) {
+                         w.u32(0);
+                         writeIndexArray(w, counts);
+                     }});
+        cols.append({1287, [&termNameRefs](ByteWriter& w) {
+                         w.u32(0);
+                         for (const QList<quint32>& names : termNameRefs) {
+                             if (names.isEmpty())
+                                 continue;
+                             w.u32(1);
+                             for (qsizetype k = 0; k < names.size(); ++k)
+                                 w.u8(kPlainTermName);
+                             w.align(4);
+                             w.u32(4);
+                             for (quint32 ref : names)
+                                 w.u32(ref);
+                         }
+                     }});
+    }
+    QByteArray table = writeNestedObjTable(quint32(libs.size()), cols);
     table.append(16, '\0');
     return table;
 }

@@ -141,6 +141,9 @@ struct WriteInstTermRecord {
     qint32 termIndex = -1; // in the master; -1 none
     quint8 kind = 0;       // 0 ref, 1 pos, 2 multiBitRef, 3 multiBitPos
     bool implicit = false; // made by the database for a global net, not by a designer
+    // The terminal's name, kept in the instance's header so that the
+    // connection holds without the master; empty: termIndex alone.
+    QString termName;
 };
 
 // The connectivity of a design. Movable; a moved-from bundle is empty.

@@ -313,6 +313,8 @@ public:
     // its position among the master's terminals: the name is taken from the
     // master when it is first asked for ("T__<position + 1>" without one).
     oaInstTerm(oaInst* inst, oaNet* net, unsigned masterTermPosition);
+    // A connection read from a file whose instance header names the terminal.
+    oaInstTerm(oaInst* inst, oaNet* net, const oaName& termName);
 
 private:
     friend class oaNet;

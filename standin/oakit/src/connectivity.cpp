@@ -510,6 +510,17 @@ oaInstTerm::oaInstTerm(oaInst* inst, oaNet* net, unsigned masterTermPosition)
     inst->m_instTerms.push_back(this);
 }
 
+oaInstTerm::oaInstTerm(oaInst* inst, oaNet* net, const oaName& termName)
+    : oaObject(oacInstTermType)
+    , m_inst(inst)
+    , m_net(net)
+    , m_termName(termName)
+{
+    if (net)
+        net->m_instTerms.push_back(this);
+    inst->m_instTerms.push_back(this);
+}
+
 const oaName& oaInstTerm::termName() const
 {
     if (m_named)

@@ -522,15 +522,19 @@ private:
     }
 
     // Every instance terminal of an instance the block holds, bound to its
-    // master's terminal by position as the file stores it. Instance terminals
-    // name their instance by its row in the file.
+    // master's terminal by the name its instance header gives, else by
+    // position. Instance terminals name their instance by its row in the file.
     void readInstTerms(const QHash<quint32, oaInst*>& instByRow)
     {
         for (const oa::InstTermRecord& instTerm : m_db.instTerms()) {
             oaInst* inst = instByRow.value(instTerm.inst);
-            if (inst && instTerm.term != oa::kNoRef)
-                oaBlock::Impl::keep(block().instTerms,
-                                    std::make_unique<oaInstTerm>(inst, m_nets.value(instTerm.net), instTerm.term));
+            if (!inst || instTerm.term == oa::kNoRef)
+                continue;
+            oaNet* net = m_nets.value(instTerm.net);
+            std::unique_ptr<oaInstTerm> made = instTerm.termName.isEmpty()
+                ? std::make_unique<oaInstTerm>(inst, net, instTerm.term)
+                : std::make_unique<oaInstTerm>(inst, net, oaScalarName(oaNativeNS(), utf8(instTerm.termName).constData()));
+            oaBlock::Impl::keep(block().instTerms, std::move(made));
         }
     }
 
