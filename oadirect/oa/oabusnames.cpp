@@ -18,6 +18,12 @@ constexpr quint32 kZeroFlag = 0x1;
 constexpr quint32 kUnknownLengthBit = 0x8;
 constexpr quint32 kNameTag = 2;
 
+constexpr quint64 kKindMember = 256;
+constexpr quint64 kPackedMember = 258;
+constexpr qint64 kPackedUsedAt = 4;
+constexpr qint64 kPackedDataAt = 20;
+constexpr quint32 kMarkerMin = 0xC0000000u;
+
 class PackedReader {
 public:
     PackedReader(const QByteArray& bytes, qsizetype at) : m_bytes(bytes), m_at(at) {}
@@ -70,6 +76,43 @@ QString composeBusName(const QByteArray& packed, quint32 entry, NameKind kind, c
         return QString();
     return kind == NameKind::Bus ? QStringLiteral("%1<%2:%3>").arg(base).arg(range[0]).arg(range[1])
                                  : QStringLiteral("%1<%2>").arg(base).arg(range[0]);
+}
+
+void NameTableKinds::read(const ByteReader& reader, qint64 start, qint64 end, const NestedToc& toc, qsizetype slotCount)
+{
+    m_kinds.clear();
+    m_packed.clear();
+    const auto columnEnd = [&](qint64 at, quint64 member) {
+        return qMin(qMin(end, reader.size()),
+            posAdd(at, qint64(OaNestedTableReader::tocColumnSize(toc, member, quint64(end - at)))));
+    };
+    const auto kinds = toc.columnOffsets.constFind(kKindMember);
+    const qint64 k = kinds == toc.columnOffsets.cend() ? -1 : posAdd(start, *kinds);
+    if (k >= 0 && reader.has(k, 4) && qFromLittleEndian(reader.peekRawU4(k)) >= kMarkerMin) {
+        const qint64 kindsEnd = columnEnd(k, kKindMember);
+        if (kindsEnd > k + 4)
+            m_kinds = reader.bytes.mid(k + 4, qMin<qint64>(kindsEnd - k - 4, slotCount));
+    }
+    const auto packed = toc.columnOffsets.constFind(kPackedMember);
+    const qint64 p = packed == toc.columnOffsets.cend() ? -1 : posAdd(start, *packed);
+    if (p >= 0 && reader.has(p, kPackedDataAt)) {
+        const qint64 available = columnEnd(p, kPackedMember) - p - kPackedDataAt;
+        const qint64 used = qMin<qint64>(reader.peekU4(p + kPackedUsedAt), available);
+        if (used > 0)
+            m_packed = reader.bytes.mid(p + kPackedDataAt, used);
+    }
+}
+
+std::optional<QString> NameTableKinds::nonPlainName(quint32 slot, quint32 entry, const StringList& strings) const
+{
+    if (slot >= quint32(m_kinds.size()))
+        return std::nullopt;
+    const auto kind = NameKind(quint8(m_kinds[slot]));
+    if (kind == NameKind::BusBit || kind == NameKind::Bus)
+        return composeBusName(m_packed, entry, kind, strings);
+    if (kind != NameKind::Plain)
+        return QString();
+    return std::nullopt;
 }
 
 } // namespace oa

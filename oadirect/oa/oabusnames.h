@@ -1,9 +1,13 @@
 #pragma once
 
+#include "bytereader.h"
+#include "oanestedtable.h"
 #include "oastrings.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace oa {
 
@@ -17,5 +21,24 @@ enum class NameKind : quint8 { Plain = 1, BusBit = 2, Bus = 3 };
 // parse, or holds what the files never showed (a step other than 1, a name
 // that is no string key, a key without text).
 QString composeBusName(const QByteArray& packed, quint32 entry, NameKind kind, const StringList& strings);
+
+// What a design name table keeps beside its entries (member 257): a kind
+// byte per slot (member 256, behind a marker word) and the packed bus names
+// (member 258: a capacity word, the used byte count, 12 bytes, the bytes).
+// Both decoders read names through it.
+class NameTableKinds {
+public:
+    // Reads both members of the name table [start, end) whose nested table
+    // of contents is `toc`, for `slotCount` slots; leaves them empty where absent.
+    void read(const ByteReader& reader, qint64 start, qint64 end, const NestedToc& toc, qsizetype slotCount);
+    // The name of a slot that is no plain name: its bus or bus-bit name, or
+    // empty for the other kinds; nothing for a plain slot or one without a
+    // kind, which the caller names from its entry.
+    std::optional<QString> nonPlainName(quint32 slot, quint32 entry, const StringList& strings) const;
+
+private:
+    QByteArray m_kinds;
+    QByteArray m_packed;
+};
 
 } // namespace oa

@@ -55,6 +55,7 @@ void OaDesignDecoder::decode(const QByteArray& data, bool swap, const QHash<quin
     vias.clear();
     viaParams.clear();
     strings = StringLookup(stringTable);
+    stringList = stringTable;
     columnCache.clear();
     masterCache.clear();
     reader = ByteReader(data, swap);
@@ -122,6 +123,7 @@ QString OaDesignDecoder::autoViaName(qint64 n)
 void OaDesignDecoder::parseNameTbl(const QList<FileTocEntry>& toc)
 {
     nameTable.clear();
+    nameKinds = NameTableKinds();
     for (const FileTocEntry& e : toc) {
         if (e.dataId != DataId::NameTbl || e.empty)
             continue;
@@ -131,6 +133,11 @@ void OaDesignDecoder::parseNameTbl(const QList<FileTocEntry>& toc)
         const qint64 offset = parseNestedToc(start, end, nested) ? tocColumnOffset(nested, kNameTableMember) : -1;
         if (offset >= 0)
             readOaUInt16Tbl(start + offset, end, nameTable);
+        // The kinds reader counts columns as the table decoder does.
+        const OaNestedTableReader tables(reader.bytes, reader.swap);
+        NestedToc counted;
+        if (offset >= 0 && tables.parseNestedToc(start, end, counted))
+            nameKinds.read(reader, start, end, counted, nameTable.size());
         return;
     }
 }
@@ -145,6 +152,10 @@ QString OaDesignDecoder::nameTableEntry(quint32 row) const
 {
     if (row >= quint32(nameTable.size()) || nameTable[row] == 0)
         return QString();
+    // Vector instances and their bits are named by bus and bus-bit records,
+    // whose entries name no string.
+    if (const std::optional<QString> name = nameKinds.nonPlainName(row, nameTable[row], stringList))
+        return *name;
     return lookupString((nameTable[row] - 1) >> 1);
 }
 

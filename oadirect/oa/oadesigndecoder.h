@@ -7,6 +7,7 @@
 // of one database and dropped afterwards.
 
 #include "bytereader.h"
+#include "oabusnames.h"
 #include "oadesignrecords.h"
 #include "oanestedtable.h"
 #include "oastrings.h"
@@ -133,7 +134,9 @@ private:
 
     ByteReader reader;
     QList<quint32> nameTable;
+    NameTableKinds nameKinds; // slot kinds and bus names
     StringLookup strings;
+    StringList stringList; // as bus names read it
     struct ColumnKey {
         ColumnReading how;
         qint64 start;

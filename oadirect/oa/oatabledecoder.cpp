@@ -18,13 +18,6 @@ constexpr quint64 kBit62 = quint64(1) << 62;
 constexpr quint64 kBit63 = quint64(1) << 63;
 
 constexpr quint64 kNameTableMember = 257;
-constexpr quint64 kNameKindMember = 256;
-constexpr quint64 kPackedNamesMember = 258;
-// The packed names' column: a capacity word, the used byte count, 12 bytes,
-// then the used bytes.
-constexpr qint64 kPackedNamesUsedAt = 4;
-constexpr qint64 kPackedNamesDataAt = 20;
-constexpr quint32 kMarkerMin = 0xC0000000u;
 
 } // namespace
 
@@ -54,8 +47,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
 {
     lists = TableLists();
     m_nameTable.clear();
-    m_nameKinds.clear();
-    m_packedNames.clear();
+    m_nameKinds = NameTableKinds();
     m_moduleByIndex.clear();
     m_valueCache.clear();
     m_layerLookup = TechNameLookup();
@@ -261,29 +253,7 @@ void OaTableDecoder::parseNameTbl()
         const auto column = toc.columnOffsets.constFind(kNameTableMember);
         if (column != toc.columnOffsets.cend())
             m_tables.readOaUInt16Tbl(posAdd(start, *column), end, m_nameTable);
-        const ByteReader& reader = m_tables.byteReader();
-        const auto columnEnd = [&](qint64 at, quint64 member) {
-            return qMin(qMin(end, reader.size()),
-                posAdd(at, qint64(OaNestedTableReader::tocColumnSize(toc, member, quint64(end - at)))));
-        };
-        // Member 256 holds a kind byte per slot behind a marker word: 1 for a
-        // plain name; 2 and 3 for bus bit and bus names, whose entries are
-        // offsets into the packed names of member 258.
-        const auto kinds = toc.columnOffsets.constFind(kNameKindMember);
-        const qint64 k = kinds == toc.columnOffsets.cend() ? -1 : posAdd(start, *kinds);
-        if (k >= 0 && reader.has(k, 4) && qFromLittleEndian(reader.peekRawU4(k)) >= kMarkerMin) {
-            const qint64 kindsEnd = columnEnd(k, kNameKindMember);
-            if (kindsEnd > k + 4)
-                m_nameKinds = reader.bytes.mid(k + 4, qMin<qint64>(kindsEnd - k - 4, m_nameTable.size()));
-        }
-        const auto packed = toc.columnOffsets.constFind(kPackedNamesMember);
-        const qint64 p = packed == toc.columnOffsets.cend() ? -1 : posAdd(start, *packed);
-        if (p >= 0 && reader.has(p, kPackedNamesDataAt)) {
-            const qint64 available = columnEnd(p, kPackedNamesMember) - p - kPackedNamesDataAt;
-            const qint64 used = qMin<qint64>(reader.peekU4(p + kPackedNamesUsedAt), available);
-            if (used > 0)
-                m_packedNames = reader.bytes.mid(p + kPackedNamesDataAt, used);
-        }
+        m_nameKinds.read(m_tables.byteReader(), start, end, toc, m_nameTable.size());
         return;
     }
 }
@@ -320,13 +290,8 @@ QString OaTableDecoder::lookupLocalNameRef(quint32 ref) const
     // key + 2; odd entries are no plain names.
     const quint32 slot = ref / 2;
     const quint32 entry = m_nameTable[slot];
-    if (slot < quint32(m_nameKinds.size())) {
-        const auto kind = NameKind(quint8(m_nameKinds[slot]));
-        if (kind == NameKind::BusBit || kind == NameKind::Bus)
-            return composeBusName(m_packedNames, entry, kind, m_strings);
-        if (kind != NameKind::Plain)
-            return QString();
-    }
+    if (const std::optional<QString> name = m_nameKinds.nonPlainName(slot, entry, m_strings))
+        return *name;
     return entry == 0 || (entry & 1) ? QString() : lookupString(m_strings, (entry - 1) / 2);
 }
 

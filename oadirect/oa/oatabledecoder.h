@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oabusnames.h"
 #include "oanestedtable.h"
 #include "oashapedecoder.h"
 #include "oastrings.h"
@@ -200,8 +201,7 @@ private:
     StringList m_strings;
     OaNestedTableReader m_tables; // the column readers over m_data
     QList<quint32> m_nameTable;
-    QByteArray m_nameKinds;   // per name-table slot: NameKind
-    QByteArray m_packedNames; // bus and bus-bit name records (oabusnames.h)
+    NameTableKinds m_nameKinds; // slot kinds and bus names
     QHash<quint32, qsizetype> m_moduleByIndex; // module `index` -> first position in lists.modules
     QHash<quint8, ValueSubColCache> m_valueCache;
     // Layer and purpose lookups by index and number, rebuilt where the lists

@@ -156,3 +156,35 @@ TEST(TableCorpus, BusNamesAgreeWithTheFilesOwnTexts)
         EXPECT_TRUE(tally->disagree.isEmpty()) << tally->disagree.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+// Vector instances and their bits are named by bus and bus-bit records, as
+// bus nets are: their definition's name with the range or the bit.
+TEST(TableCorpus, VectorInstancesAreNamedLikeBuses)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    constexpr quint8 kVector = 2, kVectorBit = 3;
+    int vectors = 0, bits = 0;
+    QStringList misnamed;
+    for (const CorpusFile& f : corpusDatabases(corpus)) {
+        oa::OaDatabase db;
+        if (!db.load(f.path))
+            continue;
+        QHash<qint32, QString> defNames;
+        for (const oa::VectorInstDefRecord& def : db.vectorInstDefs())
+            defNames.insert(qint32(def.index), def.name);
+        for (const oa::InstRecord& inst : db.instances()) {
+            if (inst.subType != kVector && inst.subType != kVectorBit)
+                continue;
+            const QString base = QRegularExpression::escape(defNames.value(inst.vectorDefIndex));
+            const QRegularExpression form(inst.subType == kVector ? QStringLiteral("^%1<\\d+:\\d+>$").arg(base)
+                                                                  : QStringLiteral("^%1<\\d+>$").arg(base));
+            (inst.subType == kVector ? vectors : bits)++;
+            if (!form.match(inst.name).hasMatch())
+                misnamed << f.path + QStringLiteral(": ") + inst.name;
+        }
+    }
+    std::cout << "[ corpus   ] " << vectors << " vector instances and " << bits << " bits named like buses\n";
+    EXPECT_GT(vectors, 10);
+    EXPECT_GT(bits, 100);
+    EXPECT_TRUE(misnamed.isEmpty()) << misnamed.size() << ", the first: " << misnamed.mid(0, 5).join('\n').toStdString();
+}

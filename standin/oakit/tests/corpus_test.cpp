@@ -7,6 +7,10 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cstdio>
 
 namespace {
 
@@ -146,4 +150,71 @@ TEST_F(KitTest, ABlockKeepsItsStoredBoxUntilItsFiguresChange)
     block->getBBox(box);
     EXPECT_LT(box.right(), 100000);
     design->close();
+}
+
+// The instance terminals the kit holds for each corpus design against the
+// text dump's: all of them, but those of vector bits, which the kit makes
+// from their vector. Prints the table.
+TEST_F(KitTest, InstanceTerminalsPerViewMatchTheDump)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    QStringList dirs;
+    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        dirs << QFileInfo(it.next()).absolutePath();
+    dirs.sort();
+    static const QRegularExpression bitInst(QStringLiteral("^inst (\\S+) at .* vectorBit "));
+    static const QRegularExpression instTermOf(QStringLiteral("^instTerm \\d+ inst \"([^\"]*)\""));
+    int views = 0, total = 0;
+    for (int i = 0; i < dirs.size(); ++i) {
+        const std::string libName = "lib" + std::to_string(i);
+        oaLib* lib = oaLib::open(name(libName.c_str()), dirs[i].toUtf8().constData());
+        ASSERT_TRUE(lib);
+        oaIter<oaCell> cells(lib->getCells());
+        while (oaCell* cell = cells.getNext()) {
+            oaIter<oaCellView> cellViews(cell->getCellViews());
+            while (oaCellView* cv = cellViews.getNext()) {
+                oaIter<oaDMFile> files(cv->getDMFiles());
+                while (oaDMFile* file = files.getNext()) {
+                    oaString fileName, filePath;
+                    file->getName(fileName);
+                    file->getPath(filePath);
+                    if (!QString::fromStdString(text(fileName)).endsWith(QLatin1String(".oa")))
+                        continue;
+                    oa::OaDatabase db;
+                    if (!db.load(QString::fromStdString(text(filePath))))
+                        continue;
+                    oa::DumpOptions options;
+                    options.includeTables = true;
+                    const QStringList dump = db.dumpText(options).split(QLatin1Char('\n'));
+                    QSet<QString> bits;
+                    for (const QString& line : dump)
+                        if (const QRegularExpressionMatch m = bitInst.match(line); m.hasMatch())
+                            bits.insert(m.captured(1));
+                    int dumped = 0;
+                    for (const QString& line : dump)
+                        if (const QRegularExpressionMatch m = instTermOf.match(line); m.hasMatch() && !bits.contains(m.captured(1)))
+                            ++dumped;
+                    oaScalarName cellName, viewName;
+                    cell->getName(cellName);
+                    cv->getView()->getName(viewName);
+                    oaDesign* design = oaDesign::open(name(libName.c_str()), cellName, viewName, 'r');
+                    ASSERT_TRUE(design);
+                    int held = 0;
+                    oaIter<oaInst> insts(design->getTopBlock()->getInsts());
+                    while (oaInst* inst = insts.getNext())
+                        held += int(inst->getInstTerms().getCount());
+                    design->close();
+                    const std::string view = dirs[i].mid(corpus.size() + 1).toStdString() + '/' + text(cellName) + '/' + text(viewName);
+                    if (dumped > 0)
+                        std::printf("  %-70s %6d %6d\n", view.c_str(), held, dumped);
+                    EXPECT_EQ(held, dumped) << view;
+                    ++views;
+                    total += held;
+                }
+            }
+        }
+    }
+    std::printf("[ corpus   ] %d views, %d instance terminals held by the kit\n", views, total);
+    EXPECT_GT(total, 20000);
 }
