@@ -110,7 +110,9 @@ void checkNetlist(const QStringList& sent, const std::string& where)
 // | notes | "Symbol opened as schematic" for a symbol | none | not compared |
 // | cell data | addCellNumData 1, 3, 4 and the pcell parameters | addCellData of the block's properties and parameters | not compared |
 // | instance data | every property of the instance | "devicename" only | "devicename" |
-// | connections | bus terminals of scalar instances, every terminal of vector instances; the kit names a terminal of a master it cannot read by its position (T__n) | every terminal with a named net, named where the master is read | the linked ones of named terminals are sent natively too |
+// | connections | bus terminals of scalar instances, every terminal of vector instances; the kit names a terminal its instance header does not name, of a master it cannot read, by its position (T__n) | every terminal with a named net, named by its instance header or where the master is read | the linked ones of named terminals are sent natively too |
+// | netlist nodes | external: a terminal's net or a global one | external: a terminal's net | names and numbers |
+// | netlist devices | the master's cell, with its view unless "symbol"; a vector instance as a device per bit | the master's cell; a vector instance as one device | names, terminals and their nodes, in schematics without vector instances |
 // | shape order | figures first, then texts and labels | one pass in shape order | as sorted lists |
 // | texts | moved by alignment, turned by orientation (negative angles); other displays as setDataPointString or nothing | at their origin, positive quarter turns; every other display as a text without string | each string of a linked text is a native text's |
 // | net labels | offset from alignment, labels holding ":" or "," left out | offset (0, 0) unless "labelOffset" | origin and string, of labels without ":" or "," |
@@ -231,6 +233,25 @@ Comparable comparable(const QStringList& sent, bool native)
     return c;
 }
 
+// A netlist's node names and numbers, and each device's name, terminals and
+// their nodes.
+QStringList netlistConnections(const QStringList& sent)
+{
+    static const QRegularExpression node(QStringLiteral("^netlistAddNode\\((\".*\", \\d+), (true|false)\\)$"));
+    static const QRegularExpression device(
+        QStringLiteral("^netlistAddDevice\\((\".*\"), \".*\", (\\[.*\\], \\[[\\d, ]*\\]), \\[.*\\], \\[.*\\]\\)$"));
+    QStringList connections;
+    for (const QString& line : sent) {
+        if (const QRegularExpressionMatch m = node.match(line); m.hasMatch())
+            connections << m.captured(1);
+        else if (const QRegularExpressionMatch d = device.match(line); d.hasMatch())
+            connections << d.captured(1) + QStringLiteral(": ") + d.captured(2);
+        else
+            connections << line;
+    }
+    return connections;
+}
+
 class SchematicCorpus : public testing::Test {
 protected:
     void SetUp() override
@@ -342,10 +363,16 @@ TEST_F(SchematicCorpus, AgreesWithTheNativePluginButWhereTheirReadersDiffer)
         same(a.figures, b.figures, "polygons and polylines");
         if (!b.ports.isEmpty())
             same(a.ports, b.ports, "port names");
-        // The corpus's own connections are all of masters outside it, whose
-        // terminals neither reader can name.
+        // The native plug-in sends every connection, the linked one those of
+        // bus terminals and vector instances.
         for (const QString& connection : a.connections)
             EXPECT_TRUE(b.connections.contains(connection)) << where << ": " << connection.toStdString();
+        const bool vectors = std::any_of(b.placements.begin(), b.placements.end(),
+            [](const QString& line) { return line.startsWith(QLatin1String("upgradeToVectorPlacement(")); });
+        if (v.type == QLatin1String("schematic") && !vectors)
+            same(netlistConnections(run(linkedRoot, [&] { linked->loadNetlist(v.lib, v.cell, v.view); }).sent),
+                netlistConnections(run(nativeRoot, [&] { native->loadNetlist(v.lib, v.cell, v.view); }).sent),
+                "netlist connections");
     }
     delete linkedRoot.data();
     delete nativeRoot.data();
