@@ -33,17 +33,24 @@ void expectContentOfFile(const oaDesign* design, const QString& file)
     EXPECT_EQ(oaPRBoundary::find(block) != nullptr, db.hasPrBoundary());
 }
 
+// The corpus's library directories, sorted.
+QStringList libraryDirs(const QString& corpus)
+{
+    QStringList dirs;
+    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        dirs << QFileInfo(it.next()).absolutePath();
+    dirs.sort();
+    return dirs;
+}
+
 } // namespace
 
 TEST_F(KitTest, OpensEveryCorpusLibraryAndReadsItsFiles)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
-    QStringList dirs;
-    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        dirs << QFileInfo(it.next()).absolutePath();
+    const QStringList dirs = libraryDirs(corpus);
     ASSERT_FALSE(dirs.isEmpty());
-    dirs.sort();
 
     int designs = 0;
     int layouts = 0;
@@ -158,11 +165,7 @@ TEST_F(KitTest, ABlockKeepsItsStoredBoxUntilItsFiguresChange)
 TEST_F(KitTest, InstanceTerminalsPerViewMatchTheDump)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
-    QStringList dirs;
-    QDirIterator it(corpus, {QStringLiteral(".oalib")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        dirs << QFileInfo(it.next()).absolutePath();
-    dirs.sort();
+    const QStringList dirs = libraryDirs(corpus);
     static const QRegularExpression bitInst(QStringLiteral("^inst (\\S+) at .* vectorBit "));
     static const QRegularExpression instTermOf(QStringLiteral("^instTerm \\d+ inst \"([^\"]*)\""));
     int views = 0, total = 0;
