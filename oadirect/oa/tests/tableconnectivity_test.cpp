@@ -185,6 +185,42 @@ TEST(InstanceTerminals, InstanceFromTheInstanceList)
         EXPECT_EQ(t.instTerms[i].inst, expected[i]) << "row " << i;
 }
 
+// An instance header may keep the names of its instances' terminals (a count
+// per header, then per header a kind array and a name array, each behind a
+// width word); an instance terminal's terminal counts in those.
+TEST(InstanceTerminals, TerminalNamedByItsInstanceHeader)
+{
+    const quint32 end = 2, forward1 = (1 << 2) | 1;
+    struct Case {
+        const char* what;
+        quint32 count;         // names of the second header
+        QList<qint32> pool;    // words of the names' column
+        QStringList expected;  // per instance terminal
+    };
+    // Name values are stored references + 1: 3 names slot 1 ("D"), 1 slot 0 ("G").
+    const Case cases[] = {
+        {"names of the header", 2, {1, 0x0202, 1, 0x0103}, {"G", "D"}},
+        {"two-byte names", 2, {1, 0x0202, 2, 0x00010003}, {"G", "D"}},
+        {"a width the files never hold", 2, {3, 0x0202, 1, 0x0103}, {"", ""}},
+        {"more names than the column holds", 9, {1, 0x0202, 1, 0x0103}, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        Builder b(0);
+        b.setStrings({"G", "D"});
+        b.addNameTable({"G", "D"});
+        b.addTable(0x105, 16, 2, {{3840, Builder::refs({0, c.count})}, {1287, b.words(c.pool)}});
+        b.addTable(0x107, 18, 2, {{768, Builder::refs({0, 1})}, {1025, Builder::refs({kNoRef, 0})}});
+        b.addTable(0x109, 20, 2, {{772, Builder::stored({forward1, end}, 1)}, {773, Builder::refs({1, 0})}});
+        oa::OaDatabase db;
+        const oa::TableLists& t = decodeTables(db, b.build());
+        ASSERT_EQ(t.instTerms.size(), 2) << c.what;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(t.instTerms[i].inst, 1u) << c.what;
+            EXPECT_EQ(t.instTerms[i].termName, c.expected[i]) << c.what << ", row " << i;
+        }
+    }
+}
+
 TEST(Terminals, ColumnsEndWhereTheNextBegins)
 {
     // A degenerate column (a bare marker word, as real files leave unused
