@@ -125,12 +125,12 @@ TEST_F(OaSchematicCorpus, EverySchematicNetlistAndComponentOpens)
                 totals[signal] += countOf(component, signal);
         }
     });
-    // What the corpus holds comes through. Its instance terminals name no
-    // instance but a few, and those are of masters outside the corpus, so
-    // placements come without connections; its junction dots are ellipses.
+    // What the corpus holds comes through, placements with their
+    // connections; its junction dots are ellipses.
     EXPECT_GT(totals["schematics"], 130);
     EXPECT_GT(totals["symbols"], 130);
-    for (const char* kind : {"addPlacement", "upgradeToVectorPlacement", "addWire", "addWireLabel", "addPort", "addText",
+    for (const char* kind : {"addPlacement", "upgradeToVectorPlacement", "setVectorPlacementConnection", "addWire",
+                             "addWireLabel", "addPort", "addText",
                              "netlistAddNode", "netlistAddDevice", "compPort", "compData", "compPolygon", "compText"})
         EXPECT_GT(totals[kind], 0) << kind;
     for (const auto& [kind, count] : totals)
