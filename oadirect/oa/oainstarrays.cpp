@@ -186,9 +186,11 @@ void OaDesignDecoder::decodeVectorInstAttrs(InstRecord& record, const NestedToc&
     quint32 v[3] = {};
     if (!readVectorSubTable(toc, tableStart, tableEnd, row, kVectorAttrs, v, 2))
         return;
+    // Bits are stored plus one, as the instances' bus names show (I5<19:0>
+    // keeps 20 and 1).
     record.vectorDefIndex = qint32(v[0]);
-    record.vectorStart = qint32(v[1]);
-    record.vectorStop = qint32(v[2]);
+    record.vectorStart = qint32(v[1]) - 1;
+    record.vectorStop = qint32(v[2]) - 1;
 }
 
 void OaDesignDecoder::decodeVectorInstBitAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart,
@@ -198,7 +200,7 @@ void OaDesignDecoder::decodeVectorInstBitAttrs(InstRecord& record, const NestedT
     if (!readVectorSubTable(toc, tableStart, tableEnd, row, kVectorBitAttrs, v, 1))
         return;
     record.vectorDefIndex = qint32(v[0]);
-    record.vectorBit = qint32(v[1]);
+    record.vectorBit = qint32(v[1]) - 1;
 }
 
 } // namespace oa

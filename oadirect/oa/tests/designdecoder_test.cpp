@@ -164,7 +164,8 @@ TEST(InstanceArrays, ArraysAndVectors)
         {1036, instSubTable({{768, i4Column({10, 20, 30, 1, 1})}, {769, i4Column({-1, -2, -3, 1, 1})},
                    {770, markedColumn({0, 0, 6, 40001, 0}, 8)},
                    {771, interleaved + le4(4) + le4(0) + le4(0) + le4(8) + le4(70001) + le4(3)}})},
-        {1034, instSubTable({{768, markedColumn({7}, 0)}, {769, markedColumn({3}, 0)}, {770, markedColumn({0}, 0)}})},
+        // Bits stored plus one: the range 3 down to 0.
+        {1034, instSubTable({{768, markedColumn({7}, 0)}, {769, markedColumn({4}, 0)}, {770, markedColumn({1}, 0)}})},
         {1035, instSubTable({{768, markedColumn({9}, 0)}})},
         {1037, zeros(64)}, // the columns above end well inside the file
     };
@@ -193,7 +194,7 @@ TEST(InstanceArrays, ArraysAndVectors)
     EXPECT_EQ(insts[3].vectorStart, 3);
     EXPECT_EQ(insts[3].vectorStop, 0);
     EXPECT_EQ(insts[4].vectorDefIndex, 9);
-    EXPECT_EQ(insts[4].vectorBit, 0); // its bit column cannot be read
+    EXPECT_EQ(insts[4].vectorBit, -1); // its bit column cannot be read
     // Counts beyond 16 bits are counts like any other.
     EXPECT_TRUE(insts[5].isArray);
     EXPECT_EQ(insts[5].rows, 40000u);

@@ -114,13 +114,13 @@ QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<q
         switch (inst.kind) {
         case WriteInstKind::VectorBit:
             bitDefs.append(vectorDefIndex[i] + 1); // definitions are named by id, as in real files
-            bitIndex.append(quint32(inst.bit));
+            bitIndex.append(quint32(inst.bit) + 1); // bits are stored plus one
             subRows[i] = quint32(bitDefs.size());
             break;
         case WriteInstKind::Vector:
             vecDefs.append(vectorDefIndex[i] + 1);
-            vecLow.append(quint32(inst.bitFrom));
-            vecHigh.append(quint32(inst.bitTo));
+            vecLow.append(quint32(inst.bitFrom) + 1);
+            vecHigh.append(quint32(inst.bitTo) + 1);
             subRows[i] = quint32(vecDefs.size());
             break;
         case WriteInstKind::Array:
