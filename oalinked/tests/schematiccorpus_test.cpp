@@ -111,7 +111,7 @@ void checkNetlist(const QStringList& sent, const std::string& where)
 // | cell data | addCellNumData 1, 3, 4 and the pcell parameters | addCellData of the block's properties and parameters | not compared |
 // | instance data | every property of the instance | "devicename" only | "devicename" |
 // | connections | bus terminals of scalar instances, every terminal of vector instances; the kit names a terminal its instance header does not name, of a master it cannot read, by its position (T__n) | every terminal with a named net, named by its instance header or where the master is read | the linked ones of named terminals are sent natively too |
-// | netlist nodes | external: a terminal's net or a global one | external: a terminal's net | names and numbers |
+// | netlist nodes | external: a terminal's net or a global one; a bus net as one node | external: a terminal's net; each bit | names and numbers, in schematics without buses |
 // | netlist devices | the master's cell, with its view unless "symbol"; a vector instance as a device per bit | the master's cell; a vector instance as one device | names, terminals and their nodes, in schematics without vector instances |
 // | shape order | figures first, then texts and labels | one pass in shape order | as sorted lists |
 // | texts | moved by alignment, turned by orientation (negative angles); other displays as setDataPointString or nothing | at their origin, positive quarter turns; every other display as a text without string | each string of a linked text is a native text's |
@@ -369,7 +369,9 @@ TEST_F(SchematicCorpus, AgreesWithTheNativePluginButWhereTheirReadersDiffer)
             EXPECT_TRUE(b.connections.contains(connection)) << where << ": " << connection.toStdString();
         const bool vectors = std::any_of(b.placements.begin(), b.placements.end(),
             [](const QString& line) { return line.startsWith(QLatin1String("upgradeToVectorPlacement(")); });
-        if (v.type == QLatin1String("schematic") && !vectors)
+        const bool buses = std::any_of(b.wires.begin(), b.wires.end(),
+            [](const QString& line) { return line.startsWith(QLatin1String("addBus(")); });
+        if (v.type == QLatin1String("schematic") && !vectors && !buses)
             same(netlistConnections(run(linkedRoot, [&] { linked->loadNetlist(v.lib, v.cell, v.view); }).sent),
                 netlistConnections(run(nativeRoot, [&] { native->loadNetlist(v.lib, v.cell, v.view); }).sent),
                 "netlist connections");
