@@ -167,12 +167,11 @@ TEST(WriteConvert, ConnectivityComesBackWhole)
     EXPECT_TRUE(again.instTerms()[0].implicit);
     EXPECT_EQ(again.instTerms()[1].subType, 1);
     EXPECT_FALSE(again.instTerms()[1].implicit);
-    // One definition for the vector and its bit, keeping bits 1 to 3 as real
-    // files keep theirs ([20:1] reads 0 to 19).
+    // One definition for the vector and its bit, spanning bits 1 to 3.
     ASSERT_EQ(again.vectorInstDefs().size(), 1);
     EXPECT_EQ(again.vectorInstDefs()[0].name, "V");
-    EXPECT_EQ(again.vectorInstDefs()[0].rangeStart, 0u);
-    EXPECT_EQ(again.vectorInstDefs()[0].rangeEnd, 2u);
+    EXPECT_EQ(again.vectorInstDefs()[0].rangeStart, 1u);
+    EXPECT_EQ(again.vectorInstDefs()[0].rangeEnd, 3u);
     ASSERT_EQ(again.instances().size(), 3);
     EXPECT_EQ(again.instances()[1].vectorDefIndex, qint32(again.vectorInstDefs()[0].index));
     EXPECT_EQ(again.instances()[2].vectorDefIndex, qint32(again.vectorInstDefs()[0].index));

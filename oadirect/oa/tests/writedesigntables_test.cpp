@@ -222,7 +222,8 @@ TEST(WriteDesign, InstanceTerminalNamesReadBackFromTheirHeader)
     const QList<WriteInstRecord> insts = {inst("M0", "nmos"), inst("M1", "nmos"), inst("R0", "res")};
     oa::WriteConnectivity c;
     c.nets = {{"a"}, {"b"}, {"d<0>"}};
-    c.instTerms = {{0, 0, 3, "G"}, {0, 1, -1, "D"}, {1, 2, 1, "D"}, {1, 1, 0, "S<1:0>"}, {2, 0, 1, ""}, {2, 1, 0, "A"}};
+    c.instTerms = {{0, 0, 3, 0, false, "G"}, {0, 1, -1, 0, false, "D"}, {1, 2, 1, 0, false, "D"}, {1, 1, 0, 0, false, "S<1:0>"},
+        {2, 0, 1, 0, false, ""}, {2, 1, 0, 0, false, "A"}};
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(image("top", {}, insts, c)));
     const QList<oa::InstTermRecord>& read = db.instTerms();

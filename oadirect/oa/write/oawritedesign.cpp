@@ -159,10 +159,10 @@ void placeInstanceTables(DesignImage& image, const DesignPlan& plan, const Desig
     image.placeAligned(261, buildInstHeaderTable(names.masterLibRows, names.masterCellRows, names.masterViewRows,
                                 names.masterTermNameRefs));
     image.placeAligned(263, buildInstTable(instances, plan.instMaster, names.instRows, plan.instVectorDef));
-    // A definition keeps its lowest and highest bit as they are, as real
-    // files do ([20:1] as 1 and 20).
+    // A definition keeps its lowest and highest bit plus one, as real files
+    // do (I5<19:0> as 1 and 20).
     if (!plan.vectorDefName.isEmpty())
-        image.placeAligned(264, buildVectorInstDefTable(names.vectorDefRefs, plan.vectorDefLow, plan.vectorDefHigh));
+        image.placeAligned(264, buildVectorInstDefTable(names.vectorDefRefs, bias1QVec(plan.vectorDefLow), bias1QVec(plan.vectorDefHigh)));
 }
 
 // The finished image, compressed as a whole when asked.
