@@ -443,8 +443,8 @@ private:
             return keep<oaEvalText>(layer, purpose, text.constData(), attrs);
         // The displays, in the kit's order of their types: property, attribute,
         // text override, instance property, instance attribute. The reader
-        // does not tell which object a display shows; an attribute display
-        // shows the name it keeps.
+        // gives a display its stored place only, neither the object it shows
+        // nor a text, so every display here shows an empty text.
         if (s.subType == 12)
             return oaBlock::Impl::keep(block().shapes, std::make_unique<oaAttrDisplay>(m_block, nullptr, 0u, layer, purpose,
                                                                                       attrs, oacValueTextDisplayFormat,
