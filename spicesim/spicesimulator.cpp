@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace spice {
 
 namespace {
@@ -29,8 +31,8 @@ private:
 
 } // namespace
 
-SpiceSimulator::SpiceSimulator(EngineApi& engine, SpiceMonitor& monitor, int readTimeoutMs)
-    : m_engine(engine), m_monitor(monitor), m_readTimeoutMs(readTimeoutMs)
+SpiceSimulator::SpiceSimulator(EngineApi& engine, SpiceMonitor& monitor)
+    : m_engine(engine), m_monitor(monitor)
 {
     m_monitor.reset();
 }
@@ -161,53 +163,43 @@ bool SpiceSimulator::loadCircuit(const QStringList& lines, QString* err)
     bool includedBlock = false;
     if (!resolveSpiceIncludes(kept, QDir::currentPath(), err, &includedBlock))
         return false;
-    std::unique_ptr<QTemporaryFile> file = writeNetlist(kept, err);
-    if (!file)
-        return false;
-    // The engine runs a command block while it reads the netlist, beyond the
-    // reach of halt and of the run's time-out. Such a netlist is read by `run`.
-    if (includedBlock || spiceHasCommandBlock(kept)) {
-        m_deferredNetlist = std::move(file);
-        return checkLog(m_monitor.log(), err);
-    }
-    return readNetlist(*file, err);
+    // The engine runs a command block while it reads the netlist, on the
+    // caller's thread and beyond the reach of time-out and halt. Such a
+    // netlist is read by `run` instead, on the engine's thread.
+    if (includedBlock || spiceHasCommandBlock(kept))
+        return deferNetlist(kept, err) && checkLog(m_monitor.log(), err);
+
+    std::vector<char*> array;
+    array.reserve(kept.size() + 1);
+    for (QByteArray& line : kept)
+        array.push_back(line.data());
+    array.push_back(nullptr);
+    if (m_engine.loadCircuit(array.data()) != 0)
+        return failWith(err, QLatin1String(kNetlistRejected));
+    return checkLog(m_monitor.log(), err);
 }
 
-std::unique_ptr<QTemporaryFile> SpiceSimulator::writeNetlist(const QList<QByteArray>& lines, QString* err)
+bool SpiceSimulator::deferNetlist(const QList<QByteArray>& lines, QString* err)
 {
     auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("spicesim-XXXXXX.cir")));
     const auto cannotWrite = [&file, err] {
-        failWith(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2")
-                          .arg(file->fileName().isEmpty() ? file->fileTemplate() : file->fileName(), file->errorString()));
-        return nullptr;
+        return failWith(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2")
+                                 .arg(file->fileName().isEmpty() ? file->fileTemplate() : file->fileName(), file->errorString()));
     };
     if (!file->open())
         return cannotWrite();
     // On its background thread the engine's "source" fails on a quoted file
     // name (and then asks to be unloaded), so the name must not need quotes.
-    if (file->fileName().contains(QRegularExpression(QStringLiteral("[\\s\"']")))) {
-        failWith(err, QStringLiteral("cannot hand the netlist to ngspice: the temporary folder's path holds blanks or quotes: %1")
-                          .arg(file->fileName()));
-        return nullptr;
-    }
+    if (file->fileName().contains(QRegularExpression(QStringLiteral("[\\s\"']"))))
+        return failWith(err, QStringLiteral("cannot hand the netlist to ngspice: the temporary folder's path holds blanks or quotes: %1")
+                                 .arg(file->fileName()));
     for (const QByteArray& line : lines)
         if (file->write(line) != line.size() || !file->putChar('\n'))
             return cannotWrite();
     if (!file->flush())
         return cannotWrite();
-    return file;
-}
-
-bool SpiceSimulator::readNetlist(const QTemporaryFile& file, QString* err)
-{
-    // ngSpice_Circ would parse the netlist on this thread, where a netlist the
-    // engine never finishes would hold Korvane for good. On the engine's thread
-    // the read is followed like a run, under a time-out of its own.
-    const RunScope scope(m_inRun);
-    QElapsedTimer timer;
-    timer.start();
-    return runInBackground(QLatin1String(kCmdBgSource) + file.fileName(), BackgroundStep::ReadNetlist, timer,
-                           m_readTimeoutMs, err);
+    m_deferredNetlist = std::move(file);
+    return true;
 }
 
 bool SpiceSimulator::run(int timeoutMs, QString* err)
@@ -220,24 +212,21 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
         return false;
     if (m_monitor.hasQuit())
         return failWith(err, QLatin1String(kEngineQuit));
-    // A thread the engine could not halt, from a run or a read, still runs:
-    // the engine would refuse to start another beside it.
-    if (m_engine.isRunning() && !stop())
-        return failWith(err, QLatin1String(kHaltFailed));
     const RunScope scope(m_inRun);
     QElapsedTimer timer;
     timer.start();
     if (!m_deferredNetlist)
-        return runInBackground(QLatin1String(kCmdBgRun), BackgroundStep::Simulate, timer, timeoutMs, err);
+        return runInBackground(QLatin1String(kCmdBgRun), timer, timeoutMs, true, err);
     // As the batch simulator does: read the netlist and run its command
-    // block, then its analyses.
+    // block, then its analyses. A netlist whose block does all the work has
+    // none left for the second step, and that is no fault.
     const QString source = QLatin1String(kCmdBgSource) + m_deferredNetlist->fileName();
-    return runInBackground(source, BackgroundStep::Simulate, timer, timeoutMs, err)
-        && runInBackground(QLatin1String(kCmdBgRun), BackgroundStep::FinishBlock, timer, timeoutMs, err);
+    return runInBackground(source, timer, timeoutMs, true, err)
+        && runInBackground(QLatin1String(kCmdBgRun), timer, timeoutMs, false, err);
 }
 
-bool SpiceSimulator::runInBackground(const QString& bgCommand, BackgroundStep step, const QElapsedTimer& timer,
-                                     int timeoutMs, QString* err)
+bool SpiceSimulator::runInBackground(const QString& bgCommand, const QElapsedTimer& timer, int timeoutMs,
+                                     bool noJobFails, QString* err)
 {
     m_monitor.beginRun();
     if (!command(bgCommand, err))
@@ -247,9 +236,9 @@ bool SpiceSimulator::runInBackground(const QString& bgCommand, BackgroundStep st
     const int stopsBefore = m_stops;
     bool seenRunning = false;
     while (timer.elapsed() < timeoutMs) {
-        const SpiceMonitor::WaitStep wait = m_monitor.waitStep(kWaitStepMs);
-        seenRunning = seenRunning || wait.sawRunning;
-        if (wait.exited)
+        const SpiceMonitor::WaitStep step = m_monitor.waitStep(kWaitStepMs);
+        seenRunning = seenRunning || step.sawRunning;
+        if (step.exited)
             break;
         m_monitor.fireStatusIfChanged();
         if (QCoreApplication::instance())
@@ -257,43 +246,31 @@ bool SpiceSimulator::runInBackground(const QString& bgCommand, BackgroundStep st
         // A run can end between two callbacks of the engine's thread.
         if (m_engine.isRunning())
             seenRunning = true;
-        if (!wait.bgRunning && seenRunning)
+        if (!step.bgRunning && seenRunning)
             break;
         if (!seenRunning && timer.elapsed() - start > kStartGraceMs)
             break;
     }
-    const bool reading = step == BackgroundStep::ReadNetlist;
     // Checked whatever ended the loop: an end seen at the time-out is a time-out.
     if (timer.elapsed() >= timeoutMs) {
-        const QString timedOut = QLatin1String(reading ? kReadTimedOut : kTimedOut);
         if (!stop())
-            return failWith(err, timedOut + QLatin1Char('\n') + QLatin1String(kHaltFailed));
-        return failWith(err, timedOut);
+            return failWith(err, QLatin1String(kTimedOut) + QLatin1Char('\n') + QLatin1String(kHaltFailed));
+        return failWith(err, QLatin1String(kTimedOut));
     }
 
     const SpiceMonitor::RunOutcome outcome = m_monitor.runOutcome();
-    // The engine gives up on a netlist it cannot read by asking to exit, as
-    // ngSpice_Circ answered with its "rejected". It reports its thread's end
-    // before the exit, so its give-up line stands for an exit still to come.
-    if (reading && (!outcome.exitMessage.isEmpty() || spiceEngineGaveUp(outcome.runLog)))
-        return failWith(err, QLatin1String(kNetlistRejected));
     if (!outcome.exitMessage.isEmpty())
         return failWith(err, outcome.exitMessage);
     if (!checkLog(outcome.log, err))
         return false;
-    // The engine warns, and reports a finished run, when the circuit has no
-    // analysis; after a command block that did all the work, that is no fault.
+    // The engine warns, and reports a finished run, when the circuit has no analysis.
     const QString noJob = spiceNoJobLine(outcome.runLog);
-    if (step == BackgroundStep::Simulate && !noJob.isEmpty())
+    if (noJobFails && !noJob.isEmpty())
         return failWith(err, noJob);
-    // A halt that Korvane asked for ends a run as it wished, but leaves a read
-    // unfinished; any other interruption (an engine error, a halt from a
-    // command block) is a failure.
-    const bool stopped = m_stops != stopsBefore;
-    if (stopped && reading)
-        return failWith(err, QLatin1String(kReadStopped));
+    // A halt that Korvane asked for ends the run as it wished; any other
+    // interruption (an engine error, a halt from a command block) is a failure.
     const QString interruption = spiceInterruptionLine(outcome.runLog);
-    if (!stopped && !interruption.isEmpty())
+    if (m_stops == stopsBefore && !interruption.isEmpty())
         return failWith(err, interruption);
     if (!seenRunning) {
         const QString plot = currentPlot();

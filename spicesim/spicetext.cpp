@@ -120,11 +120,6 @@ QString spiceInterruptionLine(const QString& log)
     return firstLineContaining(log, QLatin1String("simulation interrupted"));
 }
 
-bool spiceEngineGaveUp(const QString& log)
-{
-    return !firstLineContaining(log, QLatin1String("cannot recover and awaits to be detached")).isEmpty();
-}
-
 QString annotateSpiceError(const QString& error, const QString& log)
 {
     if (namesUnknownCodeModel(error, log) || namesUnknownCodeModel(log, log))

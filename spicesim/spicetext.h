@@ -33,10 +33,6 @@ QString spiceNoJobLine(const QString& log);
 // prefix; empty when `log` has none.
 QString spiceInterruptionLine(const QString& log);
 
-// True when `log` holds the line with which the engine gives up and asks to
-// be unloaded ("... cannot recover and awaits to be detached").
-bool spiceEngineGaveUp(const QString& log);
-
 // `error`, followed on a line of its own by the code-model hint when the error or
 // the log says that a device type is unknown, or that a model card's type is
 // (a missing definition of a model that has a card); not for a device naming a

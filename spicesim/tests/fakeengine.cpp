@@ -1,7 +1,5 @@
 #include "fakeengine.h"
 
-#include <QFile>
-
 #include <chrono>
 
 FakeEngine::~FakeEngine()
@@ -14,12 +12,6 @@ QStringList FakeEngine::commands() const
 {
     std::lock_guard lock(m_mutex);
     return m_commands;
-}
-
-QList<QStringList> FakeEngine::circuits() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_circuits;
 }
 
 int FakeEngine::start(spice::EngineEvents* eventsTarget)
@@ -37,6 +29,8 @@ int FakeEngine::command(char* line)
         std::lock_guard lock(m_mutex);
         m_commands << text;
     }
+    if (onCommand)
+        onCommand(*this, text);
     if (text == QLatin1String("bg_halt")) {
         if (haltFails) {
             events->engineOutput(QStringLiteral("stderr Error: Couldn't stop ngspice"));
@@ -48,31 +42,19 @@ int FakeEngine::command(char* line)
             halted = true;
             joinBackground();
         }
-    } else if (text.startsWith(QLatin1String("bg_"), Qt::CaseInsensitive) && running) {
-        // Like ngspice, which runs one background command at a time and
-        // answers a second one with a warning only.
-        events->engineOutput(QStringLiteral("stderr Warning: cannot execute \"%1\", type \"bg_halt\" first").arg(text.mid(3)));
     } else if (text == QLatin1String("bg_run") && onBgRun) {
         onBgRun(*this);
-    } else if (text.startsWith(QLatin1String("bg_source "))) {
-        const QString path = text.mid(10);
-        startBackground([path](FakeEngine& engine) { engine.read(path); });
     }
     return failingCommands.contains(text) ? 1 : 0;
 }
 
-void FakeEngine::read(const QString& path)
+int FakeEngine::loadCircuit(char** lines)
 {
-    QFile file(path);
     QStringList circuit;
-    if (file.open(QIODevice::ReadOnly))
-        circuit = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    {
-        std::lock_guard lock(m_mutex);
-        m_circuits << circuit;
-    }
-    if (onRead)
-        onRead(*this);
+    for (; *lines; ++lines)
+        circuit << QString::fromUtf8(*lines);
+    circuits << circuit;
+    return circuitResult;
 }
 
 char** FakeEngine::allVectors(char* plotName)

@@ -21,13 +21,12 @@ public:
 
     // Script.
     int startResult = 0;
+    int circuitResult = 0;
     QStringList failingCommands;
     // Runs when "bg_run" is sent, on the caller's thread; may start backgroundThread.
     std::function<void(FakeEngine&)> onBgRun;
-    // Runs on the background thread of "bg_source FILE" once the file's lines
-    // are recorded in `circuits`: the engine reading the netlist, which may
-    // print, ask to exit or take until it is halted.
-    std::function<void(FakeEngine&)> onRead;
+    // Runs for every command, on the caller's thread, after it is recorded.
+    std::function<void(FakeEngine&, const QString&)> onCommand;
     QByteArray plot = "const";
     QList<QByteArray> plotNames = {"const"};
     QList<QByteArray> vectorNames;
@@ -36,8 +35,7 @@ public:
     // Record.
     int startCalls = 0;
     QStringList commands() const;
-    // The netlists the engine read, one list of lines each.
-    QList<QStringList> circuits() const;
+    QList<QStringList> circuits;
     QStringList vectorRequests;
     spice::EngineEvents* events = nullptr;
 
@@ -56,6 +54,7 @@ public:
     bool isStarted() const override { return m_started; }
     int start(spice::EngineEvents* events) override;
     int command(char* line) override;
+    int loadCircuit(char** lines) override;
     bool isRunning() override { return running; }
     const char* currentPlot() override { return plot.isNull() ? nullptr : plot.constData(); }
     char** allPlots() override { return nameArray(plotNames); }
@@ -65,12 +64,10 @@ public:
 private:
     char** nameArray(const QList<QByteArray>& names);
     void joinBackground();
-    void read(const QString& path);
 
     bool m_started = false;
     mutable std::mutex m_mutex;
     QStringList m_commands;
-    QList<QStringList> m_circuits;
     std::vector<char*> m_array;
     std::thread m_background;
 };

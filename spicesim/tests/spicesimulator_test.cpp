@@ -26,9 +26,9 @@ const QStringList kCircuit = {QStringLiteral("rc"), QStringLiteral("r1 a 0 1k"),
 struct Rig {
     FakeEngine engine;
     SpiceMonitor monitor;
-    SpiceSimulator simulator;
+    SpiceSimulator simulator{engine, monitor};
 
-    explicit Rig(bool started = true, int readTimeoutMs = 60000) : simulator(engine, monitor, readTimeoutMs)
+    explicit Rig(bool started = true)
     {
         if (started) {
             QString err;
@@ -193,155 +193,34 @@ TEST(SpiceSimulator, LoadsCircuitAfterHaltingAndDroppingResults)
     const QStringList lines = {QStringLiteral("title\r"), QString(), QStringLiteral("  r1 a 0 1k\r"), QStringLiteral(".end")};
     ASSERT_TRUE(rig.simulator.loadCircuit(lines, &err)) << err.toStdString();
     EXPECT_EQ(rig.engine.startCalls, 1);
-    // The engine reads the netlist from a file on its own thread.
-    const QStringList commands = rig.engine.commands().mid(17);
-    ASSERT_EQ(commands.size(), 3) << commands.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(commands.mid(0, 2), (QStringList{QStringLiteral("bg_halt"), QStringLiteral("destroy all")}));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^bg_source /\\S+\\.cir$")).match(commands[2]).hasMatch()) << commands[2].toStdString();
-    EXPECT_EQ(rig.engine.circuits(), QList<QStringList>{(QStringList{QStringLiteral("title"), QStringLiteral("  r1 a 0 1k"), QStringLiteral(".end")})});
-    // The file is gone once the engine has read it.
-    EXPECT_FALSE(QFile::exists(commands[2].mid(10)));
+    EXPECT_EQ(rig.engine.commands().mid(17), (QStringList{QStringLiteral("bg_halt"), QStringLiteral("destroy all")}));
+    ASSERT_EQ(rig.engine.circuits.size(), 1);
+    EXPECT_EQ(rig.engine.circuits[0], (QStringList{QStringLiteral("title"), QStringLiteral("  r1 a 0 1k"), QStringLiteral(".end")}));
 }
 
 TEST(SpiceSimulator, LoadFailures)
 {
     const struct {
         const char* what;
+        int circuitResult;
         const char* engineLines; // what the engine prints while reading
-        int exitStatus;          // non-zero: the engine then asks to exit
         const char* error;
     } cases[] = {
-        {"engine gives up", "stderr Netlist line no. 2:\nstderr Error: ngspice.dll cannot recover and awaits to be detached", 1,
-         "ngspice rejected the netlist"},
-        {"fatal line", "stdout Circuit: x\nstderr Error: unknown subckt: x1", 0, "Error: unknown subckt: x1"},
-        {"unknown device", "stderr Error on line 3 or its substitute:\nstderr n1 a y 1k\nstderr unknown device type - error", 0,
+        {"rejected", 1, "", "ngspice rejected the netlist"},
+        {"fatal line", 0, "stdout Circuit: x\nstderr Error: unknown subckt: x1", "Error: unknown subckt: x1"},
+        {"unknown device", 0, "stderr Error on line 3 or its substitute:\nstderr n1 a y 1k\nstderr unknown device type - error",
          "Error on line 3 or its substitute:\nUnknown XSPICE code model. Built-in analog/digital models are linked into spicesim."},
-        {"warning only", "stderr Warning: model issue", 0, nullptr},
+        {"warning only", 0, "stderr Warning: model issue", nullptr},
     };
     for (const auto& c : cases) {
         Rig rig;
-        rig.engine.onRead = [&c](FakeEngine& e) {
-            for (const QString& line : QString::fromUtf8(c.engineLines).split(QLatin1Char('\n')))
-                e.events->engineOutput(line);
-            if (c.exitStatus != 0)
-                e.events->engineExit(c.exitStatus, false);
-        };
+        rig.engine.circuitResult = c.circuitResult;
+        for (const QString& line : QString::fromUtf8(c.engineLines).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            rig.monitor.engineOutput(line);
         QString err = QStringLiteral("untouched");
         EXPECT_EQ(rig.simulator.loadCircuit(kCircuit, &err), c.error == nullptr) << c.what;
         EXPECT_EQ(err, c.error ? QString::fromUtf8(c.error) : QStringLiteral("untouched")) << c.what;
     }
-}
-
-TEST(SpiceSimulator, EngineGivingUpAfterItsThreadEndedRejectsNetlist)
-{
-    // The engine reports its thread's end before it asks to exit: a load that
-    // returned in between would miss the exit.
-    Rig rig;
-    rig.engine.onRead = [](FakeEngine& e) {
-        e.events->engineOutput(QStringLiteral("stderr Error: ngspice.dll cannot recover and awaits to be detached"));
-        e.events->engineBackground(false);
-        QThread::msleep(100);
-        e.events->engineExit(1, false);
-    };
-    QString err;
-    EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
-    EXPECT_EQ(err, QStringLiteral("ngspice rejected the netlist"));
-}
-
-TEST(SpiceSimulator, ReadThatDoesNotEndInTimeFailsAndLeavesEngineReady)
-{
-    const struct {
-        const char* what;
-        int readTimeoutMs;
-        int stopAfterMs; // -1: Korvane does not stop the read
-        const char* error;
-    } cases[] = {
-        {"time-out", 100, -1, "ngspice timed out reading the netlist"},
-        {"time-out of zero", 0, -1, "ngspice timed out reading the netlist"},
-        {"stopped from Korvane's events", 60000, 60, "ngspice stopped reading the netlist"},
-    };
-    for (const auto& c : cases) {
-        Rig rig(true, c.readTimeoutMs);
-        rig.engine.onRead = [](FakeEngine& e) {
-            while (!e.halted)
-                QThread::msleep(5);
-        };
-        bool stopped = false;
-        if (c.stopAfterMs >= 0)
-            QTimer::singleShot(c.stopAfterMs, [&] { stopped = rig.simulator.stop(); });
-        QString err;
-        EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err)) << c.what;
-        EXPECT_EQ(err, QString::fromUtf8(c.error)) << c.what;
-        EXPECT_EQ(stopped, c.stopAfterMs >= 0) << c.what;
-        EXPECT_FALSE(rig.simulator.isRunning()) << c.what;
-        EXPECT_EQ(rig.engine.missedHalts, 0) << c.what;
-
-        // The engine reads and runs the next netlist, here through a
-        // simulator that gives it time to.
-        rig.engine.onRead = nullptr;
-        rig.engine.onBgRun = finishingRun;
-        SpiceSimulator later(rig.engine, rig.monitor);
-        err.clear();
-        EXPECT_TRUE(later.loadCircuit(kCircuit, &err)) << c.what << ": " << err.toStdString();
-        EXPECT_TRUE(later.run(5000, &err)) << c.what << ": " << err.toStdString();
-    }
-}
-
-TEST(SpiceSimulator, ReadTheHaltCannotReachKeepsLoadAndRunOutUntilItEnds)
-{
-    Rig rig(true, 100);
-    std::atomic<bool> release{false};
-    rig.engine.onRead = [&release](FakeEngine&) {
-        while (!release)
-            QThread::msleep(5);
-    };
-    rig.engine.haltFails = true;
-    rig.engine.onBgRun = finishingRun;
-    const QString haltFailed = QStringLiteral("ngspice could not halt the running simulation: try again when it has ended");
-    QString err;
-    EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
-    EXPECT_EQ(err, QStringLiteral("ngspice timed out reading the netlist\n") + haltFailed);
-    EXPECT_TRUE(rig.simulator.isRunning());
-    // Neither a run nor a load starts beside the read.
-    EXPECT_FALSE(rig.simulator.run(5000, &err));
-    EXPECT_EQ(err, haltFailed);
-    EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
-    EXPECT_EQ(err, haltFailed);
-    EXPECT_FALSE(rig.engine.commands().contains(QStringLiteral("bg_run")));
-    EXPECT_EQ(rig.engine.circuits().size(), 1);
-
-    release = true;
-    rig.engine.haltFails = false;
-    err.clear();
-    EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err)) << err.toStdString();
-    EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
-    EXPECT_EQ(rig.engine.circuits().size(), 2);
-}
-
-TEST(SpiceSimulator, RefusesRunAndLoadWhileReading)
-{
-    // Korvane's events are processed while the engine reads.
-    Rig rig;
-    std::atomic<bool> release{false};
-    rig.engine.onRead = [&release](FakeEngine&) {
-        while (!release)
-            QThread::msleep(5);
-    };
-    QString innerRunErr, innerLoadErr;
-    bool innerRun = true, innerLoad = true;
-    QTimer::singleShot(60, [&] {
-        innerRun = rig.simulator.run(1000, &innerRunErr);
-        innerLoad = rig.simulator.loadCircuit(kCircuit, &innerLoadErr);
-        release = true;
-    });
-    QString err;
-    EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err)) << err.toStdString();
-    EXPECT_FALSE(innerRun);
-    EXPECT_FALSE(innerLoad);
-    const QString inProgress = QStringLiteral("ngspice simulation in progress: wait for run to return or call stop");
-    EXPECT_EQ(innerRunErr, inProgress);
-    EXPECT_EQ(innerLoadErr, inProgress);
-    EXPECT_EQ(rig.engine.circuits().size(), 1);
 }
 
 TEST(SpiceSimulator, FatalLineStaysUntilClearLog)
@@ -504,7 +383,7 @@ TEST(SpiceSimulator, RefusesRunAndLoadFromInsideRun)
     const QString inProgress = QStringLiteral("ngspice simulation in progress: wait for run to return or call stop");
     EXPECT_EQ(innerRunErr, inProgress);
     EXPECT_EQ(innerLoadErr, inProgress);
-    EXPECT_TRUE(rig.engine.circuits().isEmpty());
+    EXPECT_TRUE(rig.engine.circuits.isEmpty());
     EXPECT_EQ(rig.engine.commands().count(QStringLiteral("bg_run")), 1);
     // Once the run has returned, both work again.
     EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err)) << err.toStdString();
@@ -629,7 +508,7 @@ TEST(SpiceSimulator, FailedHaltIsReportedUntilThreadEnds)
     EXPECT_TRUE(rig.simulator.isRunning());
     EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
     EXPECT_EQ(err, QStringLiteral("ngspice could not halt the running simulation: try again when it has ended"));
-    EXPECT_TRUE(rig.engine.circuits().isEmpty());
+    EXPECT_TRUE(rig.engine.circuits.isEmpty());
 
     // Once the thread has ended, the engine's halt succeeds and the next
     // netlist loads and runs; the engine's error line does not block it.
@@ -668,7 +547,7 @@ TEST(SpiceSimulator, EngineThatQuitIsNotCalledAgain)
     ngspiceVector vector;
     EXPECT_FALSE(rig.simulator.vectorData(QStringLiteral("time"), &vector));
     EXPECT_EQ(rig.engine.commands(), commandsBefore);
-    EXPECT_TRUE(rig.engine.circuits().isEmpty());
+    EXPECT_TRUE(rig.engine.circuits.isEmpty());
     EXPECT_TRUE(rig.engine.vectorRequests.isEmpty());
 }
 
@@ -679,13 +558,24 @@ TEST(SpiceSimulator, NetlistWithCommandBlockIsReadOnEngineThreadByRun)
                                  QStringLiteral("op"), QStringLiteral(".endc")};
     QString err;
     ASSERT_TRUE(rig.simulator.loadCircuit(netlist, &err)) << err.toStdString();
-    // Nothing is read while loading: the block would run there, beyond the run's time-out.
-    EXPECT_TRUE(rig.engine.circuits().isEmpty());
+    // Nothing is read while loading: the block would run on this thread.
+    EXPECT_TRUE(rig.engine.circuits.isEmpty());
     rig.engine.onBgRun = finishingRun;
+    int sources = 0;
+    QString sourcedText;
+    rig.engine.onCommand = [&](FakeEngine& e, const QString& command) {
+        if (!command.startsWith(QLatin1String("bg_source ")))
+            return;
+        ++sources;
+        QFile file(command.mid(10));
+        if (file.open(QIODevice::ReadOnly))
+            sourcedText = QString::fromUtf8(file.readAll());
+        e.startBackground([](FakeEngine&) {});
+        e.plot = "op1";
+    };
     ASSERT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
-    EXPECT_EQ(rig.engine.circuits(), QList<QStringList>{(QStringList{QStringLiteral("block"), QStringLiteral("v1 1 0 1"),
-                                                                      QStringLiteral(".control"), QStringLiteral("op"),
-                                                                      QStringLiteral(".endc"), QStringLiteral(".end")})});
+    EXPECT_EQ(sources, 1);
+    EXPECT_EQ(sourcedText, QStringLiteral("block\nv1 1 0 1\n.control\nop\n.endc\n.end\n"));
     // The block first, then the netlist's analyses, as the batch simulator runs them.
     const QStringList commands = rig.engine.commands();
     const qsizetype source = commands.indexOf(QRegularExpression(QStringLiteral("^bg_source /.*\\.cir$")));
@@ -699,5 +589,5 @@ TEST(SpiceSimulator, NetlistWithCommandBlockIsReadOnEngineThreadByRun)
         });
     };
     EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
-    EXPECT_EQ(rig.engine.circuits().size(), 2);
+    EXPECT_EQ(sources, 2);
 }

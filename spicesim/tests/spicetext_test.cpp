@@ -209,13 +209,6 @@ TEST(SpiceText, FindsNoJobLine)
     EXPECT_EQ(spiceNoJobLine(QStringLiteral("stdout No. of Data Rows : 1")), QString());
 }
 
-TEST(SpiceText, FindsEngineGivingUp)
-{
-    EXPECT_TRUE(spiceEngineGaveUp(QStringLiteral("stderr Please check your input netlist.\n"
-                                                 "stderr Error: ngspice.dll cannot recover and awaits to be detached")));
-    EXPECT_FALSE(spiceEngineGaveUp(QStringLiteral("stderr Error: unknown subckt: x1\nstdout cannot recover")));
-}
-
 TEST(SpiceText, NamesVectorTypes)
 {
     const struct {
