@@ -7,7 +7,6 @@
 #include "oareadercommon.h"
 
 #include <QPolygon>
-#include <QSet>
 
 #include <cstdio>
 
@@ -18,6 +17,7 @@ constexpr unsigned kPinLayer = 229;
 constexpr quint32 kShapeOwner = 26;
 constexpr quint32 kBlockOwner = 61;
 constexpr quint8 kVectorInst = 2;
+constexpr quint8 kPinOwner = 3; // a shape's owner kind when it is a pin's figure
 
 enum ShapeKind : quint8 { Arc, Donut, Dot, Ellipse, Line, Path, PathSeg, Polygon, Rect, LastText = 15 };
 
@@ -43,6 +43,19 @@ struct ShapeSettings {
     bool bus = false;
     QPoint labelOffset;
 };
+
+// The port each pin stands for, by the pin's number: its terminal's name,
+// else its own.
+QHash<qint64, QString> pinPortNames(const oa::OaDatabase& db, const QHash<unsigned, QString>& termNames)
+{
+    QHash<qint64, QString> names;
+    for (const oa::PinRecord& pin : db.pins()) {
+        const QString name = pin.term != oa::kNoRef && termNames.contains(pin.term + 1) ? termNames.value(pin.term + 1) : pin.name;
+        if (!name.isEmpty())
+            names.insert(pin.index, name);
+    }
+    return names;
+}
 
 } // namespace
 
@@ -114,13 +127,12 @@ void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns&
 void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
 {
     const QHash<unsigned, QString> netNames = OaReaderCommon::buildNetNames(db);
-    const QHash<unsigned, QString> termNames = OaReaderCommon::buildTermNames(db);
+    const QHash<qint64, QString> portNames = pinPortNames(db, OaReaderCommon::buildTermNames(db));
     // Shape properties by the shape's row; values of strings come quoted.
     QHash<qint32, QList<const oa::PropRecord*>> shapeProps;
     for (const oa::PropRecord& prop : db.props())
         if (prop.ownerType == kShapeOwner)
             shapeProps[qint32(prop.ownerIndex)].append(&prop);
-    QSet<QString> sentPorts;
 
     for (const oa::ShapeRecord& shape : db.shapes()) {
         // Layers beyond Korvane's range are drawn on layer 0.
@@ -181,18 +193,9 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
                 sink.addRect(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
                 break;
             }
-            // Every named pin is sent once, at the centre of the first pin
-            // rectangle: the rectangles are not matched to their pins.
-            for (const oa::PinRecord& pin : db.pins()) {
-                if (pin.name.isEmpty())
-                    continue;
-                const QString name = pin.term != oa::kNoRef && termNames.contains(pin.term + 1) ? termNames.value(pin.term + 1)
-                                                                                                : pin.name;
-                if (sentPorts.contains(name))
-                    continue;
-                sentPorts.insert(name);
-                sink.addPort(QPoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2), name);
-            }
+            // A pin figure is the port of its own pin.
+            if (const QString port = shape.ownerKind == kPinOwner ? portNames.value(shape.pin) : QString(); !port.isEmpty())
+                sink.addPort(QPoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2), port);
             break;
         default:
             if (shape.subType > LastText)

@@ -134,8 +134,7 @@ TEST_F(SchematicTest, ASavedSchematicAndSymbolOpenToWhatWasSaved)
 
     plugin.openSchematic(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"), QString());
     QString text = block("the schematic: placements with their connections, then figures in the order saved");
-    // Every pin comes at the centre of the first pin figure: the schematic
-    // reading does not match figures to pins.
+    // Each pin comes at the centre of its own figure.
     plugin.openSchematic(QStringLiteral("work"), QStringLiteral("inv"), QStringLiteral("symbol"), QString());
     text += block("the symbol opened as a schematic");
     plugin.loadNetlist(QStringLiteral("work"), QStringLiteral("top"), QStringLiteral("schematic"));
