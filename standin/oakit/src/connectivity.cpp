@@ -526,17 +526,17 @@ const oaName& oaInstTerm::termName() const
     if (m_named)
         return m_termName;
     m_named = true;
-    std::string name = "T__" + std::to_string(m_masterTermPosition + 1);
+    m_termName = oaScalarName(oaNativeNS(), ("T__" + std::to_string(m_masterTermPosition + 1)).c_str());
     const Kit::Quiet quiet;
     try {
+        // The master's terminal by its name, bus terminals with their bits.
         if (const oaDesign* master = m_inst->getMaster())
             if (const oaBlock* block = master->getTopBlock())
                 if (m_masterTermPosition < block->impl().terms.size())
-                    name = oakit::nameOf(block->impl().terms[m_masterTermPosition].get());
+                    block->impl().terms[m_masterTermPosition]->getName(m_termName);
     } catch (const oaException&) {
         // A master the kit cannot read leaves the number.
     }
-    m_termName = oaScalarName(oaNativeNS(), name.c_str());
     return m_termName;
 }
 

@@ -296,6 +296,13 @@ oaName recordName(const QString& text, quint8 subType)
     return oaScalarName(oaNativeNS(), utf8(text).constData());
 }
 
+// A terminal as an instance header names it, in the reader's bus notation:
+// a range is a bus terminal, an index a bit of one.
+oaName headerTermName(const QString& text)
+{
+    return recordName(text, text.contains(QLatin1Char(':')) ? kBusSubType : kBusBitSubType);
+}
+
 class DesignBuilder {
 public:
     DesignBuilder(oaDesign& design, const oa::OaDatabase& db)
@@ -395,7 +402,12 @@ private:
         const unsigned purpose = s.reservedPurpose ? oavPurposeNumberDrawing : s.purpose;
         const oaBox b = box(s.bbox);
         switch (s.subType) {
-        case 0: return keep<oaArc>(layer, purpose, b, 0.0, 2 * 3.14159265358979323846);
+        case 0:
+            // An arc whose angles the reader could not find is drawn as its
+            // whole ellipse.
+            if (s.pointSource != oa::PointSource::Computed)
+                return keep<oaArc>(layer, purpose, b, 0.0, 2 * 3.14159265358979323846);
+            return keep<oaArc>(layer, purpose, b, s.startAngle, s.stopAngle);
         case 1: {
             oaPoint center;
             b.getCenter(center);
@@ -533,7 +545,7 @@ private:
             oaNet* net = m_nets.value(instTerm.net);
             std::unique_ptr<oaInstTerm> made = instTerm.termName.isEmpty()
                 ? std::make_unique<oaInstTerm>(inst, net, instTerm.term)
-                : std::make_unique<oaInstTerm>(inst, net, oaScalarName(oaNativeNS(), utf8(instTerm.termName).constData()));
+                : std::make_unique<oaInstTerm>(inst, net, headerTermName(instTerm.termName));
             oaBlock::Impl::keep(block().instTerms, std::move(made));
         }
     }

@@ -1,6 +1,7 @@
 // Designs in memory and from files, pcell variants, technologies and DM data.
 #include "kittest.h"
 
+#include "oawritedesign.h"
 #include "testimages.h"
 
 #include <QFile>
@@ -89,6 +90,77 @@ TEST_F(KitTest, DesignFilesAreReadThroughTheNativeReader)
         FAIL() << "a file the reader refuses opens no design";
     } catch (const oaException& e) {
         EXPECT_NE(text(e.getMsg()).find("cannot read"), std::string::npos) << text(e.getMsg());
+    }
+}
+
+TEST_F(KitTest, ArcsFromFilesRunFromTheirStoredStartToTheirStop)
+{
+    oa::WriteShapeRecord quarter;
+    quarter.kind = oa::WriteShapeKind::Arc;
+    quarter.layer = 1;
+    quarter.bbox = {-100, -100, 100, 100};
+    quarter.startAngle = 0;
+    quarter.stopAngle = 3.14159265358979323846 / 2;
+    const QString dir = makeLibrary(QStringLiteral("lib"));
+    write(QStringLiteral("lib/arc/layout/layout.oa"), oa::buildShapesDesignImage(QStringLiteral("arc"), {quarter}, 0, false));
+    openLib("lib", dir);
+
+    oaDesign* design = oaDesign::open(name("lib"), name("arc"), name("layout"), 'r');
+    ASSERT_TRUE(design);
+    oaIter<oaShape> shapes(design->getTopBlock()->getShapes());
+    oaShape* shape = shapes.getNext();
+    ASSERT_TRUE(shape && shape->getType() == oacArcType);
+    oaPointArray points;
+    static_cast<oaArc*>(shape)->getPoints(points, 3);
+    ASSERT_EQ(points.getNumElements(), 4u);
+    EXPECT_EQ(points[0], oaPoint(100, 0));
+    EXPECT_EQ(points[3], oaPoint(0, 100));
+    design->close();
+}
+
+// An instance terminal of a bus terminal has the terminal's bits, whether
+// its instance header names the terminal or only its position does.
+TEST_F(KitTest, InstanceTerminalsOfBusTerminalsHaveTheirBits)
+{
+    const QString dir = makeLibrary(QStringLiteral("lib"));
+    constexpr quint8 bus = 1; // the kind of net or terminal
+    oa::WriteConnectivity master;
+    master.nets = {oa::WriteNetRecord{QStringLiteral("B<3:0>"), bus}};
+    master.terms = {oa::WriteTermRecord{QStringLiteral("B<3:0>"), bus, 2, 0}};
+    QString error;
+    ASSERT_TRUE(oa::writeDesignFileGeneral(dir + QStringLiteral("/sub/layout/layout.oa"), QStringLiteral("sub"), {}, {}, master,
+                                           error, false, 0))
+        << error.toStdString();
+    for (const QString& headerName : {QStringLiteral("B<3:0>"), QString()}) {
+        oa::WriteInstRecord inst;
+        inst.name = QStringLiteral("I1");
+        inst.library = QStringLiteral("lib");
+        inst.cell = QStringLiteral("sub");
+        inst.view = QStringLiteral("layout");
+        oa::WriteConnectivity top;
+        top.nets = {oa::WriteNetRecord{QStringLiteral("n<3:0>"), bus}};
+        top.instTerms = {oa::WriteInstTermRecord{0, 0, 0, 0, false, headerName}};
+        const QString cell = headerName.isEmpty() ? QStringLiteral("bypos") : QStringLiteral("byname");
+        ASSERT_TRUE(oa::writeDesignFileGeneral(dir + QStringLiteral("/%1/layout/layout.oa").arg(cell), cell, {}, {inst}, top,
+                                               error, false, 0))
+            << error.toStdString();
+    }
+    openLib("lib", dir);
+
+    for (const char* cell : {"byname", "bypos"}) {
+        oaDesign* design = oaDesign::open(name("lib"), name(cell), name("layout"), 'r');
+        ASSERT_TRUE(design) << cell;
+        oaIter<oaInst> insts(design->getTopBlock()->getInsts());
+        oaInst* inst = insts.getNext();
+        ASSERT_TRUE(inst) << cell;
+        oaIter<oaInstTerm> instTerms(inst->getInstTerms());
+        const oaInstTerm* instTerm = instTerms.getNext();
+        ASSERT_TRUE(instTerm) << cell;
+        oaString termName;
+        instTerm->getTermName(oaNativeNS(), termName);
+        EXPECT_EQ(text(termName), "B[3:0]") << cell;
+        EXPECT_EQ(instTerm->getNumBits(), 4u) << cell;
+        design->close();
     }
 }
 
