@@ -37,6 +37,13 @@ QString deviceName(const QString& name)
     return bracket > 0 ? name.left(bracket) : name;
 }
 
+// The centre of a box, halves rounded toward zero, summed wide enough for
+// any box.
+QPoint centreOf(const oa::ObjBox& box)
+{
+    return QPoint(int((qint64(box.x1) + box.x2) / 2), int((qint64(box.y1) + box.y2) / 2));
+}
+
 // What the properties of one shape say about its drawing.
 struct ShapeSettings {
     QString color;
@@ -170,7 +177,11 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
             break;
         }
         case Ellipse:
-            sink.addCircle(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
+            // Junction dots are small ellipses on the wire layer or on a net.
+            if (layer == kWireLayer || shape.net >= 0)
+                sink.addWireDot(centreOf(box));
+            else
+                sink.addCircle(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
             break;
         case Line:
         case Path:
@@ -195,7 +206,7 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
             }
             // A pin figure is the port of its own pin.
             if (const QString port = shape.ownerKind == kPinOwner ? portNames.value(shape.pin) : QString(); !port.isEmpty())
-                sink.addPort(QPoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2), port);
+                sink.addPort(centreOf(box), port);
             break;
         default:
             if (shape.subType > LastText)

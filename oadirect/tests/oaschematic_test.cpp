@@ -371,3 +371,30 @@ TEST(OaSchematicReader, DrawsDotsOfHugeBoxesWithoutOverflow)
     EXPECT_NE(sink.transcript().find("compRect((-2000000000,0), (147483647,10), "), std::string::npos)
         << sink.transcript();
 }
+
+// Junction dots are stored as small ellipses on the wire layer or on a net:
+// Korvane gets them as wire dots at their centres, not as drawn circles.
+TEST(OaSchematicReader, SendsJunctionEllipsesAsWireDots)
+{
+    LayoutLibraries libraries;
+    const QString dir = libraries.addLibrary(QStringLiteral("work"));
+    oa::WriteShapeRecord onWires = boxRecord(228, -1, {95, 15, 105, 25});
+    oa::WriteShapeRecord onNet = boxRecord(231, -1, {-5, -5, 5, 5});
+    oa::WriteShapeRecord drawn = boxRecord(231, -1, {0, 0, 20, 10});
+    oa::WriteShapeRecord huge = boxRecord(228, -1, {2000000000, 2000000000, 2000000010, 2000000010});
+    for (oa::WriteShapeRecord* ellipse : {&onWires, &onNet, &drawn, &huge})
+        ellipse->kind = oa::WriteShapeKind::Ellipse;
+    oa::WriteConnectivity connectivity;
+    connectivity.nets = {oa::WriteNetRecord{QStringLiteral("a")}};
+    onNet.netIndex = 0;
+    libraries.writeDesign(QStringLiteral("work"), QStringLiteral("dots"), QStringLiteral("schematic"), {onWires, onNet, drawn, huge},
+                          {}, connectivity);
+
+    RecordingSink sink;
+    ASSERT_EQ(OaSchematicReader(sink).openSchematic(QStringLiteral("work"), QStringLiteral("dots"), QStringLiteral("schematic"), dir),
+              QString());
+    EXPECT_EQ(sink.transcript(), "addWireDot((100,20))\n"
+                                 "addWireDot((0,0))\n"
+                                 "addCircle((0,0), (20,10), \"deviceColor\")\n"
+                                 "addWireDot((2000000005,2000000005))");
+}
