@@ -43,16 +43,22 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
         return number;
     };
     QSet<QString> terminalNames;
+    QSet<quint32> terminalRows;
     for (const oa::TermRecord& term : db.terms())
-        if (term.valid)
+        if (term.valid) {
             terminalNames.insert(term.name);
+            if (term.index != 0)
+                terminalRows.insert(term.index - 1);
+        }
     for (const oa::NetRecord& net : db.nets()) {
         if (!net.inBlock || net.name.isEmpty())
             continue;
         const QString name = OaReaderCommon::formatNetName(net.name);
         if (nodes.contains(name))
             continue;
-        const bool external = terminalNames.contains(net.name);
+        // A terminal named like the net, or one on it under another name
+        // (the terminal VDD of the global net VDD!).
+        const bool external = terminalNames.contains(net.name) || terminalRows.contains(net.firstTerm);
         const int number = addNode(name, external);
         if (sink.settings().debug)
             std::printf("oadirect netlist node %s (%d%s)\n", name.toUtf8().constData(), number, external ? ", ext" : "");

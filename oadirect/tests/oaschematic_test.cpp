@@ -6,6 +6,7 @@
 
 #include "layouttest.h"
 #include "oacomponentreader.h"
+#include "oanetlistreader.h"
 #include "oadatabase.h"
 #include "oaschematicreader.h"
 #include "recordingsink.h"
@@ -397,4 +398,29 @@ TEST(OaSchematicReader, SendsJunctionEllipsesAsWireDots)
                                  "addWireDot((0,0))\n"
                                  "addCircle((0,0), (20,10), \"deviceColor\")\n"
                                  "addWireDot((2000000005,2000000005))");
+}
+
+// A net is external when a terminal of the cell lies on it, also when the
+// terminal is named otherwise (a terminal VDD on the global net VDD!).
+TEST(OaNetlistReader, MarksTheNetsOfTerminalsExternal)
+{
+    LayoutLibraries libraries;
+    const QString dir = libraries.addLibrary(QStringLiteral("work"));
+    oa::WriteConnectivity connectivity;
+    oa::WriteNetRecord global{QStringLiteral("VDD!")};
+    global.isGlobal = 1;
+    connectivity.nets = {global, oa::WriteNetRecord{QStringLiteral("A")}, oa::WriteNetRecord{QStringLiteral("mid")}};
+    oa::WriteTermRecord vdd{QStringLiteral("VDD")};
+    vdd.netIndex = 0;
+    oa::WriteTermRecord a{QStringLiteral("A")};
+    a.netIndex = 1;
+    connectivity.terms = {vdd, a};
+    libraries.writeDesign(QStringLiteral("work"), QStringLiteral("cell"), QStringLiteral("schematic"), {}, {}, connectivity);
+
+    RecordingSink sink;
+    ASSERT_EQ(OaNetlistReader(sink).loadNetlist(QStringLiteral("work"), QStringLiteral("cell"), QStringLiteral("schematic"), dir),
+              QString());
+    EXPECT_EQ(sink.transcript(), "netlistAddNode(\"VDD!\", 1, true)\n"
+                                 "netlistAddNode(\"A\", 2, true)\n"
+                                 "netlistAddNode(\"mid\", 3, false)");
 }
