@@ -1,12 +1,14 @@
 // Every schematic and symbol view of the real corpus through the linked
 // plug-in loaded as Korvane loads it (the kit stand-in reads the files with
 // the native reader): schematics, netlists and components; and what the
-// native plug-in sends for the same views compared.
+// native plug-in sends for the same views, and for a schematic saved through
+// it, compared but for the differences their readers are meant to make.
 #include "corpushome.h"
 #include "layouttranscript.h"
 #include "oaPlugInCore.h"
 #include "oakitcontrol.h"
 #include "pluginhandle.h"
+#include "schematictranscript.h"
 #include "signalrecorder.h"
 
 #include "shareddata.h"
@@ -14,12 +16,18 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace oa;
+using schematictranscript::Reader;
+using schematictranscript::arcEnds;
+using schematictranscript::comparable;
+using schematictranscript::netlistConnections;
+using schematictranscript::ownColours;
 
 namespace {
 
@@ -99,159 +107,6 @@ void checkNetlist(const QStringList& sent, const std::string& where)
     }
 }
 
-// ---------------------------------------------------------------------------
-// The two plug-ins' schematic readings side by side. They agree on the
-// placements (device, library, origin, transform, "devicename", vector
-// range), the rectangles, wires and buses drawn; the rest differs as their
-// readers do, and is compared with those differences taken out:
-//
-// | what | linked plug-in | native plug-in | compared |
-// |---|---|---|---|
-// | notes | "Symbol opened as schematic" for a symbol | none | not compared |
-// | cell data | addCellNumData 1, 3, 4 and the pcell parameters | addCellData of the block's properties and parameters | not compared |
-// | instance data | every property of the instance | "devicename" only | "devicename" |
-// | connections | bus terminals of scalar instances, every terminal of vector instances; the kit names a terminal its instance header does not name, of a master it cannot read, by its position (T__n) | every terminal with a named net, named by its instance header or where the master is read | the linked ones of named terminals are sent natively too |
-// | netlist nodes | external: a terminal's net or a global one; a bus net as one node | external: a terminal's net; each bit | names and numbers, in schematics without buses |
-// | netlist devices | the master's cell, with its view unless "symbol"; a vector instance as a device per bit | the master's cell; a vector instance as one device | names, terminals and their nodes, in schematics without vector instances |
-// | shape order | figures first, then texts and labels | one pass in shape order | as sorted lists |
-// | texts | moved by alignment, turned by orientation (negative angles); other displays as setDataPointString or nothing | at their origin, positive quarter turns; every other display as a text without string | each string of a linked text is a native text's |
-// | net labels | offset from alignment, labels holding ":" or "," left out | offset (0, 0) unless "labelOffset" | origin and string, of labels without ":" or "," |
-// | dots, ellipses | by pin layer, net or wire layer: ground, wire dot or rectangle/circle | by layer: wire dot, ground or rectangle; ellipses always circles | wire dots and circles by their centres; grounds |
-// | lines, paths | on a net: wire or bus by bits; paths off nets: outline polygon | on the wire layer or with "bus": wire or bus; otherwise polyline | wires and buses; polygons and polylines by the points they touch |
-// | bus nets | a bus of a net of several bits, a bit's wire named in the kit's native name space (d[3]) | a wire named as the file names the net (d<7:0>, d<3>) | a native wire of several bits as a bus, the linked bit names with angle brackets |
-// | arcs | centre, first and last point | every point | not compared |
-// | pins | one port per pin rectangle with a terminal, global nets as global ports | every pin with a name of its own, all at the first pin rectangle | the names, where the native plug-in sends any |
-// | name labels, net types | setDataPointString, netType | not sent | not compared |
-// | colours without a "color" property | "deviceColor" | by layer: "instanceColor" on 236, "pinColor" on 229, ... | not compared |
-struct Comparable {
-    QStringList placements, rectangles, wires, connections, texts, labels, dots, grounds, figures, ports;
-};
-
-// The arguments of a recorded signal line: what lies between its outer
-// parentheses.
-QString argumentsOf(const QString& line)
-{
-    const qsizetype open = line.indexOf(QLatin1Char('('));
-    return line.mid(open + 1, line.size() - open - 2);
-}
-
-QList<QPoint> pointsOf(const QString& text)
-{
-    static const QRegularExpression point(QStringLiteral("\\((-?\\d+),(-?\\d+)\\)"));
-    QList<QPoint> points;
-    for (const QRegularExpressionMatch& m : point.globalMatch(text))
-        points << QPoint(m.captured(1).toInt(), m.captured(2).toInt());
-    return points;
-}
-
-// A net name of several bits as Korvane writes it: a range of more than one
-// bit (d<7:0>) or a bundle (a,b).
-bool namesSeveralBits(const QString& name)
-{
-    static const QRegularExpression range(QStringLiteral("<(\\d+):(\\d+)"));
-    const QRegularExpressionMatch m = range.match(name);
-    return name.contains(QLatin1Char(',')) || (m.hasMatch() && m.captured(1) != m.captured(2));
-}
-
-QString pointText(const QPoint& p)
-{
-    return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
-}
-
-// The distinct points a figure touches, in order: a path's outline of no
-// width and the path's centre line touch the same ones.
-QString touchedPoints(const QString& line)
-{
-    QList<QPoint> points = pointsOf(line);
-    std::sort(points.begin(), points.end(), [](const QPoint& a, const QPoint& b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); });
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    QStringList texts;
-    for (const QPoint& p : points)
-        texts << pointText(p);
-    return texts.join(QLatin1Char(' '));
-}
-
-// The centre of a circle's box, halves rounded toward zero as a wire dot's.
-QString circleCentre(const QString& line)
-{
-    const QList<QPoint> corners = pointsOf(line);
-    return pointText(QPoint((corners[0].x() + corners[1].x()) / 2, (corners[0].y() + corners[1].y()) / 2));
-}
-
-// A wire or bus line with the bus differences taken out.
-QString busWire(const QString& line, bool native)
-{
-    static const QRegularExpression wire(QStringLiteral("^addWire\\((\\[.*\\]), \"(.*)\"\\)$"));
-    const QRegularExpressionMatch m = wire.match(line);
-    if (!m.hasMatch())
-        return line;
-    if (native)
-        return namesSeveralBits(m.captured(2)) ? QStringLiteral("addBus(%1)").arg(m.captured(1)) : line;
-    return QStringLiteral("addWire(%1, \"%2\")").arg(m.captured(1), layouttranscript::withAngleBrackets(m.captured(2)));
-}
-
-Comparable comparable(const QStringList& sent, bool native)
-{
-    static const QRegularExpression textString(QStringLiteral("^addText\\(\\(-?\\d+,-?\\d+\\), \".*\", (\".*\"), -?\\d+, -?\\d+\\)$"));
-    static const QRegularExpression label(QStringLiteral("^addWireLabel\\((\\(-?\\d+,-?\\d+\\)), (\".*\"), \\(-?\\d+,-?\\d+\\)\\)$"));
-    static const QRegularExpression port(QStringLiteral("^addPort\\(\\(-?\\d+,-?\\d+\\), (\".*\")\\)$"));
-    static const QRegularExpression kitTerminal(QStringLiteral("^setVectorPlacementConnection\\(\"T__\\d+\","));
-    Comparable c;
-    int placement = 0;
-    for (const QString& line : sent) {
-        if (line.startsWith(QLatin1String("addPlacement(")))
-            ++placement;
-        if (line.startsWith(QLatin1String("addPlacement(")) || line.startsWith(QLatin1String("upgradeToVectorPlacement("))
-            || line.startsWith(QLatin1String("setDataString(\"devicename\",")))
-            c.placements << line;
-        else if (line.startsWith(QLatin1String("setVectorPlacementConnection(")) && !kitTerminal.match(line).hasMatch())
-            c.connections << QStringLiteral("%1 %2").arg(placement).arg(line);
-        else if (line.startsWith(QLatin1String("addRect(")))
-            c.rectangles << line.left(line.lastIndexOf(QLatin1String(", \""))); // corners; colours differ
-        else if (line.startsWith(QLatin1String("addWire(")) || line.startsWith(QLatin1String("addBus(")))
-            c.wires << busWire(line, native);
-        else if (line.startsWith(QLatin1String("addWireDot(")))
-            c.dots << argumentsOf(line);
-        else if (line.startsWith(QLatin1String("addCircle(")))
-            c.dots << circleCentre(line);
-        else if (line.startsWith(QLatin1String("addGround(")))
-            c.grounds << argumentsOf(line);
-        else if (line.startsWith(QLatin1String("addPolygon(")) || line.startsWith(QLatin1String("addPolyline(")))
-            c.figures << touchedPoints(line.section(QLatin1Char(']'), 0, 0));
-        else if (const QRegularExpressionMatch m = textString.match(line); m.hasMatch() && m.captured(1) != QLatin1String("\"\""))
-            c.texts << m.captured(1);
-        else if (const QRegularExpressionMatch m = label.match(line); m.hasMatch()
-                 && !(native && (m.captured(2).contains(QLatin1Char(':')) || m.captured(2).contains(QLatin1Char(',')))))
-            c.labels << m.captured(1) + QStringLiteral(", ") + m.captured(2);
-        else if (const QRegularExpressionMatch m = port.match(line); m.hasMatch())
-            c.ports << m.captured(1);
-    }
-    for (QStringList* list : {&c.rectangles, &c.wires, &c.connections, &c.texts, &c.labels, &c.dots, &c.grounds, &c.figures})
-        list->sort();
-    c.ports.sort();
-    c.ports.removeDuplicates();
-    return c;
-}
-
-// A netlist's node names and numbers, and each device's name, terminals and
-// their nodes.
-QStringList netlistConnections(const QStringList& sent)
-{
-    static const QRegularExpression node(QStringLiteral("^netlistAddNode\\((\".*\", \\d+), (true|false)\\)$"));
-    static const QRegularExpression device(
-        QStringLiteral("^netlistAddDevice\\((\".*\"), \".*\", (\\[.*\\], \\[[\\d, ]*\\]), \\[.*\\], \\[.*\\]\\)$"));
-    QStringList connections;
-    for (const QString& line : sent) {
-        if (const QRegularExpressionMatch m = node.match(line); m.hasMatch())
-            connections << m.captured(1);
-        else if (const QRegularExpressionMatch d = device.match(line); d.hasMatch())
-            connections << d.captured(1) + QStringLiteral(": ") + d.captured(2);
-        else
-            connections << line;
-    }
-    return connections;
-}
-
 class SchematicCorpus : public testing::Test {
 protected:
     void SetUp() override
@@ -269,6 +124,59 @@ protected:
 
     std::unique_ptr<CorpusHome> home;
 };
+
+// What the parity tests went through.
+struct Compared {
+    int items = 0, colours = 0, arcs = 0, netlists = 0;
+};
+
+// The two plug-ins' readings of one view, whole but for the differences
+// their readers are meant to make (listed in schematictranscript.cpp).
+void expectSameReading(QObject* linkedRoot, oaPlugInCore* linked, QObject* nativeRoot, oaPlugInCore* native, const View& v,
+                       const QString& path, Compared& compared)
+{
+    const std::string where = (v.lib + QLatin1Char('/') + v.cell + QLatin1Char('/') + v.view).toStdString();
+    const QStringList a = run(linkedRoot, [&] { linked->openSchematic(v.lib, v.cell, v.view, path); }).sent;
+    const QStringList b = run(nativeRoot, [&] { native->openSchematic(v.lib, v.cell, v.view, path); }).sent;
+    const QStringList nativeItems = comparable(b, Reader::Native);
+    EXPECT_EQ(schematictranscript::differences(comparable(a, Reader::Linked), nativeItems).toStdString(), "") << where;
+    compared.items += int(nativeItems.size());
+    // A colour the linked plug-in takes from a shape's "color" is the native
+    // one's too.
+    QStringList nativeColours = ownColours(b, Reader::Native);
+    for (const QString& colour : ownColours(a, Reader::Linked)) {
+        EXPECT_TRUE(nativeColours.removeOne(colour)) << where << ": " << colour.toStdString();
+        ++compared.colours;
+    }
+    QList<QPolygon> nativeArcs = arcEnds(b, Reader::Native);
+    for (const QPolygon& arc : arcEnds(a, Reader::Linked)) {
+        const auto near = [&](const QPolygon& other) {
+            return other.size() == arc.size()
+                   && std::equal(arc.begin(), arc.end(), other.begin(), [](const QPoint& p, const QPoint& q) {
+                          return std::abs(p.x() - q.x()) <= 1 && std::abs(p.y() - q.y()) <= 1;
+                      });
+        };
+        const auto match = std::find_if(nativeArcs.begin(), nativeArcs.end(), near);
+        EXPECT_NE(match, nativeArcs.end()) << where << ": an arc the native plug-in does not send";
+        if (match != nativeArcs.end())
+            nativeArcs.erase(match);
+        ++compared.arcs;
+    }
+    // Netlists differ in buses (a node per bit, a device per bit of a vector
+    // instance, in the linked one): compared where there are none.
+    const bool buses = std::any_of(nativeItems.begin(), nativeItems.end(), [](const QString& item) {
+        return item.startsWith(QLatin1String("addBus(")) || item.contains(QLatin1String("upgradeToVectorPlacement("));
+    });
+    if (v.type == QLatin1String("schematic") && !buses) {
+        EXPECT_EQ(schematictranscript::differences(
+                      netlistConnections(run(linkedRoot, [&] { linked->loadNetlist(v.lib, v.cell, v.view); }).sent, Reader::Linked),
+                      netlistConnections(run(nativeRoot, [&] { native->loadNetlist(v.lib, v.cell, v.view); }).sent, Reader::Native))
+                      .toStdString(),
+                  "")
+            << where << ": netlist";
+        ++compared.netlists;
+    }
+}
 
 } // namespace
 
@@ -342,40 +250,66 @@ TEST_F(SchematicCorpus, AgreesWithTheNativePluginButWhereTheirReadersDiffer)
 
     const QList<View> views = schematicViews(linked);
     ASSERT_FALSE(views.isEmpty());
-    for (const View& v : views) {
-        const std::string where = (v.lib + QLatin1Char('/') + v.cell + QLatin1Char('/') + v.view).toStdString();
-        const Comparable a = comparable(run(linkedRoot, [&] { linked->openSchematic(v.lib, v.cell, v.view, QString()); }).sent, false);
-        const Comparable b = comparable(run(nativeRoot, [&] { native->openSchematic(v.lib, v.cell, v.view, QString()); }).sent, true);
-        const auto same = [&](const QStringList& x, const QStringList& y, const char* what) {
-            EXPECT_EQ(x.join(QLatin1Char('\n')).toStdString(), y.join(QLatin1Char('\n')).toStdString()) << where << ": " << what;
-        };
-        same(a.placements, b.placements, "placements");
-        same(a.rectangles, b.rectangles, "rectangles");
-        same(a.wires, b.wires, "wires and buses");
-        // Every text the linked plug-in sends is a text of the native one,
-        // which sends the displays' strings too.
-        QStringList nativeTexts = b.texts;
-        for (const QString& text : a.texts)
-            EXPECT_TRUE(nativeTexts.removeOne(text)) << where << ": text " << text.toStdString();
-        same(a.labels, b.labels, "net labels");
-        same(a.dots, b.dots, "wire dots and circles");
-        same(a.grounds, b.grounds, "grounds");
-        same(a.figures, b.figures, "polygons and polylines");
-        if (!b.ports.isEmpty())
-            same(a.ports, b.ports, "port names");
-        // The native plug-in sends every connection, the linked one those of
-        // bus terminals and vector instances.
-        for (const QString& connection : a.connections)
-            EXPECT_TRUE(b.connections.contains(connection)) << where << ": " << connection.toStdString();
-        const bool vectors = std::any_of(b.placements.begin(), b.placements.end(),
-            [](const QString& line) { return line.startsWith(QLatin1String("upgradeToVectorPlacement(")); });
-        const bool buses = std::any_of(b.wires.begin(), b.wires.end(),
-            [](const QString& line) { return line.startsWith(QLatin1String("addBus(")); });
-        if (v.type == QLatin1String("schematic") && !vectors && !buses)
-            same(netlistConnections(run(linkedRoot, [&] { linked->loadNetlist(v.lib, v.cell, v.view); }).sent),
-                netlistConnections(run(nativeRoot, [&] { native->loadNetlist(v.lib, v.cell, v.view); }).sent),
-                "netlist connections");
-    }
+    Compared compared;
+    for (const View& v : views)
+        expectSameReading(linkedRoot, linked, nativeRoot, native, v, QString(), compared);
+    std::printf("compared %d items, %d own colours and %d arcs in %d views, %d netlists\n", compared.items, compared.colours,
+                compared.arcs, int(views.size()), compared.netlists);
+    EXPECT_GT(compared.items, 0);
+    EXPECT_GT(compared.netlists, 0);
+    delete linkedRoot.data();
+    delete nativeRoot.data();
+}
+
+// What Korvane saved through the native plug-in, with colours of its own and
+// a port per pin, reads the same through both.
+TEST(SchematicParity, AgreesOnASchematicKorvaneSavedThroughTheNativePlugin)
+{
+    QTemporaryDir libs;
+    const CorpusHome home(libs.path()); // no libraries yet
+    kvhost::PluginHandle linkedHandle, nativeHandle;
+    QString error;
+    ASSERT_TRUE(linkedHandle.load(QStringLiteral("oalinked"), &error)) << error.toStdString();
+    ASSERT_TRUE(nativeHandle.load(QStringLiteral("oadirect"), &error)) << error.toStdString();
+    QPointer<QObject> linkedRoot = linkedHandle.root(), nativeRoot = nativeHandle.root();
+    oaPlugInCore* linked = linkedHandle.as<oaPlugInCore>();
+    oaPlugInCore* native = nativeHandle.as<oaPlugInCore>();
+    linked->init(false);
+    native->init(false);
+
+    const QString lib = QStringLiteral("work"), dir = libs.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(native->checkLib(lib, dir, true));
+    native->saveSymbol(lib, QStringLiteral("inv"), QStringLiteral("symbol"));
+    native->savePort(QStringLiteral("A"), QPoint(0, 10), QStringLiteral("digitalIn"));
+    native->savePort(QStringLiteral("Y"), QPoint(40, 10), QStringLiteral("digitalOut"));
+    native->savePolygon(QPolygon({QPoint(5, 0), QPoint(5, 20), QPoint(35, 10)}), QStringLiteral("#ff0000"));
+    native->saveClose();
+    native->saveSchematic(lib, QStringLiteral("top"), QStringLiteral("schematic"));
+    native->saveNet(1, QStringLiteral("in"), 1);
+    native->saveNet(2, QStringLiteral("out"), 1);
+    native->saveNet(3, QStringLiteral("mid"), 0);
+    native->savePlacement(lib, QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("I1"), QPoint(100, 0), QStringLiteral("R90"));
+    native->savePlacementConnection(1, QStringLiteral("A"));
+    native->savePlacementConnection(3, QStringLiteral("Y"));
+    native->saveWire(QPolygon({QPoint(0, 0), QPoint(100, 0)}), 1);
+    native->saveWire(QPolygon({QPoint(100, 0), QPoint(100, 50)}), 3);
+    native->saveWireDot(QPoint(100, 0), 1);
+    native->saveWireLabel(QStringLiteral("mid"), QPoint(100, 25), QPoint(0, -15), 3, 10);
+    native->savePort(1, QPoint(0, 0), false, QStringLiteral("digitalIn"), QStringLiteral("pinLeftIn"));
+    native->savePort(2, QPoint(300, 0), false, QStringLiteral("digitalOut"), QString());
+    native->saveGround(3, QPoint(50, -50));
+    native->saveRect(0, 0, 10, 5, QStringLiteral("#123456"));
+    native->saveCircle(0, 0, 20, 10, QStringLiteral("red"));
+    native->savePolyline(QPolygon({QPoint(1, 1), QPoint(5, 5), QPoint(9, 1)}), QStringLiteral("red"));
+    native->saveText(QStringLiteral("note"), QPoint(10, 10), QStringLiteral("blue"), 0, 8);
+    native->saveClose();
+
+    Compared compared;
+    for (const View& v : {View{lib, QStringLiteral("top"), QStringLiteral("schematic"), QStringLiteral("schematic")},
+                          View{lib, QStringLiteral("inv"), QStringLiteral("symbol"), QStringLiteral("schematicSymbol")}})
+        expectSameReading(linkedRoot, linked, nativeRoot, native, v, dir, compared);
+    EXPECT_EQ(compared.colours, 5) << "every figure and text with its own colour";
+    EXPECT_EQ(compared.netlists, 1);
     delete linkedRoot.data();
     delete nativeRoot.data();
 }
