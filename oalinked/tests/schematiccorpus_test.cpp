@@ -122,7 +122,28 @@ protected:
         handle.as<oaPlugInCore>()->init(false);
     }
 
+    // Both plug-ins side by side; their roots go when the test ends.
+    void loadBoth()
+    {
+        load(linkedHandle, "oalinked");
+        load(nativeHandle, "oadirect");
+        linkedRoot = linkedHandle.root();
+        nativeRoot = nativeHandle.root();
+        linked = linkedHandle.as<oaPlugInCore>();
+        native = nativeHandle.as<oaPlugInCore>();
+    }
+
+    void TearDown() override
+    {
+        delete linkedRoot.data();
+        delete nativeRoot.data();
+    }
+
     std::unique_ptr<CorpusHome> home;
+    kvhost::PluginHandle linkedHandle, nativeHandle;
+    QPointer<QObject> linkedRoot, nativeRoot;
+    oaPlugInCore* linked = nullptr;
+    oaPlugInCore* native = nullptr;
 };
 
 // What the parity tests went through.
@@ -241,12 +262,7 @@ TEST_F(SchematicCorpus, EverySchematicNetlistAndComponentOpens)
 TEST_F(SchematicCorpus, AgreesWithTheNativePluginButWhereTheirReadersDiffer)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
-    kvhost::PluginHandle linkedHandle, nativeHandle;
-    load(linkedHandle, "oalinked");
-    load(nativeHandle, "oadirect");
-    QPointer<QObject> linkedRoot = linkedHandle.root(), nativeRoot = nativeHandle.root();
-    oaPlugInCore* linked = linkedHandle.as<oaPlugInCore>();
-    oaPlugInCore* native = nativeHandle.as<oaPlugInCore>();
+    loadBoth();
 
     const QList<View> views = schematicViews(linked);
     ASSERT_FALSE(views.isEmpty());
@@ -257,25 +273,16 @@ TEST_F(SchematicCorpus, AgreesWithTheNativePluginButWhereTheirReadersDiffer)
                 compared.arcs, int(views.size()), compared.netlists);
     EXPECT_GT(compared.items, 0);
     EXPECT_GT(compared.netlists, 0);
-    delete linkedRoot.data();
-    delete nativeRoot.data();
 }
 
 // What Korvane saved through the native plug-in, with colours of its own and
 // a port per pin, reads the same through both.
-TEST(SchematicParity, AgreesOnASchematicKorvaneSavedThroughTheNativePlugin)
+TEST_F(SchematicCorpus, AgreesOnASchematicKorvaneSavedThroughTheNativePlugin)
 {
     QTemporaryDir libs;
-    const CorpusHome home(libs.path()); // no libraries yet
-    kvhost::PluginHandle linkedHandle, nativeHandle;
-    QString error;
-    ASSERT_TRUE(linkedHandle.load(QStringLiteral("oalinked"), &error)) << error.toStdString();
-    ASSERT_TRUE(nativeHandle.load(QStringLiteral("oadirect"), &error)) << error.toStdString();
-    QPointer<QObject> linkedRoot = linkedHandle.root(), nativeRoot = nativeHandle.root();
-    oaPlugInCore* linked = linkedHandle.as<oaPlugInCore>();
-    oaPlugInCore* native = nativeHandle.as<oaPlugInCore>();
-    linked->init(false);
-    native->init(false);
+    home.reset();
+    home = std::make_unique<CorpusHome>(libs.path()); // a home of no libraries yet
+    loadBoth();
 
     const QString lib = QStringLiteral("work"), dir = libs.filePath(QStringLiteral("work"));
     ASSERT_TRUE(native->checkLib(lib, dir, true));
@@ -310,6 +317,4 @@ TEST(SchematicParity, AgreesOnASchematicKorvaneSavedThroughTheNativePlugin)
         expectSameReading(linkedRoot, linked, nativeRoot, native, v, dir, compared);
     EXPECT_EQ(compared.colours, 5) << "every figure and text with its own colour";
     EXPECT_EQ(compared.netlists, 1);
-    delete linkedRoot.data();
-    delete nativeRoot.data();
 }
