@@ -126,11 +126,11 @@ TEST_F(OaSchematicCorpus, EverySchematicNetlistAndComponentOpens)
         }
     });
     // What the corpus holds comes through, placements with their
-    // connections; its junction dots are ellipses.
+    // connections, junction dots among the wires.
     EXPECT_GT(totals["schematics"], 130);
     EXPECT_GT(totals["symbols"], 130);
     for (const char* kind : {"addPlacement", "upgradeToVectorPlacement", "setVectorPlacementConnection", "addWire",
-                             "addWireLabel", "addPort", "addText",
+                             "addWireDot", "addWireLabel", "addPort", "addText",
                              "netlistAddNode", "netlistAddDevice", "compPort", "compData", "compPolygon", "compText"})
         EXPECT_GT(totals[kind], 0) << kind;
     for (const auto& [kind, count] : totals)
