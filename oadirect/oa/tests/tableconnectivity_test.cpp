@@ -4,7 +4,10 @@
 #include "oadatabase.h"
 #include "oadatabaseprivate.h"
 #include "oatabledecoder.h"
+#include "shareddata.h"
 #include "tableimages.h"
+
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,27 @@ TEST(InstanceTerminals, InstanceFromTheInstanceList)
     const quint32 expected[] = {2, 0, 0, 2};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(t.instTerms[i].inst, expected[i]) << "row " << i;
+}
+
+// Files our writer wrote before it kept the kit's lists name each instance
+// terminal's instance in a column of their own (771) and hold no lists.
+TEST(InstanceTerminals, OlderFilesOfOursNameTheInstanceInEachRow)
+{
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.load(kvtest::sourceDir() + "/oadirect/oa/tests/data/instterms-instance-per-row.oa"))
+        << qPrintable(db.error());
+    QHash<quint32, QString> instName, netName;
+    for (const oa::InstRecord& inst : db.instances())
+        instName.insert(quint32(inst.row), inst.name);
+    for (const oa::NetRecord& net : db.nets())
+        netName.insert(net.index, net.name);
+    const QStringList expected[] = {{"M0", "G", "A"}, {"M0", "D", "B"}, {"M1", "G", "B"}, {"M1", "D", "C"},
+        {"M1", "S", ""}};
+    ASSERT_EQ(db.instTerms().size(), std::size(expected));
+    for (qsizetype i = 0; i < db.instTerms().size(); ++i) {
+        const oa::InstTermRecord& it = db.instTerms()[i];
+        EXPECT_EQ((QStringList{instName.value(it.inst), it.termName, netName.value(it.net)}), expected[i]) << "row " << i;
+    }
 }
 
 // An instance header may keep the names of its instances' terminals (a count

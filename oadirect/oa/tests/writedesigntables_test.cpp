@@ -50,6 +50,17 @@ WriteShapeRecord wire(QList<oa::ObjPoint> points, qint32 net)
     return s;
 }
 
+// The bytes of the table `dataId` of a written file, through its table of
+// contents (a count at 20, then ids, offsets and sizes).
+QByteArray tableOf(const QByteArray& file, quint64 dataId)
+{
+    const quint32 count = u32At(file, 20);
+    for (quint32 i = 0; i < count; ++i)
+        if (u64At(file, 24 + 8 * i) == dataId)
+            return file.mid(qint64(u64At(file, 24 + 8 * (count + i))), qint64(u64At(file, 24 + 8 * (2 * count + i))));
+    return {};
+}
+
 // A schematic with every kind of connectivity record and property.
 struct Schematic {
     QList<WriteShapeRecord> shapes;
@@ -217,6 +228,38 @@ WriteInstRecord bit(const QString& base, qint32 b, oa::ObjPoint origin)
 // Instance terminals that name their terminal keep it in their instance's
 // header, as the kit does, so they read back named without the master; a
 // master one of whose instance terminals names none keeps master rows.
+// The kit ties instance terminals together only by lists: the instance's
+// first one in the Inst table, the net's first in the Net table, and in each
+// row the next of the same instance and the next on the same net, stored
+// relative to the row (forward 01, back 11, the distance above; 2 ends the
+// list). A new instance terminal goes to the front of both lists, so every
+// list starts at its highest row and steps back. No row names its instance.
+TEST(WriteDesign, InstanceTerminalsListedAsTheKitListsThem)
+{
+    const Schematic s; // instance terminals (instance, net): (0,0) (1,3) (2,0) (1,none) (2,0)
+    const QByteArray file = image("top", s.shapes, s.insts, s.c);
+    const NestedTable instTerms = parseNestedTable(tableOf(file, 265), 0, true);
+    const NestedTable nets = parseNestedTable(tableOf(file, 257), 0, true);
+    const NestedTable insts = parseNestedTable(tableOf(file, 263));
+    const QByteArray list = words({0xC8000000u, 1});
+    const quint32 end = 0x02, back2 = 0x0B;
+    const auto entries = [](std::initializer_list<quint8> values) {
+        QByteArray bytes;
+        for (quint8 v : values)
+            bytes.append(char(v));
+        return bytes + QByteArray((4 - bytes.size() % 4) % 4, '\0');
+    };
+    EXPECT_EQ(instTerms.member(769), list + entries({end, end, back2, end, back2})) << "next on the same net";
+    EXPECT_EQ(instTerms.member(772), list + entries({end, end, end, back2, back2})) << "next of the same instance";
+    EXPECT_FALSE(instTerms.has(770));
+    EXPECT_FALSE(instTerms.has(771)) << "no row names its instance";
+    // First rows plus one: net 0 starts at row 4, net 3 at row 1; instance 0
+    // at row 0, 1 at row 3, 2 at row 4. The Inst table's column, as the
+    // kit's, begins a word after its offset.
+    EXPECT_EQ(nets.member(771), list + entries({5, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(insts.member(1025), words({0}) + list + entries({1, 4, 5, 0, 0, 0, 0, 0}));
+}
+
 TEST(WriteDesign, InstanceTerminalNamesReadBackFromTheirHeader)
 {
     const QList<WriteInstRecord> insts = {inst("M0", "nmos"), inst("M1", "nmos"), inst("R0", "res")};
@@ -343,15 +386,7 @@ TEST(WriteDesign, InstanceTablesOfEverySetAlike)
 {
     const QList<WriteInstRecord> sets[] = {{inst("I0", "nmos")}, scalars(3, 1), scalars(5, 2)};
     for (const QList<WriteInstRecord>& insts : sets) {
-        const NestedTable table = parseNestedTable(
-            [&] {
-                const QByteArray file = image("top", {}, insts, {});
-                for (quint32 i = 0; i < u32At(file, 20); ++i)
-                    if (u64At(file, 24 + 8 * i) == 263)
-                        return file.mid(qint64(u64At(file, 24 + 8 * (u32At(file, 20) + i))),
-                            qint64(u64At(file, 24 + 8 * (2 * u32At(file, 20) + i))));
-                return QByteArray();
-            }());
+        const NestedTable table = parseNestedTable(tableOf(image("top", {}, insts, {}), 263));
         EXPECT_EQ(table.ids(), (QList<quint64>{1, 2, 3, 4, 768, 769, 1031, 259, 1024}));
         EXPECT_EQ(table.rows(), quint32(insts.size()));
     }

@@ -3,8 +3,6 @@
 #include "oawritedesigntables.h"
 #include "oawritenested.h"
 
-#include <QHash>
-
 namespace oa {
 
 namespace {
@@ -38,6 +36,25 @@ PendingCol indexCol(quint64 id, QList<quint32> values)
 PendingCol flagsCol(QList<quint16> flags)
 {
     return {0x103, [flags = std::move(flags)](ByteWriter& w) { writeFlagsDataTbl(w, flags); }};
+}
+
+// A link from one row to another of the same table, stored relative to the
+// row: the distance shifted left by two, low bits 01 forward and 11 back; 2
+// ends the list.
+quint32 relativeLink(qint32 from, qint32 to)
+{
+    if (to < 0)
+        return 2;
+    return to > from ? (quint32(to - from) << 2) | 1 : (quint32(from - to) << 2) | 3;
+}
+
+QList<quint32> relativeLinks(const QList<qint32>& next)
+{
+    QList<quint32> out;
+    out.reserve(next.size());
+    for (qsizetype row = 0; row < next.size(); ++row)
+        out.append(relativeLink(qint32(row), next[row]));
+    return out;
 }
 
 // The tables of this file: as many allocated rows as rows, offsets stored biased.
@@ -122,38 +139,47 @@ QByteArray buildPinTable(const QList<WritePinRecord>& pins, const QList<quint32>
             indexCol(0x303, QList<quint32>(p, 0)), flagsCol(QList<quint16>(p, 0))});
 }
 
-QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms, const QList<qint32>& termPositions)
+InstTermChains chainInstTerms(const QList<WriteInstTermRecord>& instTerms, qsizetype instances, qsizetype nets)
+{
+    InstTermChains chains;
+    chains.instanceHead.fill(-1, instances);
+    chains.netHead.fill(-1, nets);
+    chains.nextInInstance.fill(-1, instTerms.size());
+    chains.nextOnNet.fill(-1, instTerms.size());
+    for (qsizetype r = 0; r < instTerms.size(); ++r) {
+        const qint32 inst = instTerms[r].instIndex, net = instTerms[r].netIndex;
+        if (inst >= 0 && inst < instances) {
+            chains.nextInInstance[r] = chains.instanceHead[inst];
+            chains.instanceHead[inst] = qint32(r);
+        }
+        if (net >= 0 && net < nets) {
+            chains.nextOnNet[r] = chains.netHead[net];
+            chains.netHead[net] = qint32(r);
+        }
+    }
+    return chains;
+}
+
+QByteArray buildInstTermTable(
+    const QList<WriteInstTermRecord>& instTerms, const QList<qint32>& termPositions, const InstTermChains& chains)
 {
     const qsizetype t = instTerms.size();
-    QList<qint32> nets, insts, terms;
+    QList<qint32> nets, terms;
     QList<quint16> flags;
     flags.reserve(t);
     nets.reserve(t);
-    insts.reserve(t);
     terms.reserve(t);
-    // Each net's lowest row links to its highest, every later row back to
-    // the lowest: one pass with the lowest row of each net.
-    QList<qint32> linkA(t, -1), linkB(t, -1);
-    QHash<qint32, qint32> lowestRow;
     for (qsizetype r = 0; r < t; ++r) {
         const WriteInstTermRecord& it = instTerms[r];
         nets.append(it.netIndex);
-        insts.append(it.instIndex);
         terms.append(termPositions.value(r, -1) >= 0 ? termPositions[r] : it.termIndex);
         flags.append(quint16((it.kind & 3) | (it.implicit ? kInstTermImplicit : 0) | kInstTermInBlockAndModule));
-        if (it.netIndex < 0)
-            continue;
-        const auto lowest = lowestRow.constFind(it.netIndex);
-        if (lowest == lowestRow.cend()) {
-            lowestRow.insert(it.netIndex, qint32(r));
-        } else {
-            linkB[r] = *lowest;
-            linkA[*lowest] = qint32(r);
-        }
     }
+    // No column names the instance: the kit ties an instance terminal to its
+    // instance through the instance's list alone.
     return connectivityTable(quint32(t),
-        {indexCol(0x300, storedRefs(nets)), indexCol(0x301, storedRefs(linkA)), indexCol(0x302, storedRefs(linkB)),
-            indexCol(0x303, storedRefs(insts)), indexCol(0x305, storedRefs(terms)),
+        {indexCol(0x300, storedRefs(nets)), indexCol(0x301, relativeLinks(chains.nextOnNet)),
+            indexCol(0x304, relativeLinks(chains.nextInInstance)), indexCol(0x305, storedRefs(terms)),
             flagsCol(std::move(flags))});
 }
 

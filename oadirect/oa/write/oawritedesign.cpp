@@ -128,23 +128,18 @@ quint32 pinNameValue(qsizetype row, qsizetype string, const QList<quint64>& offs
 }
 
 // The net table with its global members, and the terminal table.
-void placeConnectivityTables(
-    DesignImage& image, const DesignPlan& plan, const DesignNames& names, const WriteConnectivity& c)
+void placeConnectivityTables(DesignImage& image, const DesignPlan& plan, const DesignNames& names,
+    const WriteConnectivity& c, const InstTermChains& chains)
 {
     if (!c.nets.isEmpty()) {
         const qsizetype n = c.nets.size();
-        QList<qint32> firstTerms(n, -1), firstInstTerms(n, -1);
+        QList<qint32> firstTerms(n, -1);
         for (qsizetype t = 0; t < c.terms.size(); ++t) {
             const qint32 net = c.terms[t].netIndex;
             if (net >= 0 && net < n && firstTerms[net] < 0)
                 firstTerms[net] = qint32(t);
         }
-        for (qsizetype t = 0; t < c.instTerms.size(); ++t) {
-            const qint32 net = c.instTerms[t].netIndex;
-            if (net >= 0 && net < n && firstInstTerms[net] < 0)
-                firstInstTerms[net] = qint32(t);
-        }
-        image.placeAligned(257, buildNetTable(c.nets, names.netRefs, firstTerms, firstInstTerms));
+        image.placeAligned(257, buildNetTable(c.nets, names.netRefs, firstTerms, chains.netHead));
     }
     if (!plan.globalNets.isEmpty())
         image.placeAligned(316, buildGlobalMemTable(plan.globalNets));
@@ -154,11 +149,11 @@ void placeConnectivityTables(
 
 // Instance headers and instances, then the vector definitions.
 void placeInstanceTables(DesignImage& image, const DesignPlan& plan, const DesignNames& names,
-    const QList<WriteInstRecord>& instances)
+    const QList<WriteInstRecord>& instances, const InstTermChains& chains)
 {
     image.placeAligned(261, buildInstHeaderTable(names.masterLibRows, names.masterCellRows, names.masterViewRows,
                                 names.masterTermNameRefs));
-    image.placeAligned(263, buildInstTable(instances, plan.instMaster, names.instRows, plan.instVectorDef));
+    image.placeAligned(263, buildInstTable(instances, plan.instMaster, names.instRows, plan.instVectorDef, chains.instanceHead));
     // A definition keeps its lowest and highest bit plus one, as real files
     // do (I5<19:0> as 1 and 20).
     if (!plan.vectorDefName.isEmpty())
@@ -234,7 +229,8 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     // Padded like every later table: readers find a table's member TOC from
     // its start at file positions that are multiples of 8.
     image.placeAligned(DataId::NameTbl, names.table.isEmpty() ? writetemplates::kNameTblTemplate : names.table);
-    placeConnectivityTables(image, plan, names, connectivity);
+    const InstTermChains chains = chainInstTerms(connectivity.instTerms, instances.size(), connectivity.nets.size());
+    placeConnectivityTables(image, plan, names, connectivity, chains);
     image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
 
     DesignBox box;
@@ -244,12 +240,12 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
         addShapes(box, shapes);
     }
     if (!instances.isEmpty()) {
-        placeInstanceTables(image, plan, names, instances);
+        placeInstanceTables(image, plan, names, instances, chains);
         for (const WriteInstRecord& i : instances)
             box.add(i.origin);
     }
     if (contents.instTerms)
-        image.placeAligned(265, buildInstTermTable(connectivity.instTerms, plan.instTermPosition));
+        image.placeAligned(265, buildInstTermTable(connectivity.instTerms, plan.instTermPosition, chains));
     if (contents.pins) {
         QList<quint32> pinNames;
         pinNames.reserve(plan.pinName.size());

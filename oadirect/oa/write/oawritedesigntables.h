@@ -34,7 +34,8 @@ QByteArray buildNameTable(const QList<quint32>& entries);
 QByteArray buildSdkConnNameTable(const QByteArray& byteList);
 
 // Nets: `nameRefs` per net; `firstTerms` and `firstInstTerms` per net, the
-// first terminal and instance terminal on it (-1 none).
+// first terminal on it and the first row of its instance terminals' list (-1
+// none).
 QByteArray buildNetTable(const QList<WriteNetRecord>& nets, const QList<quint32>& nameRefs,
     const QList<qint32>& firstTerms, const QList<qint32>& firstInstTerms);
 // The global members: the 0-based net index of every global net.
@@ -42,19 +43,34 @@ QByteArray buildGlobalMemTable(const QList<quint32>& globalNets);
 QByteArray buildTermTable(const QList<WriteTermRecord>& terms, const QList<quint32>& nameRefs);
 // `nameValues`: each pin's name as stored (2 x pool offset + 1; even: none).
 QByteArray buildPinTable(const QList<WritePinRecord>& pins, const QList<quint32>& nameValues);
+// The lists that tie instance terminals to their instances and nets, threaded
+// as the kit threads them: a new instance terminal goes to the front of its
+// instance's list and of its net's, so each list starts at its highest row
+// and runs down. Rows without a valid instance or net are on no such list.
+struct InstTermChains {
+    QList<qint32> instanceHead;   // per instance: the first row of its list, -1 none
+    QList<qint32> netHead;        // per net
+    QList<qint32> nextInInstance; // per instance terminal: the next row of its instance's list, -1 at the end
+    QList<qint32> nextOnNet;      // per instance terminal: the next row of its net's list
+};
+InstTermChains chainInstTerms(const QList<WriteInstTermRecord>& instTerms, qsizetype instances, qsizetype nets);
 // `termPositions`: per instance terminal, its terminal's position in its
-// header's names, or -1 for its termIndex.
-QByteArray buildInstTermTable(const QList<WriteInstTermRecord>& instTerms, const QList<qint32>& termPositions);
+// header's names, or -1 for its termIndex. The instance terminal knows its
+// instance and the instance its first instance terminal only through the
+// chains' lists.
+QByteArray buildInstTermTable(
+    const QList<WriteInstTermRecord>& instTerms, const QList<qint32>& termPositions, const InstTermChains& chains);
 
 // One row per master: the name-table rows of its library, cell and view.
 // `termNameRefs`: per header, the name references of the terminal names its
 // instances' instance terminals count in (none: they count in master rows).
 QByteArray buildInstHeaderTable(const QList<quint32>& libRows, const QList<quint32>& cellRows,
     const QList<quint32>& viewRows, const QList<QList<quint32>>& termNameRefs);
-// One row per instance: its master (0-based), its name row (-1 none) and its
-// vector definition (0-based; 0 for scalars and arrays).
+// One row per instance: its master (0-based), its name row (-1 none), its
+// vector definition (0-based; 0 for scalars and arrays) and its first instance
+// terminal (-1 none).
 QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<quint32>& masterIndex,
-    const QList<qint32>& nameRows, const QList<quint32>& vectorDefIndex);
+    const QList<qint32>& nameRows, const QList<quint32>& vectorDefIndex, const QList<qint32>& firstInstTerms);
 // 12 zero bytes, then the values as signed 32-bit words.
 void writeVarMemTblI4(ByteWriter& w, const QList<qint32>& values);
 // One row per vector definition; the entries already stored (name reference,

@@ -4,6 +4,8 @@
 #include "oawritedesigntables.h"
 #include "oawritenested.h"
 
+#include <algorithm>
+
 namespace oa {
 
 namespace {
@@ -91,14 +93,14 @@ QByteArray buildInstHeaderTable(const QList<quint32>& libRows, const QList<quint
 }
 
 QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<quint32>& masterIndex,
-    const QList<qint32>& nameRows, const QList<quint32>& vectorDefIndex)
+    const QList<qint32>& nameRows, const QList<quint32>& vectorDefIndex, const QList<qint32>& firstInstTerms)
 {
     const qsizetype n = instances.size();
     // The direct columns hold as many entries as the table allocates rows.
     qsizetype p = 8;
     while (p < n)
         p *= 2;
-    QList<quint32> masters(p, 0), names(p, 0), status(p, 0), subRows(p, 0);
+    QList<quint32> masters(p, 0), names(p, 0), status(p, 0), subRows(p, 0), firstInstTermRefs(p, 0);
     QList<ObjPoint> origins(p);
     QList<quint16> flags(p, 1);
     QList<qint32> dx(n, 0), dy(n, 0);
@@ -111,6 +113,7 @@ QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<q
         names[i] = nameRows[i] >= 0 ? 2 * quint32(nameRows[i]) + 1 : 0;
         origins[i] = inst.origin;
         status[i] = kInBlockStatus;
+        firstInstTermRefs[i] = firstInstTerms.value(i, -1) + 1;
         switch (inst.kind) {
         case WriteInstKind::VectorBit:
             bitDefs.append(vectorDefIndex[i] + 1); // definitions are named by id, as in real files
@@ -153,6 +156,13 @@ QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<q
                 w.align(4);
             }},
         indexCol(1024, status)};
+    // Each instance's first instance terminal (row plus one, 0 none), where
+    // the kit keeps it: a word after the offset, as the header's term names.
+    if (std::any_of(firstInstTermRefs.begin(), firstInstTermRefs.end(), [](quint32 ref) { return ref != 0; }))
+        cols.append({1025, [&firstInstTermRefs](ByteWriter& w) {
+                         w.u32(0);
+                         writeIndexArray(w, firstInstTermRefs);
+                     }});
     // Each row's sub-table row, plus one (0: none); without it readers fall
     // back to another member and lose an array's attributes.
     if (anyArray || !vecDefs.isEmpty() || !bitDefs.isEmpty())
