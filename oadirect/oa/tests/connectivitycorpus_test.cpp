@@ -9,7 +9,9 @@
 #include "oadatabase.h"
 #include "shareddata.h"
 
+#include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@ namespace {
 constexpr quint8 kOwnedByNet = 1;
 constexpr quint8 kOwnedByPin = 3;
 constexpr quint8 kTextShape = 9;
+constexpr quint8 kBundleNet = 0;
 
 // A point of the master placed by the instance's orientation (the kit's order:
 // R0, R90, R180, R270, MY, MYR90, MX, MXR90) and origin.
@@ -55,6 +58,27 @@ oa::ObjBox placed(const oa::ObjBox& box, const oa::InstRecord& inst)
 bool inside(const oa::ObjPoint& p, const oa::ObjBox& box)
 {
     return p.x >= box.x1 && p.x <= box.x2 && p.y >= box.y1 && p.y <= box.y2;
+}
+
+// Corpus libraries whose folder is not named as their library, with the
+// library names their designs give them: a library renamed or exported keeps
+// its cells under both names.
+const QHash<QString, QStringList>& renamedLibraryFolders()
+{
+    static const QHash<QString, QStringList> folders = {
+        {"c9saunders-ece571comparator", {"ECE571Comparator", "ECE571_9_NOR2"}},
+        {"micahsee-ee477", {"FinalProject", "FinalProject_export"}},
+    };
+    return folders;
+}
+
+// The file of an instance's master, in the design's own library folder where
+// that folder is the library under another name.
+QString masterFile(const oa::CellViewContext& context, const oa::InstRecord& inst)
+{
+    const QString folder = QDir(context.libraryPath).dirName();
+    const bool ownLibrary = renamedLibraryFolders().value(folder).contains(inst.libName);
+    return oa::findViewFile(context, ownLibrary ? folder : inst.libName, inst.cellName, inst.viewName);
 }
 
 // A master symbol: its terminal names by row and each pin shape's box with
@@ -103,6 +127,50 @@ QList<std::pair<oa::ObjPoint, QString>> netPoints(const oa::OaDatabase& db)
     return points;
 }
 
+// The bit names of a drawn net name: a bus "D<3:1>" gives D<3>, D<2>, D<1>;
+// a plain name gives itself. Empty for names the drawing cannot split here
+// (lists, repeats, steps).
+QStringList bitsOf(const QString& name)
+{
+    static const QRegularExpression bus(QStringLiteral("^([^<>,*]+)<(\\d+):(\\d+)>$"));
+    if (!name.contains(QLatin1Char('<')) && !name.contains(QLatin1Char(',')))
+        return {name};
+    const QRegularExpressionMatch m = bus.match(name);
+    if (!m.hasMatch())
+        return {};
+    const int from = m.captured(2).toInt(), to = m.captured(3).toInt();
+    QStringList bits;
+    for (int b = from;; b += from <= to ? 1 : -1) {
+        bits << QStringLiteral("%1<%2>").arg(m.captured(1)).arg(b);
+        if (b == to)
+            break;
+    }
+    return bits;
+}
+
+// What the drawing says a vector bit's terminal is on: its bit of the net
+// drawn at its vector's pin (every bit the one net where that is a single
+// one); empty where that does not decide.
+QString drawnBitNet(const QString& drawn, const oa::InstRecord& bit, const QList<oa::InstRecord>& instances)
+{
+    const oa::InstRecord* vector = nullptr;
+    for (const oa::InstRecord& inst : instances) {
+        if (inst.subType == 2 && inst.vectorDefIndex == bit.vectorDefIndex) {
+            if (vector)
+                return {}; // two vectors of one definition: which one is not known here
+            vector = &inst;
+        }
+    }
+    const QStringList bits = bitsOf(drawn);
+    if (!vector || bits.isEmpty())
+        return {};
+    const int width = qAbs(vector->vectorStop - vector->vectorStart) + 1;
+    const int position = qAbs(bit.vectorBit - vector->vectorStart);
+    if (bits.size() == 1)
+        return bits.first();
+    return bits.size() == width && position < width ? bits[position] : QString();
+}
+
 struct Tally {
     int schematics = 0;
     int pins = 0;         // pins of placed masters
@@ -111,6 +179,13 @@ struct Tally {
     int instances = 0;    // instances whose master was found
     QStringList disagreements;
     QStringList countMismatches;
+    // Instances whose master's terminals are no longer those the design
+    // bound (the master was edited after the design was saved): only the pins
+    // of terminals the design bound are compared.
+    QStringList changedMasters;
+    // Pins whose instance terminal is on a bundle net: the drawing shows the
+    // member net, and the decoder does not name a bundle's members.
+    QStringList onBundles;
 };
 
 void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>& masters, Tally& tally)
@@ -120,8 +195,12 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
         return;
     const oa::CellViewContext context = oa::detectCellViewContext(path);
     QHash<QString, QString> netNames; // by id
-    for (const oa::NetRecord& net : db.nets())
+    QSet<QString> bundles;            // names of bundle nets
+    for (const oa::NetRecord& net : db.nets()) {
         netNames.insert(QString::number(net.index), net.name);
+        if (net.subType == kBundleNet)
+            bundles.insert(net.name);
+    }
     QHash<quint32, QList<const oa::InstTermRecord*>> instTermsOf;
     for (const oa::InstTermRecord& it : db.instTerms())
         instTermsOf[it.inst].append(&it);
@@ -130,7 +209,7 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
     for (const oa::InstRecord& inst : db.instances()) {
         const QString key = inst.libName + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
         if (!masters.contains(key))
-            masters.insert(key, loadMaster(oa::findViewFile(context, inst.libName, inst.cellName, inst.viewName)));
+            masters.insert(key, loadMaster(masterFile(context, inst)));
         const std::shared_ptr<Master> master = masters.value(key);
         if (!master)
             continue;
@@ -146,13 +225,26 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
         for (const oa::InstTermRecord* it : instTermsOf.value(quint32(inst.row)))
             decoded.insert(it->termName.isEmpty() ? master->termNames.value(it->term) : it->termName,
                 it->net == kNoRef ? QString() : netNames.value(QString::number(it->net)));
+        const QStringList masterNames = master->termNames.values();
+        const bool changed = !decoded.isEmpty()
+            && QSet<QString>(decoded.keyBegin(), decoded.keyEnd()) != QSet<QString>(masterNames.begin(), masterNames.end());
+        if (changed) {
+            QStringList bound = decoded.keys();
+            QStringList now = masterNames;
+            bound.sort();
+            now.sort();
+            tally.changedMasters << QStringLiteral("%1: bound %2, the master has %3")
+                                        .arg(where, bound.join(QLatin1Char(' ')), now.join(QLatin1Char(' ')));
+        }
         // Vector instances' bits stand for their vector's terminals.
-        if (inst.subType <= 1 && instTermsOf.value(quint32(inst.row)).size() != master->termNames.size())
+        if (!changed && inst.subType <= 1 && instTermsOf.value(quint32(inst.row)).size() != master->termNames.size())
             tally.countMismatches << QStringLiteral("%1 has %2 instance terminals, its master %3 terminals")
                                          .arg(where)
                                          .arg(instTermsOf.value(quint32(inst.row)).size())
                                          .arg(master->termNames.size());
         for (const auto& [term, box] : master->pinBoxes) {
+            if (changed && !decoded.contains(term))
+                continue; // a terminal the design never bound
             ++tally.pins;
             const oa::ObjBox pinBox = placed(box, inst);
             QSet<QString> touching;
@@ -161,9 +253,20 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
                     touching.insert(net);
             if (touching.size() != 1)
                 continue; // open, or shorted in the drawing: geometry does not decide
-            ++tally.decided;
-            const QString geometric = *touching.begin();
+            // A vector's bits lie on its place: a bit's pin touches the
+            // vector's net, of which it takes its own bit.
+            const QString geometric = inst.subType == 3 ? drawnBitNet(*touching.begin(), inst, db.instances())
+                                                        : *touching.begin();
+            if (geometric.isEmpty())
+                continue;
             const QString stored = decoded.value(term, QStringLiteral("(none)"));
+            if (bundles.contains(stored)) {
+                tally.onBundles << QStringLiteral("%1 terminal %2: bundle \"%3\", drawn \"%4\"")
+                                       .arg(where)
+                                       .arg(term, stored, geometric);
+                continue;
+            }
+            ++tally.decided;
             if (stored == geometric)
                 ++tally.agreeing;
             else
@@ -203,6 +306,13 @@ TEST(ConnectivityCorpus, InstanceTerminalsAgreeWithTheDrawing)
         std::printf("  disagrees: %s\n", qPrintable(line));
     for (const QString& line : tally.countMismatches)
         std::printf("  count: %s\n", qPrintable(line));
+    std::printf("[ corpus   ] %lld instances whose master changed after the design was saved (only the terminals "
+                "the design bound compared), %lld pins on bundle nets (not compared)\n",
+        qint64(tally.changedMasters.size()), qint64(tally.onBundles.size()));
+    for (const QString& line : tally.changedMasters)
+        std::printf("  master changed: %s\n", qPrintable(line));
+    for (const QString& line : tally.onBundles)
+        std::printf("  on a bundle: %s\n", qPrintable(line));
     EXPECT_EQ(named, instTerms);
     EXPECT_GT(tally.decided, 100);
     EXPECT_TRUE(tally.disagreements.isEmpty()) << tally.disagreements.size() << " disagreements";
