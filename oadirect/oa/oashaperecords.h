@@ -61,6 +61,13 @@ struct ShapeRecord {
     double stopAngle = 0;
 };
 
+// A shape's purpose number: a reserved purpose's code counts down from 20 for
+// drawing (-1) to 1 for -20; any other purpose is its number.
+inline qint32 purposeNumber(const ShapeRecord& shape)
+{
+    return shape.reservedPurpose ? qint32(shape.reservedCode) - 21 : qint32(shape.purpose);
+}
+
 // Name of a shape sub type ("Arc" ... "EvalText"); "Shape" above 10.
 QString shapeSubTypeName(quint8 code);
 

@@ -29,8 +29,7 @@ bool toWriteShape(const ShapeRecord& in, WriteShapeRecord& out)
     out = WriteShapeRecord{};
     out.kind = quint8(kind);
     out.layer = qint32(in.layer);
-    // A reserved purpose's code counts down from 20 for drawing (-1).
-    out.purpose = in.reservedPurpose ? qint32(in.reservedCode) - 21 : qint32(in.purpose);
+    out.purpose = purposeNumber(in);
     out.bbox = in.bbox;
     switch (kind) {
     case WriteShapeKind::Path:

@@ -399,7 +399,7 @@ private:
     oaShape* makeShape(const oa::ShapeRecord& s)
     {
         const unsigned layer = s.layer;
-        const unsigned purpose = s.reservedPurpose ? oavPurposeNumberDrawing : s.purpose;
+        const unsigned purpose = unsigned(oa::purposeNumber(s)); // reserved ones as the kit numbers them
         const oaBox b = box(s.bbox);
         switch (s.subType) {
         case 0:

@@ -1,6 +1,8 @@
 // Designs in memory and from files, pcell variants, technologies and DM data.
 #include "kittest.h"
 
+#include "layoutfixture.h"
+#include "oadatabase.h"
 #include "oawritedesign.h"
 #include "testimages.h"
 
@@ -162,6 +164,74 @@ TEST_F(KitTest, InstanceTerminalsOfBusTerminalsHaveTheirBits)
         EXPECT_EQ(instTerm->getNumBits(), 4u) << cell;
         design->close();
     }
+}
+
+// Reserved purposes are stored as codes counting down from 20 for drawing;
+// the kit numbers them from -1 down, as unsigned purpose numbers.
+TEST_F(KitTest, ReservedPurposesKeepTheirOwnNumbers)
+{
+    const struct {
+        const char* what;
+        quint32 stored; // the pair's purpose reference: a code 1-20, else the purpose + 21
+        unsigned purpose;
+    } cases[] = {
+        {"drawing", 20, 0xFFFFFFFFu},
+        {"fill", 19, 0xFFFFFFFEu},
+        {"annotation", 15, 0xFFFFFFFAu},
+        {"the last reserved purpose", 1, 0xFFFFFFECu},
+        {"an ordinary purpose", 22, 1},
+    };
+    oatest::LayoutFixture f;
+    f.lpps.clear();
+    for (const auto& c : cases) {
+        f.lpps.append({3, c.stored});
+        f.rows.append({8, {0, 0, 10 * qint32(f.rows.size() + 1), 10}, quint32(f.lpps.size())});
+    }
+    const QString dir = makeLibrary(QStringLiteral("lib"));
+    write(QStringLiteral("lib/inv/layout/layout.oa"), f.build());
+    openLib("lib", dir);
+    oaDesign* design = oaDesign::open(name("lib"), name("inv"), name("layout"), 'r');
+    ASSERT_TRUE(design);
+    oaIter<oaShape> shapes(design->getTopBlock()->getShapes());
+    for (const auto& c : cases) {
+        const oaShape* shape = shapes.getNext();
+        ASSERT_TRUE(shape) << c.what;
+        EXPECT_EQ(shape->getPurposeNum(), c.purpose) << c.what;
+        EXPECT_EQ(shape->getLayerNum(), 2u) << c.what;
+    }
+}
+
+// A via the reader could not tie to a definition or master is left out: a
+// via made from it would stand for a master that does not exist.
+TEST_F(KitTest, ViasTheReaderCouldNotDecodeAreLeftOut)
+{
+    oatest::DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}};
+    f.viaHeaders = {oatest::DesignFixture::ViaHeader::custom("vialib", "via", "layout"), {"", 0}};
+    f.vias = {{0x0004, {10, -10}, 1}, {0x0004, {0, 0}, 0}, {0x0004, {0, 0}, 2}, {0x0004, {20, 20}, 1}};
+    const QByteArray image = f.build();
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image));
+    ASSERT_EQ(db.vias().size(), 4);
+    EXPECT_FALSE(db.vias()[1].decodeError.isEmpty()) << "a via without a header";
+    EXPECT_FALSE(db.vias()[2].decodeError.isEmpty()) << "a via whose header names nothing";
+
+    const QString dir = makeLibrary(QStringLiteral("lib"));
+    write(QStringLiteral("lib/inv/layout/layout.oa"), image);
+    openLib("lib", dir);
+    oaDesign* design = oaDesign::open(name("lib"), name("inv"), name("layout"), 'r');
+    ASSERT_TRUE(design);
+    oaIter<oaVia> vias(design->getTopBlock()->getVias());
+    int kept = 0;
+    while (const oaVia* via = vias.getNext()) {
+        ++kept;
+        const auto* custom = dynamic_cast<const oaCustomVia*>(via);
+        ASSERT_TRUE(custom);
+        oaScalarName lib;
+        custom->getHeader()->getLibName(lib);
+        EXPECT_EQ(text(lib), "vialib");
+    }
+    EXPECT_EQ(kept, 2);
 }
 
 TEST_F(KitTest, PcellVariantsComeFromTheRegisteredEvaluator)
