@@ -175,8 +175,8 @@ QByteArray buildInstTermTable(
         terms.append(termPositions.value(r, -1) >= 0 ? termPositions[r] : it.termIndex);
         flags.append(quint16((it.kind & 3) | (it.implicit ? kInstTermImplicit : 0) | kInstTermInBlockAndModule));
     }
-    // No column names the instance: the kit ties an instance terminal to its
-    // instance through the instance's list alone.
+    // No column names the instance (the kit reads none): an instance terminal
+    // is tied to its instance through the instance's list alone.
     return connectivityTable(quint32(t),
         {indexCol(0x300, storedRefs(nets)), indexCol(0x301, relativeLinks(chains.nextOnNet)),
             indexCol(0x304, relativeLinks(chains.nextInInstance)), indexCol(0x305, storedRefs(terms)),

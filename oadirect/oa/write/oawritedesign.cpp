@@ -153,7 +153,8 @@ void placeInstanceTables(DesignImage& image, const DesignPlan& plan, const Desig
 {
     image.placeAligned(261, buildInstHeaderTable(names.masterLibRows, names.masterCellRows, names.masterViewRows,
                                 names.masterTermNameRefs));
-    image.placeAligned(263, buildInstTable(instances, plan.instMaster, names.instRows, plan.instVectorDef, chains.instanceHead));
+    image.placeAligned(
+        263, buildInstTable(instances, plan.instMaster, names.instRows, plan.instVectorDef, chains.instanceHead));
     // A definition keeps its lowest and highest bit plus one, as real files
     // do (I5<19:0> as 1 and 20).
     if (!plan.vectorDefName.isEmpty())

@@ -55,9 +55,8 @@ struct InstTermChains {
 };
 InstTermChains chainInstTerms(const QList<WriteInstTermRecord>& instTerms, qsizetype instances, qsizetype nets);
 // `termPositions`: per instance terminal, its terminal's position in its
-// header's names, or -1 for its termIndex. The instance terminal knows its
-// instance and the instance its first instance terminal only through the
-// chains' lists.
+// header's names, or -1 for its termIndex. Each row keeps its next on its net
+// and in its instance from `chains`; no column names the instance.
 QByteArray buildInstTermTable(
     const QList<WriteInstTermRecord>& instTerms, const QList<qint32>& termPositions, const InstTermChains& chains);
 
