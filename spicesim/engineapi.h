@@ -29,7 +29,6 @@ public:
     // 0 on success, as ngSpice_Init.
     virtual int start(EngineEvents* events) = 0;
     virtual int command(char* line) = 0;
-    virtual int loadCircuit(char** lines) = 0;
     virtual bool isRunning() = 0;
     virtual const char* currentPlot() = 0;
     virtual char** allPlots() = 0;

@@ -16,11 +16,6 @@ int NgspiceLibrary::command(char* line)
     return ngSpice_Command(line);
 }
 
-int NgspiceLibrary::loadCircuit(char** lines)
-{
-    return ngSpice_Circ(lines);
-}
-
 bool NgspiceLibrary::isRunning()
 {
     return ngSpice_running();

@@ -12,7 +12,6 @@ public:
     bool isStarted() const override { return m_started; }
     int start(EngineEvents* events) override;
     int command(char* line) override;
-    int loadCircuit(char** lines) override;
     bool isRunning() override;
     const char* currentPlot() override;
     char** allPlots() override;

@@ -8,6 +8,8 @@ inline constexpr char kInitFailed[] = "ngSpice_Init failed";
 inline constexpr char kNotInitialized[] = "ngspice plugin not initialized";
 inline constexpr char kCommandFailed[] = "ngspice command failed: %1";
 inline constexpr char kNetlistRejected[] = "ngspice rejected the netlist";
+inline constexpr char kReadTimedOut[] = "ngspice timed out reading the netlist";
+inline constexpr char kReadStopped[] = "ngspice stopped reading the netlist";
 inline constexpr char kTimedOut[] = "ngspice simulation timed out";
 inline constexpr char kHaltFailed[] = "ngspice could not halt the running simulation: try again when it has ended";
 inline constexpr char kEngineQuit[] = "ngspice has quit and cannot simulate again until Korvane restarts";
@@ -43,5 +45,8 @@ inline constexpr int kWaitStepMs = 50;
 inline constexpr int kStartGraceMs = 500;
 // How long a halt waits for a background thread that was asked for to start.
 inline constexpr int kBackgroundStartWaitMs = 2000;
+// How long loadCircuit, which has no time-out of its own, waits for the engine
+// to read a netlist.
+inline constexpr int kReadTimeoutMs = 60000;
 
 } // namespace spice

@@ -31,8 +31,13 @@ void SpiceMonitor::engineBackground(bool running)
 
 void SpiceMonitor::appendLog(const QString& text)
 {
+    // ngspice 39 gives up on its background thread by printing this line,
+    // reporting the thread's end and only then asking to exit: until the exit
+    // has come, the thread is not done, though the engine says so.
+    const bool givesUp = spiceEngineGaveUp(text.trimmed());
     std::unique_lock lock(m_mutex);
     appendSpiceLogLine(m_log, text);
+    m_exitPending = m_exitPending || givesUp;
 }
 
 void SpiceMonitor::noteStat(const QString& text)
@@ -48,6 +53,7 @@ void SpiceMonitor::requestExit(int status, bool quit)
     m_bgRunning = false;
     m_startPending = false;
     m_exitRequested = true;
+    m_exitPending = false;
     m_quit = m_quit || quit;
     if (status != 0)
         m_exitMessage = QString::fromLatin1(kExitMessage).arg(status);
@@ -88,10 +94,21 @@ void SpiceMonitor::cancelBackgroundStart()
     m_startPending = false;
 }
 
+bool SpiceMonitor::awaitPendingExit(int ms)
+{
+    std::unique_lock lock(m_mutex);
+    return m_stateChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_exitPending; });
+}
+
 bool SpiceMonitor::isBgRunning() const
 {
     std::unique_lock lock(m_mutex);
-    return m_bgRunning;
+    return threadBusyLocked();
+}
+
+bool SpiceMonitor::threadBusyLocked() const
+{
+    return m_bgRunning || m_exitPending;
 }
 
 QString SpiceMonitor::log() const
@@ -169,18 +186,18 @@ SpiceMonitor::WaitStep SpiceMonitor::waitStep(int ms)
 {
     std::unique_lock lock(m_mutex);
     WaitStep step;
-    if (m_exitRequested && !m_bgRunning) {
+    if (m_exitRequested && !threadBusyLocked()) {
         step.exited = true;
         return step;
     }
     // A short simulation starts and ends between two steps: the flag alone
     // would miss it, and the run would wait out its start grace.
     const bool runningBefore = m_bgRunning || m_ranSinceRunStart;
-    if (!(m_ranSinceRunStart && !m_bgRunning))
+    if (!(m_ranSinceRunStart && !threadBusyLocked()))
         m_stateChanged.wait_for(lock, std::chrono::milliseconds(ms));
-    step.exited = m_exitRequested && !m_bgRunning;
+    step.exited = m_exitRequested && !threadBusyLocked();
     step.sawRunning = runningBefore || m_bgRunning;
-    step.bgRunning = m_bgRunning;
+    step.bgRunning = threadBusyLocked();
     return step;
 }
 

@@ -20,7 +20,7 @@ public:
     struct WaitStep {
         bool exited = false;     // the engine asked to exit and its thread is not running
         bool sawRunning = false; // the background thread ran in this run, before or after the wait
-        bool bgRunning = false;  // the background thread runs after the wait
+        bool bgRunning = false;  // the background thread runs (or is giving up) after the wait
     };
     // What a run's end is judged by, copied under the lock.
     struct RunOutcome {
@@ -43,6 +43,7 @@ public:
     // True once the engine has quit: it must not be called again.
     bool hasQuit() const;
     void setBgRunning(bool running);
+    // The background thread runs, or has given up and not yet asked to exit.
     bool isBgRunning() const;
     // A command that starts the engine's background thread was sent. Until the
     // thread reports, the engine's halt cannot reach it (see awaitBackgroundStart).
@@ -52,6 +53,9 @@ public:
     void awaitBackgroundStart(int ms);
     // The command expected to start the thread failed: nothing will report.
     void cancelBackgroundStart();
+    // Waits at most `ms` for the exit request that follows the engine's
+    // give-up line; true when none is pending.
+    bool awaitPendingExit(int ms);
 
     QString log() const;
     // Empties log and exit message and clears the exit request.
@@ -76,6 +80,8 @@ public:
 private:
     // Status and last-sent status as at a run's start; the lock is held.
     void clearStatusLocked();
+    // The thread runs or still has to ask to exit; the lock is held.
+    bool threadBusyLocked() const;
 
     // The standard library's lock, not Qt's, so that ThreadSanitizer sees it.
     mutable std::mutex m_mutex;
@@ -87,6 +93,7 @@ private:
     bool m_ranSinceRunStart = false; // the background thread ran since beginRun
     bool m_startPending = false;     // a background thread was asked for and has not reported
     bool m_exitRequested = false;
+    bool m_exitPending = false; // the engine gave up and has not yet asked to exit
     bool m_quit = false;
     ngspiceStatusCallback m_statusCallback = nullptr;
     void* m_statusUser = nullptr;

@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <vector>
-
 namespace spice {
 
 namespace {
@@ -31,8 +29,8 @@ private:
 
 } // namespace
 
-SpiceSimulator::SpiceSimulator(EngineApi& engine, SpiceMonitor& monitor)
-    : m_engine(engine), m_monitor(monitor)
+SpiceSimulator::SpiceSimulator(EngineApi& engine, SpiceMonitor& monitor, int readTimeoutMs)
+    : m_engine(engine), m_monitor(monitor), m_readTimeoutMs(readTimeoutMs)
 {
     m_monitor.reset();
 }
@@ -60,7 +58,9 @@ bool SpiceSimulator::haltEngine()
     // "Couldn't stop ngspice" but still answers 0: only its running flag,
     // which a successful halt clears, tells.
     const bool halted = m_engine.command(halt.data()) == 0;
-    return halted && !m_engine.isRunning();
+    // Nor does it wait for a thread that gave up to ask to exit, which it does
+    // after reporting its end: that request must not land in the next run.
+    return halted && !m_engine.isRunning() && m_monitor.awaitPendingExit(kBackgroundStartWaitMs);
 }
 
 void SpiceSimulator::setResourceDir(const QString& dir)
@@ -157,49 +157,60 @@ bool SpiceSimulator::loadCircuit(const QStringList& lines, QString* err)
     if (!stop())
         return failWith(err, QLatin1String(kHaltFailed));
     command(QLatin1String(kCmdDestroyAll), nullptr);
-    m_deferredNetlist.reset();
+    // No engine thread runs now: the last netlist's file can go.
+    m_netlistFile.reset();
+    m_sourceAtRun = false;
 
     QList<QByteArray> kept = spiceNetlistLines(lines);
     bool includedBlock = false;
     if (!resolveSpiceIncludes(kept, QDir::currentPath(), err, &includedBlock))
         return false;
-    // The engine runs a command block while it reads the netlist, on the
-    // caller's thread and beyond the reach of time-out and halt. Such a
-    // netlist is read by `run` instead, on the engine's thread.
-    if (includedBlock || spiceHasCommandBlock(kept))
-        return deferNetlist(kept, err) && checkLog(m_monitor.log(), err);
-
-    std::vector<char*> array;
-    array.reserve(kept.size() + 1);
-    for (QByteArray& line : kept)
-        array.push_back(line.data());
-    array.push_back(nullptr);
-    if (m_engine.loadCircuit(array.data()) != 0)
-        return failWith(err, QLatin1String(kNetlistRejected));
-    return checkLog(m_monitor.log(), err);
+    m_netlistFile = writeNetlist(kept, err);
+    if (!m_netlistFile)
+        return false;
+    // The engine runs a command block while it reads the netlist, beyond the
+    // reach of halt and of the run's time-out. Such a netlist is read by `run`.
+    m_sourceAtRun = includedBlock || spiceHasCommandBlock(kept);
+    if (m_sourceAtRun)
+        return checkLog(m_monitor.log(), err);
+    return readNetlist(err);
 }
 
-bool SpiceSimulator::deferNetlist(const QList<QByteArray>& lines, QString* err)
+std::unique_ptr<QTemporaryFile> SpiceSimulator::writeNetlist(const QList<QByteArray>& lines, QString* err)
 {
     auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("spicesim-XXXXXX.cir")));
     const auto cannotWrite = [&file, err] {
-        return failWith(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2")
-                                 .arg(file->fileName().isEmpty() ? file->fileTemplate() : file->fileName(), file->errorString()));
+        failWith(err, QStringLiteral("cannot write the netlist for ngspice to %1: %2")
+                          .arg(file->fileName().isEmpty() ? file->fileTemplate() : file->fileName(), file->errorString()));
+        return nullptr;
     };
     if (!file->open())
         return cannotWrite();
     // On its background thread the engine's "source" fails on a quoted file
     // name (and then asks to be unloaded), so the name must not need quotes.
-    if (file->fileName().contains(QRegularExpression(QStringLiteral("[\\s\"']"))))
-        return failWith(err, QStringLiteral("cannot hand the netlist to ngspice: the temporary folder's path holds blanks or quotes: %1")
-                                 .arg(file->fileName()));
+    if (file->fileName().contains(QRegularExpression(QStringLiteral("[\\s\"']")))) {
+        failWith(err, QStringLiteral("cannot hand the netlist to ngspice: the temporary folder's path holds blanks or quotes: %1")
+                          .arg(file->fileName()));
+        return nullptr;
+    }
     for (const QByteArray& line : lines)
         if (file->write(line) != line.size() || !file->putChar('\n'))
             return cannotWrite();
     if (!file->flush())
         return cannotWrite();
-    m_deferredNetlist = std::move(file);
-    return true;
+    return file;
+}
+
+bool SpiceSimulator::readNetlist(QString* err)
+{
+    // ngSpice_Circ would parse the netlist on this thread, where a netlist the
+    // engine never finishes would hold Korvane for good. On the engine's thread
+    // the read is followed like a run, under a time-out of its own.
+    const RunScope scope(m_inRun);
+    QElapsedTimer timer;
+    timer.start();
+    return runInBackground(QLatin1String(kCmdBgSource) + m_netlistFile->fileName(), BackgroundStep::ReadNetlist, timer,
+                           m_readTimeoutMs, err);
 }
 
 bool SpiceSimulator::run(int timeoutMs, QString* err)
@@ -212,21 +223,24 @@ bool SpiceSimulator::run(int timeoutMs, QString* err)
         return false;
     if (m_monitor.hasQuit())
         return failWith(err, QLatin1String(kEngineQuit));
+    // A thread the engine could not halt, from a run or a read, still runs:
+    // the engine would refuse to start another beside it.
+    if (isRunning() && !stop())
+        return failWith(err, QLatin1String(kHaltFailed));
     const RunScope scope(m_inRun);
     QElapsedTimer timer;
     timer.start();
-    if (!m_deferredNetlist)
-        return runInBackground(QLatin1String(kCmdBgRun), timer, timeoutMs, true, err);
+    if (!m_sourceAtRun)
+        return runInBackground(QLatin1String(kCmdBgRun), BackgroundStep::Simulate, timer, timeoutMs, err);
     // As the batch simulator does: read the netlist and run its command
-    // block, then its analyses. A netlist whose block does all the work has
-    // none left for the second step, and that is no fault.
-    const QString source = QLatin1String(kCmdBgSource) + m_deferredNetlist->fileName();
-    return runInBackground(source, timer, timeoutMs, true, err)
-        && runInBackground(QLatin1String(kCmdBgRun), timer, timeoutMs, false, err);
+    // block, then its analyses.
+    const QString source = QLatin1String(kCmdBgSource) + m_netlistFile->fileName();
+    return runInBackground(source, BackgroundStep::Simulate, timer, timeoutMs, err)
+        && runInBackground(QLatin1String(kCmdBgRun), BackgroundStep::FinishBlock, timer, timeoutMs, err);
 }
 
-bool SpiceSimulator::runInBackground(const QString& bgCommand, const QElapsedTimer& timer, int timeoutMs,
-                                     bool noJobFails, QString* err)
+bool SpiceSimulator::runInBackground(const QString& bgCommand, BackgroundStep step, const QElapsedTimer& timer,
+                                     int timeoutMs, QString* err)
 {
     m_monitor.beginRun();
     if (!command(bgCommand, err))
@@ -236,9 +250,9 @@ bool SpiceSimulator::runInBackground(const QString& bgCommand, const QElapsedTim
     const int stopsBefore = m_stops;
     bool seenRunning = false;
     while (timer.elapsed() < timeoutMs) {
-        const SpiceMonitor::WaitStep step = m_monitor.waitStep(kWaitStepMs);
-        seenRunning = seenRunning || step.sawRunning;
-        if (step.exited)
+        const SpiceMonitor::WaitStep wait = m_monitor.waitStep(kWaitStepMs);
+        seenRunning = seenRunning || wait.sawRunning;
+        if (wait.exited)
             break;
         m_monitor.fireStatusIfChanged();
         if (QCoreApplication::instance())
@@ -246,31 +260,37 @@ bool SpiceSimulator::runInBackground(const QString& bgCommand, const QElapsedTim
         // A run can end between two callbacks of the engine's thread.
         if (m_engine.isRunning())
             seenRunning = true;
-        if (!step.bgRunning && seenRunning)
+        if (!wait.bgRunning && seenRunning)
             break;
         if (!seenRunning && timer.elapsed() - start > kStartGraceMs)
             break;
     }
+    const bool reading = step == BackgroundStep::ReadNetlist;
     // Checked whatever ended the loop: an end seen at the time-out is a time-out.
     if (timer.elapsed() >= timeoutMs) {
+        const QString timedOut = QLatin1String(reading ? kReadTimedOut : kTimedOut);
         if (!stop())
-            return failWith(err, QLatin1String(kTimedOut) + QLatin1Char('\n') + QLatin1String(kHaltFailed));
-        return failWith(err, QLatin1String(kTimedOut));
+            return failWith(err, timedOut + QLatin1Char('\n') + QLatin1String(kHaltFailed));
+        return failWith(err, timedOut);
     }
 
     const SpiceMonitor::RunOutcome outcome = m_monitor.runOutcome();
+    const bool stopped = m_stops != stopsBefore;
+    if (reading)
+        return checkRead(outcome, stopped, err);
     if (!outcome.exitMessage.isEmpty())
         return failWith(err, outcome.exitMessage);
     if (!checkLog(outcome.log, err))
         return false;
-    // The engine warns, and reports a finished run, when the circuit has no analysis.
+    // The engine warns, and reports a finished run, when the circuit has no
+    // analysis; after a command block that did all the work, that is no fault.
     const QString noJob = spiceNoJobLine(outcome.runLog);
-    if (noJobFails && !noJob.isEmpty())
+    if (step == BackgroundStep::Simulate && !noJob.isEmpty())
         return failWith(err, noJob);
-    // A halt that Korvane asked for ends the run as it wished; any other
+    // A halt that Korvane asked for ends a run as it wished; any other
     // interruption (an engine error, a halt from a command block) is a failure.
     const QString interruption = spiceInterruptionLine(outcome.runLog);
-    if (m_stops == stopsBefore && !interruption.isEmpty())
+    if (!stopped && !interruption.isEmpty())
         return failWith(err, interruption);
     if (!seenRunning) {
         const QString plot = currentPlot();
@@ -278,6 +298,18 @@ bool SpiceSimulator::runInBackground(const QString& bgCommand, const QElapsedTim
             return failWith(err, QLatin1String(kDidNotStart));
     }
     return true;
+}
+
+bool SpiceSimulator::checkRead(const SpiceMonitor::RunOutcome& outcome, bool stopped, QString* err) const
+{
+    if (stopped)
+        return failWith(err, QLatin1String(kReadStopped));
+    // The engine gives up on a netlist it cannot read by asking to exit, as
+    // ngSpice_Circ answered with its "rejected"; and only its own word that it
+    // read the netlist into a circuit makes the read a success.
+    if (!outcome.exitMessage.isEmpty() || spiceEngineGaveUp(outcome.runLog) || !spiceReadCircuit(outcome.runLog))
+        return failWith(err, QLatin1String(kNetlistRejected));
+    return checkLog(outcome.log, err);
 }
 
 bool SpiceSimulator::stop()

@@ -120,6 +120,22 @@ QString spiceInterruptionLine(const QString& log)
     return firstLineContaining(log, QLatin1String("simulation interrupted"));
 }
 
+bool spiceEngineGaveUp(const QString& log)
+{
+    // Only the engine writes its error output: a netlist's echo goes to the
+    // standard output and cannot stand for a give-up.
+    const QString giveUp = QStringLiteral("stderr Error: ngspice.dll cannot recover and awaits to be detached");
+    return log.split(QLatin1Char('\n')).contains(giveUp);
+}
+
+bool spiceReadCircuit(const QString& log)
+{
+    for (const QString& line : log.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("stdout Circuit: ")) || line == QLatin1String("stdout Circuit:"))
+            return true;
+    return false;
+}
+
 QString annotateSpiceError(const QString& error, const QString& log)
 {
     if (namesUnknownCodeModel(error, log) || namesUnknownCodeModel(log, log))

@@ -33,6 +33,15 @@ QString spiceNoJobLine(const QString& log);
 // prefix; empty when `log` has none.
 QString spiceInterruptionLine(const QString& log);
 
+// True when `log` holds the engine's own line (on its error output) with which
+// it gives up and asks to be unloaded ("... cannot recover and awaits to be
+// detached"); an exit request follows it.
+bool spiceEngineGaveUp(const QString& log);
+
+// True when `log` holds the line with which the engine says that it has read
+// a netlist into a circuit ("Circuit: TITLE" on its standard output).
+bool spiceReadCircuit(const QString& log);
+
 // `error`, followed on a line of its own by the code-model hint when the error or
 // the log says that a device type is unknown, or that a model card's type is
 // (a missing definition of a model that has a card); not for a device naming a

@@ -1,17 +1,34 @@
 #include "fakeengine.h"
 
+#include <QFile>
+
 #include <chrono>
+
+namespace {
+
+// Set on a background thread once it has given up: it has reported its end.
+thread_local bool t_gaveUp = false;
+
+} // namespace
 
 FakeEngine::~FakeEngine()
 {
     halted = true;
     joinBackground();
+    for (std::thread& thread : m_ended)
+        thread.join();
 }
 
 QStringList FakeEngine::commands() const
 {
     std::lock_guard lock(m_mutex);
     return m_commands;
+}
+
+QList<QStringList> FakeEngine::circuits() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_circuits;
 }
 
 int FakeEngine::start(spice::EngineEvents* eventsTarget)
@@ -29,32 +46,57 @@ int FakeEngine::command(char* line)
         std::lock_guard lock(m_mutex);
         m_commands << text;
     }
-    if (onCommand)
-        onCommand(*this, text);
     if (text == QLatin1String("bg_halt")) {
         if (haltFails) {
             events->engineOutput(QStringLiteral("stderr Error: Couldn't stop ngspice"));
             return 0;
         }
-        if (m_background.joinable() && !running) {
+        if (m_background.joinable() && !running && !m_reportedEnd) {
             ++missedHalts;
         } else {
             halted = true;
-            joinBackground();
+            awaitBackgroundEnd();
         }
+    } else if (text.startsWith(QLatin1String("bg_"), Qt::CaseInsensitive) && running) {
+        // Like ngspice, which runs one background command at a time and
+        // answers a second one with a warning only.
+        events->engineOutput(QStringLiteral("stderr Warning: cannot execute \"%1\", type \"bg_halt\" first").arg(text.mid(3)));
     } else if (text == QLatin1String("bg_run") && onBgRun) {
         onBgRun(*this);
+    } else if (text.startsWith(QLatin1String("bg_source "))) {
+        const QString path = text.mid(10);
+        startBackground([path](FakeEngine& engine) { engine.read(path); });
     }
     return failingCommands.contains(text) ? 1 : 0;
 }
 
-int FakeEngine::loadCircuit(char** lines)
+void FakeEngine::read(const QString& path)
 {
+    if (onRead)
+        onRead(*this);
+    if (t_gaveUp || !readsCircuit)
+        return;
+    QFile file(path);
     QStringList circuit;
-    for (; *lines; ++lines)
-        circuit << QString::fromUtf8(*lines);
-    circuits << circuit;
-    return circuitResult;
+    if (file.open(QIODevice::ReadOnly))
+        circuit = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    {
+        std::lock_guard lock(m_mutex);
+        m_circuits << circuit;
+    }
+    events->engineOutput(QStringLiteral("stdout Circuit: ") + circuit.value(0));
+}
+
+void FakeEngine::giveUp(int status, int exitDelayMs)
+{
+    events->engineOutput(QStringLiteral("stderr Error: ngspice.dll cannot recover and awaits to be detached"));
+    t_gaveUp = true;
+    m_gaveUp = true;
+    running = false;
+    m_reportedEnd = true;
+    events->engineBackground(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(exitDelayMs));
+    events->engineExit(status, false);
 }
 
 char** FakeEngine::allVectors(char* plotName)
@@ -72,16 +114,31 @@ const vector_info* FakeEngine::vectorInfo(char* name)
 void FakeEngine::startBackground(std::function<void(FakeEngine&)> body, int startDelayMs)
 {
     halted = true;
-    joinBackground();
+    if (m_gaveUp)
+        m_ended.push_back(std::move(m_background));
+    else
+        joinBackground();
     halted = false;
+    m_gaveUp = false;
+    m_reportedEnd = false;
     m_background = std::thread([this, body, startDelayMs] {
         std::this_thread::sleep_for(std::chrono::milliseconds(startDelayMs));
         running = true;
         events->engineBackground(true);
         body(*this);
+        if (t_gaveUp)
+            return;
         running = false;
+        m_reportedEnd = true;
         events->engineBackground(false);
     });
+}
+
+void FakeEngine::awaitBackgroundEnd()
+{
+    if (m_gaveUp)
+        return;
+    joinBackground();
 }
 
 char** FakeEngine::nameArray(const QList<QByteArray>& names)

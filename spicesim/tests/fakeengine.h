@@ -21,12 +21,16 @@ public:
 
     // Script.
     int startResult = 0;
-    int circuitResult = 0;
     QStringList failingCommands;
     // Runs when "bg_run" is sent, on the caller's thread; may start backgroundThread.
     std::function<void(FakeEngine&)> onBgRun;
-    // Runs for every command, on the caller's thread, after it is recorded.
-    std::function<void(FakeEngine&, const QString&)> onCommand;
+    // Runs on the background thread of "bg_source FILE" before the file is
+    // read: the engine reading the netlist, which may print, give up or take
+    // until it is halted.
+    std::function<void(FakeEngine&)> onRead;
+    // Whether the engine then holds the netlist as a circuit: it records the
+    // file's lines in `circuits` and says "Circuit: TITLE", as ngspice does.
+    bool readsCircuit = true;
     QByteArray plot = "const";
     QList<QByteArray> plotNames = {"const"};
     QList<QByteArray> vectorNames;
@@ -35,15 +39,21 @@ public:
     // Record.
     int startCalls = 0;
     QStringList commands() const;
-    QList<QStringList> circuits;
+    // The netlists the engine read, one list of lines each.
+    QList<QStringList> circuits() const;
     QStringList vectorRequests;
     spice::EngineEvents* events = nullptr;
 
     // A background simulation thread as ngspice runs it: once started (after
     // `startDelayMs`) it reports running, runs `body`, reports not running.
-    // A halt joins it; like ngspice's, a halt sent before the thread has
-    // reported finds nothing to stop and is recorded as missed.
+    // A halt waits for its end, but not for a thread that gave up; like
+    // ngspice's, a halt sent before the thread has reported finds nothing to
+    // stop and is recorded as missed.
     void startBackground(std::function<void(FakeEngine&)> body, int startDelayMs = 0);
+    // Called from `body`: the thread gives up as ngspice 39's does. It prints
+    // its give-up line, reports its end, and only `exitDelayMs` later asks to
+    // exit, with `status`; then it is gone without another report.
+    void giveUp(int status, int exitDelayMs);
     // A halt the thread does not reach: the engine's error line, the thread
     // left running, and (as ngspice 39 answers) 0.
     std::atomic<bool> haltFails{false};
@@ -54,7 +64,6 @@ public:
     bool isStarted() const override { return m_started; }
     int start(spice::EngineEvents* events) override;
     int command(char* line) override;
-    int loadCircuit(char** lines) override;
     bool isRunning() override { return running; }
     const char* currentPlot() override { return plot.isNull() ? nullptr : plot.constData(); }
     char** allPlots() override { return nameArray(plotNames); }
@@ -64,10 +73,18 @@ public:
 private:
     char** nameArray(const QList<QByteArray>& names);
     void joinBackground();
+    void awaitBackgroundEnd();
+    void read(const QString& path);
 
     bool m_started = false;
     mutable std::mutex m_mutex;
     QStringList m_commands;
+    QList<QStringList> m_circuits;
     std::vector<char*> m_array;
     std::thread m_background;
+    std::atomic<bool> m_reportedEnd{false};
+    std::atomic<bool> m_gaveUp{false}; // the thread reported its end by giving up
+    // Threads that gave up before a new one started: ngspice waits no longer
+    // for them, the fake only at its end.
+    std::vector<std::thread> m_ended;
 };

@@ -387,8 +387,8 @@ TEST(SpiceEngine, RefusesRunAndLoadFromInsideRun)
 TEST(SpiceEngine, BrokenNetlistsAreReported)
 {
     START_SPICE_IN_OWN_PROCESS(spice);
-    // Error texts are this engine's own. It accepts each of these netlists
-    // (ngSpice_Circ returns 0) and only prints what is wrong.
+    // Error texts are this engine's own. It reads each of these netlists
+    // to the end and only prints what is wrong.
     const struct {
         const char* what;
         const char* netlist;
@@ -501,6 +501,9 @@ const BatchCase kBatchCases[] = {
      },
      300},
     {"IncludesDevice", "device\n.include /dev/zero\n.end\n", "included file is not a regular file: /dev/zero", nullptr, nullptr},
+    // The engine gives up on the netlist while reading it on its own thread.
+    {"CircularParameters", "circular\n.param a={b} b={a}\nv1 1 0 {a}\nr1 1 0 1k\n.op\n.end\n", "ngspice rejected the netlist",
+     nullptr, nullptr},
     {"PlainModelNameTypo", "typo\nv1 a 0 1\na1 a y f2\n.model f1 gain(gain=2)\nr1 y 0 1k\n.tran 1u 1m\n.end\n",
      "Error on line 3 or its substitute:", nullptr, nullptr},
 };

@@ -172,6 +172,48 @@ TEST(SpiceMonitor, RemembersBackgroundRunThatAlreadyEnded)
     EXPECT_FALSE(step.exited);
 }
 
+TEST(SpiceMonitor, EngineGivingUpHasNotEndedUntilItAsksToExit)
+{
+    // ngspice 39 gives up on its thread by printing its give-up line, saying
+    // that the thread has ended and only then asking to exit.
+    const struct {
+        const char* what;
+        const char* line;
+        bool givesUp;
+    } cases[] = {
+        {"the engine's give-up", "stderr Error: ngspice.dll cannot recover and awaits to be detached", true},
+        {"the same text echoed by a netlist", "stdout Error: ngspice.dll cannot recover and awaits to be detached", false},
+        {"another error", "stderr Error: unknown subckt: x1", false},
+    };
+    for (const auto& c : cases) {
+        SpiceMonitor monitor;
+        monitor.beginRun();
+        monitor.engineBackground(true);
+        monitor.engineOutput(QString::fromUtf8(c.line));
+        monitor.engineBackground(false);
+        const SpiceMonitor::WaitStep before = monitor.waitStep(0);
+        EXPECT_EQ(before.bgRunning, c.givesUp) << c.what;
+        EXPECT_FALSE(before.exited) << c.what;
+        EXPECT_EQ(monitor.isBgRunning(), c.givesUp) << c.what;
+        // Neither a cleared log nor a new run forgets a give-up under way.
+        monitor.clearLog();
+        monitor.beginRun();
+        EXPECT_EQ(monitor.isBgRunning(), c.givesUp) << c.what;
+        EXPECT_EQ(monitor.awaitPendingExit(0), !c.givesUp) << c.what;
+
+        std::thread engine([&monitor] {
+            QThread::msleep(20);
+            monitor.engineExit(1, false);
+        });
+        EXPECT_TRUE(monitor.awaitPendingExit(60000)) << c.what;
+        engine.join();
+        const SpiceMonitor::WaitStep after = monitor.waitStep(0);
+        EXPECT_FALSE(after.bgRunning) << c.what;
+        EXPECT_TRUE(after.exited) << c.what;
+        EXPECT_FALSE(monitor.isBgRunning()) << c.what;
+    }
+}
+
 TEST(SpiceMonitor, ConcurrentOutputKeepsEveryLine)
 {
     SpiceMonitor monitor;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -26,9 +27,9 @@ const QStringList kCircuit = {QStringLiteral("rc"), QStringLiteral("r1 a 0 1k"),
 struct Rig {
     FakeEngine engine;
     SpiceMonitor monitor;
-    SpiceSimulator simulator{engine, monitor};
+    SpiceSimulator simulator;
 
-    explicit Rig(bool started = true)
+    explicit Rig(bool started = true, int readTimeoutMs = 60000) : simulator(engine, monitor, readTimeoutMs)
     {
         if (started) {
             QString err;
@@ -193,34 +194,180 @@ TEST(SpiceSimulator, LoadsCircuitAfterHaltingAndDroppingResults)
     const QStringList lines = {QStringLiteral("title\r"), QString(), QStringLiteral("  r1 a 0 1k\r"), QStringLiteral(".end")};
     ASSERT_TRUE(rig.simulator.loadCircuit(lines, &err)) << err.toStdString();
     EXPECT_EQ(rig.engine.startCalls, 1);
-    EXPECT_EQ(rig.engine.commands().mid(17), (QStringList{QStringLiteral("bg_halt"), QStringLiteral("destroy all")}));
-    ASSERT_EQ(rig.engine.circuits.size(), 1);
-    EXPECT_EQ(rig.engine.circuits[0], (QStringList{QStringLiteral("title"), QStringLiteral("  r1 a 0 1k"), QStringLiteral(".end")}));
+    // The engine reads the netlist from a file on its own thread.
+    const QStringList commands = rig.engine.commands().mid(17);
+    ASSERT_EQ(commands.size(), 3) << commands.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(commands.mid(0, 2), (QStringList{QStringLiteral("bg_halt"), QStringLiteral("destroy all")}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^bg_source /\\S+\\.cir$")).match(commands[2]).hasMatch()) << commands[2].toStdString();
+    EXPECT_EQ(rig.engine.circuits(), QList<QStringList>{(QStringList{QStringLiteral("title"), QStringLiteral("  r1 a 0 1k"), QStringLiteral(".end")})});
+    // The file stays until the next netlist replaces it.
+    const QString file = commands[2].mid(10);
+    EXPECT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(rig.simulator.loadCircuit(lines, &err)) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST(SpiceSimulator, LoadFailures)
 {
     const struct {
         const char* what;
-        int circuitResult;
         const char* engineLines; // what the engine prints while reading
+        bool givesUp;            // the engine then gives up on its thread
+        bool readsCircuit;       // the engine then holds the netlist
         const char* error;
     } cases[] = {
-        {"rejected", 1, "", "ngspice rejected the netlist"},
-        {"fatal line", 0, "stdout Circuit: x\nstderr Error: unknown subckt: x1", "Error: unknown subckt: x1"},
-        {"unknown device", 0, "stderr Error on line 3 or its substitute:\nstderr n1 a y 1k\nstderr unknown device type - error",
-         "Error on line 3 or its substitute:\nUnknown XSPICE code model. Built-in analog/digital models are linked into spicesim."},
-        {"warning only", 0, "stderr Warning: model issue", nullptr},
+        {"engine gives up", "stderr Netlist line no. 2:", true, false, "ngspice rejected the netlist"},
+        {"engine ends without a circuit", "", false, false, "ngspice rejected the netlist"},
+        {"fatal line", "stdout Circuit: x\nstderr Error: unknown subckt: x1", false, true, "Error: unknown subckt: x1"},
+        {"unknown device", "stderr Error on line 3 or its substitute:\nstderr n1 a y 1k\nstderr unknown device type - error", false,
+         true, "Error on line 3 or its substitute:\nUnknown XSPICE code model. Built-in analog/digital models are linked into spicesim."},
+        {"warning only", "stderr Warning: model issue", false, true, nullptr},
     };
     for (const auto& c : cases) {
         Rig rig;
-        rig.engine.circuitResult = c.circuitResult;
-        for (const QString& line : QString::fromUtf8(c.engineLines).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            rig.monitor.engineOutput(line);
+        rig.engine.readsCircuit = c.readsCircuit;
+        rig.engine.onRead = [&c](FakeEngine& e) {
+            for (const QString& line : QString::fromUtf8(c.engineLines).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                e.events->engineOutput(line);
+            if (c.givesUp)
+                e.giveUp(1, 0);
+        };
         QString err = QStringLiteral("untouched");
         EXPECT_EQ(rig.simulator.loadCircuit(kCircuit, &err), c.error == nullptr) << c.what;
         EXPECT_EQ(err, c.error ? QString::fromUtf8(c.error) : QStringLiteral("untouched")) << c.what;
     }
+}
+
+TEST(SpiceSimulator, EngineThatGaveUpLoadsAndRunsTheNextNetlist)
+{
+    // ngspice 39 says that its thread has ended before it asks to exit, and
+    // its halt does not wait for the exit: the next load must not catch it.
+    const struct {
+        const char* what;
+        QStringList netlist;
+        const char* error;
+    } cases[] = {
+        {"reading a netlist", kCircuit, "ngspice rejected the netlist"},
+        {"reading a command block",
+         {QStringLiteral("block"), QStringLiteral("v1 1 0 1"), QStringLiteral(".control"), QStringLiteral("op"), QStringLiteral(".endc")},
+         "ngspice exit 1"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.engine.onBgRun = finishingRun;
+        rig.engine.onRead = [](FakeEngine& e) { e.giveUp(1, 100); };
+        QString err;
+        EXPECT_FALSE(rig.simulator.loadCircuit(c.netlist, &err) && rig.simulator.run(5000, &err)) << c.what;
+        EXPECT_EQ(err, QString::fromUtf8(c.error)) << c.what;
+
+        rig.simulator.clearLog();
+        rig.engine.onRead = nullptr;
+        err.clear();
+        EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err)) << c.what << ": " << err.toStdString();
+        EXPECT_TRUE(rig.simulator.run(5000, &err)) << c.what << ": " << err.toStdString();
+        EXPECT_EQ(rig.engine.circuits().size(), 1) << c.what;
+    }
+}
+
+TEST(SpiceSimulator, ReadThatDoesNotEndInTimeFailsAndLeavesEngineReady)
+{
+    const struct {
+        const char* what;
+        int readTimeoutMs;
+        int stopAfterMs; // -1: Korvane does not stop the read
+        const char* error;
+    } cases[] = {
+        {"time-out", 100, -1, "ngspice timed out reading the netlist"},
+        {"time-out of zero", 0, -1, "ngspice timed out reading the netlist"},
+        {"stopped from Korvane's events", 60000, 60, "ngspice stopped reading the netlist"},
+    };
+    for (const auto& c : cases) {
+        Rig rig(true, c.readTimeoutMs);
+        rig.engine.onRead = [](FakeEngine& e) {
+            while (!e.halted)
+                QThread::msleep(5);
+        };
+        bool stopped = false;
+        if (c.stopAfterMs >= 0)
+            QTimer::singleShot(c.stopAfterMs, [&] { stopped = rig.simulator.stop(); });
+        QString err;
+        EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err)) << c.what;
+        EXPECT_EQ(err, QString::fromUtf8(c.error)) << c.what;
+        EXPECT_EQ(stopped, c.stopAfterMs >= 0) << c.what;
+        EXPECT_FALSE(rig.simulator.isRunning()) << c.what;
+        EXPECT_EQ(rig.engine.missedHalts, 0) << c.what;
+
+        // The engine reads and runs the next netlist, here through a
+        // simulator that gives it time to.
+        rig.engine.onRead = nullptr;
+        rig.engine.onBgRun = finishingRun;
+        SpiceSimulator later(rig.engine, rig.monitor);
+        err.clear();
+        EXPECT_TRUE(later.loadCircuit(kCircuit, &err)) << c.what << ": " << err.toStdString();
+        EXPECT_TRUE(later.run(5000, &err)) << c.what << ": " << err.toStdString();
+    }
+}
+
+TEST(SpiceSimulator, ReadTheHaltCannotReachKeepsLoadAndRunOutUntilItEnds)
+{
+    Rig rig(true, 100);
+    std::atomic<bool> release{false};
+    rig.engine.onRead = [&release](FakeEngine&) {
+        while (!release)
+            QThread::msleep(5);
+    };
+    rig.engine.haltFails = true;
+    rig.engine.onBgRun = finishingRun;
+    const QString haltFailed = QStringLiteral("ngspice could not halt the running simulation: try again when it has ended");
+    QString err;
+    EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
+    EXPECT_EQ(err, QStringLiteral("ngspice timed out reading the netlist\n") + haltFailed);
+    EXPECT_TRUE(rig.simulator.isRunning());
+    // Neither a run nor a load starts beside the read.
+    EXPECT_FALSE(rig.simulator.run(5000, &err));
+    EXPECT_EQ(err, haltFailed);
+    EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
+    EXPECT_EQ(err, haltFailed);
+    EXPECT_FALSE(rig.engine.commands().contains(QStringLiteral("bg_run")));
+
+    // The engine reads the netlist once it gets to it: its file is still there.
+    release = true;
+    rig.engine.haltFails = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (rig.simulator.isRunning() && waited.elapsed() < 60000)
+        QThread::msleep(5);
+    EXPECT_EQ(rig.engine.circuits().value(0), kCircuit);
+    err.clear();
+    EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err)) << err.toStdString();
+    EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
+    EXPECT_EQ(rig.engine.circuits().size(), 2);
+}
+
+TEST(SpiceSimulator, RefusesRunAndLoadWhileReading)
+{
+    // Korvane's events are processed while the engine reads.
+    Rig rig;
+    std::atomic<bool> release{false};
+    rig.engine.onRead = [&release](FakeEngine&) {
+        while (!release)
+            QThread::msleep(5);
+    };
+    QString innerRunErr, innerLoadErr;
+    bool innerRun = true, innerLoad = true;
+    QTimer::singleShot(60, [&] {
+        innerRun = rig.simulator.run(1000, &innerRunErr);
+        innerLoad = rig.simulator.loadCircuit(kCircuit, &innerLoadErr);
+        release = true;
+    });
+    QString err;
+    EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err)) << err.toStdString();
+    EXPECT_FALSE(innerRun);
+    EXPECT_FALSE(innerLoad);
+    const QString inProgress = QStringLiteral("ngspice simulation in progress: wait for run to return or call stop");
+    EXPECT_EQ(innerRunErr, inProgress);
+    EXPECT_EQ(innerLoadErr, inProgress);
+    EXPECT_EQ(rig.engine.circuits().size(), 1);
 }
 
 TEST(SpiceSimulator, FatalLineStaysUntilClearLog)
@@ -383,7 +530,7 @@ TEST(SpiceSimulator, RefusesRunAndLoadFromInsideRun)
     const QString inProgress = QStringLiteral("ngspice simulation in progress: wait for run to return or call stop");
     EXPECT_EQ(innerRunErr, inProgress);
     EXPECT_EQ(innerLoadErr, inProgress);
-    EXPECT_TRUE(rig.engine.circuits.isEmpty());
+    EXPECT_TRUE(rig.engine.circuits().isEmpty());
     EXPECT_EQ(rig.engine.commands().count(QStringLiteral("bg_run")), 1);
     // Once the run has returned, both work again.
     EXPECT_TRUE(rig.simulator.loadCircuit(kCircuit, &err)) << err.toStdString();
@@ -508,7 +655,7 @@ TEST(SpiceSimulator, FailedHaltIsReportedUntilThreadEnds)
     EXPECT_TRUE(rig.simulator.isRunning());
     EXPECT_FALSE(rig.simulator.loadCircuit(kCircuit, &err));
     EXPECT_EQ(err, QStringLiteral("ngspice could not halt the running simulation: try again when it has ended"));
-    EXPECT_TRUE(rig.engine.circuits.isEmpty());
+    EXPECT_TRUE(rig.engine.circuits().isEmpty());
 
     // Once the thread has ended, the engine's halt succeeds and the next
     // netlist loads and runs; the engine's error line does not block it.
@@ -547,7 +694,7 @@ TEST(SpiceSimulator, EngineThatQuitIsNotCalledAgain)
     ngspiceVector vector;
     EXPECT_FALSE(rig.simulator.vectorData(QStringLiteral("time"), &vector));
     EXPECT_EQ(rig.engine.commands(), commandsBefore);
-    EXPECT_TRUE(rig.engine.circuits.isEmpty());
+    EXPECT_TRUE(rig.engine.circuits().isEmpty());
     EXPECT_TRUE(rig.engine.vectorRequests.isEmpty());
 }
 
@@ -558,24 +705,13 @@ TEST(SpiceSimulator, NetlistWithCommandBlockIsReadOnEngineThreadByRun)
                                  QStringLiteral("op"), QStringLiteral(".endc")};
     QString err;
     ASSERT_TRUE(rig.simulator.loadCircuit(netlist, &err)) << err.toStdString();
-    // Nothing is read while loading: the block would run on this thread.
-    EXPECT_TRUE(rig.engine.circuits.isEmpty());
+    // Nothing is read while loading: the block would run there, beyond the run's time-out.
+    EXPECT_TRUE(rig.engine.circuits().isEmpty());
     rig.engine.onBgRun = finishingRun;
-    int sources = 0;
-    QString sourcedText;
-    rig.engine.onCommand = [&](FakeEngine& e, const QString& command) {
-        if (!command.startsWith(QLatin1String("bg_source ")))
-            return;
-        ++sources;
-        QFile file(command.mid(10));
-        if (file.open(QIODevice::ReadOnly))
-            sourcedText = QString::fromUtf8(file.readAll());
-        e.startBackground([](FakeEngine&) {});
-        e.plot = "op1";
-    };
     ASSERT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
-    EXPECT_EQ(sources, 1);
-    EXPECT_EQ(sourcedText, QStringLiteral("block\nv1 1 0 1\n.control\nop\n.endc\n.end\n"));
+    EXPECT_EQ(rig.engine.circuits(), QList<QStringList>{(QStringList{QStringLiteral("block"), QStringLiteral("v1 1 0 1"),
+                                                                      QStringLiteral(".control"), QStringLiteral("op"),
+                                                                      QStringLiteral(".endc"), QStringLiteral(".end")})});
     // The block first, then the netlist's analyses, as the batch simulator runs them.
     const QStringList commands = rig.engine.commands();
     const qsizetype source = commands.indexOf(QRegularExpression(QStringLiteral("^bg_source /.*\\.cir$")));
@@ -589,5 +725,18 @@ TEST(SpiceSimulator, NetlistWithCommandBlockIsReadOnEngineThreadByRun)
         });
     };
     EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
-    EXPECT_EQ(sources, 2);
+    EXPECT_EQ(rig.engine.circuits().size(), 2);
+}
+
+TEST(SpiceSimulator, RunAfterRefusedNetlistDoesNotReadTheOneBefore)
+{
+    Rig rig;
+    const QStringList block = {QStringLiteral("block"), QStringLiteral("v1 1 0 1"), QStringLiteral(".control"),
+                               QStringLiteral("op"), QStringLiteral(".endc")};
+    QString err;
+    ASSERT_TRUE(rig.simulator.loadCircuit(block, &err)) << err.toStdString();
+    EXPECT_FALSE(rig.simulator.loadCircuit({QStringLiteral("device"), QStringLiteral(".include /dev/zero")}, &err));
+    rig.engine.onBgRun = finishingRun;
+    EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
+    EXPECT_FALSE(rig.engine.commands().join(QLatin1Char('|')).contains(QLatin1String("bg_source")));
 }

@@ -209,6 +209,28 @@ TEST(SpiceText, FindsNoJobLine)
     EXPECT_EQ(spiceNoJobLine(QStringLiteral("stdout No. of Data Rows : 1")), QString());
 }
 
+TEST(SpiceText, FindsHowTheEngineEndedItsRead)
+{
+    const struct {
+        const char* log;
+        bool gaveUp;
+        bool readCircuit;
+    } cases[] = {
+        {"stderr Please check your input netlist.\nstderr Error: ngspice.dll cannot recover and awaits to be detached", true, false},
+        {"stdout Circuit: rc\nstderr Error: ngspice.dll cannot recover and awaits to be detached", true, true},
+        // A netlist's echo writes to the standard output.
+        {"stdout Error: ngspice.dll cannot recover and awaits to be detached", false, false},
+        {"stderr Error: unknown subckt: x1\nstdout cannot recover", false, false},
+        {"stdout Note: No compatibility mode selected!\nstdout Circuit: rc step response", false, true},
+        {"stdout Circuit:", false, true},
+        {"stderr Circuit: rc\nstdout Circuits: rc\nstdout * Circuit: rc", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(spiceEngineGaveUp(QString::fromUtf8(c.log)), c.gaveUp) << c.log;
+        EXPECT_EQ(spiceReadCircuit(QString::fromUtf8(c.log)), c.readCircuit) << c.log;
+    }
+}
+
 TEST(SpiceText, NamesVectorTypes)
 {
     const struct {
