@@ -460,8 +460,10 @@ TEST_P(SpiceBatchNetlists, RunLikeBatchAndLeaveEngineReady)
     const QString haltFailed = QStringLiteral("ngspice could not halt the running simulation: try again when it has ended");
     QElapsedTimer waited;
     waited.start();
-    while (!spice.loadCircuit(netlistLines(kRcTransient), &error) && error == haltFailed && waited.elapsed() < 120000)
+    bool reloaded = false;
+    while (!(reloaded = spice.loadCircuit(netlistLines(kRcTransient), &error)) && error == haltFailed && waited.elapsed() < 120000)
         QThread::msleep(100);
+    ASSERT_TRUE(reloaded) << error.toStdString() << "\n" << spice.log().toStdString();
     ASSERT_TRUE(spice.run(60000, &error)) << error.toStdString() << "\n" << spice.log().toStdString();
     EXPECT_NEAR(lastTime(spice), 5e-3, 1e-9);
 }
@@ -510,6 +512,22 @@ const BatchCase kBatchCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Engine, SpiceBatchNetlists, ::testing::ValuesIn(kBatchCases),
                          [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+TEST(SpiceEngine, NetlistTheEngineGivesUpOnLeavesNextLoadWhole)
+{
+    START_SPICE_IN_OWN_PROCESS(spice);
+    // The engine asks to exit only after it has reported its thread's end;
+    // whether that request comes before the next load is the engine's timing,
+    // so the give-up and the next load take turns many times.
+    const char* const circular = "circular\n.param a={b} b={a}\nv1 1 0 {a}\nr1 1 0 1k\n.op\n.end\n";
+    for (int round = 0; round < 20; ++round) {
+        QString error;
+        EXPECT_FALSE(spice.loadCircuit(netlistLines(circular), &error)) << round;
+        EXPECT_EQ(error, QStringLiteral("ngspice rejected the netlist")) << round;
+        spice.clearLog();
+        ASSERT_NO_FATAL_FAILURE(loadAndRun(spice, kRcTransient)) << round;
+    }
+}
 
 TEST(SpiceEngine, CommandBlockOfIncludedFileRunsUnderTimeOut)
 {
