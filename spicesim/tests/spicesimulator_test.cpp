@@ -22,6 +22,9 @@ using spice::SpiceSimulator;
 namespace {
 
 const QStringList kCircuit = {QStringLiteral("rc"), QStringLiteral("r1 a 0 1k"), QStringLiteral(".end")};
+// A netlist with a command block, which `run` has the engine read.
+const QStringList kBlockCircuit = {QStringLiteral("block"), QStringLiteral("v1 1 0 1"), QStringLiteral(".control"),
+                                   QStringLiteral("op"), QStringLiteral(".endc")};
 
 // A simulator on a scripted engine, started unless told otherwise.
 struct Rig {
@@ -248,9 +251,7 @@ TEST(SpiceSimulator, EngineThatGaveUpLoadsAndRunsTheNextNetlist)
         const char* error;
     } cases[] = {
         {"reading a netlist", kCircuit, "ngspice rejected the netlist"},
-        {"reading a command block",
-         {QStringLiteral("block"), QStringLiteral("v1 1 0 1"), QStringLiteral(".control"), QStringLiteral("op"), QStringLiteral(".endc")},
-         "ngspice exit 1"},
+        {"reading a command block", kBlockCircuit, "ngspice exit 1"},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -701,10 +702,8 @@ TEST(SpiceSimulator, EngineThatQuitIsNotCalledAgain)
 TEST(SpiceSimulator, NetlistWithCommandBlockIsReadOnEngineThreadByRun)
 {
     Rig rig;
-    const QStringList netlist = {QStringLiteral("block"), QStringLiteral("v1 1 0 1"), QStringLiteral(".control"),
-                                 QStringLiteral("op"), QStringLiteral(".endc")};
     QString err;
-    ASSERT_TRUE(rig.simulator.loadCircuit(netlist, &err)) << err.toStdString();
+    ASSERT_TRUE(rig.simulator.loadCircuit(kBlockCircuit, &err)) << err.toStdString();
     // Nothing is read while loading: the block would run there, beyond the run's time-out.
     EXPECT_TRUE(rig.engine.circuits().isEmpty());
     rig.engine.onBgRun = finishingRun;
@@ -731,10 +730,8 @@ TEST(SpiceSimulator, NetlistWithCommandBlockIsReadOnEngineThreadByRun)
 TEST(SpiceSimulator, RunAfterRefusedNetlistDoesNotReadTheOneBefore)
 {
     Rig rig;
-    const QStringList block = {QStringLiteral("block"), QStringLiteral("v1 1 0 1"), QStringLiteral(".control"),
-                               QStringLiteral("op"), QStringLiteral(".endc")};
     QString err;
-    ASSERT_TRUE(rig.simulator.loadCircuit(block, &err)) << err.toStdString();
+    ASSERT_TRUE(rig.simulator.loadCircuit(kBlockCircuit, &err)) << err.toStdString();
     EXPECT_FALSE(rig.simulator.loadCircuit({QStringLiteral("device"), QStringLiteral(".include /dev/zero")}, &err));
     rig.engine.onBgRun = finishingRun;
     EXPECT_TRUE(rig.simulator.run(5000, &err)) << err.toStdString();
