@@ -55,12 +55,19 @@ TEST(WriteBytes, PackedPointArrays)
         {"general deltas", {{0, 0}, {200, 0}, {100, 300}}, false, false, "01 01 41 01 31 61"},
         {"orthogonal, horizontal first", {{0, 0}, {10, 0}, {10, 20}}, true, false, "01 01 42 01 82 02"},
         {"orthogonal, vertical first", {{0, 0}, {0, 10}, {10, 10}}, true, true, "01 01 42 01 42 01"},
+        // Four further bytes for the largest step, a scaled -100, and a step
+        // that wraps in 32 bits to +1.
+        {"wide and wrapping deltas", {{0, 0}, {INT32_MAX, -100}, {INT32_MIN, -100}}, false, false,
+            "01 01 E8 FFFFFF0F 31 20 01"},
     };
     for (const auto& c : cases) {
         oa::ByteWriter w;
         w.u8(0xAA); // the count excludes what was there before
         const qint64 n = w.packedPointArray(c.points, c.orthogonal, c.vertical);
         EXPECT_EQ(n, hex(c.bytes).size()) << c.name;
+        // What the point-array tables reserve and point past before packing.
+        EXPECT_EQ(oa::ByteWriter::packedPointArraySize(c.points, c.orthogonal, c.vertical), hex(c.bytes).size())
+            << c.name;
         EXPECT_EQ(spaced(w.take().mid(1)), spaced(hex(c.bytes))) << c.name;
     }
 }

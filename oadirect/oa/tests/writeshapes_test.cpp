@@ -58,8 +58,10 @@ Tables general(const QList<WriteShapeRecord>& shapes)
     QList<quint64> refs;
     for (qsizetype i = 0; i < texts; ++i)
         refs.append(8 * quint64(i + 1));
-    const oa::GeneralShapeTables t = oa::buildGeneralShapeTables(shapes, refs);
-    return {parseNestedTable(t.lppHeader), parseNestedTable(t.layerHeader), parseNestedTable(t.shapes)};
+    const oa::GeneralShapes t(shapes, refs);
+    oa::ByteWriter table;
+    t.writeShapeTable(table);
+    return {parseNestedTable(t.lppHeaderTable()), parseNestedTable(t.layerHeaderTable()), parseNestedTable(table.take())};
 }
 
 // The 16-bit entries of a type column (between its 16-byte head and the tail).

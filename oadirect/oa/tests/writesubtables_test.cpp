@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace writetest;
 
@@ -20,6 +21,15 @@ QByteArray bytesOf(Write write)
     oa::ByteWriter w;
     write(w);
     return w.take();
+}
+
+// A sub-table of the given bytes, opened in its column.
+std::function<void(oa::ByteWriter&)> openWith(const QByteArray& table)
+{
+    return [table](oa::ByteWriter& w) {
+        oa::openShapeSubTable(w);
+        w.append(table);
+    };
 }
 
 TEST(WriteShapeColumns, Encodings)
@@ -43,9 +53,9 @@ TEST(WriteShapeColumns, Encodings)
         {"sentinel words", bytesOf([](auto& w) { oa::writeSentinelWords(w, 7); }),
             "FFFFFF7F FFFFFF7F 00000080 00000080 FFFFFF7F FFFFFF7F 00000080"},
         // A sub-table sits one word into its column, wherever the column starts.
-        {"wrap at 8", oa::wrapShapeSubTable(8, table), "00000000 AABBCCDD"},
-        {"wrap at 4", oa::wrapShapeSubTable(4, table), "00000000 AABBCCDD"},
-        {"wrap at 6", oa::wrapShapeSubTable(6, table), "0000 00000000 AABBCCDD"},
+        {"sub-table at 8", oa::bytesAtPosition(8, openWith(table)), "00000000 AABBCCDD"},
+        {"sub-table at 4", oa::bytesAtPosition(4, openWith(table)), "00000000 AABBCCDD"},
+        {"sub-table at 6", oa::bytesAtPosition(6, openWith(table)), "0000 00000000 AABBCCDD"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(spaced(c.actual), spaced(hex(c.expected))) << c.name;
@@ -245,19 +255,21 @@ TEST(WritePath, CarryLayoutOfLongerLists)
 TEST(WritePath, ExtensionMembers)
 {
     const QByteArray carry = hex("AABBCCDD");
+    quint32 nextCarry = 0;
     auto ext = [&](QList<quint32> values) {
-        return bytesOf([&](auto& w) { oa::writeSdkPathExtIndexMemTbl(w, values, carry); });
+        return bytesOf([&](auto& w) { nextCarry = oa::writeSdkPathExtIndexMemTbl(w, values, 0xDDCCBBAAu); });
     };
     const struct {
         const char* name;
         QList<quint32> values;
         int kept; // values written after carry, marker and width
         int width;
+        quint32 carried; // the last word of the list, which opens the next member
     } cases[] = {
-        {"nine 1-byte values keep eight", QList<quint32>(9, 7), 8, 1},
-        {"seven 2-byte values keep six", QList<quint32>(7, 700), 6, 2},
-        {"two 4-byte values keep one", QList<quint32>(2, 70000), 1, 4},
-        {"three 1-byte values keep none", QList<quint32>(3, 7), 0, 1},
+        {"nine 1-byte values keep eight", QList<quint32>(9, 7), 8, 1, 7},
+        {"seven 2-byte values keep six", QList<quint32>(7, 700), 6, 2, 700},
+        {"two 4-byte values keep one", QList<quint32>(2, 70000), 1, 4, 70000},
+        {"three 1-byte values keep none", QList<quint32>(3, 7), 0, 1, 0x070707},
     };
     for (const auto& c : cases) {
         const QByteArray b = ext(c.values);
@@ -265,10 +277,15 @@ TEST(WritePath, ExtensionMembers)
         EXPECT_EQ(u32At(b, 4), 0xC8000000u) << c.name;
         EXPECT_EQ(u32At(b, 8), quint32(c.width)) << c.name;
         EXPECT_EQ(b.size(), 12 + c.kept * c.width) << c.name;
+        EXPECT_EQ(nextCarry, c.carried) << c.name;
     }
     // One value: its width word, the value itself opens the next member.
     EXPECT_EQ(ext({9}), carry + words({0xC8000000u, 1}));
+    EXPECT_EQ(nextCarry, 9u);
+    // No values: the carry alone, and the width word of the empty list opens
+    // the next member.
     EXPECT_EQ(ext({}), carry);
+    EXPECT_EQ(nextCarry, 1u);
     // A style of 7 is stored as 0.
     const NestedTable t = parseSubTable(oa::buildPathSubTable({{{{0, 0}, {5, 0}}, 1, 7, 0, 0}}, 0));
     EXPECT_EQ(u32At(t.member(0x304), 0), 0u);

@@ -36,6 +36,14 @@ public:
         return m_data + m_size;
     }
     void commitTail(qint64 n) { m_size += n; }
+    // Takes the last four bytes back off the end and returns them as a word:
+    // in the carry layout of the shape tables a list's last word opens the
+    // next column instead of ending its own.
+    quint32 dropLastWord()
+    {
+        m_size -= 4;
+        return qFromLittleEndian<quint32>(m_data + m_size);
+    }
 
     void u8(quint8 v) { *room(1) = char(v); }
     void u16(quint16 v) { put(v); }
@@ -63,6 +71,8 @@ public:
     // delta per point, alternating axes from `firstStepVertical`. Returns the
     // number of bytes appended (0 for an empty list).
     qint64 packedPointArray(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical);
+    // The number of bytes packedPointArray appends for the same arguments.
+    static qint64 packedPointArraySize(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical);
 
     void patch32(qint64 offset, quint32 v) { qToLittleEndian(v, m_data + offset); }
     void patch64(qint64 offset, quint64 v) { qToLittleEndian(v, m_data + offset); }

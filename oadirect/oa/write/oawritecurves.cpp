@@ -2,6 +2,7 @@
 // to their column as they are, at the column's own alignment.
 
 #include "oawritenested.h"
+#include "oawriteshapecolumns.h"
 #include "oawritesubtables.h"
 
 namespace oa {
@@ -26,15 +27,15 @@ void writeVarMemTblDoubles(ByteWriter& w, const QList<double>& values)
         w.f64(v);
 }
 
-QByteArray buildArcSubTable(const QList<double>& startAngles, const QList<double>& stopAngles, quint32 position)
+void writeArcSubTable(ByteWriter& w, const QList<double>& startAngles, const QList<double>& stopAngles)
 {
     PendingCol start{0x301, [&startAngles](ByteWriter& w) { writeVarMemTblDoubles(w, startAngles); }};
     PendingCol stop{0x302, [&stopAngles](ByteWriter& w) { writeVarMemTblDoubles(w, stopAngles); }};
-    return writeNestedObjTable(quint32(startAngles.size()), {start, stop}, 0, 0, position);
+    writeNestedObjTable(w, quint32(startAngles.size()), {start, stop});
 }
 
-QByteArray buildDonutSubTable(const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,
-    const QList<quint32>& outerRadii, quint32 position)
+void writeDonutSubTable(ByteWriter& w, const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,
+    const QList<quint32>& outerRadii)
 {
     PendingCol centre{0x300, [&centres](ByteWriter& w) {
                           w.zeros(12);
@@ -43,7 +44,18 @@ QByteArray buildDonutSubTable(const QList<ObjPoint>& centres, const QList<quint3
                       }};
     PendingCol hole{0x301, [&holeRadii](ByteWriter& w) { writeRadii(w, holeRadii); }};
     PendingCol outer{0x302, [&outerRadii](ByteWriter& w) { writeRadii(w, outerRadii); }};
-    return writeNestedObjTable(quint32(centres.size()), {centre, hole, outer}, 0, 0, position);
+    writeNestedObjTable(w, quint32(centres.size()), {centre, hole, outer});
+}
+
+QByteArray buildArcSubTable(const QList<double>& startAngles, const QList<double>& stopAngles, quint32 position)
+{
+    return bytesAtPosition(position, [&](ByteWriter& w) { writeArcSubTable(w, startAngles, stopAngles); });
+}
+
+QByteArray buildDonutSubTable(const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,
+    const QList<quint32>& outerRadii, quint32 position)
+{
+    return bytesAtPosition(position, [&](ByteWriter& w) { writeDonutSubTable(w, centres, holeRadii, outerRadii); });
 }
 
 } // namespace oa

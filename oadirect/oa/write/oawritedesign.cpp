@@ -52,23 +52,17 @@ quint16 schemaRevision(bool compress)
     return compress ? DesignImage::kCompressedSchemaRevision : DesignImage::kSchemaRevision;
 }
 
-void placeShapeTables(DesignImage& image, const ShapeTables& tables)
+// The header tables, then the shape table written straight into the image
+// by `writeShapes`: it is nearly the whole file, and a table buffer of its own
+// would be built and copied for nothing.
+template <typename WriteShapes>
+void placeShapeTables(
+    DesignImage& image, const QByteArray& lppHeader, const QByteArray& layerHeader, WriteShapes writeShapes)
 {
-    image.placeAligned(269, tables.lppHeader);
-    image.placeAligned(270, tables.layerHeader);
-    image.placeAligned(271, tables.shapes);
-}
-
-// The header tables, then the box shape table written straight into the
-// image: it is nearly the whole file, and a table buffer of its own would be
-// built and copied for nothing.
-void placeBoxShapeTables(DesignImage& image, const ShapeTables& headers, const QList<ObjBox>& boxes,
-    const QByteArray& kinds, const QList<quint32>& pairIndexes)
-{
-    image.placeAligned(269, headers.lppHeader);
-    image.placeAligned(270, headers.layerHeader);
+    image.placeAligned(269, lppHeader);
+    image.placeAligned(270, layerHeader);
     const qint64 at = image.size();
-    writeBoxShapeTable(image.writer(), boxes, kinds, pairIndexes);
+    writeShapes(image.writer());
     image.record(271, at);
     image.writer().align(8);
 }
@@ -95,28 +89,6 @@ void placeStringTable(DesignImage& image, const QList<QString>& strings, QList<q
     const qint64 at = image.size();
     refs = writeStringTable(image.writer(), strings);
     image.record(DataId::PreDM5StringTbl, at);
-}
-
-// Point shapes grow the box by their points, every other kind by its box as
-// stored.
-void addShapes(DesignBox& box, const QList<WriteShapeRecord>& shapes)
-{
-    for (const WriteShapeRecord& s : shapes) {
-        if (s.kind > WriteShapeKind::Donut)
-            continue;
-        if (s.kind == WriteShapeKind::Path || s.kind == WriteShapeKind::Polygon || s.kind == WriteShapeKind::Line) {
-            for (const ObjPoint& p : s.points)
-                box.add(p);
-        } else {
-            box.add(s.bbox);
-        }
-    }
-}
-
-qsizetype textCount(const QList<WriteShapeRecord>& shapes)
-{
-    return std::count_if(shapes.begin(), shapes.end(),
-        [](const WriteShapeRecord& s) { return s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText; });
 }
 
 // A pin stores its name as 2 x the name's pool offset + 1, as real files do;
@@ -171,14 +143,26 @@ QByteArray finish(DesignImage& image, bool compress)
     return bytes;
 }
 
-// The compact box tables when the shapes take them, else the general ones.
-void placeAnyShapeTables(DesignImage& image, const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
+// The compact box tables when the shapes take them, else the general ones,
+// the shape table written straight into the image either way; the design
+// box grows by the shapes.
+void placeAnyShapeTables(
+    DesignImage& image, DesignBox& box, const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
 {
     MultiLppBoxes boxes;
-    if (collectMultiLppBoxes(shapes, boxes))
-        placeBoxShapeTables(image, buildMultiLppHeaderTables(boxes), boxes.boxes, boxes.kinds, boxes.pairIndexes);
-    else
-        placeShapeTables(image, buildGeneralShapeTables(shapes, textRefs));
+    if (collectMultiLppBoxes(shapes, boxes)) {
+        const ShapeTables headers = buildMultiLppHeaderTables(boxes);
+        placeShapeTables(image, headers.lppHeader, headers.layerHeader,
+            [&boxes](ByteWriter& w) { writeBoxShapeTable(w, boxes.boxes, boxes.kinds, boxes.pairIndexes); });
+        for (const MultiLppRow& row : boxes.rows)
+            box.add(row.bbox);
+        return;
+    }
+    const GeneralShapes general(shapes, textRefs);
+    placeShapeTables(image, general.lppHeaderTable(), general.layerHeaderTable(),
+        [&general](ByteWriter& w) { general.writeShapeTable(w); });
+    if (general.drawnBox())
+        box.add(*general.drawnBox());
 }
 
 } // namespace
@@ -196,7 +180,9 @@ QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 p
     image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
     DesignBox box;
     if (!boxes.isEmpty()) {
-        placeBoxShapeTables(image, buildShapeHeaderTables(layer, purpose, boxes), boxes, kinds, {});
+        const ShapeTables headers = buildShapeHeaderTables(layer, purpose, boxes);
+        placeShapeTables(image, headers.lppHeader, headers.layerHeader,
+            [&](ByteWriter& w) { writeBoxShapeTable(w, boxes, kinds, {}); });
         for (const ObjBox& b : boxes)
             box.add(b);
     }
@@ -236,9 +222,8 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
 
     DesignBox box;
     if (!shapes.isEmpty()) {
-        const QList<quint64> textRefs = offsets.mid(plan.textsAt, textCount(shapes));
-        placeAnyShapeTables(image, shapes, textRefs);
-        addShapes(box, shapes);
+        const QList<quint64> textRefs = offsets.mid(plan.textsAt, plan.textCount);
+        placeAnyShapeTables(image, box, shapes, textRefs);
     }
     if (!instances.isEmpty()) {
         placeInstanceTables(image, plan, names, instances, chains);

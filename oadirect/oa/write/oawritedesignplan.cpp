@@ -186,6 +186,7 @@ DesignPlan planDesign(const QString& cellName, const QList<WriteShapeRecord>& sh
     for (const WriteShapeRecord& s : shapes)
         if (s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText)
             plan.strings.append(s.text);
+    plan.textCount = plan.strings.size() - plan.textsAt;
 
     QList<QString> vectorNames;
     planMasters(plan, instances);

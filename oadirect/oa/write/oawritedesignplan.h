@@ -17,6 +17,7 @@ struct DesignPlan {
     // The string list: the cell name first.
     QList<QString> strings;
     qsizetype textsAt = 1; // the texts of text shapes follow the cell name, in shape order
+    qsizetype textCount = 0;
 
     // Masters in order of first use, each by the string indices of its names.
     QList<qsizetype> masterLib, masterCell, masterView;

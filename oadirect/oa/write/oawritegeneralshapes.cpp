@@ -34,20 +34,22 @@ ObjBox shapeExtent(const WriteShapeRecord& s)
     return boundsOf(s.points);
 }
 
-bool isConnected(const WriteShapeRecord& s)
-{
-    return s.netIndex >= 0 || s.pinIndex >= 0;
-}
+} // namespace
 
-// The shape table's rows and the sub-table rows they refer to.
-struct ShapeRows {
+// The shape table's rows, the sub-table rows they refer to and the pairs they
+// lie on, gathered in one pass over the shapes.
+struct GeneralShapes::Rows {
+    QList<MultiLppRow> pairs; // in order of first appearance
     QList<quint32> pairRefs;
     QList<quint32> typeCodes;
     QList<ObjBox> boxes;
     QList<quint32> subRefs;
+    // Used only when some shape is connected: the net or pin reference and
+    // the type with the connection bits of every shape.
     QList<quint32> connRefs;
     QList<quint16> flags;
     qsizetype connectedCount = 0;
+    std::optional<ObjBox> drawnBox;
 
     QList<PathRow> paths;
     QList<QList<ObjPoint>> polygons;
@@ -60,6 +62,7 @@ struct ShapeRows {
     QList<quint32> donutHoles;
     QList<quint32> donutRadii;
 
+    bool connected() const { return connectedCount > 0; }
     bool hasSubRows() const
     {
         return !paths.isEmpty() || !polygons.isEmpty() || !lines.isEmpty() || !texts.isEmpty()
@@ -67,7 +70,33 @@ struct ShapeRows {
     }
 };
 
-quint32 addDonut(ShapeRows& rows, const WriteShapeRecord& s)
+namespace {
+
+using Rows = GeneralShapes::Rows;
+
+ObjBox unite(const ObjBox& a, const ObjBox& b)
+{
+    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
+void addDrawn(std::optional<ObjBox>& box, const ObjBox& b)
+{
+    box = box ? unite(*box, b) : b;
+}
+
+// What a shape adds to the design's box: point shapes their points, every
+// other kind its box as given.
+void addDrawnExtent(std::optional<ObjBox>& box, const WriteShapeRecord& s)
+{
+    if (s.kind > WriteShapeKind::Donut)
+        return;
+    if (!isPointShape(s.kind))
+        addDrawn(box, s.bbox);
+    else if (!s.points.isEmpty())
+        addDrawn(box, boundsOf(s.points));
+}
+
+quint32 addDonut(Rows& rows, const WriteShapeRecord& s)
 {
     const ObjBox& b = s.bbox;
     ObjPoint centre = s.center;
@@ -84,7 +113,7 @@ quint32 addDonut(ShapeRows& rows, const WriteShapeRecord& s)
 }
 
 // Appends a shape's sub-table row; returns its 1-based row (0: no sub-table).
-quint32 addSubRow(ShapeRows& rows, const WriteShapeRecord& s, const QList<quint64>& textStringRefs)
+quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, const QList<quint64>& textStringRefs)
 {
     switch (s.kind) {
     case WriteShapeKind::Path:
@@ -113,82 +142,67 @@ quint32 addSubRow(ShapeRows& rows, const WriteShapeRecord& s, const QList<quint6
     }
 }
 
-// Groups the shapes by layer-purpose pair in order of first appearance; fills
-// each shape's pair reference and extent.
-QList<MultiLppRow> groupPairs(
-    const QList<WriteShapeRecord>& shapes, QList<quint32>& pairRefs, QList<ObjBox>& extents)
-{
-    QList<MultiLppRow> pairs;
-    QHash<quint64, qsizetype> pairOf;
-    pairRefs.reserve(shapes.size());
-    extents.reserve(shapes.size());
-    quint64 lastKey = 0;
-    qsizetype last = -1; // neighbours usually share their pair
-    for (const WriteShapeRecord& s : shapes) {
-        const quint64 key = (quint64(quint32(s.layer)) << 32) | quint32(s.purpose);
-        const ObjBox extent = shapeExtent(s);
-        extents.append(extent);
-        if (last < 0 || key != lastKey) {
-            auto it = pairOf.constFind(key);
-            if (it == pairOf.cend()) {
-                it = pairOf.insert(key, pairs.size());
-                pairs.append({s.layer, s.purpose, extent, 0});
-            }
-            last = *it;
-            lastKey = key;
-        }
-        ObjBox& b = pairs[last].bbox;
-        b = {std::min(b.x1, extent.x1), std::min(b.y1, extent.y1), std::max(b.x2, extent.x2),
-            std::max(b.y2, extent.y2)};
-        ++pairs[last].count;
-        pairRefs.append(quint32(last + 1));
+// The pair row of a shape, added in order of first appearance; its extent
+// grows the pair's box.
+class PairGrouper {
+public:
+    explicit PairGrouper(QList<MultiLppRow>& pairs)
+        : m_pairs(pairs)
+    {
     }
-    if (pairs.isEmpty())
-        pairs.append(MultiLppRow{});
-    return pairs;
-}
 
-ShapeRows shapeRows(const QList<WriteShapeRecord>& shapes, QList<quint32> pairRefs, const QList<ObjBox>& extents,
-    const QList<quint64>& textStringRefs, bool connected)
-{
-    ShapeRows rows;
-    rows.pairRefs = std::move(pairRefs);
-    const qsizetype n = shapes.size();
-    rows.typeCodes.reserve(n);
-    rows.boxes.reserve(n);
-    rows.subRefs.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const WriteShapeRecord& s = shapes[i];
-        if (s.kind > WriteShapeKind::Donut) {
-            rows.typeCodes.append(0);
-            rows.boxes.append(ObjBox{});
-            rows.subRefs.append(0);
-            continue;
+    quint32 add(const WriteShapeRecord& s, const ObjBox& extent)
+    {
+        const quint64 key = (quint64(quint32(s.layer)) << 32) | quint32(s.purpose);
+        if (m_last < 0 || key != m_lastKey) { // neighbours usually share their pair
+            auto it = m_pairOf.constFind(key);
+            if (it == m_pairOf.cend()) {
+                it = m_pairOf.insert(key, m_pairs.size());
+                m_pairs.append({s.layer, s.purpose, extent, 0});
+            }
+            m_last = *it;
+            m_lastKey = key;
         }
+        MultiLppRow& pair = m_pairs[m_last];
+        pair.bbox = unite(pair.bbox, extent);
+        ++pair.count;
+        return quint32(m_last + 1);
+    }
+
+private:
+    QList<MultiLppRow>& m_pairs;
+    QHash<quint64, qsizetype> m_pairOf;
+    quint64 m_lastKey = 0;
+    qsizetype m_last = -1;
+};
+
+void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, const QList<quint64>& textStringRefs)
+{
+    const ObjBox extent = shapeExtent(s);
+    rows.pairRefs.append(pairs.add(s, extent));
+    addDrawnExtent(rows.drawnBox, s);
+    if (s.kind > WriteShapeKind::Donut) {
+        rows.typeCodes.append(0);
+        rows.boxes.append(ObjBox{});
+        rows.subRefs.append(0);
+    } else {
         rows.typeCodes.append(shapeTypeCode(s.kind));
-        rows.boxes.append(extents[i]);
+        rows.boxes.append(extent);
         rows.subRefs.append(addSubRow(rows, s, textStringRefs));
     }
-    rows.connRefs = QList<quint32>(n, 0);
-    rows.flags = QList<quint16>(n, 0);
-    if (connected) {
-        for (qsizetype i = 0; i < n; ++i) {
-            const WriteShapeRecord& s = shapes[i];
-            const quint16 type = quint16(rows.typeCodes[i] & 0xF);
-            if (s.netIndex >= 0) {
-                rows.connRefs[i] = quint32(s.netIndex) + 1;
-                rows.flags[i] = type | 0x20;
-            } else if (s.pinIndex >= 0) {
-                rows.connRefs[i] = quint32(s.pinIndex) + 1;
-                rows.flags[i] = type | 0x60;
-            } else {
-                rows.flags[i] = type;
-            }
-            if (isConnected(s))
-                ++rows.connectedCount;
-        }
+    const quint16 type = quint16(rows.typeCodes.last() & 0xF);
+    if (s.netIndex >= 0) {
+        rows.connRefs.append(quint32(s.netIndex) + 1);
+        rows.flags.append(type | 0x20);
+    } else if (s.pinIndex >= 0) {
+        rows.connRefs.append(quint32(s.pinIndex) + 1);
+        rows.flags.append(type | 0x60);
+    } else {
+        rows.connRefs.append(0);
+        rows.flags.append(type);
     }
-    return rows;
+    if (s.netIndex >= 0 || s.pinIndex >= 0)
+        ++rows.connectedCount;
 }
 
 quint32 packLowBytes(const QList<quint32>& values, qsizetype from, qsizetype count)
@@ -199,7 +213,7 @@ quint32 packLowBytes(const QList<quint32>& values, qsizetype from, qsizetype cou
     return word;
 }
 
-void writeSubRefColumn(ByteWriter& w, const ShapeRows& rows)
+void writeSubRefColumn(ByteWriter& w, const Rows& rows)
 {
     const qsizetype n = rows.subRefs.size();
     w.u32(0xFFFFFFFFu);
@@ -217,7 +231,7 @@ void writeSubRefColumn(ByteWriter& w, const ShapeRows& rows)
 // The owner column opens with the sub-row references that did not fit their
 // own column, then holds the connection references of connected shapes (their
 // last group opens the pair column).
-void writeOwnerColumn(ByteWriter& w, const ShapeRows& rows, bool connected)
+void writeOwnerColumn(ByteWriter& w, const Rows& rows, bool connected)
 {
     const qsizetype n = rows.subRefs.size();
     if (!rows.hasSubRows() && !connected) {
@@ -243,18 +257,18 @@ void writeOwnerColumn(ByteWriter& w, const ShapeRows& rows, bool connected)
 
 // The first word of the pair column: the connection references the owner
 // column left over.
-quint32 connectionCarry(const ShapeRows& rows, bool connected)
+quint32 connectionCarry(const Rows& rows, bool connected)
 {
     return connected ? carrySplit(rows.connRefs).carry : 0;
 }
 
-void writeBoxes(ByteWriter& w, const ShapeRows& rows)
+void writeBoxes(ByteWriter& w, const Rows& rows)
 {
     for (const ObjBox& b : rows.boxes)
         w.box(b);
 }
 
-void writeTypeColumn(ByteWriter& w, const ShapeRows& rows, bool connected)
+void writeTypeColumn(ByteWriter& w, const Rows& rows, bool connected)
 {
     const qsizetype n = rows.typeCodes.size();
     quint32 first = quint32(n + 4);
@@ -285,7 +299,7 @@ void writeTypeColumn(ByteWriter& w, const ShapeRows& rows, bool connected)
     w.append(writetemplates::kShapeCol0x103TailTemplate);
 }
 
-QList<PendingCol> pairAndBoxColumns(const ShapeRows& rows, qsizetype pairCount, bool connected)
+QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, bool connected)
 {
     const qsizetype n = rows.pairRefs.size();
     if (pairCount >= 5) {
@@ -321,12 +335,6 @@ QList<PendingCol> pairAndBoxColumns(const ShapeRows& rows, qsizetype pairCount, 
     return {refs, boxes};
 }
 
-template <typename Build>
-PendingCol subTableCol(quint64 id, Build build)
-{
-    return {id, [build](ByteWriter& w) { w.append(build(quint32(w.size() % 8))); }};
-}
-
 } // namespace
 
 quint8 shapeTypeCode(quint8 kind)
@@ -335,45 +343,72 @@ quint8 shapeTypeCode(quint8 kind)
     return kind < sizeof kCodes ? kCodes[kind] : 0;
 }
 
-GeneralShapeTables buildGeneralShapeTables(
-    const QList<WriteShapeRecord>& shapes, const QList<quint64>& textStringRefs)
+GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, const QList<quint64>& textStringRefs)
+    : m_rows(std::make_unique<Rows>())
 {
-    QList<quint32> pairRefs;
-    QList<ObjBox> extents;
-    const QList<MultiLppRow> pairs = groupPairs(shapes, pairRefs, extents);
-    const bool connected = std::any_of(shapes.begin(), shapes.end(), isConnected);
-    const ShapeRows rows = shapeRows(shapes, std::move(pairRefs), extents, textStringRefs, connected);
+    Rows& rows = *m_rows;
+    const qsizetype n = shapes.size();
+    rows.pairRefs.reserve(n);
+    rows.typeCodes.reserve(n);
+    rows.boxes.reserve(n);
+    rows.subRefs.reserve(n);
+    rows.connRefs.reserve(n);
+    rows.flags.reserve(n);
+    PairGrouper pairs(rows.pairs);
+    for (const WriteShapeRecord& s : shapes)
+        addRow(rows, pairs, s, textStringRefs);
+    if (rows.pairs.isEmpty())
+        rows.pairs.append(MultiLppRow{});
+}
 
+GeneralShapes::~GeneralShapes() = default;
+
+QByteArray GeneralShapes::lppHeaderTable() const
+{
+    return buildGeneralLppHeaderTable(m_rows->pairs, m_rows->connected());
+}
+
+QByteArray GeneralShapes::layerHeaderTable() const
+{
+    return buildGeneralLayerHeaderTable(m_rows->pairs, m_rows->connected());
+}
+
+const std::optional<ObjBox>& GeneralShapes::drawnBox() const
+{
+    return m_rows->drawnBox;
+}
+
+void GeneralShapes::writeShapeTable(ByteWriter& w) const
+{
+    const Rows& rows = *m_rows;
+    const bool connected = rows.connected();
     QList<PendingCol> columns;
     if (rows.hasSubRows())
         columns.append({0x104, [&rows](ByteWriter& w) { writeSubRefColumn(w, rows); }});
     else
         columns.append(fixedCol(0x104, writetemplates::kShapeCol0x104Template));
     columns.append({0x300, [&rows, connected](ByteWriter& w) { writeOwnerColumn(w, rows, connected); }});
-    columns.append(pairAndBoxColumns(rows, pairs.size(), connected));
+    columns.append(pairAndBoxColumns(rows, rows.pairs.size(), connected));
     columns.append({0x103, [&rows, connected](ByteWriter& w) { writeTypeColumn(w, rows, connected); }});
     if (!rows.lines.isEmpty())
-        columns.append(subTableCol(0x30A, [&rows](quint32 p) { return buildGeomSubTable(rows.lines, p); }));
+        columns.append({0x30A, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.lines); }});
     if (!rows.paths.isEmpty())
-        columns.append(subTableCol(0x30B, [&rows](quint32 p) { return buildPathSubTable(rows.paths, p); }));
+        columns.append({0x30B, [&rows](ByteWriter& w) { writePathSubTable(w, rows.paths); }});
     if (!rows.polygons.isEmpty())
-        columns.append(subTableCol(0x30C, [&rows](quint32 p) { return buildGeomSubTable(rows.polygons, p); }));
+        columns.append({0x30C, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.polygons); }});
     if (!rows.texts.isEmpty())
-        columns.append(
-            subTableCol(0x30E, [&rows](quint32 p) { return buildTextSubTable(rows.texts, rows.textRefs, p); }));
+        columns.append({0x30E, [&rows](ByteWriter& w) { writeTextSubTable(w, rows.texts, rows.textRefs); }});
     if (!rows.arcStarts.isEmpty())
-        columns.append(
-            subTableCol(0x306, [&rows](quint32 p) { return buildArcSubTable(rows.arcStarts, rows.arcStops, p); }));
+        columns.append({0x306, [&rows](ByteWriter& w) { writeArcSubTable(w, rows.arcStarts, rows.arcStops); }});
     if (!rows.donutCentres.isEmpty())
-        columns.append(subTableCol(0x307, [&rows](quint32 p) {
-            return buildDonutSubTable(rows.donutCentres, rows.donutHoles, rows.donutRadii, p);
-        }));
+        columns.append({0x307, [&rows](ByteWriter& w) {
+                            writeDonutSubTable(w, rows.donutCentres, rows.donutHoles, rows.donutRadii);
+                        }});
     const bool polygonMark = !rows.polygons.isEmpty() && !connected;
     columns.append(fixedCol(0x305, polygonMark ? QByteArray("\x64\0\0\0", 4) : writetemplates::kShapeCol0x305Template));
 
-    const quint32 n = quint32(shapes.size());
-    return {buildGeneralLppHeaderTable(pairs, connected), buildGeneralLayerHeaderTable(pairs, connected),
-        writeNestedObjTable(n, columns, 34, allocatedRowsFor(n))};
+    const quint32 n = quint32(rows.pairRefs.size());
+    writeNestedObjTable(w, n, columns, 34, allocatedRowsFor(n));
 }
 
 } // namespace oa

@@ -6,27 +6,6 @@
 
 namespace oa {
 
-QByteArray listImage(const QList<quint32>& values)
-{
-    ByteWriter w;
-    w.u32(kListMarker);
-    const int width = widthCode(values);
-    w.u32(quint32(width));
-    w.values(values, width);
-    w.align(4);
-    return w.take();
-}
-
-QByteArray carryWord(const QByteArray& image)
-{
-    return image.size() < 4 ? QByteArray(4, '\0') : image.right(4);
-}
-
-QByteArray withoutCarry(const QByteArray& image)
-{
-    return image.left(qMax<qsizetype>(0, image.size() - 4));
-}
-
 PointListForm pointListForm(const QList<ObjPoint>& points)
 {
     qsizetype first = 1;
@@ -54,15 +33,20 @@ PointListForm pointListForm(const QList<ObjPoint>& points)
 
 void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& lists, quint32 prefix)
 {
-    ByteWriter data;
+    // The offsets and sizes ahead of the points need every list's packed
+    // size: a first pass works them out, the second packs the points in place.
+    QList<PointListForm> forms;
     QList<quint32> offsets;
     QList<quint32> descriptors;
+    forms.reserve(lists.size());
     offsets.reserve(lists.size());
     descriptors.reserve(lists.size());
+    quint64 dataSize = 0;
     for (const QList<ObjPoint>& list : lists) {
         const PointListForm form = pointListForm(list);
-        offsets.append(quint32(data.size() + 1));
-        data.packedPointArray(list, form.orthogonal, form.firstStepVertical);
+        forms.append(form);
+        offsets.append(quint32(dataSize + 1));
+        dataSize += quint64(ByteWriter::packedPointArraySize(list, form.orthogonal, form.firstStepVertical));
         descriptors.append(quint32(1 + (form.orthogonal ? 1 : 0) + (form.firstStepVertical ? 2 : 0) + 4 * list.size()));
     }
 
@@ -75,28 +59,36 @@ void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& 
         w.align(4);
     }
     quint64 capacity = 64;
-    while (capacity < quint64(data.size()))
+    while (capacity < dataSize)
         capacity *= 2;
     w.u32(quint32(capacity));
-    w.u32(quint32(data.size()));
+    w.u32(quint32(dataSize));
     w.u32(0);
     const qint64 pages = qint64(capacity / 131072) + 1;
     w.zeros(5 * pages); // a word and a byte per page
     w.align(4);
-    w.append(data.view());
+    w.reserveTail(qint64(dataSize));
+    for (qsizetype i = 0; i < lists.size(); ++i)
+        w.packedPointArray(lists[i], forms[i].orthogonal, forms[i].firstStepVertical);
 }
 
-QByteArray buildGeomTable(const QList<QList<ObjPoint>>& lists, quint32 alignmentBase)
+void writeGeomTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists)
 {
     PendingCol points;
     points.memberId = 0x300;
     points.write = [&lists](ByteWriter& w) { writePointArrayMemTblPrefixed(w, lists, 0xFFFFFFFFu); };
-    return writeNestedObjTable(quint32(lists.size()), {points}, 6, 0, alignmentBase);
+    writeNestedObjTable(w, quint32(lists.size()), {points}, 6);
+}
+
+void writeGeomSubTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists)
+{
+    openShapeSubTable(w);
+    writeGeomTable(w, lists);
 }
 
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position)
 {
-    return wrapShapeSubTable(position, buildGeomTable(lists, subTableBase(position)));
+    return bytesAtPosition(position, [&lists](ByteWriter& w) { writeGeomSubTable(w, lists); });
 }
 
 } // namespace oa

@@ -17,60 +17,63 @@ quint32 storedLength(qint32 v)
     return quint32(std::max(v, 0)) + 1;
 }
 
-QByteArray styleImage(const QByteArray& styles)
-{
-    ByteWriter w;
-    w.u32(kListMarker);
-    w.append(styles);
-    w.align(4);
-    return w.take();
-}
-
 } // namespace
 
-void writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, const QByteArray& carry)
+quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, quint32 carry)
 {
-    w.append(carry);
-    if (!values.isEmpty())
-        w.append(withoutCarry(listImage(values)));
+    w.u32(carry);
+    if (values.isEmpty())
+        return 1; // the width word of an empty list
+    writeIndexArray(w, values);
+    return w.dropLastWord();
 }
 
-QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)
+void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows)
 {
     QList<quint32> widths, begins, ends;
-    QByteArray styles;
     QList<QList<ObjPoint>> centreLines;
+    widths.reserve(rows.size());
+    begins.reserve(rows.size());
+    ends.reserve(rows.size());
+    centreLines.reserve(rows.size());
     for (const PathRow& r : rows) {
         widths.append(storedLength(r.width));
         begins.append(storedLength(r.beginExt));
         ends.append(storedLength(r.endExt));
-        styles.append(char(r.style < 4 ? r.style : 0));
         centreLines.append(r.points);
     }
 
     // One carry chain for any number of rows: the widths (opened by an all-ones
     // word), the begin and end extensions, the styles, then the centre lines.
-    const QByteArray widthImage = u32Bytes({0xFFFFFFFFu}) + listImage(widths);
-    const QByteArray widthCol = withoutCarry(widthImage);
-    ByteWriter b;
-    writeSdkPathExtIndexMemTbl(b, begins, carryWord(widthImage));
-    const QByteArray beginCol = b.take();
-    ByteWriter e;
-    writeSdkPathExtIndexMemTbl(e, ends, carryWord(listImage(begins)));
-    const QByteArray endCol = e.take();
-    const QByteArray styles4 = styleImage(styles);
-    const QByteArray styleCol = carryWord(listImage(ends)) + withoutCarry(styles4);
-    const quint32 prefix = qFromLittleEndian<quint32>(carryWord(styles4).constData());
-
-    PendingCol points;
-    points.memberId = 0x304;
-    points.write = [&centreLines, prefix](ByteWriter& w) { writePointArrayMemTblPrefixed(w, centreLines, prefix); };
+    quint32 carry = 0;
+    const QList<PendingCol> columns{
+        {0x300,
+            [&](ByteWriter& w) {
+                w.u32(0xFFFFFFFFu);
+                writeIndexArray(w, widths);
+                carry = w.dropLastWord();
+            }},
+        {0x301, [&](ByteWriter& w) { carry = writeSdkPathExtIndexMemTbl(w, begins, carry); }},
+        {0x302, [&](ByteWriter& w) { carry = writeSdkPathExtIndexMemTbl(w, ends, carry); }},
+        {0x303,
+            [&](ByteWriter& w) {
+                w.u32(carry);
+                w.u32(kListMarker);
+                for (const PathRow& r : rows)
+                    w.u8(r.style < 4 ? r.style : 0);
+                w.align(4);
+                carry = w.dropLastWord();
+            }},
+        {0x304, [&](ByteWriter& w) { writePointArrayMemTblPrefixed(w, centreLines, carry); }},
+    };
+    openShapeSubTable(w);
     const quint32 n = quint32(rows.size());
-    const QByteArray table = writeNestedObjTable(n,
-        {fixedCol(0x300, widthCol), fixedCol(0x301, beginCol), fixedCol(0x302, endCol), fixedCol(0x303, styleCol),
-            points},
-        10, allocatedRowsFor(n), subTableBase(position));
-    return wrapShapeSubTable(position, table);
+    writeNestedObjTable(w, n, columns, 10, allocatedRowsFor(n));
+}
+
+QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)
+{
+    return bytesAtPosition(position, [&rows](ByteWriter& w) { writePathSubTable(w, rows); });
 }
 
 ObjBox pathOutlineBbox(const QList<ObjPoint>& points, qint32 width, quint8 style, qint32 beginExt, qint32 endExt)

@@ -37,19 +37,18 @@ quint64 spillListSize(const QList<quint32>& values)
     return 8 + (quint64(widthCode(values)) * quint64(values.size()) + 3) / 4 * 4;
 }
 
-QByteArray wrapShapeSubTable(quint32 position, const QByteArray& table)
+void openShapeSubTable(ByteWriter& w)
 {
-    ByteWriter w;
-    w.reserve(table.size() + 8);
-    w.zeros((4 - position % 4) % 4);
+    w.align(4);
     w.u32(0);
-    w.append(table);
-    return w.take();
 }
 
-quint32 subTableBase(quint32 position)
+QByteArray bytesAtPosition(quint32 position, const std::function<void(ByteWriter&)>& write)
 {
-    return ((position + 3) / 4 * 4 + 4) % 8;
+    ByteWriter w;
+    w.zeros(position % 8);
+    write(w);
+    return w.take().mid(position % 8);
 }
 
 CarrySplit carrySplit(const QList<quint32>& values)

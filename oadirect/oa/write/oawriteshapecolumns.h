@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 namespace oa {
 
 // All ones, the marker; one value alone as u32; else width, values, padding to 4.
@@ -18,12 +20,14 @@ void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadin
 void writePaddedSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero);
 // Marker, width and the values padded to 4.
 quint64 spillListSize(const QList<quint32>& values);
-// A sub-table in a shape-table column at `position` (a multiple of 4) sits
-// one word into the column, as OpenAccess places them and as the reader
-// expects (it takes the column start as the sub-table's base); the table is
-// laid out for the alignment base subTableBase(position).
-QByteArray wrapShapeSubTable(quint32 position, const QByteArray& table);
-quint32 subTableBase(quint32 position);
+// A sub-table in a shape-table column sits one word into the column (at a
+// multiple of 4), as OpenAccess places them and as the reader expects (it
+// takes the column start as the sub-table's base): the padding and that word,
+// after which the sub-table is written at the writer's own alignment.
+void openShapeSubTable(ByteWriter& w);
+// What `write` appends to a column at `position` (only mod 8 matters, as
+// tables align to 8): the sub-table builders' bytes.
+QByteArray bytesAtPosition(quint32 position, const std::function<void(ByteWriter&)>& write);
 // A list in the carry layout of the shape tables: its column keeps every
 // value but the last group (the values of one word at the list's width), which
 // opens the next column, so that a reader of the list reads on into it.

@@ -10,6 +10,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include <memory>
+#include <optional>
+
 namespace oa {
 
 struct ShapeTables {
@@ -17,7 +20,6 @@ struct ShapeTables {
     QByteArray layerHeader; // 270
     QByteArray shapes;      // 271
 };
-using GeneralShapeTables = ShapeTables;
 
 // One layer-purpose pair with the union of its shapes' extents.
 struct MultiLppRow {
@@ -58,10 +60,29 @@ ShapeTables buildMultiLppHeaderTables(const MultiLppBoxes& boxes);
 // pairs. False (and `out` untouched) when the shapes do not qualify.
 bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& out);
 
-// Any mix of shapes. `textStringRefs` holds the string-table offset of every
-// text and evaluated text, in shape order.
-GeneralShapeTables buildGeneralShapeTables(
-    const QList<WriteShapeRecord>& shapes, const QList<quint64>& textStringRefs);
+// The tables of any mix of shapes, from one pass over them; the shape table
+// is then written where it is wanted (it is nearly the whole file: a buffer
+// of its own would be filled and copied for nothing).
+class GeneralShapes {
+public:
+    // `textStringRefs` holds the string-table offset of every text and
+    // evaluated text, in shape order.
+    GeneralShapes(const QList<WriteShapeRecord>& shapes, const QList<quint64>& textStringRefs);
+    ~GeneralShapes();
+
+    QByteArray lppHeaderTable() const;
+    QByteArray layerHeaderTable() const;
+    // The shape table onto the end of `w`.
+    void writeShapeTable(ByteWriter& w) const;
+    // What the shapes add to the design's box: point shapes their points,
+    // the other kinds their boxes as given; none without either.
+    const std::optional<ObjBox>& drawnBox() const;
+
+    struct Rows;
+
+private:
+    std::unique_ptr<Rows> m_rows;
+};
 
 // The header tables of the general shapes, from their pair rows; one to four
 // pairs take the packed form, more the spill form.

@@ -2,8 +2,8 @@
 
 // The sub-tables that the shape table nests in its columns: point lists of
 // lines and polygons (and path centre lines), paths, texts, arcs and donuts.
-// Each builder returns the bytes to append to the shape-table column at
-// `position` (the column buffer's length at that moment).
+// Each writer appends a sub-table to the shape-table column being written;
+// each builder returns the bytes a writer appends to a column at `position`.
 
 #include "oageometry.h"
 #include "oawritebytes.h"
@@ -12,17 +12,6 @@
 #include <QList>
 
 namespace oa {
-
-// The carry layout of sub-table members: a member holds its list image without
-// the last four bytes, and the next member begins with them (the carry word).
-// The full image of a list: marker, width, values, padding to 4 (a single
-// value too: OpenAccess's one-text tables hold the width word, and a value in
-// its place reads back as a width).
-QByteArray listImage(const QList<quint32>& values);
-// The last four bytes of an image (zeros for a shorter one).
-QByteArray carryWord(const QByteArray& image);
-// The image without its last four bytes.
-QByteArray withoutCarry(const QByteArray& image);
 
 // How a point list is packed: the orthogonal form (one delta per point,
 // alternating axes) is used only when it reproduces every point.
@@ -35,10 +24,12 @@ PointListForm pointListForm(const QList<ObjPoint>& points);
 // The point-array member table: prefix, marker, offsets, descriptors, the
 // data-block header and the packed point lists.
 void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& lists, quint32 prefix);
+// The geometry sub-table onto the end of a shape-table column.
+void writeGeomSubTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists);
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position);
 // The geometry table itself, for a column whose stored offset lies one word
 // before it (tables with biased offsets).
-QByteArray buildGeomTable(const QList<QList<ObjPoint>>& lists, quint32 alignmentBase);
+void writeGeomTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists);
 
 struct PathRow {
     QList<ObjPoint> points;
@@ -48,9 +39,12 @@ struct PathRow {
     qint32 endExt = 0;
 };
 
-// One extension member: the carry word, then the list image without its last
-// four bytes (which the next member carries).
-void writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, const QByteArray& carry);
+// One extension member in the carry layout: the carry word, then the list's
+// image (marker, width, values, padding) without its last four bytes, which
+// are returned as the next member's carry. An empty list writes the carry
+// alone and returns its width word.
+quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, quint32 carry);
+void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows);
 QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position);
 // The box of a path's outline: its points grown by half the width, or by the
 // larger extension for the extension styles (1 and 3). Needs at least one point.
@@ -65,14 +59,18 @@ struct TextRow {
     quint8 flags = 6; // bit 0 overbar, bit 1 visible, bit 2 drafting
 };
 
-void writeSdkIndexMemTblCompact(ByteWriter& w, const QList<quint32>& values);
-void writeSdkTextOriginTbl(ByteWriter& w, const QList<ObjPoint>& points);
-void writeSdkTextByteCol(ByteWriter& w, const QByteArray& bytes);
-void writeSdkTextFlagsDataTbl(ByteWriter& w, const QByteArray& flags);
+// The display flags of the texts, then the flags table's own member TOC.
+void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows);
 // `stringRefs` holds one string-table offset per row.
+void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<quint64>& stringRefs);
 QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& stringRefs, quint32 position);
 
 void writeVarMemTblDoubles(ByteWriter& w, const QList<double>& values);
+// Unlike the other sub-tables, arcs and donuts are written as they are, at the
+// column's own alignment.
+void writeArcSubTable(ByteWriter& w, const QList<double>& startAngles, const QList<double>& stopAngles);
+void writeDonutSubTable(ByteWriter& w, const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,
+    const QList<quint32>& outerRadii);
 QByteArray buildArcSubTable(const QList<double>& startAngles, const QList<double>& stopAngles, quint32 position);
 QByteArray buildDonutSubTable(const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,
     const QList<quint32>& outerRadii, quint32 position);

@@ -20,83 +20,41 @@ namespace {
 // font word and the three words ahead of the flags list.
 constexpr qsizetype kSingleTextFlagsByte = 16;
 
-QByteArray paddedBytes(const QByteArray& bytes)
-{
-    ByteWriter w;
-    w.append(bytes);
-    w.align(4);
-    return w.take();
-}
-
-template <typename Writer, typename List>
-QByteArray image(Writer write, const List& list)
-{
-    ByteWriter w;
-    write(w, list);
-    return w.take();
-}
-
 } // namespace
 
-void writeSdkIndexMemTblCompact(ByteWriter& w, const QList<quint32>& values)
-{
-    const quint32 largest = values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
-    w.u32(largest < 256 && !values.isEmpty() ? values.first() : largest);
-    w.append(listImage(values));
-}
-
-void writeSdkTextOriginTbl(ByteWriter& w, const QList<ObjPoint>& points)
-{
-    w.u32(0);
-    w.u32(kListMarker);
-    w.u32(0);
-    for (const ObjPoint& p : points)
-        w.point(p);
-}
-
-void writeSdkTextByteCol(ByteWriter& w, const QByteArray& bytes)
-{
-    w.u32(0);
-    w.u32(kListMarker);
-    w.append(paddedBytes(bytes));
-}
-
-void writeSdkTextFlagsDataTbl(ByteWriter& w, const QByteArray& flags)
+void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows)
 {
     const qint64 start = w.size();
     w.u32(0);
     w.u32(1);
     w.u32(1);
-    w.append(flags);
+    for (const TextRow& r : rows)
+        w.u8(r.flags);
     w.align(4);
-    const qint64 rounded = (flags.size() + 3) / 4 * 4;
+    const qint64 rounded = (rows.size() + 3) / 4 * 4;
     w.zeros(start + std::max<qint64>(rounded, 12) + 12 - w.size());
     w.patch32(start, quint32(w.size() - start));
     w.append(general::kSdkTextFlagsToc);
 }
 
-QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& stringRefs, quint32 position)
+void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<quint64>& stringRefs)
 {
     const qsizetype n = rows.size();
     QList<quint32> refs, heights;
-    QList<ObjPoint> origins;
-    QByteArray alignments, orientations, fonts, flags;
+    refs.reserve(n);
+    heights.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
-        const TextRow& r = rows[i];
         refs.append(quint32(stringRefs.value(i)) + 1);
-        heights.append(quint32(std::max(r.height, 0)) + 1);
-        origins.append(r.origin);
-        alignments.append(char(r.alignment));
-        orientations.append(char(r.orientation));
-        fonts.append(char(r.font));
-        flags.append(char(r.flags));
+        heights.append(quint32(std::max(rows[i].height, 0)) + 1);
     }
 
     // Members in written order: 0x302 strings, 0x303 heights, 0x304 origins,
     // 0x305 alignments, 0x306 orientations, 0x307 fonts, 0x300 flags.
-    QByteArray m[7];
+    const quint64 ids[7] = {0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x300};
+    QList<PendingCol> columns;
     if (n == 1) {
         const TextRow& r = rows[0];
+        QByteArray m[7];
         m[0] = u32Bytes({0xFFFFFFFFu, kListMarker, quint32(widthCodeOf(refs[0]))});
         m[1] = u32Bytes({refs[0], kListMarker, quint32(widthCodeOf(heights[0]))});
         m[2] = u32Bytes({heights[0], kListMarker, quint32(r.origin.x)});
@@ -106,32 +64,55 @@ QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& s
         // The stored single-text flags column, with this text's flags byte.
         m[6] = u32Bytes({r.font}) + general::kSdkTextFlags1.mid(4);
         m[6][kSingleTextFlagsByte] = char(r.flags);
+        for (int i = 0; i < 7; ++i)
+            columns.append(fixedCol(ids[i], m[i]));
     } else {
-        const QByteArray refImage = image(writeSdkIndexMemTbl, refs);
-        m[0] = withoutCarry(refImage);
-        ByteWriter h;
-        writeSdkPathExtIndexMemTbl(h, heights, carryWord(refImage));
-        m[1] = h.take();
-        const QByteArray originImage = image(writeSdkTextOriginTbl, origins);
-        m[2] = carryWord(image(writeSdkIndexMemTblCompact, heights)) + u32Bytes({kListMarker})
-            + withoutCarry(originImage.mid(12));
-        const QByteArray byteLists[3] = {alignments, orientations, fonts};
-        QByteArray carry = carryWord(originImage);
-        for (int i = 0; i < 3; ++i) {
-            m[3 + i] = carry + u32Bytes({kListMarker}) + withoutCarry(paddedBytes(byteLists[i]));
-            carry = carryWord(image(writeSdkTextByteCol, byteLists[i]));
-        }
-        m[6] = carry + image(writeSdkTextFlagsDataTbl, flags);
+        // Each member ends with its list but for the last word, which opens
+        // the next member.
+        quint32 carry = 0;
+        auto byteColumn = [&](quint64 id, quint8 TextRow::*field) {
+            return PendingCol{id, [&carry, &rows, field](ByteWriter& w) {
+                                  w.u32(carry);
+                                  w.u32(kListMarker);
+                                  for (const TextRow& r : rows)
+                                      w.u8(r.*field);
+                                  w.align(4);
+                                  carry = w.dropLastWord();
+                              }};
+        };
+        columns = {
+            {ids[0],
+                [&](ByteWriter& w) {
+                    writeSdkIndexMemTbl(w, refs);
+                    carry = w.dropLastWord();
+                }},
+            {ids[1], [&](ByteWriter& w) { carry = writeSdkPathExtIndexMemTbl(w, heights, carry); }},
+            {ids[2],
+                [&](ByteWriter& w) {
+                    w.u32(carry);
+                    w.u32(kListMarker);
+                    for (const TextRow& r : rows)
+                        w.point(r.origin);
+                    carry = w.dropLastWord();
+                }},
+            byteColumn(ids[3], &TextRow::alignment),
+            byteColumn(ids[4], &TextRow::orientation),
+            byteColumn(ids[5], &TextRow::font),
+            {ids[6],
+                [&](ByteWriter& w) {
+                    w.u32(carry);
+                    writeSdkTextFlagsDataTbl(w, rows);
+                }},
+        };
     }
-
-    const quint64 ids[7] = {0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x300};
-    QList<PendingCol> columns;
-    for (int i = 0; i < 7; ++i)
-        columns.append(fixedCol(ids[i], m[i]));
+    openShapeSubTable(w);
     const quint32 count = quint32(n);
-    const QByteArray table =
-        writeNestedObjTable(count, columns, 12, n > 4 ? allocatedRowsFor(count) : 0, subTableBase(position));
-    return wrapShapeSubTable(position, table);
+    writeNestedObjTable(w, count, columns, 12, n > 4 ? allocatedRowsFor(count) : 0);
+}
+
+QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& stringRefs, quint32 position)
+{
+    return bytesAtPosition(position, [&](ByteWriter& w) { writeTextSubTable(w, rows, stringRefs); });
 }
 
 } // namespace oa
