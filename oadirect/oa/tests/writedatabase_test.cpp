@@ -147,6 +147,16 @@ TEST(WriteDatabase, InputChecks)
             "property 0 (\"w\") owns itself through its owners"},
         {"shapes are checked first", {shape(Kind::Polygon, {{0, 0}})}, {instance("", "", "")}, badBoundary,
             "path/polygon shape needs >= 2 points"},
+        // The shapes' references are looked at in the pass over their values
+        // but named after every value and after the instances and boundaries.
+        {"a later shape's value before an earlier shape's net", {onNet, changed(shape(Kind::Box), [](auto& s) {
+             s.layer = -1;
+         })},
+            {}, linked, "shape 1 has layer -1, which cannot be stored (layers are 0 and above)"},
+        {"an instance before a shape's net", {onNet}, {instance("l", "c", "")}, linked,
+            "instance needs a lib/cell/view master reference"},
+        {"the first of two dangling shapes", {shape(Kind::Box), onPin, onNet}, {}, linked,
+            "shape 1 refers to missing pin 3 (the design has 1)"},
         // Values the file has no code for would read back as others.
         {"shape on layer -1", {shape(Kind::Box), changed(shape(Kind::Box), [](auto& s) { s.layer = -1; })}, {}, {},
             "shape 1 has layer -1, which cannot be stored (layers are 0 and above)"},

@@ -60,20 +60,21 @@ QString checkPropertyOwners(const QList<WritePropRecord>& props)
     return {};
 }
 
-// References between the records: shapes to nets and pins, terminals to
-// nets, pins to terminals, instance terminals to instances and nets,
-// properties to their instance or shape (1-based). A dangling one would be
-// written as a link to nothing, or to some other object.
-QString checkReferences(const QList<WriteShapeRecord>& shapes, const QList<WriteInstRecord>& instances,
-    const WriteConnectivity& c)
+// A shape's net or pin that is not there, as its message; empty when none.
+QString danglingShapeReference(qsizetype i, const WriteShapeRecord& s, const WriteConnectivity& c)
+{
+    const QString error = danglingReference("shape", i, "net", s.netIndex, c.nets.size());
+    return error.isEmpty() ? danglingReference("shape", i, "pin", s.pinIndex, c.pins.size()) : error;
+}
+
+// References between the records but for the shapes' (checked with their
+// values): terminals to nets, pins to terminals, instance terminals to
+// instances and nets, properties to their instance or shape (1-based). A
+// dangling one would be written as a link to nothing, or to some other object.
+QString checkReferences(qsizetype shapeCount, const QList<WriteInstRecord>& instances, const WriteConnectivity& c)
 {
     const qsizetype nets = c.nets.size();
     QString error;
-    for (qsizetype i = 0; i < shapes.size() && error.isEmpty(); ++i) {
-        error = danglingReference("shape", i, "net", shapes[i].netIndex, nets);
-        if (error.isEmpty())
-            error = danglingReference("shape", i, "pin", shapes[i].pinIndex, c.pins.size());
-    }
     for (qsizetype i = 0; i < c.terms.size() && error.isEmpty(); ++i)
         error = danglingReference("terminal", i, "net", c.terms[i].netIndex, nets);
     for (qsizetype i = 0; i < c.pins.size() && error.isEmpty(); ++i)
@@ -90,7 +91,7 @@ QString checkReferences(const QList<WriteShapeRecord>& shapes, const QList<Write
     for (qsizetype i = 0; i < c.props.size() && error.isEmpty(); ++i) {
         const WritePropRecord& p = c.props[i];
         const qsizetype owners = p.ownerKind == kInstanceOwner ? instances.size()
-            : p.ownerKind == kShapeOwner                       ? shapes.size()
+            : p.ownerKind == kShapeOwner                       ? shapeCount
             : p.ownerKind == kPropertyOwner                    ? c.props.size()
                                                                : -1;
         // Owner indices count from 1; other owner kinds pass as given.
@@ -164,12 +165,19 @@ QString checkInstanceValues(qsizetype i, const WriteInstRecord& inst)
 QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstRecord>& instances,
     const WriteConnectivity& connectivity, bool checkBoundaries)
 {
+    // The shapes' references are found in the same pass as their values (a
+    // pass over a million shapes costs more than writing them), and reported
+    // after the other values.
+    QString danglingShape;
+    const qsizetype nets = connectivity.nets.size(), pins = connectivity.pins.size();
     for (qsizetype i = 0; i < shapes.size(); ++i) {
         const WriteShapeRecord& s = shapes[i];
         if ((s.kind == WriteShapeKind::Path || s.kind == WriteShapeKind::Polygon) && s.points.size() < 2)
             return QStringLiteral("path/polygon shape needs >= 2 points");
         if (QString error = checkShapeValues(i, s); !error.isEmpty())
             return error;
+        if (danglingShape.isEmpty() && (s.netIndex >= nets || s.pinIndex >= pins))
+            danglingShape = danglingShapeReference(i, s, connectivity);
     }
     for (qsizetype i = 0; i < instances.size(); ++i) {
         const WriteInstRecord& inst = instances[i];
@@ -184,7 +192,7 @@ QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstR
                 return QStringLiteral("PR boundary polygon needs >= 3 points");
         }
     }
-    return checkReferences(shapes, instances, connectivity);
+    return danglingShape.isEmpty() ? checkReferences(shapes.size(), instances, connectivity) : danglingShape;
 }
 
 // Runs one save, turning everything thrown inside into the error text.
