@@ -143,18 +143,17 @@ QByteArray finish(DesignImage& image, bool compress)
     return bytes;
 }
 
-// The compact box tables when the shapes take them, else the general ones,
+// The compact box tables of `boxes`, else the general tables of the shapes,
 // the shape table written straight into the image either way; the design
 // box grows by the shapes.
-void placeAnyShapeTables(
-    DesignImage& image, DesignBox& box, const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
+void placeAnyShapeTables(DesignImage& image, DesignBox& box, const std::optional<MultiLppBoxes>& boxes,
+    const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
 {
-    MultiLppBoxes boxes;
-    if (collectMultiLppBoxes(shapes, boxes)) {
-        const ShapeTables headers = buildMultiLppHeaderTables(boxes);
+    if (boxes) {
+        const ShapeTables headers = buildMultiLppHeaderTables(*boxes);
         placeShapeTables(image, headers.lppHeader, headers.layerHeader,
-            [&boxes](ByteWriter& w) { writeBoxShapeTable(w, boxes.boxes, boxes.kinds, boxes.pairIndexes); });
-        for (const MultiLppRow& row : boxes.rows)
+            [&boxes](ByteWriter& w) { writeBoxShapeTable(w, boxes->boxes, boxes->kinds, boxes->pairIndexes); });
+        for (const MultiLppRow& row : boxes->rows)
             box.add(row.bbox);
         return;
     }
@@ -193,7 +192,13 @@ QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 p
 QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, qint64 saveTime, bool compress)
 {
-    const DesignPlan plan = planDesign(cellName, shapes, instances, connectivity);
+    // Shapes that take the compact box tables are gathered first: they hold
+    // no texts, so the plan need not look at them (a pass over a million
+    // shapes costs about as much as writing them).
+    std::optional<MultiLppBoxes> boxes{std::in_place};
+    if (!collectMultiLppBoxes(shapes, *boxes))
+        boxes.reset();
+    const DesignPlan plan = planDesign(cellName, boxes ? QList<WriteShapeRecord>() : shapes, instances, connectivity);
     DesignContents contents;
     contents.shapes = !shapes.isEmpty();
     contents.instances = !instances.isEmpty();
@@ -223,7 +228,7 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     DesignBox box;
     if (!shapes.isEmpty()) {
         const QList<quint64> textRefs = offsets.mid(plan.textsAt, plan.textCount);
-        placeAnyShapeTables(image, box, shapes, textRefs);
+        placeAnyShapeTables(image, box, boxes, shapes, textRefs);
     }
     if (!instances.isEmpty()) {
         placeInstanceTables(image, plan, names, instances, chains);
