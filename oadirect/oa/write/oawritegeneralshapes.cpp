@@ -44,16 +44,16 @@ struct GeneralShapes::Rows {
     QList<quint32> typeCodes;
     QList<ObjBox> boxes;
     QList<quint32> subRefs;
-    // Used only when some shape is connected: the net or pin reference and
-    // the type with the connection bits of every shape.
+    // Only when some shape is connected (else empty): the net or pin
+    // reference and the type with the connection bits of every shape.
     QList<quint32> connRefs;
     QList<quint16> flags;
     qsizetype connectedCount = 0;
     std::optional<ObjBox> drawnBox;
 
     QList<PathRow> paths;
-    QList<QList<ObjPoint>> polygons;
-    QList<QList<ObjPoint>> lines;
+    PointListRefs polygons;
+    PointListRefs lines;
     QList<TextRow> texts;
     QList<quint64> textRefs;
     QList<double> arcStarts;
@@ -117,13 +117,13 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, const QList<quint64>& t
 {
     switch (s.kind) {
     case WriteShapeKind::Path:
-        rows.paths.append({s.points, s.width, s.pathStyle, s.beginExt, s.endExt});
+        rows.paths.append({&s.points, s.width, s.pathStyle, s.beginExt, s.endExt});
         return quint32(rows.paths.size());
     case WriteShapeKind::Polygon:
-        rows.polygons.append(s.points);
+        rows.polygons.append(&s.points);
         return quint32(rows.polygons.size());
     case WriteShapeKind::Line:
-        rows.lines.append(s.points);
+        rows.lines.append(&s.points);
         return quint32(rows.lines.size());
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
@@ -176,6 +176,37 @@ private:
     qsizetype m_last = -1;
 };
 
+// The connection columns of the shape just added. They are kept from the
+// first connected shape on, filled in for the shapes before it: a design
+// without connections has none.
+void addConnection(Rows& rows, const WriteShapeRecord& s)
+{
+    const bool connected = s.netIndex >= 0 || s.pinIndex >= 0;
+    if (!connected && rows.connectedCount == 0)
+        return;
+    const qsizetype before = rows.typeCodes.size() - 1;
+    if (rows.connectedCount == 0) {
+        rows.connRefs.reserve(rows.typeCodes.capacity());
+        rows.flags.reserve(rows.typeCodes.capacity());
+        rows.connRefs.resize(before, 0);
+        for (qsizetype i = 0; i < before; ++i)
+            rows.flags.append(quint16(rows.typeCodes[i] & 0xF));
+    }
+    const quint16 type = quint16(rows.typeCodes.last() & 0xF);
+    if (s.netIndex >= 0) {
+        rows.connRefs.append(quint32(s.netIndex) + 1);
+        rows.flags.append(type | 0x20);
+    } else if (s.pinIndex >= 0) {
+        rows.connRefs.append(quint32(s.pinIndex) + 1);
+        rows.flags.append(type | 0x60);
+    } else {
+        rows.connRefs.append(0);
+        rows.flags.append(type);
+    }
+    if (connected)
+        ++rows.connectedCount;
+}
+
 void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, const QList<quint64>& textStringRefs)
 {
     const ObjBox extent = shapeExtent(s);
@@ -190,19 +221,7 @@ void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, const QLi
         rows.boxes.append(extent);
         rows.subRefs.append(addSubRow(rows, s, textStringRefs));
     }
-    const quint16 type = quint16(rows.typeCodes.last() & 0xF);
-    if (s.netIndex >= 0) {
-        rows.connRefs.append(quint32(s.netIndex) + 1);
-        rows.flags.append(type | 0x20);
-    } else if (s.pinIndex >= 0) {
-        rows.connRefs.append(quint32(s.pinIndex) + 1);
-        rows.flags.append(type | 0x60);
-    } else {
-        rows.connRefs.append(0);
-        rows.flags.append(type);
-    }
-    if (s.netIndex >= 0 || s.pinIndex >= 0)
-        ++rows.connectedCount;
+    addConnection(rows, s);
 }
 
 quint32 packLowBytes(const QList<quint32>& values, qsizetype from, qsizetype count)
@@ -352,8 +371,6 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, const QList<
     rows.typeCodes.reserve(n);
     rows.boxes.reserve(n);
     rows.subRefs.reserve(n);
-    rows.connRefs.reserve(n);
-    rows.flags.reserve(n);
     PairGrouper pairs(rows.pairs);
     for (const WriteShapeRecord& s : shapes)
         addRow(rows, pairs, s, textStringRefs);

@@ -31,7 +31,16 @@ PointListForm pointListForm(const QList<ObjPoint>& points)
     return {true, vertical};
 }
 
-void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& lists, quint32 prefix)
+PointListRefs pointListRefs(const QList<QList<ObjPoint>>& lists)
+{
+    PointListRefs refs;
+    refs.reserve(lists.size());
+    for (const QList<ObjPoint>& list : lists)
+        refs.append(&list);
+    return refs;
+}
+
+void writePointArrayMemTblPrefixed(ByteWriter& w, const PointListRefs& lists, quint32 prefix)
 {
     // The offsets and sizes ahead of the points need every list's packed
     // size: a first pass works them out, the second packs the points in place.
@@ -42,7 +51,8 @@ void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& 
     offsets.reserve(lists.size());
     descriptors.reserve(lists.size());
     quint64 dataSize = 0;
-    for (const QList<ObjPoint>& list : lists) {
+    for (const QList<ObjPoint>* points : lists) {
+        const QList<ObjPoint>& list = *points;
         const PointListForm form = pointListForm(list);
         forms.append(form);
         offsets.append(quint32(dataSize + 1));
@@ -69,10 +79,10 @@ void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& 
     w.align(4);
     w.reserveTail(qint64(dataSize));
     for (qsizetype i = 0; i < lists.size(); ++i)
-        w.packedPointArray(lists[i], forms[i].orthogonal, forms[i].firstStepVertical);
+        w.packedPointArray(*lists[i], forms[i].orthogonal, forms[i].firstStepVertical);
 }
 
-void writeGeomTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists)
+void writeGeomTable(ByteWriter& w, const PointListRefs& lists)
 {
     PendingCol points;
     points.memberId = 0x300;
@@ -80,7 +90,7 @@ void writeGeomTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists)
     writeNestedObjTable(w, quint32(lists.size()), {points}, 6);
 }
 
-void writeGeomSubTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists)
+void writeGeomSubTable(ByteWriter& w, const PointListRefs& lists)
 {
     openShapeSubTable(w);
     writeGeomTable(w, lists);
@@ -88,7 +98,7 @@ void writeGeomSubTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists)
 
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position)
 {
-    return bytesAtPosition(position, [&lists](ByteWriter& w) { writeGeomSubTable(w, lists); });
+    return bytesAtPosition(position, [&lists](ByteWriter& w) { writeGeomSubTable(w, pointListRefs(lists)); });
 }
 
 } // namespace oa

@@ -31,7 +31,7 @@ quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, 
 void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows)
 {
     QList<quint32> widths, begins, ends;
-    QList<QList<ObjPoint>> centreLines;
+    PointListRefs centreLines;
     widths.reserve(rows.size());
     begins.reserve(rows.size());
     ends.reserve(rows.size());

@@ -21,18 +21,23 @@ struct PointListForm {
 };
 PointListForm pointListForm(const QList<ObjPoint>& points);
 
+// Point lists in row order, by reference: the lists stay their owner's (the
+// writer's input), so that a million shapes' points are not copied to be read.
+using PointListRefs = QList<const QList<ObjPoint>*>;
+PointListRefs pointListRefs(const QList<QList<ObjPoint>>& lists);
+
 // The point-array member table: prefix, marker, offsets, descriptors, the
 // data-block header and the packed point lists.
-void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& lists, quint32 prefix);
+void writePointArrayMemTblPrefixed(ByteWriter& w, const PointListRefs& lists, quint32 prefix);
 // The geometry sub-table onto the end of a shape-table column.
-void writeGeomSubTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists);
+void writeGeomSubTable(ByteWriter& w, const PointListRefs& lists);
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position);
 // The geometry table itself, for a column whose stored offset lies one word
 // before it (tables with biased offsets).
-void writeGeomTable(ByteWriter& w, const QList<QList<ObjPoint>>& lists);
+void writeGeomTable(ByteWriter& w, const PointListRefs& lists);
 
 struct PathRow {
-    QList<ObjPoint> points;
+    const QList<ObjPoint>* points = nullptr; // the centre line, never null
     qint32 width = 0;
     quint8 style = 0;
     qint32 beginExt = 0;
