@@ -65,9 +65,6 @@ TEST(WriteBytes, PackedPointArrays)
         w.u8(0xAA); // the count excludes what was there before
         const qint64 n = w.packedPointArray(c.points, c.orthogonal, c.vertical);
         EXPECT_EQ(n, hex(c.bytes).size()) << c.name;
-        // What the point-array tables reserve and point past before packing.
-        EXPECT_EQ(oa::ByteWriter::packedPointArraySize(c.points, c.orthogonal, c.vertical), hex(c.bytes).size())
-            << c.name;
         EXPECT_EQ(spaced(w.take().mid(1)), spaced(hex(c.bytes))) << c.name;
     }
 }

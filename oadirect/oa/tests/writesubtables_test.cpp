@@ -143,7 +143,7 @@ TEST(WriteGeometry, PointListForms)
     };
     for (const auto& c : cases) {
         const QByteArray member =
-            bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {&c.points}, 0xFFFFFFFFu); });
+            bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {c.points}, 0xFFFFFFFFu); });
         EXPECT_EQ(u32At(member, 20), c.descriptor) << c.name;
     }
 }
@@ -152,7 +152,7 @@ TEST(WriteGeometry, TriangleMember)
 {
     const QList<oa::ObjPoint> triangle{{0, 0}, {200, 0}, {100, 300}};
     const QByteArray member =
-        bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {&triangle}, 0xFFFFFFFFu); });
+        bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {triangle}, 0xFFFFFFFFu); });
     EXPECT_EQ(spaced(member), spaced(hex("FFFFFFFF 000000C8 01000000 01000000 01000000 0D000000 40000000"
                                          "06000000 00000000 00000000 00000000 010141013161")));
     const QByteArray sub = oa::buildGeomSubTable({triangle}, 0);
@@ -173,7 +173,7 @@ TEST(WriteGeometry, DataBlockHeader)
     // Encodings of 7 and 9 bytes: offsets 1 and 8, 16 bytes used.
     const QList<oa::ObjPoint> seven{{0, 0}, {1, 1}, {2, 9}}; // 01 01 | 20 20 | 20 02 01
     const QList<oa::ObjPoint> nine{{0, 0}, {8, 8}, {9, 17}}; // 01 01 | 02 01 02 01 | 20 02 01
-    QByteArray member = bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {&seven, &nine}, 5); });
+    QByteArray member = bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {seven, nine}, 5); });
     EXPECT_EQ(u32At(member, 0), 5u);
     EXPECT_EQ(u32At(member, 12), 0x0801u);
     EXPECT_EQ(u32At(member, 20), 0x0D0Du);
@@ -189,7 +189,7 @@ TEST(WriteGeometry, DataBlockHeader)
         QList<oa::ObjPoint> list;
         for (int i = 0; i < c.points; ++i)
             list.append({i % 2, i % 2}); // 2 bytes per point: 2 x N in all
-        member = bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {&list}, 0); });
+        member = bytesOf([&](auto& w) { oa::writePointArrayMemTblPrefixed(w, {list}, 0); });
         EXPECT_EQ(u32At(member, 24), c.capacity) << c.points;
         EXPECT_EQ(u32At(member, 28), quint32(2 * c.points)) << c.points;
         const qint64 dataAt = (36 + 5 * c.pages + 3) / 4 * 4;
@@ -200,7 +200,7 @@ TEST(WriteGeometry, DataBlockHeader)
 TEST(WritePath, OneAndTwoPaths)
 {
     const QList<oa::ObjPoint> line{{0, 0}, {100, 0}};
-    NestedTable t = parseSubTable(oa::buildPathSubTable({{&line, 10, 2, 0, 0}}, 0));
+    NestedTable t = parseSubTable(oa::buildPathSubTable({{10, 2, 0, 0}}, {line}, 0));
     EXPECT_EQ(t.capacity, 10u);
     EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x300, 0x301, 0x302, 0x303, 0x304}));
     EXPECT_EQ(spaced(t.member(0x300)), spaced(hex("FFFFFFFF 000000C8 01000000")));
@@ -212,7 +212,7 @@ TEST(WritePath, OneAndTwoPaths)
     // With extensions the words after the markers stay width words; each
     // extension opens the next member (stored in their place they read back
     // as widths).
-    t = parseSubTable(oa::buildPathSubTable({{&line, 300, 1, 5, 9}}, 0));
+    t = parseSubTable(oa::buildPathSubTable({{300, 1, 5, 9}}, {line}, 0));
     EXPECT_EQ(spaced(t.member(0x300)), spaced(hex("FFFFFFFF 000000C8 02000000")));
     EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("2D010000 000000C8 01000000")));
     EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("06000000 000000C8 01000000")));
@@ -220,7 +220,7 @@ TEST(WritePath, OneAndTwoPaths)
     EXPECT_EQ(t.member(0x304).left(4), hex("01000000"));
 
     const QList<oa::ObjPoint> across{{0, 0}, {1, 0}}, up{{0, 0}, {0, 1}};
-    t = parseSubTable(oa::buildPathSubTable({{&across, 200, 2, 0, 0}, {&up, 150, 1, 0, 0}}, 0));
+    t = parseSubTable(oa::buildPathSubTable({{200, 2, 0, 0}, {150, 1, 0, 0}}, {across, up}, 0));
     EXPECT_EQ(spaced(t.member(0x300)), spaced(hex("FFFFFFFF 000000C8 01000000")));
     EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("C9970000 000000C8 01000000")));
     EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("01010000 000000C8 01000000")));
@@ -233,8 +233,8 @@ TEST(WritePath, CarryLayoutOfLongerLists)
     const QList<oa::ObjPoint> line{{0, 0}, {5, 0}};
     QList<oa::PathRow> seven;
     for (qint32 width : {0, 2, 10, 100, 1000, 10000, 50000})
-        seven.append({&line, width, 0, 0, 0});
-    NestedTable t = parseSubTable(oa::buildPathSubTable(seven, 0));
+        seven.append({width, 0, 0, 0});
+    NestedTable t = parseSubTable(oa::buildPathSubTable(seven, QList<QList<oa::ObjPoint>>(seven.size(), line), 0));
     EXPECT_EQ(t.member(0x300).size(), 24);
     EXPECT_EQ(t.member(0x301).size(), 16);
     EXPECT_EQ(t.member(0x302).size(), 16);
@@ -242,16 +242,16 @@ TEST(WritePath, CarryLayoutOfLongerLists)
     EXPECT_EQ(u32At(t.member(0x300), 8), 2u);
     EXPECT_EQ(t.member(0x301).left(4), hex("51C30000"));
 
-    QList<oa::PathRow> many(533, {&line, 10, 0, 0, 0});
-    t = parseSubTable(oa::buildPathSubTable(many, 0));
+    const QList<oa::PathRow> many(533, {10, 0, 0, 0});
+    t = parseSubTable(oa::buildPathSubTable(many, QList<QList<oa::ObjPoint>>(533, line), 0));
     for (quint64 id : {0x300, 0x301, 0x302})
         EXPECT_EQ(t.member(id).size(), 544) << id;
     EXPECT_EQ(t.member(0x303).size(), 540);
 
     const std::pair<int, quint32> rows[] = {{600, 1024}, {300, 512}, {5, 8}};
     for (const auto& [n, allocated] : rows) {
-        const QList<oa::PathRow> paths(n, {&line, 10, 0, 0, 0});
-        EXPECT_EQ(parseSubTable(oa::buildPathSubTable(paths, 0)).allocatedRows(), allocated) << n;
+        const QList<oa::PathRow> paths(n, {10, 0, 0, 0});
+        EXPECT_EQ(parseSubTable(oa::buildPathSubTable(paths, QList<QList<oa::ObjPoint>>(n, line), 0)).allocatedRows(), allocated) << n;
     }
 }
 
@@ -291,7 +291,7 @@ TEST(WritePath, ExtensionMembers)
     EXPECT_EQ(nextCarry, 1u);
     // A style of 7 is stored as 0.
     const QList<oa::ObjPoint> line{{0, 0}, {5, 0}};
-    const NestedTable t = parseSubTable(oa::buildPathSubTable({{&line, 1, 7, 0, 0}}, 0));
+    const NestedTable t = parseSubTable(oa::buildPathSubTable({{1, 7, 0, 0}}, {line}, 0));
     EXPECT_EQ(u32At(t.member(0x304), 0), 0u);
 }
 

@@ -42,7 +42,7 @@ QByteArray buildBoundaryTable(const QList<QList<ObjPoint>>& boundaries, const QL
             }},
         // The table's offsets are stored a word early: that word is the one
         // the geometry sub-table keeps in front of it in shape columns.
-        {0x308, [&](ByteWriter& w) { writeGeomTable(w, pointListRefs(boundaries)); }},
+        {0x308, [&](ByteWriter& w) { writeGeomTable(w, PackedPointLists(boundaries)); }},
         {0x103, [n](ByteWriter& w) { writeFlagsDataTbl(w, QList<quint16>(n, kPrBoundaryFlags)); }},
     };
     return writeNestedObjTable(quint32(n), columns, 0, quint32(n), 0, true);

@@ -89,75 +89,52 @@ void ByteWriter::align(int a)
         zeros(a - rest);
 }
 
-namespace {
-
-// A value of the packed form: its magnitude (divided by 100 when that is
-// exact), the flag saying so, and how many bytes follow the head byte.
-struct PackedValue {
-    quint32 magnitude;
-    bool scaled;
-    int extra;
-};
-
-PackedValue packedValue(qint32 v)
-{
-    quint32 m = v < 0 ? 0u - quint32(v) : quint32(v);
-    const bool scaled = m % 100 == 0;
-    if (scaled)
-        m /= 100;
-    const int extra = m < 8 ? 0 : m < 0x800 ? 1 : m < 0x80000 ? 2 : m < 0x8000000 ? 3 : 4;
-    return {m, scaled, extra};
-}
-
-// The values a point list packs to, in order: the first point absolute, then
-// the deltas (one per point in the orthogonal form, alternating axes).
-template <typename Visit>
-void forEachPackedValue(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical, Visit visit)
-{
-    if (points.isEmpty())
-        return;
-    visit(points.first().x);
-    visit(points.first().y);
-    bool vertical = firstStepVertical;
-    for (qsizetype i = 1; i < points.size(); ++i) {
-        // Deltas wrap in 32 bits, as the reader adds them.
-        const qint32 dx = qint32(quint32(points[i].x) - quint32(points[i - 1].x));
-        const qint32 dy = qint32(quint32(points[i].y) - quint32(points[i - 1].y));
-        if (!orthogonal) {
-            visit(dx);
-            visit(dy);
-        } else {
-            visit(vertical ? dy : dx);
-            vertical = !vertical;
-        }
-    }
-}
-
-} // namespace
-
 void ByteWriter::packedInt(qint32 v)
 {
-    const PackedValue packed = packedValue(v);
-    char* p = room(1 + packed.extra);
-    p[0] = char(((packed.magnitude & 7) << 5) | (v < 0 ? 0x10 : 0) | (packed.extra << 1) | (packed.scaled ? 1 : 0));
-    quint32 rest = packed.magnitude >> 3;
-    for (int i = 1; i <= packed.extra; ++i, rest >>= 8)
+    const bool negative = v < 0;
+    quint32 m = negative ? 0u - quint32(v) : quint32(v);
+    quint8 scaled = 0;
+    if (m % 100 == 0) {
+        scaled = 1;
+        m /= 100;
+    }
+    int extra = 4;
+    if (m < 8)
+        extra = 0;
+    else if (m < 0x800)
+        extra = 1;
+    else if (m < 0x80000)
+        extra = 2;
+    else if (m < 0x8000000)
+        extra = 3;
+    char* p = room(1 + extra);
+    p[0] = char(((m & 7) << 5) | (negative ? 0x10 : 0) | (extra << 1) | scaled);
+    quint32 rest = m >> 3;
+    for (int i = 1; i <= extra; ++i, rest >>= 8)
         p[i] = char(rest);
 }
 
 qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical)
 {
     const qint64 start = size();
-    forEachPackedValue(points, orthogonal, firstStepVertical, [this](qint32 v) { packedInt(v); });
+    if (points.isEmpty())
+        return 0;
+    packedInt(points.first().x);
+    packedInt(points.first().y);
+    bool vertical = firstStepVertical;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        // Deltas wrap in 32 bits, as the reader adds them.
+        const qint32 dx = qint32(quint32(points[i].x) - quint32(points[i - 1].x));
+        const qint32 dy = qint32(quint32(points[i].y) - quint32(points[i - 1].y));
+        if (!orthogonal) {
+            packedInt(dx);
+            packedInt(dy);
+        } else {
+            packedInt(vertical ? dy : dx);
+            vertical = !vertical;
+        }
+    }
     return size() - start;
-}
-
-qint64 ByteWriter::packedPointArraySize(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical)
-{
-    qint64 bytes = 0;
-    forEachPackedValue(
-        points, orthogonal, firstStepVertical, [&bytes](qint32 v) { bytes += 1 + packedValue(v).extra; });
-    return bytes;
 }
 
 QByteArray u32Bytes(std::initializer_list<quint32> words)

@@ -52,8 +52,9 @@ struct GeneralShapes::Rows {
     std::optional<ObjBox> drawnBox;
 
     QList<PathRow> paths;
-    PointListRefs polygons;
-    PointListRefs lines;
+    PackedPointLists pathCentreLines;
+    PackedPointLists polygons;
+    PackedPointLists lines;
     QList<TextRow> texts;
     QList<quint64> textRefs;
     QList<double> arcStarts;
@@ -117,13 +118,14 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, const QList<quint64>& t
 {
     switch (s.kind) {
     case WriteShapeKind::Path:
-        rows.paths.append({&s.points, s.width, s.pathStyle, s.beginExt, s.endExt});
+        rows.paths.append({s.width, s.pathStyle, s.beginExt, s.endExt});
+        rows.pathCentreLines.add(s.points);
         return quint32(rows.paths.size());
     case WriteShapeKind::Polygon:
-        rows.polygons.append(&s.points);
+        rows.polygons.add(s.points);
         return quint32(rows.polygons.size());
     case WriteShapeKind::Line:
-        rows.lines.append(&s.points);
+        rows.lines.add(s.points);
         return quint32(rows.lines.size());
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
@@ -410,7 +412,7 @@ void GeneralShapes::writeShapeTable(ByteWriter& w) const
     if (!rows.lines.isEmpty())
         columns.append({0x30A, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.lines); }});
     if (!rows.paths.isEmpty())
-        columns.append({0x30B, [&rows](ByteWriter& w) { writePathSubTable(w, rows.paths); }});
+        columns.append({0x30B, [&rows](ByteWriter& w) { writePathSubTable(w, rows.paths, rows.pathCentreLines); }});
     if (!rows.polygons.isEmpty())
         columns.append({0x30C, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.polygons); }});
     if (!rows.texts.isEmpty())

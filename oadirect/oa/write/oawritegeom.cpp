@@ -31,43 +31,34 @@ PointListForm pointListForm(const QList<ObjPoint>& points)
     return {true, vertical};
 }
 
-PointListRefs pointListRefs(const QList<QList<ObjPoint>>& lists)
+PackedPointLists::PackedPointLists(const QList<QList<ObjPoint>>& lists)
 {
-    PointListRefs refs;
-    refs.reserve(lists.size());
+    m_offsets.reserve(lists.size());
+    m_descriptors.reserve(lists.size());
     for (const QList<ObjPoint>& list : lists)
-        refs.append(&list);
-    return refs;
+        add(list);
 }
 
-void writePointArrayMemTblPrefixed(ByteWriter& w, const PointListRefs& lists, quint32 prefix)
+void PackedPointLists::add(const QList<ObjPoint>& points)
 {
-    // The offsets and sizes ahead of the points need every list's packed
-    // size: a first pass works them out, the second packs the points in place.
-    QList<PointListForm> forms;
-    QList<quint32> offsets;
-    QList<quint32> descriptors;
-    forms.reserve(lists.size());
-    offsets.reserve(lists.size());
-    descriptors.reserve(lists.size());
-    quint64 dataSize = 0;
-    for (const QList<ObjPoint>* points : lists) {
-        const QList<ObjPoint>& list = *points;
-        const PointListForm form = pointListForm(list);
-        forms.append(form);
-        offsets.append(quint32(dataSize + 1));
-        dataSize += quint64(ByteWriter::packedPointArraySize(list, form.orthogonal, form.firstStepVertical));
-        descriptors.append(quint32(1 + (form.orthogonal ? 1 : 0) + (form.firstStepVertical ? 2 : 0) + 4 * list.size()));
-    }
+    const PointListForm form = pointListForm(points);
+    m_offsets.append(quint32(m_data.size() + 1));
+    m_data.packedPointArray(points, form.orthogonal, form.firstStepVertical);
+    m_descriptors.append(
+        quint32(1 + (form.orthogonal ? 1 : 0) + (form.firstStepVertical ? 2 : 0) + 4 * points.size()));
+}
 
+void PackedPointLists::write(ByteWriter& w, quint32 prefix) const
+{
     w.u32(prefix);
     w.u32(kListMarker);
-    for (const QList<quint32>* column : {&offsets, &descriptors}) {
+    for (const QList<quint32>* column : {&m_offsets, &m_descriptors}) {
         const int width = widthCode(*column);
         w.u32(quint32(width));
         w.values(*column, width);
         w.align(4);
     }
+    const quint64 dataSize = quint64(m_data.size());
     quint64 capacity = 64;
     while (capacity < dataSize)
         capacity *= 2;
@@ -77,20 +68,23 @@ void writePointArrayMemTblPrefixed(ByteWriter& w, const PointListRefs& lists, qu
     const qint64 pages = qint64(capacity / 131072) + 1;
     w.zeros(5 * pages); // a word and a byte per page
     w.align(4);
-    w.reserveTail(qint64(dataSize));
-    for (qsizetype i = 0; i < lists.size(); ++i)
-        w.packedPointArray(*lists[i], forms[i].orthogonal, forms[i].firstStepVertical);
+    w.append(m_data.view());
 }
 
-void writeGeomTable(ByteWriter& w, const PointListRefs& lists)
+void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& lists, quint32 prefix)
+{
+    PackedPointLists(lists).write(w, prefix);
+}
+
+void writeGeomTable(ByteWriter& w, const PackedPointLists& lists)
 {
     PendingCol points;
     points.memberId = 0x300;
-    points.write = [&lists](ByteWriter& w) { writePointArrayMemTblPrefixed(w, lists, 0xFFFFFFFFu); };
+    points.write = [&lists](ByteWriter& w) { lists.write(w, 0xFFFFFFFFu); };
     writeNestedObjTable(w, quint32(lists.size()), {points}, 6);
 }
 
-void writeGeomSubTable(ByteWriter& w, const PointListRefs& lists)
+void writeGeomSubTable(ByteWriter& w, const PackedPointLists& lists)
 {
     openShapeSubTable(w);
     writeGeomTable(w, lists);
@@ -98,7 +92,8 @@ void writeGeomSubTable(ByteWriter& w, const PointListRefs& lists)
 
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position)
 {
-    return bytesAtPosition(position, [&lists](ByteWriter& w) { writeGeomSubTable(w, pointListRefs(lists)); });
+    const PackedPointLists packed(lists);
+    return bytesAtPosition(position, [&packed](ByteWriter& w) { writeGeomSubTable(w, packed); });
 }
 
 } // namespace oa

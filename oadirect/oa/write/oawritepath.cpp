@@ -28,19 +28,16 @@ quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, 
     return w.dropLastWord();
 }
 
-void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows)
+void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPointLists& centreLines)
 {
     QList<quint32> widths, begins, ends;
-    PointListRefs centreLines;
     widths.reserve(rows.size());
     begins.reserve(rows.size());
     ends.reserve(rows.size());
-    centreLines.reserve(rows.size());
     for (const PathRow& r : rows) {
         widths.append(storedLength(r.width));
         begins.append(storedLength(r.beginExt));
         ends.append(storedLength(r.endExt));
-        centreLines.append(r.points);
     }
 
     // One carry chain for any number of rows: the widths (opened by an all-ones
@@ -64,16 +61,18 @@ void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows)
                 w.align(4);
                 carry = w.dropLastWord();
             }},
-        {0x304, [&](ByteWriter& w) { writePointArrayMemTblPrefixed(w, centreLines, carry); }},
+        {0x304, [&](ByteWriter& w) { centreLines.write(w, carry); }},
     };
     openShapeSubTable(w);
     const quint32 n = quint32(rows.size());
     writeNestedObjTable(w, n, columns, 10, allocatedRowsFor(n));
 }
 
-QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position)
+QByteArray buildPathSubTable(
+    const QList<PathRow>& rows, const QList<QList<ObjPoint>>& centreLines, quint32 position)
 {
-    return bytesAtPosition(position, [&rows](ByteWriter& w) { writePathSubTable(w, rows); });
+    const PackedPointLists packed(centreLines);
+    return bytesAtPosition(position, [&](ByteWriter& w) { writePathSubTable(w, rows, packed); });
 }
 
 ObjBox pathOutlineBbox(const QList<ObjPoint>& points, qint32 width, quint8 style, qint32 beginExt, qint32 endExt)

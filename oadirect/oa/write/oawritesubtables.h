@@ -21,23 +21,37 @@ struct PointListForm {
 };
 PointListForm pointListForm(const QList<ObjPoint>& points);
 
-// Point lists in row order, by reference: the lists stay their owner's (the
-// writer's input), so that a million shapes' points are not copied to be read.
-using PointListRefs = QList<const QList<ObjPoint>*>;
-PointListRefs pointListRefs(const QList<QList<ObjPoint>>& lists);
+// Point lists packed as the point-array tables store them: each list is
+// packed when it is added, while its points are at hand, so that a million
+// shapes' points are read once; the table is written around the packed bytes.
+class PackedPointLists {
+public:
+    PackedPointLists() = default;
+    explicit PackedPointLists(const QList<QList<ObjPoint>>& lists);
 
-// The point-array member table: prefix, marker, offsets, descriptors, the
-// data-block header and the packed point lists.
-void writePointArrayMemTblPrefixed(ByteWriter& w, const PointListRefs& lists, quint32 prefix);
+    void add(const QList<ObjPoint>& points);
+    qsizetype size() const { return m_offsets.size(); }
+    bool isEmpty() const { return m_offsets.isEmpty(); }
+    // The point-array member table: prefix, marker, offsets, descriptors, the
+    // data-block header and the packed point lists.
+    void write(ByteWriter& w, quint32 prefix) const;
+
+private:
+    ByteWriter m_data;
+    QList<quint32> m_offsets;     // 1-based, into the packed bytes
+    QList<quint32> m_descriptors; // form and point count
+};
+
+// The point-array member table of `lists`.
+void writePointArrayMemTblPrefixed(ByteWriter& w, const QList<QList<ObjPoint>>& lists, quint32 prefix);
 // The geometry sub-table onto the end of a shape-table column.
-void writeGeomSubTable(ByteWriter& w, const PointListRefs& lists);
+void writeGeomSubTable(ByteWriter& w, const PackedPointLists& lists);
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>>& lists, quint32 position);
 // The geometry table itself, for a column whose stored offset lies one word
 // before it (tables with biased offsets).
-void writeGeomTable(ByteWriter& w, const PointListRefs& lists);
+void writeGeomTable(ByteWriter& w, const PackedPointLists& lists);
 
 struct PathRow {
-    const QList<ObjPoint>* points = nullptr; // the centre line, never null
     qint32 width = 0;
     quint8 style = 0;
     qint32 beginExt = 0;
@@ -49,8 +63,10 @@ struct PathRow {
 // are returned as the next member's carry. An empty list writes the carry
 // alone and returns its width word.
 quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, quint32 carry);
-void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows);
-QByteArray buildPathSubTable(const QList<PathRow>& rows, quint32 position);
+// `centreLines` holds one list per row.
+void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPointLists& centreLines);
+QByteArray buildPathSubTable(
+    const QList<PathRow>& rows, const QList<QList<ObjPoint>>& centreLines, quint32 position);
 // The box of a path's outline: its points grown by half the width, or by the
 // larger extension for the extension styles (1 and 3). Needs at least one point.
 ObjBox pathOutlineBbox(const QList<ObjPoint>& points, qint32 width, quint8 style, qint32 beginExt, qint32 endExt);
