@@ -73,8 +73,7 @@ void writeBoxShapeTable(
     PendingCol coords{0x304, [&](ByteWriter& w) {
                           w.u32(packBytes(pairIndexes, n - lastGroup, lastGroup));
                           w.u32(kListMarker);
-                          for (const ObjBox& b : boxes)
-                              w.box(b);
+                          w.boxes(boxes);
                       },
         0x100, 4};
     PendingCol types{0x103, [&kinds, n](ByteWriter& w) {
@@ -84,8 +83,11 @@ void writeBoxShapeTable(
                          w.u32(1);
                          w.u32(2);
                          const qint64 entries = 2 * half + 6 - ((n + 1) & 4 ? 2 : 0);
-                         for (qint64 i = 0; i < entries; ++i)
-                             w.u16(i < n ? quint8(i < kinds.size() ? kinds[i] : kBoxType) : 0);
+                         // Filled in place: a call per entry costs more than the entry.
+                         char* entry = w.reserveTail(2 * entries);
+                         for (qint64 i = 0; i < entries; ++i, entry += 2)
+                             qToLittleEndian(quint16(i < n ? quint8(i < kinds.size() ? kinds[i] : kBoxType) : 0), entry);
+                         w.commitTail(2 * entries);
                          w.append(writetemplates::kShapeCol0x103TailTemplate);
                      }};
     writeNestedObjTable(w, quint32(n),

@@ -70,6 +70,15 @@ void ByteWriter::box(const ObjBox& b)
     qToLittleEndian(b.y2, p + 12);
 }
 
+void ByteWriter::boxes(const QList<ObjBox>& list)
+{
+    // A box is its four coordinates, so a list of them is one run of words
+    // (a copy where the host is little-endian).
+    static_assert(sizeof(ObjBox) == 4 * sizeof(qint32));
+    const qsizetype words = 4 * list.size();
+    qToLittleEndian<qint32>(list.constData(), words, room(4 * words));
+}
+
 void ByteWriter::point(const ObjPoint& p)
 {
     i32(p.x);

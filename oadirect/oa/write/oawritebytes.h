@@ -56,6 +56,8 @@ public:
     void values(const QList<quint32>& v, int width, qsizetype count = -1);
     void append(QByteArrayView b);
     void box(const ObjBox& b);
+    // Every box of the list, one after another.
+    void boxes(const QList<ObjBox>& list);
     void point(const ObjPoint& p);
 
     // n zero bytes; nothing for n <= 0.

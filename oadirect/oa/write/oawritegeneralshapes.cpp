@@ -283,12 +283,6 @@ quint32 connectionCarry(const Rows& rows, bool connected)
     return connected ? carrySplit(rows.connRefs).carry : 0;
 }
 
-void writeBoxes(ByteWriter& w, const Rows& rows)
-{
-    for (const ObjBox& b : rows.boxes)
-        w.box(b);
-}
-
 void writeTypeColumn(ByteWriter& w, const Rows& rows, bool connected)
 {
     const qsizetype n = rows.typeCodes.size();
@@ -328,7 +322,7 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, bool 
                            w.u32(connectionCarry(rows, connected));
                            writePaddedSpillIndexCol(w, rows.pairRefs, false);
                            w.u32(kListMarker);
-                           writeBoxes(w, rows);
+                           w.boxes(rows.boxes);
                        }};
         col.subMemberIds = {0x304, 0x100};
         col.subMemberSizes = {16ull * quint64(n) + 4, 4};
@@ -348,7 +342,7 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, bool 
                          const qsizetype last = n ? (n - 1) % 4 + 1 : 0;
                          w.u32(packLowBytes(rows.pairRefs, n - last, last));
                          w.u32(kListMarker);
-                         writeBoxes(w, rows);
+                         w.boxes(rows.boxes);
                          if (n == 0)
                              w.u32(0);
                      },
