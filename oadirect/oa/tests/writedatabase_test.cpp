@@ -3,6 +3,7 @@
 
 #include "oadatabase.h"
 #include "oawritedatabase.h"
+#include "oawritedesign.h"
 #include "writetestutil.h"
 
 #include <QDir>
@@ -214,12 +215,19 @@ TEST(WriteDatabase, ChoosesTheFileForm)
     } cases[] = {
         {"boxes on one pair", {shape(Kind::Box), shape(Kind::Ellipse)}, 21, true},
         {"a box and a text", {shape(Kind::Box), shape(Kind::Text)}, 21, false},
+        {"boxes, then one on another pair", {shape(Kind::Box), shape(Kind::Box), changed(shape(Kind::Box), [](auto& s) {
+             s.layer = 7;
+         })},
+            21, false},
         {"no shapes", {}, 18, false},
     };
     for (const auto& c : cases) {
         oa::OaWriteDatabase w = writer();
         ASSERT_TRUE(w.saveLayoutDesignWithShapes(path, "top", c.shapes, {}, {})) << w.error().toStdString();
         const QByteArray image = readAll(path);
+        // The save gathers the boxes as it checks the shapes; it writes what
+        // the image builder builds from the same shapes.
+        EXPECT_EQ(image, oa::buildShapesDesignImage("top", c.shapes, kClock, false)) << c.name;
         EXPECT_EQ(tocIds(image).size(), c.tocEntries) << c.name;
         EXPECT_EQ(u64At(image, 24 + 8 * (c.tocEntries + 12)), c.boxFile ? 4540u : 4544u) << c.name;
         oa::OaDatabase db;

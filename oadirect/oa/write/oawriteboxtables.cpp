@@ -32,29 +32,49 @@ quint32 packBytes(const QList<quint32>& pairIndexes, qsizetype from, qsizetype c
 
 } // namespace
 
+SinglePairBoxes::SinglePairBoxes(qsizetype expected)
+    : m_kinds(expected, '\0')
+{
+    m_boxes.reserve(expected);
+}
+
+bool SinglePairBoxes::add(const WriteShapeRecord& s)
+{
+    if (!m_qualifies)
+        return false;
+    if (m_boxes.isEmpty()) {
+        m_layer = quint32(s.layer);
+        m_purpose = quint32(s.purpose);
+    }
+    if (quint32(s.layer) != m_layer || quint32(s.purpose) != m_purpose || s.netIndex >= 0 || s.pinIndex >= 0
+        || (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse)) {
+        m_qualifies = false;
+        m_boxes = {};
+        m_kinds = {};
+        return false;
+    }
+    const qsizetype row = m_boxes.size();
+    m_boxes.append(s.bbox);
+    if (row == m_kinds.size())
+        m_kinds.resize(std::max<qsizetype>(2 * row, 64));
+    m_kinds.data()[row] = char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType);
+    return true;
+}
+
 bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>& boxes, QByteArray& kinds,
     quint32& layer, quint32& purpose)
 {
-    if (shapes.isEmpty())
-        return false;
-    layer = quint32(shapes.first().layer);
-    purpose = quint32(shapes.first().purpose);
-    boxes.clear();
-    boxes.reserve(shapes.size());
-    // The type bytes are filled in place: a call per byte costs more than
-    // the record it is read from.
-    kinds.resize(shapes.size());
-    char* kind = kinds.data();
+    SinglePairBoxes taken(shapes.size());
     for (const WriteShapeRecord& s : shapes) {
-        if (quint32(s.layer) != layer || quint32(s.purpose) != purpose || s.netIndex >= 0 || s.pinIndex >= 0
-            || (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse)) {
-            boxes.clear();
-            kinds.clear();
+        if (!taken.add(s))
             return false;
-        }
-        boxes.append(s.bbox);
-        *kind++ = char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType);
     }
+    if (!taken.qualifies())
+        return false;
+    boxes = taken.boxes();
+    kinds = taken.kinds();
+    layer = taken.layer();
+    purpose = taken.purpose();
     return true;
 }
 

@@ -162,8 +162,9 @@ QString checkInstanceValues(qsizetype i, const WriteInstRecord& inst)
 }
 
 // The first input the writer cannot store, as its message; empty when none.
+// With `boxes` the shapes are offered to it in the same pass.
 QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstRecord>& instances,
-    const WriteConnectivity& connectivity, bool checkBoundaries)
+    const WriteConnectivity& connectivity, bool checkBoundaries, SinglePairBoxes* boxes)
 {
     // The shapes' references are found in the same pass as their values (a
     // pass over a million shapes costs more than writing them), and reported
@@ -178,6 +179,8 @@ QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstR
             return error;
         if (danglingShape.isEmpty() && (s.netIndex >= nets || s.pinIndex >= pins))
             danglingShape = danglingShapeReference(i, s, connectivity);
+        if (boxes && !boxes->add(s))
+            boxes = nullptr;
     }
     for (qsizetype i = 0; i < instances.size(); ++i) {
         const WriteInstRecord& inst = instances[i];
@@ -221,16 +224,16 @@ bool OaWriteDatabase::save(const QString& path, const QString& cellName, const Q
 {
     m_error.clear();
     return guarded(m_error, [&] {
-        m_error = checkInput(shapes, instances, connectivity, checkBoundaries);
+        // Boxes on one pair, which take the compact file, are gathered in the
+        // pass that checks the shapes.
+        const bool shapesOnly = instances.isEmpty() && connectivity.isEmpty();
+        SinglePairBoxes boxes(shapesOnly ? shapes.size() : 0);
+        m_error = checkInput(shapes, instances, connectivity, checkBoundaries, shapesOnly ? &boxes : nullptr);
         if (!m_error.isEmpty())
             return false;
-        if (instances.isEmpty() && connectivity.isEmpty()) {
-            QList<ObjBox> boxes;
-            QByteArray kinds;
-            quint32 layer, purpose;
-            if (tryBoxEllipseFastPath(shapes, boxes, kinds, layer, purpose))
-                return writeDesignFile(path, cellName, layer, purpose, boxes, m_error, compress, kinds, saveTime());
-        }
+        if (shapesOnly && boxes.qualifies())
+            return writeDesignFile(path, cellName, boxes.layer(), boxes.purpose(), boxes.boxes(), m_error, compress,
+                boxes.kinds(), saveTime());
         return writeDesignFileGeneral(
             path, cellName, shapes, instances, connectivity, m_error, compress, saveTime());
     });

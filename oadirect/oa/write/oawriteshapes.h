@@ -29,6 +29,33 @@ struct MultiLppRow {
     qint32 count = 0;
 };
 
+// The shapes of the single-pair box and ellipse encoding, taken one at a
+// time (so that a pass over the shapes made for another reason can gather
+// them): they qualify while every shape is an unconnected box or ellipse on
+// the first shape's layer and purpose.
+class SinglePairBoxes {
+public:
+    // `expected`: about how many shapes will be taken.
+    explicit SinglePairBoxes(qsizetype expected);
+
+    // False, and nothing is kept from then on, for a shape that does not qualify.
+    bool add(const WriteShapeRecord& s);
+    // At least one shape was taken and every one qualified.
+    bool qualifies() const { return m_qualifies && !m_boxes.isEmpty(); }
+    const QList<ObjBox>& boxes() const { return m_boxes; }
+    // One type byte per box: 8 box, 3 ellipse.
+    QByteArray kinds() const { return m_kinds.first(m_boxes.size()); }
+    quint32 layer() const { return m_layer; }
+    quint32 purpose() const { return m_purpose; }
+
+private:
+    QList<ObjBox> m_boxes;
+    QByteArray m_kinds; // filled in place, as a call per byte costs more than the record it is read from
+    quint32 m_layer = 0;
+    quint32 m_purpose = 0;
+    bool m_qualifies = true;
+};
+
 // The single-pair box and ellipse encoding: true when every shape is an
 // unconnected box or ellipse on the first shape's layer and purpose; fills
 // the boxes, their type bytes (8 box, 3 ellipse), the layer and the purpose.
