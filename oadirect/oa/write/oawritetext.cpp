@@ -52,6 +52,10 @@ void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<qu
     // 0x305 alignments, 0x306 orientations, 0x307 fonts, 0x300 flags.
     const quint64 ids[7] = {0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x300};
     QList<PendingCol> columns;
+    // Beyond one text each member ends with its list but for the last word,
+    // which opens the next member. (The columns are written below, after
+    // this scope: the carry lives as long as they do.)
+    quint32 carry = 0;
     if (n == 1) {
         const TextRow& r = rows[0];
         QByteArray m[7];
@@ -67,9 +71,6 @@ void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<qu
         for (int i = 0; i < 7; ++i)
             columns.append(fixedCol(ids[i], m[i]));
     } else {
-        // Each member ends with its list but for the last word, which opens
-        // the next member.
-        quint32 carry = 0;
         auto byteColumn = [&](quint64 id, quint8 TextRow::*field) {
             return PendingCol{id, [&carry, &rows, field](ByteWriter& w) {
                                   w.u32(carry);
