@@ -45,6 +45,12 @@ inline ObjBox boundsOf(const QList<ObjPoint>& points)
     return b;
 }
 
+// The smallest box holding both boxes.
+inline ObjBox unite(const ObjBox& a, const ObjBox& b)
+{
+    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
 // Coordinate columns mark an unset value with this word.
 constexpr quint32 kUnsetCoordinate = 0xC8000000u;
 

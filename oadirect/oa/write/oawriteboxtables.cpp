@@ -15,11 +15,6 @@ namespace {
 constexpr quint8 kBoxType = 8;
 constexpr quint8 kEllipseType = 3;
 
-ObjBox unite(const ObjBox& a, const ObjBox& b)
-{
-    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
-}
-
 // The low bytes of the pair indexes of rows [from, from + count), four to a
 // word, the first in the low byte; every row on pair 1 without a list.
 quint32 packBytes(const QList<quint32>& pairIndexes, qsizetype from, qsizetype count)

@@ -75,11 +75,6 @@ namespace {
 
 using Rows = GeneralShapes::Rows;
 
-ObjBox unite(const ObjBox& a, const ObjBox& b)
-{
-    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
-}
-
 void addDrawn(std::optional<ObjBox>& box, const ObjBox& b)
 {
     box = box ? unite(*box, b) : b;
