@@ -64,6 +64,9 @@ public:
     bool readU1MemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
     bool readU2MemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
     bool readIndexMemTblValue(qint64 start, qint64 end, qint64 index, quint32& out) const;
+    // An index column of the Inst or InstHeader table, as references, from
+    // the column's stored offset `at`.
+    bool readInstIndexTbl(qint64 at, qint64 end, QList<quint32>& out) const;
 
     // Instances.
     void decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header);
@@ -116,7 +119,7 @@ public:
     QList<ViaParamRecord> viaParams; // stays here: vias carry copies of theirs
 
 private:
-    enum class ColumnReading { OaIndex, OaUInt16, IndexMem };
+    enum class ColumnReading { OaIndex, OaUInt16, IndexMem, InstIndex };
     // Whole-column readings repeat per row; each is read once per decode.
     const QList<quint32>* cachedColumn(ColumnReading how, qint64 start, qint64 end) const;
     const QList<quint32>* statusColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd) const;

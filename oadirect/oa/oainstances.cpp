@@ -20,11 +20,15 @@ constexpr quint64 kLibName = 1024;
 constexpr quint64 kCellName = 1025;
 constexpr quint64 kViewName = 1026;
 
+// A column's data lies a word after its stored offset.
+constexpr qint64 kColumnData = 4;
 // Where rows start in a column, and how wide they are: a column's rows follow
-// a header of its own.
-constexpr qint64 kFlagsColumnHeader = 20; // bytes before the first flags word
+// a header of its own. From the column's data: the flags after four words
+// (a word, the number of words up to the entries (2), the entry width (2)
+// and one more), the origins after the list marker.
+constexpr qint64 kFlagsColumnHeader = kColumnData + 16;
 constexpr qint64 kFlagsWordSize = 2;
-constexpr qint64 kOriginColumnHeader = 8; // bytes before the first origin
+constexpr qint64 kOriginColumnHeader = kColumnData + 4;
 constexpr qint64 kOriginSize = 8;         // x and y, 32 bits each
 constexpr qint64 kIndexSize = 4;
 constexpr qint64 kU2Size = 2;
@@ -213,6 +217,15 @@ QString OaDesignDecoder::resolveMasterPathForHeader(const NestedToc& headerToc, 
     return lib + QLatin1Char('/') + cell + QLatin1Char('/') + view;
 }
 
+// The kit keeps an index table a word after the column's offset. Files our
+// writer wrote before it placed these two tables' columns as the kit does
+// keep it at the offset.
+bool OaDesignDecoder::readInstIndexTbl(qint64 at, qint64 end, QList<quint32>& out) const
+{
+    return readMarkedIndexTable(reader, at, end, {int(kColumnData)}, IndexEntries::AsReferences, out)
+        || readMarkedIndexTable(reader, at, end, {0}, IndexEntries::AsReferences, out);
+}
+
 // The library, cell and view columns of a header hold 1-based rows of the
 // design name table (the references these columns give, read as references,
 // are its 0-based rows). A library name may combine all three.
@@ -224,7 +237,7 @@ QString OaDesignDecoder::masterFromNameColumns(const NestedToc& headerToc, qint6
     for (quint64 member : {kLibName, kCellName, kViewName}) {
         const qint64 offset = headerToc.columnOffsets.value(member, -1);
         const QList<quint32>* list = offset < 0 ? nullptr
-                                                : cachedColumn(ColumnReading::OaIndex, headerStart + offset, headerEnd);
+                                                : cachedColumn(ColumnReading::InstIndex, headerStart + offset, headerEnd);
         if (!list || row >= quint32(list->size()))
             return QString();
         names[i++] = nameTableEntry((*list)[row]);
@@ -333,10 +346,14 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     const qint64 headerColumnEnd = qMin(instEnd, headerColumn + kIndexSize * n + kColumnSlack);
     QList<quint32> headerRefs;
     QList<quint32> headerBytes;
-    readOaIndexTbl(headerColumn, headerColumnEnd, headerRefs);
+    readInstIndexTbl(headerColumn, headerColumnEnd, headerRefs);
     readU1MemTbl(headerColumn, headerColumnEnd, headerBytes);
-    const QList<quint32> nameRefs =
-        column(kNameRefs, &OaDesignDecoder::readOaIndexTbl, quint64(kIndexSize * n + kColumnSlack));
+    QList<quint32> nameRefs;
+    if (const qint64 offset = tocColumnOffset(toc, kNameRefs); offset >= 0)
+        readInstIndexTbl(instStart + offset,
+            qMin(instEnd, endAfter(instStart + offset + kColumnData,
+                              tocColumnSize(toc, kNameRefs, quint64(kIndexSize * n + kColumnSlack)))),
+            nameRefs);
     const QList<quint32> statusWords = column(kStatus, &OaDesignDecoder::readU2MemTbl, quint64(kU2Size * n + kColumnSlack));
 
     const qint64 originLimit = qMin(instEnd, firstOrigin + kOriginSize * n);

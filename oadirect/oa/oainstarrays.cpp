@@ -142,16 +142,15 @@ void OaDesignDecoder::decodeArrayInstAttrs(InstRecord& record, const NestedToc& 
         if (columnOf(member) < 0 || !readVarMemTblI4(columnOf(member), columnEnd(member), c, spacing[i]))
             return unreadable();
     }
-    const qint64 dimensions = columnOf(771) >= 0 ? columnOf(771) : columnOf(770);
+    // The counts as index tables, as the writer keeps them, else interleaved.
     quint32 rows = 0;
     quint32 cols = 0;
-    if (dimensions < 0)
+    bool counted = true;
+    for (auto [member, value] : {std::pair{quint64(770), &rows}, std::pair{quint64(771), &cols}})
+        counted = counted && columnOf(member) >= 0 && readArrayDimU4(columnOf(member), columnEnd(member), c, *value);
+    const qint64 dimensions = columnOf(771) >= 0 ? columnOf(771) : columnOf(770);
+    if (!counted && (dimensions < 0 || !readArrayInterleavedDims(dimensions, reader.size(), c, rows, cols)))
         return unreadable();
-    if (!readArrayInterleavedDims(dimensions, reader.size(), c, rows, cols)) {
-        for (auto [member, value] : {std::pair{quint64(770), &rows}, std::pair{quint64(771), &cols}})
-            if (columnOf(member) < 0 || !readArrayDimU4(columnOf(member), columnEnd(member), c, *value))
-                return unreadable();
-    }
     if (rows == 0 || cols == 0)
         return unreadable();
     record.isArray = true;

@@ -349,8 +349,8 @@ InstTermLinks OaTableDecoder::readInstTermLinks() const
     if (openFirstTable(kInstTableType, insts)) {
         links.firstInstTerm = readRefs(insts, kFirstInstTermMember);
         links.headerOfInst = readRefs(insts, kInstHeaderMember);
-        // Files of ours keep the Inst table's columns where their offsets
-        // point, a word before where the kit keeps them.
+        // Files our writer wrote before it placed the Inst table's columns as
+        // the kit does keep them where their offsets point, a word early.
         const qint64 column = insts.column(kInstHeaderMember);
         if (links.headerOfInst.isEmpty() && column >= kWordBeforeColumn)
             m_tables.readOaIndexTbl(column - kWordBeforeColumn, insts.columnEnd(kInstHeaderMember), links.headerOfInst);

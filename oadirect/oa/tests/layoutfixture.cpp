@@ -186,9 +186,12 @@ QByteArray DesignFixture::build()
     b.addStrings(m_names);
     b.addSection(11, b.tableBytes(withTableMembers(0, {{257, markedColumn(words, 8)}})));
 
+    // The instance, instance header and via tables' columns begin 4 bytes
+    // after their stored offset, as the kit keeps them.
+    auto exactColumn = [](const QList<quint32>& entries) { return zeros(4) + markedColumn(entries, 0); };
     const quint32 nh = quint32(headers.size());
-    b.addObjectTable(261, 16, withTableMembers(nh, {{1024, markedColumn(libs, 8)}, {1025, markedColumn(cells, 8)},
-                                                      {1026, markedColumn(views, 8)}}));
+    b.addObjectTable(261, 16, withTableMembers(nh, {{1024, exactColumn(libs)}, {1025, exactColumn(cells)},
+                                                      {1026, exactColumn(views)}}));
     QByteArray flags = zeros(20);
     QByteArray origins = zeros(8);
     QByteArray status = le4(kMarker) + le4(2);
@@ -201,13 +204,11 @@ QByteArray DesignFixture::build()
         nameRefs << i.nameRef;
         subData << i.subData;
     }
-    QList<Column> instTable{{259, flags}, {260, markedColumn(subData, 4)}, {768, markedColumn(headerRefs, 8)},
-        {769, origins}, {1024, status}, {1031, markedColumn(nameRefs, 8)}};
+    QList<Column> instTable{{259, flags}, {260, markedColumn(subData, 4)}, {768, exactColumn(headerRefs)},
+        {769, origins}, {1024, status}, {1031, exactColumn(nameRefs)}};
     instTable += instColumns;
     b.addObjectTable(263, 18, withTableMembers(instRowCount ? instRowCount : quint32(insts.size()), instTable));
 
-    // The via tables' columns begin 4 bytes after their stored offset.
-    auto exactColumn = [](const QList<quint32>& entries) { return zeros(4) + markedColumn(entries, 0); };
     auto flagsColumn = [](const QList<quint16>& flags) {
         QByteArray b = zeros(4) + le4(0) + le4(1) + le4(2); // a word, one word to the entries, width 2
         for (quint16 f : flags)

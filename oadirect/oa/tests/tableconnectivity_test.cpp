@@ -189,12 +189,18 @@ TEST(InstanceTerminals, InstanceFromTheInstanceList)
 }
 
 // Files our writer wrote before it kept the kit's lists name each instance
-// terminal's instance in a column of their own (771) and hold no lists.
+// terminal's instance in a column of their own (771) and hold no lists. They
+// also keep the Inst and InstHeader index tables a word before where the kit
+// keeps them.
 TEST(InstanceTerminals, OlderFilesOfOursNameTheInstanceInEachRow)
 {
     oa::OaDatabase db;
     ASSERT_TRUE(db.load(kvtest::sourceDir() + "/oadirect/oa/tests/data/instterms-instance-per-row.oa"))
         << qPrintable(db.error());
+    QStringList instances;
+    for (const oa::InstRecord& inst : db.instances())
+        instances << inst.name + ' ' + inst.libName + '/' + inst.cellName + '/' + inst.viewName;
+    EXPECT_EQ(instances, (QStringList{"M0 analogLib/nmos/symbol", "M1 analogLib/pmos/symbol"}));
     QHash<quint32, QString> instName, netName;
     for (const oa::InstRecord& inst : db.instances())
         instName.insert(quint32(inst.row), inst.name);

@@ -193,13 +193,22 @@ TEST(WriteNested, AlignmentBase)
     }
 }
 
+// The kit's layout: the count words where their offsets point, then a word
+// heading the free rows (none), then each column one word after its offset.
 TEST(WriteNested, OffsetBias)
 {
-    const QByteArray t = oa::writeNestedObjTable(1, {oa::fixedCol(0x300, words({7}))}, 0, 0, 0, true);
+    const QByteArray t = oa::writeNestedObjTable(3, {oa::fixedCol(0x300, words({7}))}, 0, 0, 0, true);
     const NestedTable n = parseNestedTable(t, 0, true);
     EXPECT_EQ(n.dataOffset, 144u);
-    EXPECT_EQ(n.members[0].offset, 140u);
-    EXPECT_EQ(u32At(n.member(0x300), 0), 7u);
+    ASSERT_EQ(n.members.size(), 5);
+    const quint32 counts[] = {0, 8, 3, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(n.members[i].offset, 144u + 4 * i) << i;
+        EXPECT_EQ(u32At(t, qint64(n.members[i].offset)), counts[i]) << i;
+    }
+    EXPECT_EQ(u32At(t, 160), 0xFFFFFFFFu);
+    EXPECT_EQ(n.members[4].offset, 160u);
+    EXPECT_EQ(u32At(t, 164), 7u);
 }
 
 TEST(WriteNested, ColumnsArePaddedAndSplit)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QtEndian>
 
@@ -218,6 +219,122 @@ TEST(WriteCorpus, TableOfContentsLikeRealLayouts)
         names << QStringLiteral("%1 (%2)").arg(id).arg(oa::dataIdName(id));
     std::printf("[ corpus   ] %d layouts of 22.60 compared; ids they hold and a shapes-only writer file does not: %s\n",
         compared, qPrintable(names.join(", ")));
+}
+
+// The column layout of an object table, read from its raw bytes rather than
+// by the reader: the nested contents (8-aligned at the table's leading word)
+// list each member's id and offset.
+struct RawTable {
+    qint64 start = 0;
+    QMap<quint64, quint64> offsets; // member -> stored offset
+};
+
+constexpr quint32 kRawListMarker = 0xC8000000u;
+constexpr quint32 kRawNestedLead = 4;
+
+quint32 rawWord(const QByteArray& file, qint64 at)
+{
+    return at >= 0 && at + 4 <= file.size() ? qFromLittleEndian<quint32>(file.constData() + at) : 0;
+}
+
+// The object tables of a file with nested contents, by data id.
+QMap<quint64, RawTable> rawTables(const oa::OaDatabase& db, const QByteArray& file)
+{
+    QMap<quint64, RawTable> tables;
+    for (const oa::TocEntry& e : db.toc()) {
+        if (e.empty || e.dataId < 11 || e.offset + 8 > quint64(file.size()))
+            continue;
+        const qint64 start = qint64(e.offset);
+        const qint64 contents = (start + rawWord(file, start) + 7) & ~qint64(7);
+        const quint32 capacity = rawWord(file, contents + 8);
+        const quint32 n = rawWord(file, contents + 12);
+        if (n < 5 || n > 200 || capacity < n || contents + 16 + 24 * qint64(n) > file.size())
+            continue;
+        RawTable t;
+        t.start = start;
+        for (quint32 i = 0; i < n; ++i) {
+            const qint64 id = contents + 16 + 8 * qint64(i);
+            const qint64 offset = id + 8 * qint64(n);
+            t.offsets.insert(qFromLittleEndian<quint64>(file.constData() + id),
+                qFromLittleEndian<quint64>(file.constData() + offset));
+        }
+        tables.insert(e.dataId, t);
+    }
+    return tables;
+}
+
+// Where, from a column's stored offset, the first of its first three words
+// equal to `word` lies (0, 4 or 8), or -1.
+int rawWordAt(const QByteArray& file, const RawTable& t, quint64 member, quint32 word)
+{
+    const qint64 column = t.start + qint64(t.offsets.value(member));
+    for (int d : {0, 4, 8})
+        if (rawWord(file, column + d) == word)
+            return d;
+    return -1;
+}
+
+// The kit keeps a table's count words where their offsets point (the first
+// 0, then the rows allocated, then the rows in use) and every column a word
+// after its offset: an index table's list marker there, an instance
+// sub-table's leading word there. A file we write of a corpus design must lay
+// out each column the kit file and ours both hold in that form as the kit
+// file does.
+TEST(WriteCorpus, ColumnsWhereTheKitKeepsThem)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const char* const designs[] = {"c9saunders-ece571comparator/AND3_4x/schematic/sch.oa",
+        "c9saunders-ece571comparator/AND3_4x/layout/layout.oa", "micahsee-ee477/20_bit_reg/schematic/sch.oa"};
+    constexpr quint64 kInstTable = 0x107;
+    for (const char* design : designs) {
+        const QString path = corpus + '/' + QLatin1String(design);
+        QFile kitFile(path);
+        oa::OaDatabase kit;
+        ASSERT_TRUE(kit.load(path) && kitFile.open(QIODevice::ReadOnly)) << design;
+        const QByteArray kitBytes = kitFile.readAll();
+        const oa::WriteDesignRecords w = oa::toWriteDesign(kit);
+        const QByteArray oursBytes =
+            oa::buildGeneralDesignImage("top", w.shapes, w.instances, w.connectivity, kClock, false);
+        oa::OaDatabase ours;
+        ASSERT_TRUE(ours.loadData(oursBytes)) << design;
+
+        const QMap<quint64, RawTable> kitTables = rawTables(kit, kitBytes);
+        const QMap<quint64, RawTable> ourTables = rawTables(ours, oursBytes);
+        QStringList misplaced;
+        int compared = 0;
+        for (auto it = ourTables.cbegin(); it != ourTables.cend(); ++it) {
+            const RawTable& t = it.value();
+            const quint32 allocated = rawWord(oursBytes, t.start + qint64(t.offsets.value(2)));
+            const quint32 rows = rawWord(oursBytes, t.start + qint64(t.offsets.value(3)));
+            if (rawWord(oursBytes, t.start + qint64(t.offsets.value(1))) != 0 || allocated < 1 || rows > allocated)
+                misplaced << QStringLiteral("table %1: counts %2 allocated, %3 rows").arg(it.key()).arg(allocated).arg(rows);
+            const auto kitTable = kitTables.constFind(it.key());
+            if (kitTable == kitTables.cend())
+                continue;
+            for (auto m = t.offsets.cbegin(); m != t.offsets.cend(); ++m) {
+                if (m.key() < 256 || !kitTable->offsets.contains(m.key()))
+                    continue;
+                QList<quint32> forms{kRawListMarker};
+                if (it.key() == kInstTable)
+                    forms << kRawNestedLead;
+                for (quint32 form : forms) {
+                    const int theirs = rawWordAt(kitBytes, *kitTable, m.key(), form);
+                    const int mine = rawWordAt(oursBytes, t, m.key(), form);
+                    if (theirs != 4 || mine < 0)
+                        continue;
+                    ++compared;
+                    if (mine != theirs)
+                        misplaced << QStringLiteral("table %1 member %2: at offset + %3, the kit's at + %4")
+                                         .arg(it.key())
+                                         .arg(m.key())
+                                         .arg(mine)
+                                         .arg(theirs);
+                }
+            }
+        }
+        EXPECT_GT(compared, 20) << design;
+        EXPECT_TRUE(misplaced.isEmpty()) << design << ": " << misplaced.join("; ").toStdString();
+    }
 }
 
 } // namespace

@@ -240,7 +240,7 @@ TEST(WriteDesign, InstanceTerminalsListedAsTheKitListsThem)
     const QByteArray file = image("top", s.shapes, s.insts, s.c);
     const NestedTable instTerms = parseNestedTable(tableOf(file, 265), 0, true);
     const NestedTable nets = parseNestedTable(tableOf(file, 257), 0, true);
-    const NestedTable insts = parseNestedTable(tableOf(file, 263));
+    const NestedTable insts = parseNestedTable(tableOf(file, 263), 0, true);
     const QByteArray list = words({0xC8000000u, 1});
     const quint32 end = 0x02, back2 = 0x0B;
     const auto entries = [](std::initializer_list<quint8> values) {
@@ -254,10 +254,9 @@ TEST(WriteDesign, InstanceTerminalsListedAsTheKitListsThem)
     EXPECT_FALSE(instTerms.has(770));
     EXPECT_FALSE(instTerms.has(771)) << "no row names its instance";
     // First rows plus one: net 0 starts at row 4, net 3 at row 1; instance 0
-    // at row 0, 1 at row 3, 2 at row 4. The Inst table's column, as the
-    // kit's, begins a word after its offset.
+    // at row 0, 1 at row 3, 2 at row 4.
     EXPECT_EQ(nets.member(771), list + entries({5, 0, 0, 2, 0, 0}));
-    EXPECT_EQ(insts.member(1025), words({0}) + list + entries({1, 4, 5, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(insts.member(1025), list + entries({1, 4, 5, 0, 0, 0, 0, 0}));
 }
 
 TEST(WriteDesign, InstanceTerminalNamesReadBackFromTheirHeader)
@@ -326,6 +325,9 @@ TEST(WriteDesign, InstancesReadBack)
                                           array(2, 3), vector("", 4, 2)}},
         // Without vectors, arrays still find their sub-table rows.
         {"arrays after scalars", scalars(5, 2) + QList<WriteInstRecord>{array(2, 3), inst("X", "nmos"), array(7, 1)}},
+        // Each array's counts beside the next one's.
+        {"eight arrays", {array(1, 2), array(2, 3), array(3, 4), array(4, 5), array(5, 6), array(6, 7), array(7, 8),
+                             array(8, 9)}},
         {"ranges both ways", {vector("U", 0, 3), vector("W", 7, 4)}},
         {"two masters", scalars(2, 2)},
         {"80 masters", scalars(160, 80)},

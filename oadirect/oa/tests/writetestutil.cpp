@@ -42,11 +42,18 @@ std::string spaced(const QByteArray& b)
     return b.toHex(' ').toStdString();
 }
 
+namespace {
+
+// The four count words sit where their offsets point, biased or not.
+constexpr quint64 kLastCountMember = 4;
+
+} // namespace
+
 QByteArray NestedTable::member(quint64 id) const
 {
     for (const NestedMember& m : members) {
         if (m.id == id)
-            return bytes.mid(qsizetype(m.offset + bias), qsizetype(m.size));
+            return bytes.mid(qsizetype(m.offset + (id > kLastCountMember ? bias : 0)), qsizetype(m.size));
     }
     return {};
 }
@@ -55,7 +62,7 @@ QByteArray NestedTable::from(quint64 id, qsizetype length) const
 {
     for (const NestedMember& m : members) {
         if (m.id == id)
-            return bytes.mid(qsizetype(m.offset + bias), length);
+            return bytes.mid(qsizetype(m.offset + (id > kLastCountMember ? bias : 0)), length);
     }
     return {};
 }

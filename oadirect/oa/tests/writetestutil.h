@@ -35,7 +35,7 @@ struct NestedTable {
     quint64 dataOffset = 0;
     quint32 capacity = 0;
     QList<NestedMember> members;
-    quint64 bias = 0; // 4 when the offsets are stored biased
+    quint64 bias = 0; // 4 when the columns start a word after their offsets
 
     // The member's bytes (empty when absent).
     QByteArray member(quint64 id) const;

@@ -30,7 +30,7 @@ QByteArray buildBoundaryTable(const QList<QList<ObjPoint>>& boundaries, const QL
         {0x300, [n](ByteWriter& w) { writeIndexArray(w, QList<quint32>(n, 0)); }},
         {0x301,
             [&](ByteWriter& w) {
-                w.u32(0);
+                w.u32(kListMarker);
                 for (const QList<ObjPoint>& b : boundaries)
                     w.box(boundsOf(b));
             }},

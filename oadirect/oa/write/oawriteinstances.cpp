@@ -40,15 +40,28 @@ PendingCol indexCol(quint64 id, const QList<quint32>& values)
 PendingCol subTableCol(quint64 id, quint32 rows, QList<PendingCol> columns)
 {
     return {id, [rows, columns = std::move(columns)](ByteWriter& w) {
-                w.append(writeNestedObjTable(rows, columns, 0, 0, quint32(w.size() % 8), false));
+                w.append(writeNestedObjTable(rows, columns, 0, 0, quint32(w.size() % 8), true));
             }};
+}
+
+// Instance flag words behind the header the kit gives them: a word, the
+// number of words up to the entries (2), the entry width (2) and one more.
+void writeInstFlagsCol(ByteWriter& w, const QList<quint16>& flags)
+{
+    w.u32(0);
+    w.u32(2);
+    w.u32(2);
+    w.u32(2);
+    for (quint16 f : flags)
+        w.u16(f);
+    w.align(4);
 }
 
 } // namespace
 
 void writeVarMemTblI4(ByteWriter& w, const QList<qint32>& values)
 {
-    w.zeros(12);
+    w.u32(kListMarker);
     for (qint32 v : values)
         w.i32(v);
 }
@@ -66,14 +79,8 @@ QByteArray buildInstHeaderTable(const QList<quint32>& libRows, const QList<quint
         counts.append(quint32(names.size()) + 1);
     const bool anyNames = std::any_of(termNameRefs.begin(), termNameRefs.end(), [](const auto& n) { return !n.isEmpty(); });
     if (anyNames) {
-        // The header's other columns are read where their offsets point;
-        // these two, as in real files, one word after.
-        cols.append({3840, [&counts](ByteWriter& w) {
-                         w.u32(0);
-                         writeIndexArray(w, counts);
-                     }});
+        cols.append(indexCol(3840, counts));
         cols.append({1287, [&termNameRefs](ByteWriter& w) {
-                         w.u32(0);
                          for (const QList<quint32>& names : termNameRefs) {
                              if (names.isEmpty())
                                  continue;
@@ -87,7 +94,7 @@ QByteArray buildInstHeaderTable(const QList<quint32>& libRows, const QList<quint
                          }
                      }});
     }
-    QByteArray table = writeNestedObjTable(quint32(libs.size()), cols);
+    QByteArray table = writeNestedObjTable(quint32(libs.size()), cols, 0, 0, 0, true);
     table.append(16, '\0');
     return table;
 }
@@ -143,26 +150,15 @@ QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<q
     QList<PendingCol> cols{indexCol(768, masters),
         {769,
             [&origins](ByteWriter& w) {
-                w.zeros(8);
+                w.u32(kListMarker);
                 for (const ObjPoint& o : origins)
                     w.point(o);
             }},
-        indexCol(1031, names),
-        {259,
-            [&flags](ByteWriter& w) {
-                w.zeros(20);
-                for (quint16 f : flags)
-                    w.u16(f);
-                w.align(4);
-            }},
+        indexCol(1031, names), {259, [&flags](ByteWriter& w) { writeInstFlagsCol(w, flags); }},
         indexCol(1024, status)};
-    // Each instance's first instance terminal (row plus one, 0 none), where
-    // the kit keeps it: a word after the offset, as the header's term names.
+    // Each instance's first instance terminal (row plus one, 0 none).
     if (std::any_of(firstInstTermRefs.begin(), firstInstTermRefs.end(), [](quint32 ref) { return ref != 0; }))
-        cols.append({1025, [&firstInstTermRefs](ByteWriter& w) {
-                         w.u32(0);
-                         writeIndexArray(w, firstInstTermRefs);
-                     }});
+        cols.append(indexCol(1025, firstInstTermRefs));
     // Each row's sub-table row, plus one (0: none); without it readers fall
     // back to another member and lose an array's attributes.
     if (anyArray || !vecDefs.isEmpty() || !bitDefs.isEmpty())
@@ -178,7 +174,7 @@ QByteArray buildInstTable(const QList<WriteInstRecord>& instances, const QList<q
             {indexCol(768, vecDefs), indexCol(769, vecLow), indexCol(770, vecHigh)}));
     if (!bitDefs.isEmpty())
         cols.append(subTableCol(1035, quint32(bitDefs.size()), {indexCol(768, bitDefs), indexCol(769, bitIndex)}));
-    return writeNestedObjTable(quint32(n), cols);
+    return writeNestedObjTable(quint32(n), cols, 0, 0, 0, true);
 }
 
 QByteArray buildVectorInstDefTable(

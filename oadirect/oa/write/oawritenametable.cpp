@@ -35,11 +35,8 @@ QByteArray connNameTableHead(qsizetype entries)
 
 QByteArray buildNameTable(const QList<quint32>& entries)
 {
-    const PendingCol column(0x101, [&](ByteWriter& w) {
-        w.zeros(8);
-        writeIndexArray(w, entries);
-    });
-    return writeNestedObjTable(quint32(entries.size()), {column});
+    const PendingCol column(0x101, [&](ByteWriter& w) { writeIndexArray(w, entries); });
+    return writeNestedObjTable(quint32(entries.size()), {column}, 0, 0, 0, true);
 }
 
 QByteArray buildSdkConnNameTable(const QByteArray& byteList)

@@ -4,10 +4,13 @@ namespace oa {
 
 namespace {
 
+constexpr quint32 kNoFreeRow = 0xFFFFFFFFu;
+
 struct Entry {
     quint64 id;
-    quint64 offset;
+    quint64 offset; // where the member's bytes start in the table
     quint64 size;
+    bool count = false; // one of the four count words
 };
 
 quint32 entryCount(const QList<PendingCol>& columns)
@@ -55,13 +58,19 @@ void writeNestedObjTableAt(ByteWriter& w, quint32 rowCount, const QList<PendingC
             allocated *= 2;
     }
 
+    // With the bias (the kit's layout), the count words stay where their
+    // offsets point and every column starts one word after its offset; the
+    // word between the counts and the first column heads the free rows (none).
+    const quint64 bias = offsetBias ? 4 : 0;
     QList<Entry> entries;
     entries.reserve(n);
     const quint32 counts[4] = {0, quint32(allocated), rowCount, 0};
     for (quint64 i = 0; i < 4; ++i) {
-        entries.append({i + 1, quint64(w.size() - table), 4});
+        entries.append({i + 1, quint64(w.size() - table), 4, true});
         w.u32(counts[i]);
     }
+    if (offsetBias)
+        w.u32(kNoFreeRow);
 
     for (const PendingCol& c : columns) {
         const quint64 start = quint64(w.size() - table);
@@ -86,10 +95,9 @@ void writeNestedObjTableAt(ByteWriter& w, quint32 rowCount, const QList<PendingC
         }
     }
 
-    const quint64 bias = offsetBias ? 4 : 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         w.patch64(idsAt + 8 * i, entries[i].id);
-        w.patch64(idsAt + 8 * (n + i), entries[i].offset - bias);
+        w.patch64(idsAt + 8 * (n + i), entries[i].offset - (entries[i].count ? 0 : bias));
         w.patch64(idsAt + 8 * (2 * n + i), entries[i].size);
     }
 }

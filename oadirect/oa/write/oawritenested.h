@@ -44,7 +44,9 @@ PendingCol fixedCol(quint64 memberId, QByteArray bytes);
 // Lays out a nested object table. `tocCapacity` 0 = as many slots as entries;
 // `allocatedRows` 0 = the smallest power of two >= 8 and >= rowCount;
 // `alignmentBase` is where the table's first byte will land in its enclosing
-// buffer (only mod 8 matters); with `offsetBias` every TOC offset is stored 4 less.
+// buffer (only mod 8 matters). `offsetBias` lays the table out as the kit
+// does: the count words where their offsets point, a free-row word after
+// them, and every column one word after its offset (stored 4 less).
 QByteArray writeNestedObjTable(quint32 rowCount, const QList<PendingCol>& columns, quint32 tocCapacity = 0,
     quint32 allocatedRows = 0, quint32 alignmentBase = 0, bool offsetBias = false);
 // The same table written straight onto the end of `w` (its alignment taken
