@@ -193,6 +193,17 @@ TEST(WriteNested, AlignmentBase)
     }
 }
 
+// With free slots in the contents, the data starts 20 + 24 x capacity bytes
+// into the table whether the contents needed padding or not, as in the kit's
+// files.
+TEST(WriteNested, FreeSlotsEndWhereTheKitEndsThem)
+{
+    for (quint32 base : {0u, 4u}) {
+        const NestedTable n = parseNestedTable(oa::writeNestedObjTable(1, {}, 6, 0, base), base);
+        EXPECT_EQ(n.dataOffset, 20u + 24u * 6) << base;
+    }
+}
+
 // The kit's layout: the count words where their offsets point, then a word
 // heading the free rows (none), then each column one word after its offset.
 TEST(WriteNested, OffsetBias)

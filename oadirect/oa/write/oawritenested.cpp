@@ -5,6 +5,8 @@ namespace oa {
 namespace {
 
 constexpr quint32 kNoFreeRow = 0xFFFFFFFFu;
+// The leading word and the contents' head (data offset, capacity, count).
+constexpr qint64 kContentsReserve = 20;
 
 struct Entry {
     quint64 id;
@@ -47,8 +49,11 @@ void writeNestedObjTableAt(ByteWriter& w, quint32 rowCount, const QList<PendingC
     w.u32(n);
     const qint64 idsAt = w.size();
     w.zeros(qint64(n) * 24);
+    // The kit puts the data of a table with free slots in its contents 20 +
+    // 24 x capacity bytes from the table's start, whether the contents needed
+    // padding or not.
     if (capacity > n)
-        w.zeros(24 * qint64(capacity - n) - 4);
+        w.zeros(table + kContentsReserve + 24 * qint64(capacity) - w.size());
     w.patch64(dataOffsetAt, quint64(w.size() - table));
 
     quint64 allocated = allocatedRows;
