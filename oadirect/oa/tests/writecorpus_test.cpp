@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -237,30 +238,48 @@ quint32 rawWord(const QByteArray& file, qint64 at)
     return at >= 0 && at + 4 <= file.size() ? qFromLittleEndian<quint32>(file.constData() + at) : 0;
 }
 
+// The table whose leading word lies at `start`, when its contents hold at
+// least the four count members and one more.
+std::optional<RawTable> rawTableAt(const QByteArray& file, qint64 start)
+{
+    if (start < 0 || start + 8 > file.size())
+        return std::nullopt;
+    const qint64 contents = (start + rawWord(file, start) + 7) & ~qint64(7);
+    const quint32 capacity = rawWord(file, contents + 8);
+    const quint32 n = rawWord(file, contents + 12);
+    if (n < 5 || n > 200 || capacity < n || contents + 16 + 24 * qint64(n) > file.size())
+        return std::nullopt;
+    RawTable t;
+    t.start = start;
+    for (quint32 i = 0; i < n; ++i) {
+        const qint64 id = contents + 16 + 8 * qint64(i);
+        const qint64 offset = id + 8 * qint64(n);
+        t.offsets.insert(qFromLittleEndian<quint64>(file.constData() + id),
+            qFromLittleEndian<quint64>(file.constData() + offset));
+    }
+    return t;
+}
+
 // The object tables of a file with nested contents, by data id.
 QMap<quint64, RawTable> rawTables(const oa::OaDatabase& db, const QByteArray& file)
 {
     QMap<quint64, RawTable> tables;
     for (const oa::TocEntry& e : db.toc()) {
-        if (e.empty || e.dataId < 11 || e.offset + 8 > quint64(file.size()))
+        if (e.empty || e.dataId < 11)
             continue;
-        const qint64 start = qint64(e.offset);
-        const qint64 contents = (start + rawWord(file, start) + 7) & ~qint64(7);
-        const quint32 capacity = rawWord(file, contents + 8);
-        const quint32 n = rawWord(file, contents + 12);
-        if (n < 5 || n > 200 || capacity < n || contents + 16 + 24 * qint64(n) > file.size())
-            continue;
-        RawTable t;
-        t.start = start;
-        for (quint32 i = 0; i < n; ++i) {
-            const qint64 id = contents + 16 + 8 * qint64(i);
-            const qint64 offset = id + 8 * qint64(n);
-            t.offsets.insert(qFromLittleEndian<quint64>(file.constData() + id),
-                qFromLittleEndian<quint64>(file.constData() + offset));
-        }
-        tables.insert(e.dataId, t);
+        if (const std::optional<RawTable> t = rawTableAt(file, qint64(e.offset)))
+            tables.insert(e.dataId, *t);
     }
     return tables;
+}
+
+// A table's members and their offsets, for a message.
+QString offsetList(const RawTable& t)
+{
+    QStringList out;
+    for (auto it = t.offsets.cbegin(); it != t.offsets.cend(); ++it)
+        out << QStringLiteral("%1:%2").arg(it.key(), 0, 16).arg(it.value());
+    return out.join(' ');
 }
 
 // Where, from a column's stored offset, the first of its first three words
@@ -274,18 +293,45 @@ int rawWordAt(const QByteArray& file, const RawTable& t, quint64 member, quint32
     return -1;
 }
 
+// Whether a table's count words read as counts: the first 0, then the rows
+// allocated (at least one), then the rows in use.
+bool rawCountsPlausible(const QByteArray& file, const RawTable& t)
+{
+    auto count = [&](quint64 member) { return rawWord(file, t.start + qint64(t.offsets.value(member))); };
+    return t.offsets.contains(1) && t.offsets.contains(3) && count(1) == 0 && count(2) >= 1 && count(2) >= count(3);
+}
+
+// Where, from a column's stored offset, a sub-table begins (0, 4 or 8), or -1.
+// A word 4 just before a sub-table reaches the same contents, but its counts
+// then read a word early.
+int rawSubTableAt(const QByteArray& file, const RawTable& t, quint64 member)
+{
+    const qint64 column = t.start + qint64(t.offsets.value(member));
+    for (int d : {0, 4, 8}) {
+        if (rawWord(file, column + d) != kRawNestedLead)
+            continue;
+        if (const std::optional<RawTable> sub = rawTableAt(file, column + d); sub && rawCountsPlausible(file, *sub))
+            return d;
+    }
+    return -1;
+}
+
 // The kit keeps a table's count words where their offsets point (the first
 // 0, then the rows allocated, then the rows in use) and every column a word
-// after its offset: an index table's list marker there, an instance
-// sub-table's leading word there. A file we write of a corpus design must lay
-// out each column the kit file and ours both hold in that form as the kit
-// file does.
+// after its offset: an index table's list marker there, a nested sub-table's
+// leading word there (an instance's, a shape table's arcs). A file we write
+// of a corpus design must lay out each column the kit file and ours both hold
+// in that form as the kit file does.
 TEST(WriteCorpus, ColumnsWhereTheKitKeepsThem)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
     const char* const designs[] = {"c9saunders-ece571comparator/AND3_4x/schematic/sch.oa",
-        "c9saunders-ece571comparator/AND3_4x/layout/layout.oa", "micahsee-ee477/20_bit_reg/schematic/sch.oa"};
-    constexpr quint64 kInstTable = 0x107;
+        "c9saunders-ece571comparator/AND3_4x/layout/layout.oa", "micahsee-ee477/20_bit_reg/schematic/sch.oa",
+        // Arcs: one, the kit's sub-table at either alignment, five.
+        "c9saunders-ece571comparator/AND3_4x/symbol/symbol.oa", "huytran-007-094-lib/NAND2_094/symbol/symbol.oa",
+        "micahsee-ee477/XOR_1X/symbol/symbol.oa"};
+    // Table and member of the sub-tables the writer lays out whole as the kit.
+    const QSet<std::pair<quint64, quint64>> kLaidOutAsTheKit{{271, 774}};
     for (const char* design : designs) {
         const QString path = corpus + '/' + QLatin1String(design);
         QFile kitFile(path);
@@ -314,21 +360,38 @@ TEST(WriteCorpus, ColumnsWhereTheKitKeepsThem)
             for (auto m = t.offsets.cbegin(); m != t.offsets.cend(); ++m) {
                 if (m.key() < 256 || !kitTable->offsets.contains(m.key()))
                     continue;
-                QList<quint32> forms{kRawListMarker};
-                if (it.key() == kInstTable)
-                    forms << kRawNestedLead;
-                for (quint32 form : forms) {
-                    const int theirs = rawWordAt(kitBytes, *kitTable, m.key(), form);
-                    const int mine = rawWordAt(oursBytes, t, m.key(), form);
-                    if (theirs != 4 || mine < 0)
+                const std::pair<const char*, int> forms[] = {
+                    {"list", rawWordAt(kitBytes, *kitTable, m.key(), kRawListMarker)},
+                    {"sub-table", rawSubTableAt(kitBytes, *kitTable, m.key())}};
+                const int mine[] = {
+                    rawWordAt(oursBytes, t, m.key(), kRawListMarker), rawSubTableAt(oursBytes, t, m.key())};
+                for (int f = 0; f < 2; ++f) {
+                    const auto [form, theirs] = forms[f];
+                    if (theirs != 4 || mine[f] < 0)
                         continue;
                     ++compared;
-                    if (mine != theirs)
-                        misplaced << QStringLiteral("table %1 member %2: at offset + %3, the kit's at + %4")
+                    if (mine[f] != theirs)
+                        misplaced << QStringLiteral("table %1 member %2: %3 at offset + %4, the kit's at + %5")
                                          .arg(it.key())
                                          .arg(m.key())
-                                         .arg(mine)
+                                         .arg(QLatin1String(form))
+                                         .arg(mine[f])
                                          .arg(theirs);
+                }
+                // The sub-tables laid out whole as the kit lays them out keep
+                // their members where the kit does, for as many rows.
+                if (kLaidOutAsTheKit.contains({it.key(), m.key()}) && forms[1].second == 4 && mine[1] == 4) {
+                    const RawTable kitSub =
+                        *rawTableAt(kitBytes, kitTable->start + qint64(kitTable->offsets.value(m.key())) + 4);
+                    const RawTable ourSub = *rawTableAt(oursBytes, t.start + qint64(m.value()) + 4);
+                    ++compared;
+                    if (rawWord(kitBytes, kitSub.start + qint64(kitSub.offsets.value(3)))
+                            == rawWord(oursBytes, ourSub.start + qint64(ourSub.offsets.value(3)))
+                        && kitSub.offsets != ourSub.offsets)
+                        misplaced << QStringLiteral("table %1 member %2: sub-table members at %3, the kit's at %4")
+                                         .arg(it.key())
+                                         .arg(m.key())
+                                         .arg(offsetList(ourSub), offsetList(kitSub));
                 }
             }
         }

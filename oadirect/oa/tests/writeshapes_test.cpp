@@ -118,7 +118,8 @@ TEST(WriteGeneralShapes, PolygonAndText)
     EXPECT_EQ(t.shapes.member(0x103).left(16), words({6, 16, 1, 2}));
     EXPECT_EQ(typeEntries(t.shapes.member(0x103)), (QList<quint16>{7, 9, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(t.shapes.member(0x103).right(292), oa::writetemplates::kShapeCol0x103TailTemplate);
-    EXPECT_EQ(spaced(t.shapes.member(0x305)), spaced(hex("64000000")));
+    // The mark, then where the kit keeps it the number of text displays: none.
+    EXPECT_EQ(spaced(t.shapes.member(0x305)), spaced(hex("64000000 00000000")));
     EXPECT_EQ(t.shapes.allocatedRows(), 8u);
 }
 
@@ -224,11 +225,16 @@ TEST(WriteGeneralShapes, ArcsAndDonuts)
     donut.holeRadius = 80;
     const Tables t = general({arc, donut});
     EXPECT_EQ(typeEntries(t.shapes.member(0x103)).mid(0, 2), (QList<quint16>{0, 1}));
+    // The arcs before the other sub-tables, as the kit keeps them.
+    const QList<quint64> ids = t.shapes.ids();
+    EXPECT_EQ(ids.indexOf(0x306), ids.indexOf(0x103) + 1);
     const QByteArray arcs = t.shapes.member(0x306);
-    const NestedTable arcTable = parseNestedTable(arcs, quint32(t.shapes.members[t.shapes.ids().indexOf(0x306)].offset));
+    const NestedTable arcTable =
+        parseNestedTable(arcs.mid(4), quint32(t.shapes.members[t.shapes.ids().indexOf(0x306)].offset + 4), true);
     double stop;
-    std::memcpy(&stop, arcTable.member(0x302).constData() + 12, 8);
+    std::memcpy(&stop, arcTable.member(0x302).constData() + 4, 8);
     EXPECT_DOUBLE_EQ(stop, 0.5 + M_PI / 2);
+    EXPECT_EQ(arcTable.member(0x300).mid(4), words({quint32(-100), quint32(-100), 100, 100}));
     const NestedTable donuts =
         parseNestedTable(t.shapes.member(0x307), quint32(t.shapes.members[t.shapes.ids().indexOf(0x307)].offset));
     EXPECT_EQ(donuts.member(0x300).mid(12), words({50, 50}));

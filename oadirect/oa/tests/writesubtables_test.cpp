@@ -384,23 +384,32 @@ TEST(WriteText, MoreThanFourTexts)
     EXPECT_EQ(t.allocatedRows(), 16u);
 }
 
-TEST(WriteCurves, ArcAndDonutMembers)
+// Arcs as the kit keeps them: one word into the column, then a table in the
+// kit's layout with room for eight members and its data 212 bytes in at
+// either alignment, each arc's ellipse box and angles behind the list marker.
+TEST(WriteCurves, ArcMembers)
 {
-    NestedTable t = parseNestedTable(oa::buildArcSubTable({0.0}, {M_PI / 2}, 0));
-    EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x301, 0x302}));
-    EXPECT_EQ(t.member(0x301), QByteArray(20, '\0'));
-    EXPECT_EQ(spaced(t.member(0x302)), spaced(QByteArray(12, '\0') + hex("182D4454FB21F93F")));
-    t = parseNestedTable(oa::buildArcSubTable({-1.0}, {1.0}, 0));
-    EXPECT_EQ(t.member(0x301).mid(12), hex("000000000000F0BF"));
+    for (quint32 position : {0u, 4u}) {
+        const QByteArray column = oa::buildArcSubTable({{-10, -20, 30, 40}}, {0.0}, {M_PI / 2}, position);
+        EXPECT_EQ(u32At(column, 0), 0u) << position;
+        const NestedTable t = parseNestedTable(column.mid(4), (position + 4) % 8, true);
+        EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x300, 0x301, 0x302})) << position;
+        EXPECT_EQ(t.capacity, 8u) << position;
+        EXPECT_EQ(t.dataOffset, 212u) << position;
+        EXPECT_EQ(u32At(t.bytes, 228), 0xFFFFFFFFu) << position;
+        EXPECT_EQ(spaced(t.member(0x300)), spaced(hex("000000C8 F6FFFFFF ECFFFFFF 1E000000 28000000"))) << position;
+        EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("000000C8 0000000000000000"))) << position;
+        EXPECT_EQ(spaced(t.member(0x302)), spaced(hex("000000C8 182D4454FB21F93F"))) << position;
+    }
     QList<double> nine(9, 0.5);
-    EXPECT_EQ(parseNestedTable(oa::buildArcSubTable(nine, nine, 0)).allocatedRows(), 16u);
-    // A position of 4 is the table's own alignment base: no padding in front.
-    const QByteArray at4 = oa::buildArcSubTable({0.0}, {1.0}, 4);
-    EXPECT_EQ(u32At(at4, 0), 4u);
-    EXPECT_EQ(parseNestedTable(at4, 4).dataOffsetAt, 4);
+    const QByteArray many = oa::buildArcSubTable(QList<oa::ObjBox>(9), nine, nine, 0);
+    EXPECT_EQ(parseNestedTable(many.mid(4), 4, true).allocatedRows(), 16u);
+}
 
+TEST(WriteCurves, DonutMembers)
+{
     // Radii are index columns: a leading word, then the radii plus one.
-    t = parseNestedTable(oa::buildDonutSubTable({{10, -10}}, {0}, {50}, 0));
+    NestedTable t = parseNestedTable(oa::buildDonutSubTable({{10, -10}}, {0}, {50}, 0));
     EXPECT_EQ(t.ids(), (QList<quint64>{1, 2, 3, 4, 0x300, 0x301, 0x302}));
     EXPECT_EQ(spaced(t.member(0x300)), spaced(QByteArray(12, '\0') + hex("0A000000 F6FFFFFF")));
     EXPECT_EQ(spaced(t.member(0x301)), spaced(hex("00000000 000000C8 01000000 01000000")));

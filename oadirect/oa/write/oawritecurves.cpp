@@ -1,5 +1,6 @@
-// The arc and donut sub-tables. Unlike the other sub-tables they are appended
-// to their column as they are, at the column's own alignment.
+// The arc and donut sub-tables. The arcs sit one word into their column, as
+// the other sub-tables do; the donuts are appended to their column as they
+// are, at the column's own alignment.
 
 #include "oawritenested.h"
 #include "oawriteshapecolumns.h"
@@ -20,18 +21,26 @@ void writeRadii(ByteWriter& w, const QList<quint32>& radii)
 
 } // namespace
 
-void writeVarMemTblDoubles(ByteWriter& w, const QList<double>& values)
+void writeArcSubTable(ByteWriter& w, const QList<ObjBox>& ellipses, const QList<double>& startAngles,
+    const QList<double>& stopAngles)
 {
-    w.zeros(12);
-    for (double v : values)
-        w.f64(v);
-}
-
-void writeArcSubTable(ByteWriter& w, const QList<double>& startAngles, const QList<double>& stopAngles)
-{
-    PendingCol start{0x301, [&startAngles](ByteWriter& w) { writeVarMemTblDoubles(w, startAngles); }};
-    PendingCol stop{0x302, [&stopAngles](ByteWriter& w) { writeVarMemTblDoubles(w, stopAngles); }};
-    writeNestedObjTable(w, quint32(startAngles.size()), {start, stop});
+    // As the kit writes them: the ellipses' boxes and both angle lists each
+    // behind the list marker, in its layout with room for eight members.
+    constexpr quint32 kArcTocCapacity = 8;
+    PendingCol boxes{0x300, [&ellipses](ByteWriter& w) {
+                         w.u32(kListMarker);
+                         w.boxes(ellipses);
+                     }};
+    auto angles = [](quint64 id, const QList<double>& values) {
+        return PendingCol{id, [&values](ByteWriter& w) {
+                              w.u32(kListMarker);
+                              for (double v : values)
+                                  w.f64(v);
+                          }};
+    };
+    openShapeSubTable(w);
+    writeNestedObjTable(w, quint32(startAngles.size()), {boxes, angles(0x301, startAngles), angles(0x302, stopAngles)},
+        kArcTocCapacity, 0, true);
 }
 
 void writeDonutSubTable(ByteWriter& w, const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,
@@ -47,9 +56,10 @@ void writeDonutSubTable(ByteWriter& w, const QList<ObjPoint>& centres, const QLi
     writeNestedObjTable(w, quint32(centres.size()), {centre, hole, outer});
 }
 
-QByteArray buildArcSubTable(const QList<double>& startAngles, const QList<double>& stopAngles, quint32 position)
+QByteArray buildArcSubTable(const QList<ObjBox>& ellipses, const QList<double>& startAngles,
+    const QList<double>& stopAngles, quint32 position)
 {
-    return bytesAtPosition(position, [&](ByteWriter& w) { writeArcSubTable(w, startAngles, stopAngles); });
+    return bytesAtPosition(position, [&](ByteWriter& w) { writeArcSubTable(w, ellipses, startAngles, stopAngles); });
 }
 
 QByteArray buildDonutSubTable(const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,

@@ -57,6 +57,7 @@ struct GeneralShapes::Rows {
     PackedPointLists lines;
     QList<TextRow> texts;
     QList<quint64> textRefs;
+    QList<ObjBox> arcEllipses;
     QList<double> arcStarts;
     QList<double> arcStops;
     QList<ObjPoint> donutCentres;
@@ -129,6 +130,7 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, const QList<quint64>& t
             quint8((s.overbar ? 1 : 0) | (s.visible ? 2 : 0) | (s.drafting ? 4 : 0))});
         return quint32(rows.texts.size());
     case WriteShapeKind::Arc:
+        rows.arcEllipses.append(s.bbox);
         rows.arcStarts.append(s.startAngle);
         rows.arcStops.append(s.stopAngle == s.startAngle ? s.startAngle + kHalfPi : s.stopAngle);
         return quint32(rows.arcStarts.size());
@@ -398,6 +400,11 @@ void GeneralShapes::writeShapeTable(ByteWriter& w) const
     columns.append({0x300, [&rows, connected](ByteWriter& w) { writeOwnerColumn(w, rows, connected); }});
     columns.append(pairAndBoxColumns(rows, rows.pairs.size(), connected));
     columns.append({0x103, [&rows, connected](ByteWriter& w) { writeTypeColumn(w, rows, connected); }});
+    // The kit keeps the arcs before the other sub-tables.
+    if (!rows.arcStarts.isEmpty())
+        columns.append({0x306, [&rows](ByteWriter& w) {
+                            writeArcSubTable(w, rows.arcEllipses, rows.arcStarts, rows.arcStops);
+                        }});
     if (!rows.lines.isEmpty())
         columns.append({0x30A, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.lines); }});
     if (!rows.paths.isEmpty())
@@ -406,14 +413,15 @@ void GeneralShapes::writeShapeTable(ByteWriter& w) const
         columns.append({0x30C, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.polygons); }});
     if (!rows.texts.isEmpty())
         columns.append({0x30E, [&rows](ByteWriter& w) { writeTextSubTable(w, rows.texts, rows.textRefs); }});
-    if (!rows.arcStarts.isEmpty())
-        columns.append({0x306, [&rows](ByteWriter& w) { writeArcSubTable(w, rows.arcStarts, rows.arcStops); }});
     if (!rows.donutCentres.isEmpty())
         columns.append({0x307, [&rows](ByteWriter& w) {
                             writeDonutSubTable(w, rows.donutCentres, rows.donutHoles, rows.donutRadii);
                         }});
+    // The kit keeps the number of text displays (none here) a word after
+    // this column's offset.
     const bool polygonMark = !rows.polygons.isEmpty() && !connected;
-    columns.append(fixedCol(0x305, polygonMark ? QByteArray("\x64\0\0\0", 4) : writetemplates::kShapeCol0x305Template));
+    columns.append(fixedCol(0x305,
+        (polygonMark ? QByteArray("\x64\0\0\0", 4) : writetemplates::kShapeCol0x305Template) + QByteArray(4, '\0')));
 
     const quint32 n = quint32(rows.pairRefs.size());
     writeNestedObjTable(w, n, columns, 34, allocatedRowsFor(n));

@@ -86,13 +86,16 @@ void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows);
 void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<quint64>& stringRefs);
 QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& stringRefs, quint32 position);
 
-void writeVarMemTblDoubles(ByteWriter& w, const QList<double>& values);
-// Unlike the other sub-tables, arcs and donuts are written as they are, at the
+// The arcs' sub-table one word into its column, as the kit places it, in the
+// kit's layout: per arc the box of its full ellipse and its two angles.
+void writeArcSubTable(ByteWriter& w, const QList<ObjBox>& ellipses, const QList<double>& startAngles,
+    const QList<double>& stopAngles);
+// Unlike the other sub-tables, donuts are written as they are, at the
 // column's own alignment.
-void writeArcSubTable(ByteWriter& w, const QList<double>& startAngles, const QList<double>& stopAngles);
 void writeDonutSubTable(ByteWriter& w, const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,
     const QList<quint32>& outerRadii);
-QByteArray buildArcSubTable(const QList<double>& startAngles, const QList<double>& stopAngles, quint32 position);
+QByteArray buildArcSubTable(const QList<ObjBox>& ellipses, const QList<double>& startAngles,
+    const QList<double>& stopAngles, quint32 position);
 QByteArray buildDonutSubTable(const QList<ObjPoint>& centres, const QList<quint32>& holeRadii,
     const QList<quint32>& outerRadii, quint32 position);
 
