@@ -1,6 +1,7 @@
 // Connectivity tables of a design: nets (12), terminals (14), instance
 // terminals (20) and pins (28).
 
+#include "oaindexcolumns.h"
 #include "oatabledecoder.h"
 
 #include <QSet>
@@ -67,6 +68,7 @@ private:
 };
 
 constexpr quint32 kMaxSigType = 9;
+constexpr quint64 kRowSignalTypes = 772; // Net table: each net's signal type
 
 // An index column's values as stored, from the references read from it.
 QList<quint32> storedValues(QList<quint32> refs)
@@ -114,9 +116,12 @@ QString instTermSubTypeName(quint8 code)
     return nameOf(code, {"ref", "pos", "multiBitRef", "multiBitPos"}, "instTerm");
 }
 
-// Reads the signal type of net rows. A net table keeps one sub-type table per
-// net sub type (members 769 to 772), each a nested pool whose member 768 holds
-// a signal-type byte per row; each is located once per net table.
+// Reads the signal type of net rows. Files of the kit and ours keep member
+// 772 as a plain index list: a signal type per row (the kit's files hold only
+// signal nets, and no entries there). Files our writer wrote before, and the
+// sub-type tables this reader was first made for, keep one nested pool per
+// net sub type (members 769 to 772) whose member 768 holds a signal-type byte
+// per row; each is located once per net table.
 class OaNetSigTypeReader {
 public:
     OaNetSigTypeReader(const OaNestedTableReader& tables, const OaTable& table, QList<quint32> subTypeRows)
@@ -126,6 +131,10 @@ public:
 
     quint8 sigType(quint32 row, quint8 subType)
     {
+        if (const QList<quint32>* perRow = rowList()) {
+            const quint32 v = refAt(*perRow, row);
+            return v <= kMaxSigType ? quint8(v) : 0;
+        }
         const Column& column = signalColumn(769 + qMin<quint8>(subType, 3));
         if (!column.found)
             return 0;
@@ -153,6 +162,21 @@ public:
     }
 
 private:
+    // Member 772 read as a plain list of signal types, or null when it is a
+    // pool or absent. A list with no entries reads as signal nets.
+    const QList<quint32>* rowList()
+    {
+        if (!m_rowListRead) {
+            m_rowListRead = true;
+            const qint64 s = m_table.column(kRowSignalTypes);
+            m_isRowList = s >= 0 && !signalColumn(kRowSignalTypes).found;
+            if (m_isRowList)
+                readMarkedIndexTable(m_tables.byteReader(), s, m_table.columnEnd(kRowSignalTypes), {0, 4},
+                    IndexEntries::AsStored, m_rowTypes);
+        }
+        return m_isRowList ? &m_rowTypes : nullptr;
+    }
+
     struct Column {
         bool found = false;
         qint64 start = 0; // K
@@ -189,6 +213,9 @@ private:
     const OaTable& m_table;
     QList<quint32> m_subTypeRows; // member 260: the net's row in its sub-type table
     QHash<quint64, Column> m_columns;
+    bool m_rowListRead = false;
+    bool m_isRowList = false;
+    QList<quint32> m_rowTypes;
 };
 
 void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)

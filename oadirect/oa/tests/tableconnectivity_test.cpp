@@ -71,6 +71,19 @@ TEST(Nets, SignalTypes)
     EXPECT_EQ(oa::sigTypeName(nets[3].sigType), "reset");
 }
 
+// Files our writer wrote before it kept the kit's plain list of signal types
+// hold the scalar nets' types in a pool nested in member 772.
+TEST(Nets, OlderFilesOfOursKeepSignalTypesInAPool)
+{
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.load(kvtest::sourceDir() + "/oadirect/oa/tests/data/nets-signal-types-in-a-pool.oa"))
+        << qPrintable(db.error());
+    QStringList nets;
+    for (const oa::NetRecord& net : db.nets())
+        nets << net.name + ' ' + oa::sigTypeName(net.sigType);
+    EXPECT_EQ(nets, (QStringList{"vdd power", "a signal", "gnd ground", "clk clock"}));
+}
+
 TEST(Nets, VocabularyNames)
 {
     EXPECT_EQ(oa::netSubTypeName(2), "busBit");

@@ -228,6 +228,7 @@ TEST(WriteCorpus, TableOfContentsLikeRealLayouts)
 struct RawTable {
     qint64 start = 0;
     QMap<quint64, quint64> offsets; // member -> stored offset
+    QMap<quint64, quint64> sizes;   // member -> stored size
 };
 
 constexpr quint32 kRawListMarker = 0xC8000000u;
@@ -254,8 +255,9 @@ std::optional<RawTable> rawTableAt(const QByteArray& file, qint64 start)
     for (quint32 i = 0; i < n; ++i) {
         const qint64 id = contents + 16 + 8 * qint64(i);
         const qint64 offset = id + 8 * qint64(n);
-        t.offsets.insert(qFromLittleEndian<quint64>(file.constData() + id),
-            qFromLittleEndian<quint64>(file.constData() + offset));
+        const quint64 member = qFromLittleEndian<quint64>(file.constData() + id);
+        t.offsets.insert(member, qFromLittleEndian<quint64>(file.constData() + offset));
+        t.sizes.insert(member, qFromLittleEndian<quint64>(file.constData() + offset + 8 * qint64(n)));
     }
     return t;
 }
@@ -332,6 +334,9 @@ TEST(WriteCorpus, ColumnsWhereTheKitKeepsThem)
         "micahsee-ee477/XOR_1X/symbol/symbol.oa"};
     // Table and member of the sub-tables the writer lays out whole as the kit.
     const QSet<std::pair<quint64, quint64>> kLaidOutAsTheKit{{271, 774}};
+    // Table and member of the columns that hold the kit's bytes for the same
+    // design: the nets' signal types.
+    const QSet<std::pair<quint64, quint64>> kKitBytes{{257, 772}};
     for (const char* design : designs) {
         const QString path = corpus + '/' + QLatin1String(design);
         QFile kitFile(path);
@@ -377,6 +382,19 @@ TEST(WriteCorpus, ColumnsWhereTheKitKeepsThem)
                                          .arg(QLatin1String(form))
                                          .arg(mine[f])
                                          .arg(theirs);
+                }
+                if (kKitBytes.contains({it.key(), m.key()})) {
+                    auto bytes = [&](const QByteArray& file, const RawTable& table) {
+                        return file.mid(table.start + qint64(table.offsets.value(m.key())) + 4,
+                            qsizetype(table.sizes.value(m.key())));
+                    };
+                    ++compared;
+                    if (bytes(oursBytes, t) != bytes(kitBytes, *kitTable))
+                        misplaced << QStringLiteral("table %1 member %2: %3, the kit's %4")
+                                         .arg(it.key())
+                                         .arg(m.key())
+                                         .arg(QLatin1String(bytes(oursBytes, t).toHex(' ')),
+                                             QLatin1String(bytes(kitBytes, *kitTable).toHex(' ')));
                 }
                 // The sub-tables laid out whole as the kit lays them out keep
                 // their members where the kit does, for as many rows.

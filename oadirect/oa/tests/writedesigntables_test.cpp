@@ -234,6 +234,36 @@ WriteInstRecord bit(const QString& base, qint32 b, oa::ObjPoint origin)
 // relative to the row (forward 01, back 11, the distance above; 2 ends the
 // list). A new instance terminal goes to the front of both lists, so every
 // list starts at its highest row and steps back. No row names its instance.
+// Each net's signal type in a plain index list (member 772), where the kit
+// keeps one: with only signal nets, the list every kit file holds, with no
+// entries.
+TEST(WriteDesign, NetSignalTypesInAPlainList)
+{
+    struct Case {
+        const char* name;
+        QList<quint8> types;
+        QByteArray column;
+    };
+    const Case cases[] = {
+        {"signal nets only", {0, 0, 0}, words({0xC8000000u, 0})},
+        {"power, signal, clock", {1, 0, 3}, words({0xC8000000u, 1}) + hex("01000300")},
+    };
+    for (const Case& c : cases) {
+        oa::WriteConnectivity conn;
+        for (quint8 type : c.types)
+            conn.nets.append({QStringLiteral("n%1").arg(conn.nets.size()), 3, type});
+        const QByteArray file = image("top", {}, {}, conn);
+        const NestedTable nets = parseNestedTable(tableOf(file, 257), 0, true);
+        EXPECT_EQ(spaced(nets.member(772)), spaced(c.column)) << c.name;
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.loadData(file)) << c.name;
+        QList<quint8> read;
+        for (const oa::NetRecord& net : db.nets())
+            read << net.sigType;
+        EXPECT_EQ(read, c.types) << c.name;
+    }
+}
+
 TEST(WriteDesign, InstanceTerminalsListedAsTheKitListsThem)
 {
     const Schematic s; // instance terminals (instance, net): (0,0) (1,3) (2,0) (1,none) (2,0)

@@ -3,11 +3,12 @@
 #include "oawritedesigntables.h"
 #include "oawritenested.h"
 
+#include <algorithm>
+
 namespace oa {
 
 namespace {
 
-constexpr quint8 kScalarNetType = 3;
 // An instance terminal's flags: its kind (bits 0 and 1), implicit (bit 2),
 // and, as nearly every real one, that it belongs to the top block and its
 // module.
@@ -69,32 +70,28 @@ QByteArray buildNetTable(const QList<WriteNetRecord>& nets, const QList<quint32>
     const QList<qint32>& firstTerms, const QList<qint32>& firstInstTerms)
 {
     const qsizetype n = nets.size();
-    QList<qint32> scalarRows(n, -1);
-    QByteArray sigTypes;
+    QList<quint32> sigTypes;
     QList<quint16> types;
+    sigTypes.reserve(n);
     types.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const quint8 type = nets[i].flags & 3;
-        types.append(type | kNetInBlockAndModule);
-        if (type == kScalarNetType) {
-            scalarRows[i] = qint32(sigTypes.size());
-            sigTypes.append(char(nets[i].sigType));
-        }
+    for (const WriteNetRecord& net : nets) {
+        types.append((net.flags & 3) | kNetInBlockAndModule);
+        sigTypes.append(net.sigType);
     }
-    // The scalar nets' signal types: a table of one byte list, nested in the
-    // net table where its column starts.
+    // Each net's signal type in a plain index list, where the kit keeps an
+    // index list that holds no entries (width 0) when every net is a signal
+    // net, as in every file of the kit we have.
+    const bool allSignals = std::all_of(sigTypes.begin(), sigTypes.end(), [](quint32 t) { return t == 0; });
     PendingCol sigTypeCol(0x304, [&](ByteWriter& w) {
-        const PendingCol bytes(0x300, [&](ByteWriter& inner) {
-            inner.u32(kListMarker);
-            inner.u32(1);
-            inner.append(sigTypes);
-            inner.align(4);
-        });
-        const quint32 t = quint32(sigTypes.size());
-        w.append(writeNestedObjTable(t, {bytes}, 0, t, quint32(w.size() % 8), true));
+        if (allSignals) {
+            w.u32(kListMarker);
+            w.u32(0);
+        } else {
+            writeIndexArray(w, sigTypes);
+        }
     });
     return connectivityTable(quint32(n),
-        {indexCol(0x104, storedRefs(scalarRows)), indexCol(0x301, QList<quint32>(n, 0)),
+        {indexCol(0x104, QList<quint32>(n, 0)), indexCol(0x301, QList<quint32>(n, 0)),
             indexCol(0x302, storedRefs(firstTerms)), indexCol(0x303, storedRefs(firstInstTerms)),
             std::move(sigTypeCol), indexCol(0x309, nameRefs), flagsCol(std::move(types))});
 }
