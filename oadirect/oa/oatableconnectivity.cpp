@@ -321,8 +321,8 @@ bool OaTableDecoder::openFirstTable(quint32 type, OaTable& table) const
 // bound them), in the order its instances' instance terminals count them.
 // Member 3840 holds a name count per header; member 1287 holds, for each
 // header with names in row order, two arrays each behind a width word (1, 2
-// or 4 bytes per entry) and padded to four bytes: a kind per name, then the
-// names' stored name-table references.
+// or 4 bytes per entry) and padded to four bytes: per name one more than the
+// instance terminals naming it, then the names' stored name-table references.
 QList<QStringList> OaTableDecoder::readHeaderTermNames() const
 {
     QList<QStringList> names;

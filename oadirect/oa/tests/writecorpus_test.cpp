@@ -318,6 +318,52 @@ int rawSubTableAt(const QByteArray& file, const RawTable& t, quint64 member)
     return -1;
 }
 
+QString joined(const QList<quint32>& values)
+{
+    QStringList out;
+    for (quint32 v : values)
+        out << QString::number(v);
+    return out.join(' ');
+}
+
+// The uses the instance header table counts for its terminal names (member
+// 1287 after the name counts in 3840): per header with names, its counts in
+// the order they are stored, the headers sorted.
+QList<QList<quint32>> rawHeaderNameUses(const QByteArray& file, const RawTable& headers)
+{
+    auto column = [&](quint64 member) { return headers.start + qint64(headers.offsets.value(member)) + 4; };
+    auto values = [&](qint64 at, int width, quint32 count) {
+        QList<quint32> out;
+        for (quint32 k = 0; k < count && at + qint64(k + 1) * width <= file.size(); ++k)
+            out << (width == 1 ? quint8(file[at + k])
+                    : width == 2 ? qFromLittleEndian<quint16>(file.constData() + at + 2 * k)
+                                 : rawWord(file, at + 4 * k));
+        return out;
+    };
+    QList<QList<quint32>> uses;
+    const qint64 countsAt = column(3840);
+    const int countWidth = int(rawWord(file, countsAt + 4));
+    if (!headers.offsets.contains(1287) || rawWord(file, countsAt) != kRawListMarker || countWidth < 1 || countWidth > 4)
+        return uses;
+    qint64 at = column(1287);
+    const quint32 rows = rawWord(file, headers.start + qint64(headers.offsets.value(3)));
+    for (quint32 count : values(countsAt + 8, countWidth, rows)) {
+        if (count < 2)
+            continue;
+        // The uses, then the names' references.
+        for (bool usesArray : {true, false}) {
+            const int width = int(rawWord(file, at));
+            if (width != 1 && width != 2 && width != 4)
+                return {};
+            if (usesArray)
+                uses << values(at + 4, width, count - 1);
+            at = (at + 4 + qint64(count - 1) * width + 3) & ~qint64(3);
+        }
+    }
+    std::sort(uses.begin(), uses.end());
+    return uses;
+}
+
 // The kit keeps a table's count words where their offsets point (the first
 // 0, then the rows allocated, then the rows in use) and every column a word
 // after its offset: an index table's list marker there, a nested sub-table's
@@ -411,6 +457,21 @@ TEST(WriteCorpus, ColumnsWhereTheKitKeepsThem)
                                          .arg(m.key())
                                          .arg(offsetList(ourSub), offsetList(kitSub));
                 }
+            }
+        }
+        // Where we keep as many headers with terminal names as the kit (it
+        // keeps one per pcell variant, we one per master), each name counts
+        // its uses as the kit's does.
+        constexpr quint64 kInstHeaderTable = 261;
+        if (kitTables.contains(kInstHeaderTable) && ourTables.contains(kInstHeaderTable)) {
+            const QList<QList<quint32>> kitUses = rawHeaderNameUses(kitBytes, kitTables[kInstHeaderTable]);
+            const QList<QList<quint32>> ourUses = rawHeaderNameUses(oursBytes, ourTables[kInstHeaderTable]);
+            if (!kitUses.isEmpty() && kitUses.size() == ourUses.size()) {
+                ++compared;
+                for (qsizetype h = 0; h < kitUses.size(); ++h)
+                    if (ourUses[h] != kitUses[h])
+                        misplaced << QStringLiteral("terminal name uses %1, the kit's %2")
+                                         .arg(joined(ourUses[h]), joined(kitUses[h]));
             }
         }
         EXPECT_GT(compared, 20) << design;

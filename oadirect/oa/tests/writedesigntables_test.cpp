@@ -309,6 +309,35 @@ TEST(WriteDesign, InstanceTerminalNamesReadBackFromTheirHeader)
     }
 }
 
+// The header keeps, before its terminal names, one more than the instance
+// terminals naming each, as the kit counts them, at the width they need.
+TEST(WriteDesign, HeaderCountsTheUsesOfEachTerminalName)
+{
+    struct Case {
+        const char* name;
+        int instances;
+        QStringList namedPerInstance;
+        QByteArray uses;
+    };
+    const Case cases[] = {
+        {"one instance", 1, {"G", "D"}, hex("01000000 02020000")},
+        {"three instances, one name twice", 3, {"G", "D", "G"}, hex("01000000 07040000")},
+        {"past one byte", 300, {"G"}, hex("02000000 2D010000")},
+    };
+    for (const Case& c : cases) {
+        QList<WriteInstRecord> insts;
+        oa::WriteConnectivity conn;
+        conn.nets = {{"a"}};
+        for (int i = 0; i < c.instances; ++i) {
+            insts.append(inst(QStringLiteral("M%1").arg(i), "nmos"));
+            for (const QString& term : c.namedPerInstance)
+                conn.instTerms.append({i, 0, -1, 0, false, term});
+        }
+        const NestedTable headers = parseNestedTable(tableOf(image("top", {}, insts, conn), 261), 0, true);
+        EXPECT_EQ(spaced(headers.member(1287).left(8)), spaced(c.uses)) << c.name;
+    }
+}
+
 TEST(WriteDesign, BoundaryOutlinesReadBack)
 {
     using Outline = QList<oa::ObjPoint>;

@@ -124,7 +124,7 @@ void placeInstanceTables(DesignImage& image, const DesignPlan& plan, const Desig
     const QList<WriteInstRecord>& instances, const InstTermChains& chains)
 {
     image.placeAligned(261, buildInstHeaderTable(names.masterLibRows, names.masterCellRows, names.masterViewRows,
-                                names.masterTermNameRefs));
+                                names.masterTermNameRefs, plan.masterTermNameUses));
     image.placeAligned(
         263, buildInstTable(instances, plan.instMaster, names.instRows, plan.instVectorDef, chains.instanceHead));
     // A definition keeps its lowest and highest bit plus one, as real files

@@ -57,6 +57,7 @@ void planMasterTermNames(DesignPlan& plan, const QList<WriteInstTermRecord>& ins
         if (it.instIndex >= 0 && it.instIndex < plan.instMaster.size() && it.termName.isEmpty())
             unnamed[plan.instMaster[it.instIndex]] = true;
     plan.masterTermNames = QList<QList<qsizetype>>(masters);
+    plan.masterTermNameUses = QList<QList<quint32>>(masters);
     QList<QHash<QString, qint32>> positions(masters);
     for (const WriteInstTermRecord& it : instTerms) {
         qint32 position = -1;
@@ -66,8 +67,10 @@ void planMasterTermNames(DesignPlan& plan, const QList<WriteInstTermRecord>& ins
             if (known == positions[master].cend()) {
                 known = positions[master].insert(it.termName, qint32(plan.masterTermNames[master].size()));
                 plan.masterTermNames[master].append(appendName(plan.strings, it.termName));
+                plan.masterTermNameUses[master].append(0);
             }
             position = *known;
+            ++plan.masterTermNameUses[master][position];
         }
         plan.instTermPosition.append(position);
     }

@@ -35,6 +35,8 @@ struct DesignPlan {
     // terminal its position there (-1: its master row stands).
     QList<QList<qsizetype>> masterTermNames;
     QList<qint32> instTermPosition;
+    // Per master and terminal name, how many instance terminals name it.
+    QList<QList<quint32>> masterTermNameUses;
 
     // String indices per object; -1 for none. A property's value string is a
     // string property's value or an application value's type name.

@@ -62,9 +62,11 @@ QByteArray buildInstTermTable(
 
 // One row per master: the name-table rows of its library, cell and view.
 // `termNameRefs`: per header, the name references of the terminal names its
-// instances' instance terminals count in (none: they count in master rows).
+// instances' instance terminals count in (none: they count in master rows);
+// `termNameUses`: per header and name, how many instance terminals name it.
 QByteArray buildInstHeaderTable(const QList<quint32>& libRows, const QList<quint32>& cellRows,
-    const QList<quint32>& viewRows, const QList<QList<quint32>>& termNameRefs);
+    const QList<quint32>& viewRows, const QList<QList<quint32>>& termNameRefs,
+    const QList<QList<quint32>>& termNameUses);
 // One row per instance: its master (0-based), its name row (-1 none), its
 // vector definition (0-based; 0 for scalars and arrays) and its first instance
 // terminal (-1 none).

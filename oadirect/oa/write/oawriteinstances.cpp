@@ -11,7 +11,6 @@ namespace oa {
 namespace {
 
 constexpr quint32 kInBlockStatus = 32;
-constexpr quint8 kPlainTermName = 2; // the kind real files give scalar terminal names
 
 // OpenAccess numbers instance kinds its own way.
 quint16 subTypeCode(quint8 kind)
@@ -67,30 +66,37 @@ void writeVarMemTblI4(ByteWriter& w, const QList<qint32>& values)
 }
 
 QByteArray buildInstHeaderTable(const QList<quint32>& libRows, const QList<quint32>& cellRows,
-    const QList<quint32>& viewRows, const QList<QList<quint32>>& termNameRefs)
+    const QList<quint32>& viewRows, const QList<QList<quint32>>& termNameRefs,
+    const QList<QList<quint32>>& termNameUses)
 {
     const QList<quint32> libs = bias1QVec(libRows), cells = bias1QVec(cellRows), views = bias1QVec(viewRows);
     QList<PendingCol> cols{indexCol(1024, libs), indexCol(1025, cells), indexCol(1026, views)};
     // Terminal names as the kit keeps them: a count per header (plus one),
-    // and per header with names two arrays behind a width word, padded to
-    // four bytes: a kind per name (plain), then the name references.
+    // and per header with names two arrays, each behind its width word (1, 2
+    // or 4 bytes per entry, the fewest that hold its values) and padded to
+    // four bytes: per name one more than the instance terminals naming it
+    // (the kit counts every use), then the name references.
     QList<quint32> counts;
     for (const QList<quint32>& names : termNameRefs)
         counts.append(quint32(names.size()) + 1);
     const bool anyNames = std::any_of(termNameRefs.begin(), termNameRefs.end(), [](const auto& n) { return !n.isEmpty(); });
     if (anyNames) {
         cols.append(indexCol(3840, counts));
-        cols.append({1287, [&termNameRefs](ByteWriter& w) {
-                         for (const QList<quint32>& names : termNameRefs) {
+        cols.append({1287, [&termNameRefs, &termNameUses](ByteWriter& w) {
+                         auto writeArray = [&w](const QList<quint32>& values) {
+                             const int width = widthCode(values);
+                             w.u32(quint32(width));
+                             w.values(values, width);
+                             w.align(4);
+                         };
+                         for (qsizetype h = 0; h < termNameRefs.size(); ++h) {
+                             const QList<quint32>& names = termNameRefs[h];
                              if (names.isEmpty())
                                  continue;
-                             w.u32(1);
-                             for (qsizetype k = 0; k < names.size(); ++k)
-                                 w.u8(kPlainTermName);
-                             w.align(4);
-                             w.u32(4);
-                             for (quint32 ref : names)
-                                 w.u32(ref);
+                             QList<quint32> uses = termNameUses.value(h);
+                             uses.resize(names.size());
+                             writeArray(bias1QVec(uses));
+                             writeArray(names);
                          }
                      }});
     }
