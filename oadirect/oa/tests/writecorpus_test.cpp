@@ -369,7 +369,8 @@ QList<QList<quint32>> rawHeaderNameUses(const QByteArray& file, const RawTable& 
 // after its offset: an index table's list marker there, a nested sub-table's
 // leading word there (an instance's, a shape table's arcs). A file we write
 // of a corpus design must lay out each column the kit file and ours both hold
-// in that form as the kit file does.
+// in that form as the kit file does, and where it says the same as the kit's
+// say it in the kit's bytes and counts.
 TEST(WriteCorpus, ColumnsWhereTheKitKeepsThem)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
@@ -448,10 +449,10 @@ TEST(WriteCorpus, ColumnsWhereTheKitKeepsThem)
                     const RawTable kitSub =
                         *rawTableAt(kitBytes, kitTable->start + qint64(kitTable->offsets.value(m.key())) + 4);
                     const RawTable ourSub = *rawTableAt(oursBytes, t.start + qint64(m.value()) + 4);
-                    ++compared;
-                    if (rawWord(kitBytes, kitSub.start + qint64(kitSub.offsets.value(3)))
-                            == rawWord(oursBytes, ourSub.start + qint64(ourSub.offsets.value(3)))
-                        && kitSub.offsets != ourSub.offsets)
+                    const bool asManyRows = rawWord(kitBytes, kitSub.start + qint64(kitSub.offsets.value(3)))
+                        == rawWord(oursBytes, ourSub.start + qint64(ourSub.offsets.value(3)));
+                    compared += asManyRows;
+                    if (asManyRows && kitSub.offsets != ourSub.offsets)
                         misplaced << QStringLiteral("table %1 member %2: sub-table members at %3, the kit's at %4")
                                          .arg(it.key())
                                          .arg(m.key())
