@@ -15,7 +15,7 @@ class OaDirectSink;
 namespace oa {
 class OaDatabase;
 struct PinRecord;
-struct ShapeRecord;
+class ShapeView;
 struct TechNameRecord;
 struct TechPhysicalLayerRecord;
 struct TermRecord;
@@ -80,7 +80,7 @@ public:
     QString libPathForLib(const QString& libName, const QString& currentLibPath);
 
     // The sending steps of one cell.
-    void sendShape(const oa::ShapeRecord& shape);
+    void sendShape(const oa::ShapeView& shape);
     void loadBlockProps(const oa::OaDatabase& database);
     void sendPins(const QList<oa::PinRecord>& pins, const QList<oa::TermRecord>& terms);
     void loadPrBoundary(const oa::OaDatabase& database);

@@ -23,14 +23,15 @@ using OaReaderCommon::shapeOutline;
 using OaReaderCommon::toPoint;
 
 // A path without a stored width: the box's extent across its direction.
-int derivedPathWidth(const oa::ShapeRecord& shape)
+int derivedPathWidth(const oa::ShapeView& shape)
 {
-    const int w = KorvaneText::boxSide(shape.bbox.x1, shape.bbox.x2);
-    const int h = KorvaneText::boxSide(shape.bbox.y1, shape.bbox.y2);
-    if (shape.points.size() < 2)
+    const int w = KorvaneText::boxSide(shape.bbox().x1, shape.bbox().x2);
+    const int h = KorvaneText::boxSide(shape.bbox().y1, shape.bbox().y2);
+    const oa::PointSpan points = shape.points();
+    if (points.size() < 2)
         return qMin(w, h);
-    const qint64 dx = qAbs(qint64(shape.points.last().x) - shape.points.first().x);
-    const qint64 dy = qAbs(qint64(shape.points.last().y) - shape.points.first().y);
+    const qint64 dx = qAbs(qint64(points.last().x) - points.first().x);
+    const qint64 dy = qAbs(qint64(points.last().y) - points.first().y);
     return dx > dy ? h : dx < dy ? w : qMin(w, h);
 }
 
@@ -139,10 +140,10 @@ QString OaCellReader::sendDesign(std::shared_ptr<oa::OaDatabase> database, const
 
     const oa::OaDatabase& db = *database;
     const QHash<quint32, QList<qsizetype>> shapeProps = propertiesByShape(db.props());
-    for (const oa::ShapeRecord& shape : db.shapes()) {
+    for (const oa::ShapeView shape : db.shapes()) {
         sendShape(shape);
         // Properties follow their shape, also one that sent nothing.
-        for (qsizetype i : shapeProps.value(quint32(shape.index)))
+        for (qsizetype i : shapeProps.value(quint32(shape.index())))
             sink.addProperty(db.props()[i].name, db.props()[i].value);
     }
     sendPins(db.pins(), db.terms());
@@ -282,17 +283,17 @@ int OaCellReader::clampDatatype(quint32 datatype) const
     return KorvaneText::clampLayer(datatype, sink.settings().datatypeMax);
 }
 
-void OaCellReader::sendShape(const oa::ShapeRecord& shape)
+void OaCellReader::sendShape(const oa::ShapeView& shape)
 {
     // A shape whose geometry could not be decoded is reported, never drawn as something else.
-    if (!shape.decodeError.isEmpty()) {
-        sink.reportError(QObject::tr("shape not decoded"), 1, shape.decodeError);
+    if (!shape.decodeError().isEmpty()) {
+        sink.reportError(QObject::tr("shape not decoded"), 1, shape.decodeError());
         return;
     }
-    const int layer = clampLayer(shape.layer);
-    const int datatype = clampDatatype(shape.purpose);
-    const oa::ObjBox& box = shape.bbox;
-    switch (shape.subType) {
+    const int layer = clampLayer(shape.layer());
+    const int datatype = clampDatatype(shape.purpose());
+    const oa::ObjBox& box = shape.bbox();
+    switch (shape.subType()) {
     case 0: // arc
     case 4: // line
         sink.addPath(shapeOutline(shape), layer, datatype, 0, 0, 0, 0);
@@ -309,20 +310,20 @@ void OaCellReader::sendShape(const oa::ShapeRecord& shape)
     case 5: // path
     case 6: // path segment
         sink.addPath(shapeOutline(shape), layer, datatype,
-                     shape.hasWidth || shape.width > 0 ? int(shape.width) : derivedPathWidth(shape),
-                     pathCaps(shape.pathStyle), shape.beginExt, shape.endExt);
+                     shape.hasWidth() || shape.width() > 0 ? int(shape.width()) : derivedPathWidth(shape),
+                     pathCaps(shape.pathStyle()), shape.beginExt(), shape.endExt());
         break;
     case 8: // rectangle
         sink.addBox(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1, layer, datatype);
         break;
     default:
-        if (shape.subType <= 15) { // texts, evaluated texts and text displays
+        if (shape.subType() <= 15) { // texts, evaluated texts and text displays
             const int presentation =
-                shape.hasAlignment && shape.alignment <= 8 ? OaReaderCommon::textPresentation(shape.alignment) : -1;
-            sink.addText(shape.text, toPoint(shape.origin), shape.height, layer, datatype, presentation,
-                         oa::orientDumpName(shape.orientation));
+                shape.hasAlignment() && shape.alignment() <= 8 ? OaReaderCommon::textPresentation(shape.alignment()) : -1;
+            sink.addText(shape.text(), toPoint(shape.origin()), shape.height(), layer, datatype, presentation,
+                         oa::orientDumpName(shape.orientation()));
         } else if (sink.settings().debug) {
-            std::printf("oadirect unsupported shape subtype %u\n", unsigned(shape.subType));
+            std::printf("oadirect unsupported shape subtype %u\n", unsigned(shape.subType()));
         }
         break;
     }

@@ -9,7 +9,7 @@ class OaDirectSink;
 
 namespace oa {
 class OaDatabase;
-struct ShapeRecord;
+class ShapeView;
 } // namespace oa
 
 // The component reader: what Korvane needs to build a device from a cell of
@@ -38,10 +38,10 @@ public:
 private:
     // The layout view's texts; its global nets are added to `globalNets`.
     void loadLayoutView(const QString& lib, const QString& cell, const QString& libPath, QStringList& globalNets);
-    void emitPinPort(const oa::OaDatabase& design, const oa::ShapeRecord& shape, const QHash<unsigned, unsigned char>& sigTypes,
+    void emitPinPort(const oa::OaDatabase& design, const oa::ShapeView& shape, const QHash<unsigned, unsigned char>& sigTypes,
                      const QHash<unsigned, unsigned char>& termTypes, QSet<QString>& placed);
-    void emitTextShape(const oa::ShapeRecord& shape, const QString& color);
-    void emitEvalText(const oa::ShapeRecord& shape, const QString& color, bool colorDiffers, const QString& cell,
+    void emitTextShape(const oa::ShapeView& shape, const QString& color);
+    void emitEvalText(const oa::ShapeView& shape, const QString& color, bool colorDiffers, const QString& cell,
                       const QString& text);
 
     OaDirectSink& sink;

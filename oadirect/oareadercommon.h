@@ -63,7 +63,7 @@ QPolygon pathToPolygon(const QPolygon& points, int width);
 // Stored points as Korvane's points; a box as its four corners from (x1, y1)
 // on through (x2, y1).
 QPoint toPoint(const oa::ObjPoint& p);
-QPolygon toPolygon(const QList<oa::ObjPoint>& points);
+QPolygon toPolygon(oa::PointSpan points);
 QPolygon boxPolygon(const oa::ObjBox& box);
 // Korvane's points as stored points, and the box of two opposite corners
 // given in either order.
@@ -75,7 +75,7 @@ oa::ObjBox cornerBox(int x0, int y0, int x1, int y1);
 // `below`, as far under it; clamped to what a stored coordinate holds.
 oa::ObjBox estimatedTextBox(const QPoint& origin, int height, const QString& text, bool below);
 // The shape's own points, or the corners of its box when it stores none.
-QPolygon shapeOutline(const oa::ShapeRecord& shape);
+QPolygon shapeOutline(const oa::ShapeView& shape);
 
 // --- Connectivity lookups ----------------------------------------------------
 

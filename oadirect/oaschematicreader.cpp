@@ -141,11 +141,11 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
         if (prop.ownerType == kShapeOwner)
             shapeProps[qint32(prop.ownerIndex)].append(&prop);
 
-    for (const oa::ShapeRecord& shape : db.shapes()) {
+    for (const oa::ShapeView shape : db.shapes()) {
         // Layers beyond Korvane's range are drawn on layer 0.
-        const unsigned layer = unsigned(KorvaneText::clampLayer(shape.layer, sink.settings().layerMax));
+        const unsigned layer = unsigned(KorvaneText::clampLayer(shape.layer(), sink.settings().layerMax));
         ShapeSettings s{OaReaderCommon::schematicLayerColor(int(layer)), false, QPoint()};
-        for (const oa::PropRecord* prop : shapeProps.value(shape.index)) {
+        for (const oa::PropRecord* prop : shapeProps.value(shape.index())) {
             if (prop->name == QLatin1String("color"))
                 s.color = OaReaderCommon::stripParamQuotes(prop->value);
             else if (prop->name == QLatin1String("bus"))
@@ -153,8 +153,8 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
             else if (prop->name == QLatin1String("labelOffset"))
                 s.labelOffset = KorvaneText::stringToPoint(OaReaderCommon::stripParamQuotes(prop->value));
         }
-        const oa::ObjBox& box = shape.bbox;
-        switch (shape.subType) {
+        const oa::ObjBox& box = shape.bbox();
+        switch (shape.subType()) {
         case Arc: {
             const QPolygon points = shapeOutline(shape);
             if (points.size() >= 3)
@@ -178,7 +178,7 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
         }
         case Ellipse:
             // Junction dots are small ellipses on the wire layer or on a net.
-            if (layer == kWireLayer || shape.net >= 0)
+            if (layer == kWireLayer || shape.net() >= 0)
                 sink.addWireDot(centreOf(box));
             else
                 sink.addCircle(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), s.color);
@@ -189,7 +189,7 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
             if (s.bus)
                 sink.addBus(shapeOutline(shape));
             else if (layer == kWireLayer)
-                sink.addWire(shapeOutline(shape), shape.net >= 0 ? netNames.value(unsigned(shape.net)) : QString());
+                sink.addWire(shapeOutline(shape), shape.net() >= 0 ? netNames.value(unsigned(shape.net())) : QString());
             else
                 sink.addPolyline(shapeOutline(shape), s.color);
             break;
@@ -205,16 +205,16 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
                 break;
             }
             // A pin figure is the port of its own pin.
-            if (const QString port = shape.ownerKind == kPinOwner ? portNames.value(shape.pin) : QString(); !port.isEmpty())
+            if (const QString port = shape.ownerKind() == kPinOwner ? portNames.value(shape.pin()) : QString(); !port.isEmpty())
                 sink.addPort(centreOf(box), port);
             break;
         default:
-            if (shape.subType > LastText)
+            if (shape.subType() > LastText)
                 break;
             if (layer == kWireLayer)
-                sink.addWireLabel(toPoint(shape.origin), shape.text, s.labelOffset);
+                sink.addWireLabel(toPoint(shape.origin()), shape.text(), s.labelOffset);
             else
-                sink.addText(toPoint(shape.origin), s.color, shape.text, textRotation(shape.orientation), shape.height);
+                sink.addText(toPoint(shape.origin()), s.color, shape.text(), textRotation(shape.orientation()), shape.height());
             break;
         }
     }

@@ -187,7 +187,7 @@ QPoint toPoint(const oa::ObjPoint& p)
     return {p.x, p.y};
 }
 
-QPolygon toPolygon(const QList<oa::ObjPoint>& points)
+QPolygon toPolygon(oa::PointSpan points)
 {
     QPolygon polygon;
     polygon.reserve(points.size());
@@ -231,9 +231,9 @@ QPolygon boxPolygon(const oa::ObjBox& box)
     return QPolygon(QList<QPoint>{{box.x1, box.y1}, {box.x2, box.y1}, {box.x2, box.y2}, {box.x1, box.y2}});
 }
 
-QPolygon shapeOutline(const oa::ShapeRecord& shape)
+QPolygon shapeOutline(const oa::ShapeView& shape)
 {
-    return shape.points.isEmpty() ? boxPolygon(shape.bbox) : toPolygon(shape.points);
+    return shape.points().isEmpty() ? boxPolygon(shape.bbox()) : toPolygon(shape.points());
 }
 
 } // namespace OaReaderCommon

@@ -27,9 +27,9 @@ QPoint centre(const oa::ObjBox& b)
     return QPoint((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
 }
 
-bool isVisibleText(const oa::ShapeRecord& shape)
+bool isVisibleText(const oa::ShapeView& shape)
 {
-    return shape.subType == Text && shape.visible && !shape.text.isEmpty();
+    return shape.subType() == Text && shape.visible() && !shape.text().isEmpty();
 }
 
 } // namespace
@@ -57,12 +57,12 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
     const QHash<unsigned, unsigned char> termTypes = OaReaderCommon::buildTermTermTypes(design);
     QSet<QString> placed;
     int right = 0, top = 0;
-    const QList<oa::ShapeRecord>& shapes = design.shapes();
-    for (const oa::ShapeRecord& shape : shapes) {
-        const QString layerColour = OaReaderCommon::schematicLayerColor(int(shape.layer));
-        const QString colour = colours.value(shape.index, layerColour);
-        const oa::ObjBox& box = shape.bbox;
-        switch (shape.subType) {
+    const oa::ShapeList& shapes = design.shapes();
+    for (const oa::ShapeView shape : shapes) {
+        const QString layerColour = OaReaderCommon::schematicLayerColor(int(shape.layer()));
+        const QString colour = colours.value(shape.index(), layerColour);
+        const oa::ObjBox& box = shape.bbox();
+        switch (shape.subType()) {
         case Arc:
         case Donut:
         case Line:
@@ -80,14 +80,14 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
         case Path: {
             const QPolygon line = shapeOutline(shape);
             sink.compPolyline(line, colour);
-            if (shape.hasWidth && qint32(shape.width) >= 0 && line.size() >= 2) {
-                const QPolygon outline = OaReaderCommon::pathToPolygon(line, int(shape.width));
+            if (shape.hasWidth() && qint32(shape.width()) >= 0 && line.size() >= 2) {
+                const QPolygon outline = OaReaderCommon::pathToPolygon(line, int(shape.width()));
                 sink.compPolyline(outline.isEmpty() ? line : outline, colour);
             }
             break;
         }
         case PathSeg:
-            sink.compPolyline(shape.points.size() >= 2 ? toPolygon(shape.points.mid(0, 2)) : boxPolygon(box), colour);
+            sink.compPolyline(shape.points().size() >= 2 ? toPolygon(oa::PointSpan(shape.points().begin(), 2)) : boxPolygon(box), colour);
             break;
         case Polygon: {
             QPolygon polygon = shapeOutline(shape);
@@ -99,14 +99,14 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
         case Rect: {
             right = qMax(right, box.x2);
             top = qMax(top, box.y2);
-            if (shape.layer != kPinLayer) {
+            if (shape.layer() != kPinLayer) {
                 sink.compRect(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2), colour);
                 break;
             }
             sink.compPolygon(QPolygon(QList<QPoint>{{box.x1, box.y1}, {box.x1, box.y2}, {box.x2, box.y2}, {box.x2, box.y1},
                                                     {box.x1, box.y1}}),
                              colour);
-            if (shape.pin >= 0) {
+            if (shape.pin() >= 0) {
                 emitPinPort(design, shape, sigTypes, termTypes, placed);
                 break;
             }
@@ -114,9 +114,9 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
             // names, or the first terminal without port when no text is near.
             const QPoint c = centre(box);
             QString label;
-            for (const oa::ShapeRecord& text : shapes)
-                if (isVisibleText(text) && qAbs(text.origin.x - c.x()) <= 20 && qAbs(text.origin.y - c.y()) <= 20) {
-                    label = text.text;
+            for (const oa::ShapeView text : shapes)
+                if (isVisibleText(text) && qAbs(text.origin().x - c.x()) <= 20 && qAbs(text.origin().y - c.y()) <= 20) {
+                    label = text.text();
                     break;
                 }
             for (const oa::TermRecord& term : design.terms()) {
@@ -134,8 +134,8 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
             emitTextShape(shape, colour);
             break;
         case EvalText:
-            if (shape.visible)
-                emitEvalText(shape, colour, colour != layerColour, cell, shape.text);
+            if (shape.visible())
+                emitEvalText(shape, colour, colour != layerColour, cell, shape.text());
             break;
         case WireText:
             emitTextShape(shape, QStringLiteral("wireColor"));
@@ -170,49 +170,49 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
         std::printf("oadirect component symbol loaded for %s (%s)\n", device.toUtf8().constData(), cell.toUtf8().constData());
 }
 
-void OaComponentReader::emitPinPort(const oa::OaDatabase& design, const oa::ShapeRecord& shape,
+void OaComponentReader::emitPinPort(const oa::OaDatabase& design, const oa::ShapeView& shape,
                                     const QHash<unsigned, unsigned char>& sigTypes,
                                     const QHash<unsigned, unsigned char>& termTypes, QSet<QString>& placed)
 {
-    if (shape.pin < 0)
+    if (shape.pin() < 0)
         return;
-    const oa::PinRecord* pin = OaReaderCommon::pinAt(design, unsigned(shape.pin));
+    const oa::PinRecord* pin = OaReaderCommon::pinAt(design, unsigned(shape.pin()));
     if (!pin || pin->term == oa::kNoRef)
         return;
     const QString name = OaReaderCommon::termNameFromRef(design, pin->term);
     if (name.isEmpty())
         return;
-    sink.compPort(centre(shape.bbox), OaReaderCommon::formatPortName(design, pin->term),
+    sink.compPort(centre(shape.bbox()), OaReaderCommon::formatPortName(design, pin->term),
                   KorvaneText::portType(sigTypes.value(pin->term, 0), termTypes.value(pin->term, 255)));
     placed.insert(name);
 }
 
-void OaComponentReader::emitTextShape(const oa::ShapeRecord& shape, const QString& color)
+void OaComponentReader::emitTextShape(const oa::ShapeView& shape, const QString& color)
 {
-    if (!shape.visible)
+    if (!shape.visible())
         return;
-    QString trans = OaReaderCommon::orientToTrans(shape.orientation);
-    const unsigned char alignment = shape.hasAlignment ? shape.alignment : 2;
-    const QPoint offset = OaReaderCommon::getTextOffset(shape.text, shape.height, alignment, &trans);
-    sink.compText(toPoint(shape.origin) + offset, color, shape.text, shape.height);
+    QString trans = OaReaderCommon::orientToTrans(shape.orientation());
+    const unsigned char alignment = shape.hasAlignment() ? shape.alignment() : 2;
+    const QPoint offset = OaReaderCommon::getTextOffset(shape.text(), shape.height(), alignment, &trans);
+    sink.compText(toPoint(shape.origin()) + offset, color, shape.text(), shape.height());
     if (!trans.isEmpty())
         sink.setDataString(QStringLiteral("rotation"), trans);
 }
 
-void OaComponentReader::emitEvalText(const oa::ShapeRecord& shape, const QString& color, bool colorDiffers,
+void OaComponentReader::emitEvalText(const oa::ShapeView& shape, const QString& color, bool colorDiffers,
                                      const QString& cell, const QString& text)
 {
     if (text.contains(QLatin1Char('\n'))) {
         sink.compData(transformEvalLabel(text, cell) + QLatin1Char('\n'), 4);
-        sink.compOffset(toPoint(shape.origin));
+        sink.compOffset(toPoint(shape.origin()));
         return;
     }
     const QString prefix = QStringLiteral("@(%1;%2;%3;%4;%5%6)")
-                               .arg(shape.origin.x)
-                               .arg(shape.origin.y)
-                               .arg(shape.height)
-                               .arg(OaReaderCommon::orientToTrans(shape.orientation))
-                               .arg(OaReaderCommon::textPresentation(shape.alignment))
+                               .arg(shape.origin().x)
+                               .arg(shape.origin().y)
+                               .arg(shape.height())
+                               .arg(OaReaderCommon::orientToTrans(shape.orientation()))
+                               .arg(OaReaderCommon::textPresentation(shape.alignment()))
                                .arg(colorDiffers ? QLatin1Char(';') + color : QString());
     if (!text.startsWith(QLatin1String("cds")))
         sink.compData(prefix + transformEvalLabel(text, cell) + QLatin1Char('\n'), 4);

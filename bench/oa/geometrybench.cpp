@@ -139,11 +139,11 @@ QByteArray writtenInstances(int n, const QTemporaryDir& dir)
 
 // The bytes the decoded geometry needs at the least: a box per shape, its
 // points and its text.
-qint64 geometryBytes(const QList<oa::ShapeRecord>& shapes)
+qint64 geometryBytes(const oa::ShapeList& shapes)
 {
     qint64 bytes = 0;
-    for (const oa::ShapeRecord& s : shapes)
-        bytes += qint64(sizeof(oa::ObjBox)) + s.points.size() * qint64(sizeof(oa::ObjPoint)) + s.text.size() * 2;
+    for (const oa::ShapeView s : shapes)
+        bytes += qint64(sizeof(oa::ObjBox)) + s.points().size() * qint64(sizeof(oa::ObjPoint)) + s.text().size() * 2;
     return bytes;
 }
 

@@ -9,7 +9,7 @@
 #include "oadesignrecords.h"
 #include "oaerror.h"
 #include "oageometry.h"
-#include "oashaperecords.h"
+#include "oashapelist.h"
 #include "oastrings.h"
 #include "oatablerecords.h"
 #include "oatechrecords.h"
@@ -114,7 +114,7 @@ public:
     // Record lists; each decodes its group first (once).
     const QList<LppHeaderRecord>& lppHeaders() const;
     const QList<LayerHeaderRecord>& layerHeaders() const;
-    const QList<ShapeRecord>& shapes() const;
+    const ShapeList& shapes() const;
     const QList<InstRecord>& instances() const;
     const QList<ViaRecord>& vias() const;
     const QList<PropRecord>& props() const;

@@ -61,7 +61,7 @@ struct OaDatabasePrivate {
     QHash<quint64, quint32> objectTableTypes; // TOC data ID -> object-table type
     QList<ObjTable> objectTables;
 
-    QList<ShapeRecord> shapes;
+    ShapeList shapes;
     QList<InstRecord> instances;
     QList<ViaRecord> vias;
     QList<LppHeaderRecord> lppHeaders;

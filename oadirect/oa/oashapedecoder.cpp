@@ -421,7 +421,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // Reserved up to a million rows, or one row per 16 bytes (a box) of the
     // table: a layout of millions of shapes is then not moved as it grows,
     // and a small damaged file still cannot claim memory it could not fill.
-    shapes.reserve(qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes)));
+    shapes.reserve(qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes)), 0);
     qint64 ordinals[8] = {};
 
     for (quint32 r = 0; r < n; ++r) {
@@ -483,7 +483,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             target = qint32(owner);
         }
         record.index = qint32(r);
-        shapes.append(std::move(record));
+        shapes.append(record);
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "bytereader.h"
 #include "oanestedtable.h"
-#include "oashaperecords.h"
+#include "oashapelist.h"
 #include "oastrings.h"
 #include "oatoc.h"
 
@@ -134,7 +134,7 @@ public:
     QString lookupString(quint64 key) const;
 
     // Outputs.
-    QList<ShapeRecord> shapes;
+    ShapeList shapes;
     QList<LppHeaderRecord> lppHeaders;
     QList<LayerHeaderRecord> layerHeaders;
 

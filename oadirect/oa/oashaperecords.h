@@ -18,12 +18,11 @@ enum class PointSource : quint8 {
     Computed,   // an arc, ellipse or donut outline computed from its parameters
 };
 
-// One decoded shape.
-struct ShapeRecord {
+// The fields every decoded shape has, small and fixed in size.
+struct ShapeFields {
     qint32 index = -1; // row in the shape table, 0-based (shape properties refer to it)
     quint8 subType = 0;
     ObjBox bbox;
-    QList<ObjPoint> points;
     quint32 layer = 0;
     quint32 purpose = 0;
     bool hasLpp = false;
@@ -35,9 +34,6 @@ struct ShapeRecord {
     qint32 net = -1;              // 1-based net reference when ownerKind is 1
     qint32 pin = -1;              // 1-based pin reference when ownerKind is 3
     qint32 route = -1;            // 1-based route reference when ownerKind is 2
-    QString text;
-    ObjPoint origin;
-    qint32 height = 0;
     quint8 alignment = 0;
     bool hasAlignment = false;
     quint8 orientation = 0;
@@ -46,12 +42,20 @@ struct ShapeRecord {
     quint8 pathStyle = 0;
     quint8 beginExt = 0;
     quint8 endExt = 0;
-    QString font;
     bool overbar = false;
     bool visible = true;
     bool drafting = true;
-    // How `points` was obtained; FromBox marks geometry the file did not hold.
+    // How the points were obtained; FromBox marks geometry the file did not hold.
     PointSource pointSource = PointSource::None;
+};
+
+// What only some shapes have: texts their string and placement, arcs their
+// angles, undecodable shapes the reason.
+struct ShapeDetails {
+    QString text;
+    ObjPoint origin;
+    qint32 height = 0;
+    QString font;
     // Why the shape's geometry could not be decoded, or empty. Such a shape is
     // listed with its box, but it has no points to draw or to write.
     QString decodeError;
@@ -59,11 +63,24 @@ struct ShapeRecord {
     // writer can store the arc again.
     double startAngle = 0;
     double stopAngle = 0;
+
+    bool isEmpty() const
+    {
+        return text.isEmpty() && origin == ObjPoint() && height == 0 && font.isEmpty() && decodeError.isEmpty()
+            && startAngle == 0 && stopAngle == 0;
+    }
+};
+
+// One decoded shape as an owning copy: what the decoder builds for texts and
+// curves, and what tests and callers that keep a shape use. Lists of shapes
+// are kept in a ShapeList.
+struct ShapeRecord : ShapeFields, ShapeDetails {
+    QList<ObjPoint> points;
 };
 
 // A shape's purpose number: a reserved purpose's code counts down from 20 for
 // drawing (-1) to 1 for -20; any other purpose is its number.
-inline qint32 purposeNumber(const ShapeRecord& shape)
+inline qint32 purposeNumber(const ShapeFields& shape)
 {
     return shape.reservedPurpose ? qint32(shape.reservedCode) - 21 : qint32(shape.purpose);
 }

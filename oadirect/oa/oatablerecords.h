@@ -31,7 +31,7 @@ struct PropRecord {
     quint8 subType = 255; // value type (propSubTypeName); 255 only when never filled
     QString value;        // strings come in double quotes; may be empty
     QString appType;      // an application value's type name ("ILList"); empty for other values
-    quint32 ownerIndex = kNoRef; // owner's row counted from 0 (a shape's ShapeRecord::index)
+    quint32 ownerIndex = kNoRef; // owner's row counted from 0 (a shape's ShapeView::index)
     quint32 ownerType = kNoRef;  // object-table type of the owner in the database's own numbering
 };
 

@@ -182,8 +182,8 @@ public:
         QString error;
         if (OaReaderCommon::loadDesignDb(file, db, error)) {
             d.loaded = true;
-            for (const oa::ShapeRecord& s : db.shapes())
-                d.shapes += s.subType <= 15 ? 1 : 0;
+            for (const oa::ShapeView s : db.shapes())
+                d.shapes += s.subType() <= 15 ? 1 : 0;
             d.instances = db.instances();
             d.vias = db.vias();
         }
@@ -409,9 +409,9 @@ QMap<QString, int> shapePairs(const QString& file)
     oa::OaDatabase db;
     if (!db.load(file))
         return pairs;
-    for (const oa::ShapeRecord& s : db.shapes()) {
-        const QString purpose = s.reservedPurpose ? QString::number(int(s.reservedCode) - 21) : QString::number(s.purpose);
-        ++pairs[QStringLiteral("%1/%2").arg(s.layer).arg(purpose)];
+    for (const oa::ShapeView s : db.shapes()) {
+        const QString purpose = s.reservedPurpose() ? QString::number(int(s.reservedCode()) - 21) : QString::number(s.purpose());
+        ++pairs[QStringLiteral("%1/%2").arg(s.layer()).arg(purpose)];
     }
     return pairs;
 }

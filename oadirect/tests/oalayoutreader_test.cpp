@@ -116,7 +116,9 @@ TEST(OaLayoutReader, SendsEachShapeKind)
     QString text;
     for (const Case& c : cases) {
         RecordReader r;
-        r.reader.sendShape(c.shape);
+        oa::ShapeList one;
+        one.append(c.shape);
+        r.reader.sendShape(one[0]);
         text += block(c.name, r.korvane.transcript());
     }
     EXPECT_TRUE(kvtest::matchesGolden(text, golden("shapes")));

@@ -5,6 +5,7 @@
 #include "layoutstore.h"
 
 #include "goldentext.h"
+#include "layoutfixture.h"
 #include "oadatabase.h"
 #include "oareadercommon.h"
 
@@ -111,7 +112,7 @@ TEST(OaLayoutWriter, StoresWhatEachCallGives)
     ASSERT_EQ(db.pins().size(), 1);
     EXPECT_EQ(db.pins()[0].term, 0u);
 
-    QList<oa::ShapeRecord> shapes = db.shapes();
+    QList<oa::ShapeRecord> shapes = oatest::shapeRecords(db.shapes());
     std::sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
     ASSERT_EQ(shapes.size(), 3 + 5 + 1 + 6);
     EXPECT_EQ(shapes[0].ownerKind, 3) << "a figure of pin b";

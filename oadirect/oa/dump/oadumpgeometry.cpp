@@ -112,28 +112,28 @@ void writeViaLine(QTextStream& out, const ViaRecord& via)
     out << '\n';
 }
 
-void writeTextParts(QTextStream& out, const ShapeRecord& shape)
+void writeTextParts(QTextStream& out, const ShapeView& shape)
 {
-    out << ", value: \"" << escapedText(shape.text) << "\", height " << shape.height << ", position (" << shape.origin.x << ','
-        << shape.origin.y << "), alignment " << alignmentName(shape.alignment);
-    if (shape.subType != 9)
+    out << ", value: \"" << escapedText(shape.text()) << "\", height " << shape.height() << ", position ("
+        << shape.origin().x << ',' << shape.origin().y << "), alignment " << alignmentName(shape.alignment());
+    if (shape.subType() != 9)
         return;
-    out << " font '" << escapedText(shape.font) << '\'';
-    if (shape.overbar)
+    out << " font '" << escapedText(shape.font()) << '\'';
+    if (shape.overbar())
         out << " overbar";
-    if (shape.visible)
+    if (shape.visible())
         out << " visible";
-    if (shape.drafting)
+    if (shape.drafting())
         out << " drafting";
 }
 
 // What a design's shape is connected to: its pin (and the pin's terminal),
 // its net, or, without a net, its route.
-void writeConnectivityParts(DumpContext& ctx, const ShapeRecord& shape)
+void writeConnectivityParts(DumpContext& ctx, const ShapeView& shape)
 {
     QTextStream& out = ctx.out;
-    if (shape.pin != -1) {
-        const quint32 p = quint32(shape.pin);
+    if (shape.pin() != -1) {
+        const quint32 p = quint32(shape.pin());
         const PinRecord* pin = ctx.pin(p);
         if (pin && !pin->name.isEmpty())
             out << ", connected to pin \"" << escapedText(pin->name) << '"';
@@ -145,42 +145,42 @@ void writeConnectivityParts(DumpContext& ctx, const ShapeRecord& shape)
                 out << " term \"" << escapedText(term) << '"';
         }
     }
-    if (shape.net != -1) {
-        const QString net = ctx.netName(quint32(shape.net));
+    if (shape.net() != -1) {
+        const QString net = ctx.netName(quint32(shape.net()));
         if (net.isEmpty())
-            out << ", on net #" << quint32(shape.net);
+            out << ", on net #" << quint32(shape.net());
         else
             out << ", on net \"" << escapedText(net) << '"';
-    } else if (shape.route != -1) {
-        out << ", on route #" << quint32(shape.route);
+    } else if (shape.route() != -1) {
+        out << ", on route #" << quint32(shape.route());
     }
 }
 
-void writeShapeLine(DumpContext& ctx, const ShapeRecord& shape)
+void writeShapeLine(DumpContext& ctx, const ShapeView& shape)
 {
     QTextStream& out = ctx.out;
-    const ObjBox& b = shape.bbox;
-    out << "shape #" << qint64(shape.index) + 1 << ' ' << shapeSubTypeName(shape.subType) << " ((" << b.x1 << ','
+    const ObjBox& b = shape.bbox();
+    out << "shape #" << qint64(shape.index()) + 1 << ' ' << shapeSubTypeName(shape.subType()) << " ((" << b.x1 << ','
         << b.y1 << ") (" << b.x2 << ',' << b.y2 << "))";
-    if (shape.hasLpp)
-        out << " on " << shape.layer << '/'
-            << (shape.reservedPurpose ? QStringLiteral("-1") : QString::number(shape.purpose));
+    if (shape.hasLpp())
+        out << " on " << shape.layer() << '/'
+            << (shape.reservedPurpose() ? QStringLiteral("-1") : QString::number(shape.purpose()));
     if (ctx.db.databaseId == DbType::Design)
         writeConnectivityParts(ctx, shape);
-    if (shape.subType == 9 || shape.subType == 10) {
+    if (shape.subType() == 9 || shape.subType() == 10) {
         writeTextParts(out, shape);
-    } else if (!shape.points.isEmpty()) {
+    } else if (!shape.points().isEmpty()) {
         out << ", pointArray(";
-        for (const ObjPoint& p : shape.points)
+        for (const ObjPoint& p : shape.points())
             out << " (" << p.x << ',' << p.y << ')';
         out << " )";
         // Geometry the file did not hold is never passed off as stored.
-        if (shape.pointSource == PointSource::FromBox)
+        if (shape.pointSource() == PointSource::FromBox)
             out << " made from its box";
     }
     out << '\n';
-    if (!shape.decodeError.isEmpty())
-        ctx.errorLine(QStringLiteral("shape #%1").arg(qint64(shape.index) + 1), shape.decodeError);
+    if (!shape.decodeError().isEmpty())
+        ctx.errorLine(QStringLiteral("shape #%1").arg(qint64(shape.index()) + 1), shape.decodeError());
 }
 
 } // namespace
@@ -216,7 +216,7 @@ void dumpViaSection(DumpContext& ctx)
 
 void dumpShapeSection(DumpContext& ctx)
 {
-    const QList<ShapeRecord>& shapes = ctx.db.shapes;
+    const ShapeList& shapes = ctx.db.shapes;
     if (shapes.isEmpty())
         return;
     ctx.separator();
@@ -235,12 +235,12 @@ void dumpShapeSection(DumpContext& ctx)
             appendPropLine(ctx.out, props[i], 2);
     };
     QSet<quint32> shown;
-    for (const ShapeRecord& shape : shapes) {
+    for (const ShapeView shape : shapes) {
         writeShapeLine(ctx, shape);
-        const auto owned = shape.index == -1 ? propsByShape.cend() : propsByShape.constFind(quint32(shape.index));
+        const auto owned = shape.index() == -1 ? propsByShape.cend() : propsByShape.constFind(quint32(shape.index()));
         if (owned != propsByShape.cend()) {
             writeProps(*owned);
-            shown.insert(quint32(shape.index));
+            shown.insert(quint32(shape.index()));
         }
     }
     // Properties of shapes that were not decoded, by ascending shape.

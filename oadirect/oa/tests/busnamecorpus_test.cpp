@@ -98,15 +98,15 @@ TEST(TableCorpus, BusNamesAgreeWithTheFilesOwnTexts)
 
         // A label on a wire repeats its net's name, or only the net's bit or
         // range where it sits on a tap of a bus.
-        for (const oa::ShapeRecord& s : db.shapes()) {
-            const oa::NetRecord* net = s.net > 0 ? nets.value(quint32(s.net)) : nullptr;
-            if (!net || !isBusKind(net->subType) || s.text.isEmpty() || isPlaceholder(net->name))
+        for (const oa::ShapeView s : db.shapes()) {
+            const oa::NetRecord* net = s.net() > 0 ? nets.value(quint32(s.net())) : nullptr;
+            if (!net || !isBusKind(net->subType) || s.text().isEmpty() || isPlaceholder(net->name))
                 continue;
-            const QString what = where + net->name + QStringLiteral(" labelled ") + s.text;
-            if (s.text.startsWith(QLatin1Char('<')))
-                rangeLabels.check(net->name.endsWith(s.text), what);
+            const QString what = where + net->name + QStringLiteral(" labelled ") + s.text();
+            if (s.text().startsWith(QLatin1Char('<')))
+                rangeLabels.check(net->name.endsWith(s.text()), what);
             else
-                labels.check(net->name == s.text, what);
+                labels.check(net->name == s.text(), what);
         }
         for (const oa::PropRecord& p : t.props) {
             if (p.name != QLatin1String("portOrder"))

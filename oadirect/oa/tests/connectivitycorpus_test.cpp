@@ -100,9 +100,9 @@ std::unique_ptr<Master> loadMaster(const QString& file)
     for (const oa::PinRecord& pin : db.pins())
         if (master->termNames.contains(pin.term))
             termOfPin.insert(pin.index, master->termNames.value(pin.term));
-    for (const oa::ShapeRecord& shape : db.shapes())
-        if (shape.ownerKind == kOwnedByPin && termOfPin.contains(quint32(shape.pin)))
-            master->pinBoxes.append({termOfPin.value(quint32(shape.pin)), shape.bbox});
+    for (const oa::ShapeView shape : db.shapes())
+        if (shape.ownerKind() == kOwnedByPin && termOfPin.contains(quint32(shape.pin())))
+            master->pinBoxes.append({termOfPin.value(quint32(shape.pin())), shape.bbox()});
     return master;
 }
 
@@ -113,15 +113,15 @@ QList<std::pair<oa::ObjPoint, QString>> netPoints(const oa::OaDatabase& db)
     for (const oa::NetRecord& net : db.nets())
         netNames.insert(qint32(net.index), net.name);
     QList<std::pair<oa::ObjPoint, QString>> points;
-    for (const oa::ShapeRecord& shape : db.shapes()) {
-        if (shape.ownerKind != kOwnedByNet || !netNames.contains(shape.net))
+    for (const oa::ShapeView shape : db.shapes()) {
+        if (shape.ownerKind() != kOwnedByNet || !netNames.contains(shape.net()))
             continue;
-        const QString& net = netNames[shape.net];
-        if (shape.subType == kTextShape) {
-            points.append({shape.origin, net});
-        } else if (!shape.points.isEmpty()) {
-            points.append({shape.points.first(), net});
-            points.append({shape.points.last(), net});
+        const QString& net = netNames[shape.net()];
+        if (shape.subType() == kTextShape) {
+            points.append({shape.origin(), net});
+        } else if (!shape.points().isEmpty()) {
+            points.append({shape.points().first(), net});
+            points.append({shape.points().last(), net});
         }
     }
     return points;

@@ -197,7 +197,8 @@ Decoded decodeFile(const QString& path)
         return d;
     }
     try {
-        d.shapes = db.shapes();
+        for (const oa::ShapeView shape : db.shapes())
+            d.shapes.append(shape.toRecord());
         d.instances = db.instances();
         d.vias = db.vias();
         for (const oa::NetRecord& n : db.nets())
@@ -389,19 +390,21 @@ std::string readAs(const oa::OaDatabase& db, Object object, qint32 index)
                 return "pin \"" + p.name.toStdString() + '"';
         return "no pin";
     }
-    const QList<ShapeRecord>& shapes = db.shapes();
-    const auto s = std::find_if(shapes.begin(), shapes.end(), [&](const ShapeRecord& r) { return r.index == index; });
-    if (s == shapes.end())
+    const oa::ShapeList& shapes = db.shapes();
+    const auto found =
+        std::find_if(shapes.begin(), shapes.end(), [&](const oa::ShapeView& r) { return r.index() == index; });
+    if (found == shapes.end())
         return "no shape";
-    if (s->subType == 5)
+    const oa::ShapeView s = *found;
+    if (s.subType() == 5)
         return QStringLiteral("width %1, style %2, extensions %3/%4")
-            .arg(s->width)
-            .arg(s->pathStyle)
-            .arg(s->beginExt)
-            .arg(s->endExt)
+            .arg(s.width())
+            .arg(s.pathStyle())
+            .arg(s.beginExt())
+            .arg(s.endExt())
             .toStdString();
     for (const oa::NetRecord& n : db.nets())
-        if (s->ownerKind == 1 && qint32(n.index) == s->net)
+        if (s.ownerKind() == 1 && qint32(n.index) == s.net())
             return "net " + n.name.toStdString();
     return "no net";
 }

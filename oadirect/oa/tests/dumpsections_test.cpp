@@ -445,7 +445,8 @@ TEST(DumpSections, InstanceAndShapeReferencesGolden)
     noSuchPin.net = 5; // no net numbered 5, none at position 4: N__5
     oa::ShapeRecord onRoute = shape(3, 8);
     onRoute.route = 4;
-    f.db.shapes = {onPin, onUnnamedPin, noSuchPin, onRoute};
+    for (const oa::ShapeRecord& s : {onPin, onUnnamedPin, noSuchPin, onRoute})
+        f.db.shapes.append(s);
     // Properties of the shapes of rows 0 and 3, and of rows 9, 7 and 5, which
     // no decoded shape has (written after the last shape, by ascending row).
     t.props = {prop(1, "w", 2, "0.5", 26, 0), prop(2, "late", 4, "\"x\"", 26, 9), prop(3, "n", 0, "1", 26, 3),

@@ -11,8 +11,8 @@ namespace {
 using oa::InstRecord;
 using oa::ShapeRecord;
 
-template <typename Record>
-QString section(void (*write)(oa::DumpContext&), QList<Record> oa::OaDatabasePrivate::*list, const Record& record)
+template <typename List, typename Record>
+QString section(void (*write)(oa::DumpContext&), List oa::OaDatabasePrivate::*list, const Record& record)
 {
     oa::OaDatabasePrivate db;
     (db.*list).append(record);

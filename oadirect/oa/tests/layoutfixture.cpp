@@ -303,4 +303,13 @@ QByteArray richDesignImage()
     return f.build();
 }
 
+QList<oa::ShapeRecord> shapeRecords(const oa::ShapeList& shapes)
+{
+    QList<oa::ShapeRecord> records;
+    records.reserve(shapes.size());
+    for (const oa::ShapeView shape : shapes)
+        records.append(shape.toRecord());
+    return records;
+}
+
 } // namespace oatest

@@ -8,6 +8,7 @@
 #include "oaimagebuilder.h"
 
 #include "oageometry.h"
+#include "oashapelist.h"
 
 #include <QByteArray>
 #include <QList>
@@ -131,5 +132,8 @@ private:
 // robustness test and the fuzz target.
 QByteArray richLayoutImage();
 QByteArray richDesignImage();
+
+// Decoded shapes as owning copies, which compare field by field.
+QList<oa::ShapeRecord> shapeRecords(const oa::ShapeList& shapes);
 
 } // namespace oatest

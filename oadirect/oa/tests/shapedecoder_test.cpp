@@ -20,10 +20,10 @@ namespace {
 
 using Points = QList<ObjPoint>;
 
-const QList<ShapeRecord>& decodeShapes(oa::OaDatabase& db, const QByteArray& image)
+QList<ShapeRecord> decodeShapes(oa::OaDatabase& db, const QByteArray& image)
 {
     EXPECT_TRUE(db.loadData(image)) << db.error().toStdString();
-    return db.shapes();
+    return shapeRecords(db.shapes());
 }
 
 const ShapeRecord* byIndex(const QList<ShapeRecord>& shapes, qint32 index)
@@ -63,7 +63,7 @@ TEST(ShapeRows, DrawableRowsOnTheirPairs)
         {8, {0, 0, 100, 50}, 5},                  // 10 another reserved purpose
     };
     oa::OaDatabase db;
-    const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
+    const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
     QList<qint32> kept;
     for (const ShapeRecord& s : shapes)
         kept << s.index;
@@ -149,7 +149,7 @@ TEST(ShapePoints, ArraysThroughTheMemberTable)
         {780, pointDataSubTable({{{5, 0}, {5, 5}, {0, 0}}})},
     };
     oa::OaDatabase db;
-    const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
+    const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
     ASSERT_EQ(shapes.size(), 5);
     EXPECT_EQ(shapes[0].points, (Points{{0, 0}, {10, 5}}));
     EXPECT_EQ(shapes[0].pointSource, PointSource::Stored);
@@ -178,7 +178,7 @@ TEST(ShapePoints, ALineFoundByTheColumnSearchKeepsItsPoints)
     f.rows = {{4, {0, 0, 10, 5}, 1, 1}};
     f.shapeColumns = {{778, QByteArray(16, '\x7e') + packedPoints({{0, 0}, {10, 5}}) + QByteArray(64, '\x7e')}};
     oa::OaDatabase db;
-    const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
+    const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
     ASSERT_EQ(shapes.size(), 1);
     EXPECT_EQ(shapes[0].pointSource, PointSource::Searched);
     // As stored, not turned into the box's other diagonal.
@@ -209,7 +209,7 @@ TEST(ShapePoints, TheColumnSearchTakesArraysInsideTheBoxAsStored)
         const quint64 member = c.subType == 7 ? 780 : 779;
         f.shapeColumns = {{member, filler + packedPoints(c.stored) + QByteArray(64, '\x7e')}};
         oa::OaDatabase db;
-        const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
+        const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
         ASSERT_EQ(shapes.size(), 1) << c.what;
         EXPECT_EQ(shapes[0].points, c.expected) << c.what;
         EXPECT_EQ(shapes[0].pointSource, c.expected.isEmpty() ? PointSource::None : PointSource::Searched) << c.what;
@@ -252,7 +252,7 @@ TEST(ShapeText, AttributesAndExtentEstimate)
         QByteArray("\x00", 1), QByteArray("\x06", 1));
     f.shapeColumns = {{782, plain}, {783, evaluated}};
     oa::OaDatabase db;
-    const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
+    const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
     ASSERT_EQ(shapes.size(), 4);
 
     const ShapeRecord& h = shapes[0];
@@ -324,7 +324,7 @@ TEST(ShapeCurves, ArcsAndDonuts)
                   {770, markedColumn({11, 6}, 8)}})},
     };
     oa::OaDatabase db;
-    const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
+    const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
     ASSERT_EQ(shapes.size(), 3);
     const Points& arc = shapes[0].points;
     ASSERT_EQ(arc.size(), 17);
@@ -387,7 +387,7 @@ TEST(ShapeSegments, EndsFollowFromBoxDirectionAndStyle)
     f.shapeColumns = {{789, subTable({{3, le4(quint32(cases.size())) + le4(0)}, {770, markedColumn(refs, 8)},
                              {768, zeros(8) + le4(quint32(cases.size())) + le4(1) + le4(1) + directions}})}};
     oa::OaDatabase db;
-    const QList<ShapeRecord>& shapes = decodeShapes(db, f.build());
+    const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
     ASSERT_EQ(shapes.size(), cases.size());
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

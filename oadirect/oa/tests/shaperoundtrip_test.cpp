@@ -2,6 +2,7 @@
 // and donuts are left out: the writer stores no sub-data index for an arc and
 // its donut radii without the + 1 of index columns.)
 
+#include "layoutfixture.h"
 #include "oadatabase.h"
 #include "oawritedatabase.h"
 
@@ -56,7 +57,7 @@ TEST(ShapeRoundTrip, WrittenGeometryDecodesAsWritten)
     ASSERT_TRUE(writer.saveLayoutDesignWithShapes(path, QStringLiteral("top"), written)) << writer.error().toStdString();
     oa::OaDatabase db;
     ASSERT_TRUE(db.load(path)) << db.error().toStdString();
-    const QList<oa::ShapeRecord>& shapes = db.shapes();
+    const QList<oa::ShapeRecord> shapes = oatest::shapeRecords(db.shapes());
     ASSERT_EQ(shapes.size(), written.size());
 
     const quint8 kinds[] = {8, 5, 7, 9, 4, 3, 2};

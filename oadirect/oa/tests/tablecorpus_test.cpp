@@ -168,9 +168,9 @@ TEST(TableCorpus, LayoutsAgreeWithTheirTechnology)
         oa::OaDatabase db;
         ASSERT_TRUE(db.load(f.path)) << f.path.toStdString();
         ++layouts;
-        for (const oa::ShapeRecord& shape : db.shapes()) {
+        for (const oa::ShapeView shape : db.shapes()) {
             ++shapes;
-            known += numbers.contains(qint32(shape.layer));
+            known += numbers.contains(qint32(shape.layer()));
         }
         for (const oa::ViaRecord& via : db.vias())
             if (!via.viaDefName.isEmpty() && !tech.findStdViaDef(via.viaDefName))

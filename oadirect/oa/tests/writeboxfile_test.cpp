@@ -1,5 +1,6 @@
 // The box and ellipse design file and the stored templates it is made of.
 
+#include "layoutfixture.h"
 #include "oadatabase.h"
 #include "oawritedesign.h"
 #include "oawriteshapes.h"
@@ -221,7 +222,7 @@ TEST(WriteBoxFile, MoreThanTwoMillionBoxesReadBackWhole)
         boxes.append({(i % 1000) * 200, (i / 1000) * 200, (i % 1000) * 200 + 100, (i / 1000) * 200 + 50});
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(oa::buildBoxDesignImage("big", 3, 1, boxes, {}, kClock, false)));
-    const QList<oa::ShapeRecord>& shapes = db.shapes();
+    const QList<oa::ShapeRecord> shapes = oatest::shapeRecords(db.shapes());
     ASSERT_EQ(shapes.size(), kBoxes);
     EXPECT_EQ(shapes.last().bbox, boxes.last());
     EXPECT_EQ(shapes.last().index, kBoxes - 1);

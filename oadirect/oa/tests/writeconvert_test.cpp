@@ -50,9 +50,9 @@ QStringList ownedProps(const oa::OaDatabase& db)
         else if (p.ownerType == quint32(kInstance))
             owner = db.instances().value(p.ownerIndex).name;
         else if (p.ownerType == quint32(kShape))
-            for (const oa::ShapeRecord& s : db.shapes())
-                if (s.index == qint32(p.ownerIndex))
-                    owner = QStringLiteral("layer %1").arg(s.layer);
+            for (const oa::ShapeView s : db.shapes())
+                if (s.index() == qint32(p.ownerIndex))
+                    owner = QStringLiteral("layer %1").arg(s.layer());
         out << p.name + " on " + owner;
     }
     return out;

@@ -68,9 +68,9 @@ TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
         oa::OaDatabase original;
         if (!original.load(f.path))
             continue;
-        QList<oa::ShapeRecord> read;
+        const oa::ShapeList* read = nullptr;
         try {
-            read = original.shapes();
+            read = &original.shapes();
         } catch (const oa::OaError&) {
             continue; // damaged files are the reader's tests' business
         }
@@ -78,13 +78,13 @@ TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
         // from their box are not the file's geometry.
         QList<oa::ShapeRecord> kept;
         QList<oa::WriteShapeRecord> records;
-        for (const oa::ShapeRecord& s : read) {
+        for (const oa::ShapeView s : *read) {
             oa::WriteShapeRecord w;
-            if (s.pointSource == oa::PointSource::FromBox || !oa::toWriteShape(s, w)) {
+            if (s.pointSource() == oa::PointSource::FromBox || !oa::toWriteShape(s, w)) {
                 ++leftOut;
                 continue;
             }
-            kept.append(s);
+            kept.append(s.toRecord());
             records.append(w);
         }
         if (records.isEmpty())
@@ -98,13 +98,13 @@ TEST(WriteCorpus, ShapesWrittenAgainReadTheSame)
             failures << f.path + ": " + again.error();
             continue;
         }
-        const QList<oa::ShapeRecord>& reread = again.shapes();
+        const oa::ShapeList& reread = again.shapes();
         if (reread.size() != kept.size()) {
             failures << QStringLiteral("%1: %2 of %3 shapes read back").arg(f.path).arg(reread.size()).arg(kept.size());
             continue;
         }
         for (qsizetype i = 0; i < kept.size(); ++i) {
-            const QString d = difference(kept[i], reread[i]);
+            const QString d = difference(kept[i], reread[i].toRecord());
             if (!d.isEmpty()) {
                 failures << QStringLiteral("%1: shape %2 (row %3): %4").arg(f.path).arg(i).arg(kept[i].index).arg(d);
                 break;

@@ -383,7 +383,7 @@ TEST(WriteDatabase, ReservedPurposesReadBackAsStored)
         for (qsizetype i = 0; i < shapes.size(); ++i) {
             const Pair& p = *std::find_if(std::begin(pairs), std::end(pairs),
                 [&](const Pair& q) { return q.purpose == shapes[i].purpose; });
-            const oa::ShapeRecord& s = db.shapes()[i];
+            const oa::ShapeRecord s = db.shapes()[i].toRecord();
             EXPECT_EQ(s.purpose, p.readPurpose) << form << " purpose " << p.purpose;
             EXPECT_EQ(s.reservedPurpose, p.reserved) << form << " purpose " << p.purpose;
             EXPECT_EQ(s.reservedCode, p.code) << form << " purpose " << p.purpose;

@@ -1,6 +1,7 @@
 // Designs with connectivity, instances and properties written and read back
 // through the reader, and the tables' own bytes where the reader cannot say.
 
+#include "layoutfixture.h"
 #include "oadatabase.h"
 #include "oadatabaseprivate.h"
 #include "oawritecompress.h"
@@ -171,7 +172,7 @@ TEST(WriteDesign, SchematicReadsBack)
         EXPECT_EQ(insts[i].orientation, s.insts[i].orientation) << i;
     }
 
-    const QList<oa::ShapeRecord>& shapes = db.shapes();
+    const QList<oa::ShapeRecord> shapes = oatest::shapeRecords(db.shapes());
     ASSERT_EQ(shapes.size(), 3);
     EXPECT_EQ(shapes[0].net, 1);
     EXPECT_EQ(shapes[1].net, 4);

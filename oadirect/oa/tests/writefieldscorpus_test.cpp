@@ -176,15 +176,16 @@ QString instNameAtRow(const oa::OaDatabase& db, quint32 row)
 
 void compareShapes(FieldTally& t, const oa::OaDatabase& a, const oa::WriteDesignRecords& w, const oa::OaDatabase& b)
 {
-    QHash<qint32, const oa::ShapeRecord*> atRow;
-    for (const oa::ShapeRecord& s : a.shapes())
-        atRow.insert(s.index, &s);
+    QHash<qint32, qsizetype> atRow;
+    for (qsizetype i = 0; i < a.shapes().size(); ++i)
+        atRow.insert(a.shapes()[i].index(), i);
     t.missing("shape", int(w.shapes.size() - b.shapes().size()), QStringLiteral("shapes not read back"));
-    for (const oa::ShapeRecord& y : b.shapes()) {
-        const oa::ShapeRecord* found = atRow.value(w.shapeRows.value(y.index, -1));
-        if (!found)
+    for (const oa::ShapeView read : b.shapes()) {
+        const qsizetype found = atRow.value(w.shapeRows.value(read.index(), -1), -1);
+        if (found < 0)
             continue;
-        const oa::ShapeRecord& x = *found;
+        const oa::ShapeRecord x = a.shapes()[found].toRecord();
+        const oa::ShapeRecord y = read.toRecord();
         const QString where = QStringLiteral("shape row %1 (%2)").arg(x.index).arg(oa::shapeSubTypeName(x.subType));
         t.field("shape.subType", x.subType, y.subType, where);
         t.field("shape.layer", x.layer, y.layer, where);

@@ -1,6 +1,7 @@
 // Layouts written by the writer and read back by our reader: every shape kind
 // on 1 to 9 layer-purpose pairs, few to many shapes, connected or not.
 
+#include "layoutfixture.h"
 #include "oadatabase.h"
 #include "oawritedatabase.h"
 #include "oawritedesign.h"
@@ -225,7 +226,7 @@ QStringList compareRead(oa::OaDatabase& db, const QList<WriteShapeRecord>& shape
 {
     QList<oa::ShapeRecord> read;
     try {
-        read = db.shapes();
+        read = oatest::shapeRecords(db.shapes());
     } catch (const oa::OaError& e) {
         return {"decode failed: " + e.message()};
     }

@@ -21,53 +21,53 @@ int writeKindOfSubType(quint8 subType)
     return -1;
 }
 
-bool toWriteShape(const ShapeRecord& in, WriteShapeRecord& out)
+bool toWriteShape(const ShapeView& in, WriteShapeRecord& out)
 {
-    const int kind = writeKindOfSubType(in.subType);
+    const int kind = writeKindOfSubType(in.subType());
     if (kind < 0)
         return false;
     out = WriteShapeRecord{};
     out.kind = quint8(kind);
-    out.layer = qint32(in.layer);
-    out.purpose = purposeNumber(in);
-    out.bbox = in.bbox;
+    out.layer = qint32(in.layer());
+    out.purpose = purposeNumber(in.fields());
+    out.bbox = in.bbox();
     switch (kind) {
     case WriteShapeKind::Path:
-        out.points = in.points;
-        out.width = qint32(in.width);
-        out.pathStyle = in.pathStyle;
-        out.beginExt = in.beginExt;
-        out.endExt = in.endExt;
+        out.points = in.points().toList();
+        out.width = qint32(in.width());
+        out.pathStyle = in.pathStyle();
+        out.beginExt = in.beginExt();
+        out.endExt = in.endExt();
         break;
     case WriteShapeKind::Polygon:
     case WriteShapeKind::Line:
-        out.points = in.points;
+        out.points = in.points().toList();
         break;
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
-        out.text = in.text;
-        out.origin = in.origin;
-        out.height = in.height;
-        out.alignment = in.alignment;
-        out.orientation = in.orientation;
-        out.font = quint8(qMax(0, fontCodeOf(in.font)));
-        out.overbar = in.overbar;
-        out.visible = in.visible;
-        out.drafting = in.drafting;
+        out.text = in.text();
+        out.origin = in.origin();
+        out.height = in.height();
+        out.alignment = in.alignment();
+        out.orientation = in.orientation();
+        out.font = quint8(qMax(0, fontCodeOf(in.font())));
+        out.overbar = in.overbar();
+        out.visible = in.visible();
+        out.drafting = in.drafting();
         break;
     case WriteShapeKind::Arc:
-        out.startAngle = in.startAngle;
-        out.stopAngle = in.stopAngle;
+        out.startAngle = in.startAngle();
+        out.stopAngle = in.stopAngle();
         break;
     case WriteShapeKind::Donut:
         // The outline: the outer ring from point 0 (angle 0) through point 10
         // (angle pi), the inner ring back to point 21 (angle 0).
-        if (in.points.size() == 42) {
-            const ObjPoint& outer0 = in.points[0];
-            const qint32 cx = qint32((qint64(outer0.x) + in.points[10].x) / 2);
+        if (const PointSpan points = in.points(); points.size() == 42) {
+            const ObjPoint& outer0 = points[0];
+            const qint32 cx = qint32((qint64(outer0.x) + points[10].x) / 2);
             out.center = {cx, outer0.y};
             out.radius = outer0.x - cx;
-            out.holeRadius = in.points[21].x - cx;
+            out.holeRadius = points[21].x - cx;
         }
         break;
     default:
@@ -195,13 +195,13 @@ void convertConnectivity(const OaDatabase& db, WriteDesignRecords& out, RowPosit
 // Shapes that have a form the writer takes, with their net or pin.
 void convertShapes(const OaDatabase& db, WriteDesignRecords& out, RowPositions& at)
 {
-    for (const ShapeRecord& s : db.shapes()) {
+    for (const ShapeView s : db.shapes()) {
         WriteShapeRecord w;
-        if (!s.decodeError.isEmpty()) {
+        if (!s.decodeError().isEmpty()) {
             ++out.leftOut[QStringLiteral("shapes whose geometry the reader could not decode")];
             continue;
         }
-        if (s.pointSource == PointSource::FromBox) {
+        if (s.pointSource() == PointSource::FromBox) {
             ++out.leftOut[QStringLiteral("lines whose points the reader made from their box")];
             continue;
         }
@@ -209,15 +209,15 @@ void convertShapes(const OaDatabase& db, WriteDesignRecords& out, RowPositions& 
             ++out.leftOut[QStringLiteral("shapes of kinds the writer has no form for")];
             continue;
         }
-        if (s.ownerKind == 1)
-            w.netIndex = positionOf(at.net, quint32(s.net));
-        else if (s.ownerKind == 3)
-            w.pinIndex = positionOf(at.pin, quint32(s.pin));
-        else if (s.ownerKind == 2)
+        if (s.ownerKind() == 1)
+            w.netIndex = positionOf(at.net, quint32(s.net()));
+        else if (s.ownerKind() == 3)
+            w.pinIndex = positionOf(at.pin, quint32(s.pin()));
+        else if (s.ownerKind() == 2)
             ++out.leftOut[QStringLiteral("route memberships of shapes (the writer has no route table)")];
-        at.shape.insert(quint32(s.index), qint32(out.shapes.size()));
+        at.shape.insert(quint32(s.index()), qint32(out.shapes.size()));
         out.shapes.append(w);
-        out.shapeRows.append(s.index);
+        out.shapeRows.append(s.index());
     }
 }
 

@@ -3,7 +3,7 @@
 // From decoded shapes back to writer records: what tools/oarewrite and the
 // round-trip tests write again.
 
-#include "oashaperecords.h"
+#include "oashapelist.h"
 #include "oawriterecords.h"
 
 #include <QMap>
@@ -17,7 +17,7 @@ int writeKindOfSubType(quint8 subType);
 // and text attributes, arc angles; donuts get their centre and radii back from
 // their outline. Net and pin references are left out. False for a sub type the
 // writer cannot store.
-bool toWriteShape(const ShapeRecord& in, WriteShapeRecord& out);
+bool toWriteShape(const ShapeView& in, WriteShapeRecord& out);
 
 } // namespace oa
 
@@ -30,7 +30,7 @@ class OaDatabase;
 struct WriteDesignRecords {
     // Shapes in the reader's order, with their net and pin references.
     QList<WriteShapeRecord> shapes;
-    QList<qint32> shapeRows; // the decoded row (ShapeRecord::index) of each shape
+    QList<qint32> shapeRows; // the decoded row (ShapeView::index) of each shape
     // Instances (every field the writer stores; generated names kept as names).
     QList<WriteInstRecord> instances;
     // Nets (name, type, signal type, global), terminals (name, type), pins

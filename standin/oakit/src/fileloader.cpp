@@ -233,7 +233,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Designs
 
-oaPointArray pointArray(const QList<oa::ObjPoint>& points)
+oaPointArray pointArray(oa::PointSpan points)
 {
     oaPointArray array;
     for (const oa::ObjPoint& p : points)
@@ -247,25 +247,26 @@ oaBox box(const oa::ObjBox& b)
 }
 
 // The outline of a shape without points of its own: its box's corners.
-QList<oa::ObjPoint> outline(const oa::ShapeRecord& shape)
+QList<oa::ObjPoint> outline(const oa::ShapeView& shape)
 {
-    if (!shape.points.isEmpty())
-        return shape.points;
-    const oa::ObjBox& b = shape.bbox;
+    if (!shape.points().isEmpty())
+        return shape.points().toList();
+    const oa::ObjBox& b = shape.bbox();
     return {{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}};
 }
 
 // A path the file gives no width for is as wide as its box is across it.
-unsigned pathWidth(const oa::ShapeRecord& shape)
+unsigned pathWidth(const oa::ShapeView& shape)
 {
-    if (shape.hasWidth || shape.width > 0)
-        return shape.width;
-    const qint64 w = std::max<qint64>(1, qint64(shape.bbox.x2) - shape.bbox.x1);
-    const qint64 h = std::max<qint64>(1, qint64(shape.bbox.y2) - shape.bbox.y1);
-    if (shape.points.size() < 2)
+    if (shape.hasWidth() || shape.width() > 0)
+        return shape.width();
+    const qint64 w = std::max<qint64>(1, qint64(shape.bbox().x2) - shape.bbox().x1);
+    const qint64 h = std::max<qint64>(1, qint64(shape.bbox().y2) - shape.bbox().y1);
+    const oa::PointSpan points = shape.points();
+    if (points.size() < 2)
         return unsigned(std::min(w, h));
-    const qint64 dx = std::abs(qint64(shape.points.last().x) - shape.points.first().x);
-    const qint64 dy = std::abs(qint64(shape.points.last().y) - shape.points.first().y);
+    const qint64 dx = std::abs(qint64(points.last().x) - points.first().x);
+    const qint64 dy = std::abs(qint64(points.last().y) - points.first().y);
     return unsigned(dx > dy ? h : dx < dy ? w : std::min(w, h));
 }
 
@@ -377,15 +378,15 @@ private:
     void readShapes()
     {
         QHash<quint32, oaObject*> byRow;
-        for (const oa::ShapeRecord& record : m_db.shapes()) {
+        for (const oa::ShapeView record : m_db.shapes()) {
             oaShape* shape = makeShape(record);
             if (!shape)
                 continue;
-            if (record.ownerKind == 3 && m_pins.contains(quint32(record.pin)))
-                shape->addToPin(m_pins.value(quint32(record.pin)));
-            else if (record.ownerKind == 1 && m_nets.contains(quint32(record.net)))
-                shape->addToNet(m_nets.value(quint32(record.net)));
-            byRow.insert(quint32(record.index), shape);
+            if (record.ownerKind() == 3 && m_pins.contains(quint32(record.pin())))
+                shape->addToPin(m_pins.value(quint32(record.pin())));
+            else if (record.ownerKind() == 1 && m_nets.contains(quint32(record.net())))
+                shape->addToNet(m_nets.value(quint32(record.net())));
+            byRow.insert(quint32(record.index()), shape);
         }
         m_props.addAll(kShapeOwner, [&](quint32 row) { return byRow.value(row); });
     }
@@ -396,18 +397,18 @@ private:
         return oaBlock::Impl::keep(block().shapes, std::make_unique<S>(m_block, std::forward<Args>(args)...));
     }
 
-    oaShape* makeShape(const oa::ShapeRecord& s)
+    oaShape* makeShape(const oa::ShapeView& s)
     {
-        const unsigned layer = s.layer;
-        const unsigned purpose = unsigned(oa::purposeNumber(s)); // reserved ones as the kit numbers them
-        const oaBox b = box(s.bbox);
-        switch (s.subType) {
+        const unsigned layer = s.layer();
+        const unsigned purpose = unsigned(oa::purposeNumber(s.fields())); // reserved ones as the kit numbers them
+        const oaBox b = box(s.bbox());
+        switch (s.subType()) {
         case 0:
             // An arc whose angles the reader could not find is drawn as its
             // whole ellipse.
-            if (s.pointSource != oa::PointSource::Computed)
+            if (s.pointSource() != oa::PointSource::Computed)
                 return keep<oaArc>(layer, purpose, b, 0.0, 2 * 3.14159265358979323846);
-            return keep<oaArc>(layer, purpose, b, s.startAngle, s.stopAngle);
+            return keep<oaArc>(layer, purpose, b, s.startAngle(), s.stopAngle());
         case 1: {
             oaPoint center;
             b.getCenter(center);
@@ -421,12 +422,12 @@ private:
         case 3: return keep<oaEllipse>(layer, purpose, b);
         case 4: return keep<oaLine>(layer, purpose, pointArray(outline(s)));
         case 5:
-            return keep<oaPath>(layer, purpose, pathWidth(s), pointArray(outline(s)), oaPathStyleEnum(s.pathStyle & 3),
-                                int(s.beginExt), int(s.endExt));
+            return keep<oaPath>(layer, purpose, pathWidth(s), pointArray(outline(s)), oaPathStyleEnum(s.pathStyle() & 3),
+                                int(s.beginExt()), int(s.endExt()));
         case 6: {
             const QList<oa::ObjPoint> points = outline(s);
-            const oaEndStyleEnum end = s.pathStyle == 1 ? oacExtendEndStyle
-                                       : s.pathStyle == 3 ? oacVariableEndStyle
+            const oaEndStyleEnum end = s.pathStyle() == 1 ? oacExtendEndStyle
+                                       : s.pathStyle() == 3 ? oacVariableEndStyle
                                                           : oacTruncateEndStyle;
             return keep<oaPathSeg>(layer, purpose, oaPoint(points.first().x, points.first().y),
                                    oaPoint(points.last().x, points.last().y), oaSegStyle(pathWidth(s), end, end));
@@ -435,36 +436,36 @@ private:
         case 8: return keep<oaRect>(layer, purpose, b);
         default: break;
         }
-        if (s.subType > 15)
+        if (s.subType() > 15)
             return nullptr;
         // Texts; one the file gives no alignment keeps the kit's default.
         oaTextAttributes attrs;
-        attrs.origin = oaPoint(s.origin.x, s.origin.y);
-        if (s.hasAlignment && s.alignment <= 8)
-            attrs.align = oaTextAlignEnum(s.alignment);
-        attrs.orient = oaOrientEnum(s.orientation & 7);
-        attrs.height = unsigned(std::max(0, s.height));
-        attrs.overbar = s.overbar;
-        attrs.visible = s.visible;
-        attrs.drafting = s.drafting;
-        attrs.font = fontOf(s.font);
-        const QByteArray text = utf8(s.text);
-        if (s.subType == 9)
+        attrs.origin = oaPoint(s.origin().x, s.origin().y);
+        if (s.hasAlignment() && s.alignment() <= 8)
+            attrs.align = oaTextAlignEnum(s.alignment());
+        attrs.orient = oaOrientEnum(s.orientation() & 7);
+        attrs.height = unsigned(std::max(0, s.height()));
+        attrs.overbar = s.overbar();
+        attrs.visible = s.visible();
+        attrs.drafting = s.drafting();
+        attrs.font = fontOf(s.font());
+        const QByteArray text = utf8(s.text());
+        if (s.subType() == 9)
             return keep<oaText>(layer, purpose, text.constData(), attrs);
-        if (s.subType == 10)
+        if (s.subType() == 10)
             return keep<oaEvalText>(layer, purpose, text.constData(), attrs);
         // The displays, in the kit's order of their types: property, attribute,
         // text override, instance property, instance attribute. The reader
         // gives a display its stored place only, neither the object it shows
         // nor a text, so every display here shows an empty text.
-        if (s.subType == 12)
+        if (s.subType() == 12)
             return oaBlock::Impl::keep(block().shapes, std::make_unique<oaAttrDisplay>(m_block, nullptr, 0u, layer, purpose,
                                                                                       attrs, oacValueTextDisplayFormat,
                                                                                       text.constData()));
         static const oaTypeEnum displays[] = {oacPropDisplayType, oacAttrDisplayType, oacTextOverrideType,
                                               oacInstPropDisplayType, oacInstAttrDisplayType};
         return oaBlock::Impl::keep(block().shapes,
-                                   std::make_unique<oaTextDisplay>(displays[s.subType - 11], m_block, nullptr, text.constData(),
+                                   std::make_unique<oaTextDisplay>(displays[s.subType() - 11], m_block, nullptr, text.constData(),
                                                                    layer, purpose, attrs, oacValueTextDisplayFormat));
     }
 

@@ -23,7 +23,7 @@ void expectContentOfFile(const oaDesign* design, const QString& file)
     ASSERT_TRUE(db.load(file));
     const oaBlock* block = design->getTopBlock();
     ASSERT_TRUE(block);
-    const auto shapes = std::count_if(db.shapes().begin(), db.shapes().end(), [](const oa::ShapeRecord& s) { return s.subType <= 15; });
+    const auto shapes = std::count_if(db.shapes().begin(), db.shapes().end(), [](const oa::ShapeView& s) { return s.subType() <= 15; });
     EXPECT_EQ(block->getShapes().getCount(), unsigned(shapes));
     EXPECT_EQ(block->getInsts().getCount(), unsigned(db.instances().size()));
     EXPECT_EQ(block->getVias().getCount(), unsigned(db.vias().size()));
