@@ -423,6 +423,10 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // and a small damaged file still cannot claim memory it could not fill.
     shapes.reserve(qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes)), 0);
     qint64 ordinals[8] = {};
+    // One record for every row, its points' room kept from row to row: rows
+    // of boxes, lines, paths and polygons then allocate nothing of their own
+    // before the list copies them.
+    ShapeRecord record;
 
     for (quint32 r = 0; r < n; ++r) {
         const quint8 s = subTypes[r];
@@ -440,7 +444,9 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         if (needsArea(s) && (box.x2 <= box.x1 || box.y2 <= box.y1))
             continue;
 
-        ShapeRecord record;
+        static_cast<ShapeFields&>(record) = ShapeFields();
+        static_cast<ShapeDetails&>(record) = ShapeDetails();
+        record.points.clear();
         if (s == kPathSeg && rowMember(toc, tableStart, kPathSegAttrs).offset >= 0) {
             // Segments keep no point array; without their own sub-table they
             // are read as paths.
@@ -451,11 +457,14 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         } else if (isPointShape(s)) {
             const quint8 kind = s == kPathSeg ? 5 : s;
             const quint64 member = kind == 4 ? kLinePoints : kind == 5 ? kPathPoints : kPolygonPoints;
-            record = decodeGeomShape(member, tableStart, toc, kind, r, ordinals[kind]++, box);
+            decodeGeomShape(member, tableStart, toc, kind, r, ordinals[kind]++, box, record);
             if (kind == 5)
                 decodePathAttrs(record, tableStart, toc, r);
         } else if (isText(s)) {
-            record = decodeTextRow(toc, tableStart, tableEnd, r, s, box);
+            // A text has no points: the record keeps its points' room.
+            ShapeRecord text = decodeTextRow(toc, tableStart, tableEnd, r, s, box);
+            static_cast<ShapeFields&>(record) = text;
+            static_cast<ShapeDetails&>(record) = std::move(text);
         } else {
             record.subType = s;
             record.bbox = box;

@@ -111,9 +111,10 @@ public:
         quint32& index);
 
     // Points of a line, path or polygon row (kind 4, 5 or 7; `ordinal` counts
-    // the rows of that kind before it).
-    ShapeRecord decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind, qint64 row,
-        qint64 ordinal, const ObjBox& rowBox);
+    // the rows of that kind before it), into `record`, whose points list
+    // keeps its room from row to row.
+    void decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind, qint64 row,
+        qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record);
     // The points of one row of a point-data member, for boundaries.
     QList<ObjPoint> decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member, qint64 row,
         const ObjBox& rowBox);
@@ -182,17 +183,18 @@ private:
     void decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row);
     quint32 resolvedLayer(const LppEntry& entry) const;
     void decodeShapeTable(qint64 tableStart, qint64 tableEnd);
-    bool decodeShapeRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
-        quint32 lppIndex, ShapeRecord& record);
     bool rowDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row) const;
     qint64 entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row);
 
     // Point data.
-    QList<ObjPoint> decodePackedPoints(qint64 at, const PointStatus& status, const ObjBox* within) const;
-    QList<ObjPoint> tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected,
-        bool lenient) const;
-    QList<ObjPoint> tryDecodePointsBrute(qint64 at, qint64 end, const ObjBox& expected, bool lenient,
-        int largestCount) const;
+    // These decode into `points` (emptied first, its room kept) and leave it
+    // empty when nothing fits.
+    void decodePackedPoints(qint64 at, const PointStatus& status, const ObjBox* within,
+        QList<ObjPoint>& points) const;
+    bool tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected, bool lenient,
+        QList<ObjPoint>& points) const;
+    bool tryDecodePointsBrute(qint64 at, qint64 end, const ObjBox& expected, bool lenient, int largestCount,
+        QList<ObjPoint>& points) const;
     bool readStatusForEntry(qint64 statusTable, qint64 columnEnd, qint64 ordinal, PointStatus& out) const;
     qint64 findStatusTable(qint64 columnStart, qint64 columnEnd) const;
     quint32 columnInnerOff(qint64 columnStart, qint64 columnEnd) const;
@@ -203,8 +205,8 @@ private:
     void resolvePointArrayConstant(PointArrayInfo& info, const NestedToc& toc, qint64 tableStart, quint8 kind);
     // The base corrections the array's data block suggests, most likely first.
     QList<qint64> headerConstantCandidates(const PointArrayInfo& info) const;
-    QList<ObjPoint> resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
-        PointsFound& how) const;
+    bool resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
+        PointsFound& how, QList<ObjPoint>& points) const;
     const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);
 
     // Texts, paths and curves.

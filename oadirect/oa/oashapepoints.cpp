@@ -87,12 +87,15 @@ quint32 roundUp4(quint64 v)
 // `within`, when given, stops the decoding at the first point outside that box
 // grown by the lenient margin: such a list can never fit it. Every point
 // decoded is charged to the decode's budget; once it is spent nothing more is
-// decoded, so searches over a damaged file cannot go on for long.
-QList<ObjPoint> OaShapeDecoder::decodePackedPoints(qint64 at, const PointStatus& status, const ObjBox* within) const
+// decoded, so searches over a damaged file cannot go on for long. `points` is
+// emptied first and keeps its room, so that a caller decoding row after row
+// into one list allocates only when a row has more points than any before.
+void OaShapeDecoder::decodePackedPoints(qint64 at, const PointStatus& status, const ObjBox* within,
+    QList<ObjPoint>& points) const
 {
-    QList<ObjPoint> points;
+    points.clear();
     if (status.count < 2 || pointBudget <= 0)
-        return points;
+        return;
     try {
         const bool complete = reader.visitPackedPoints(at, status.count, status.orthogonal, status.verticalFirst,
             [&](int x, int y) {
@@ -111,32 +114,31 @@ QList<ObjPoint> OaShapeDecoder::decodePackedPoints(qint64 at, const PointStatus&
     } catch (const OaError&) {
         points.clear(); // ran out of the buffer: this position holds no array
     }
-    return points;
 }
 
-QList<ObjPoint> OaShapeDecoder::tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status,
-    const ObjBox& expected, bool lenient) const
+bool OaShapeDecoder::tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected,
+    bool lenient, QList<ObjPoint>& points) const
 {
+    points.clear();
     if (at < 0 || at >= end || status.count < 2 || status.count > kMaxSearchedPoints)
-        return {};
+        return false;
     for (int flags = 0; flags < 4; ++flags) {
         const PointStatus tried{status.count, flags >= 2, (flags & 1) != 0};
-        QList<ObjPoint> points = decodePackedPoints(at, tried, &expected);
+        decodePackedPoints(at, tried, &expected, points);
         if (fits(points, status.count, expected, lenient))
-            return points;
+            return true;
     }
-    return {};
+    points.clear();
+    return false;
 }
 
-QList<ObjPoint> OaShapeDecoder::tryDecodePointsBrute(qint64 at, qint64 end, const ObjBox& expected, bool lenient,
-    int largestCount) const
+bool OaShapeDecoder::tryDecodePointsBrute(qint64 at, qint64 end, const ObjBox& expected, bool lenient,
+    int largestCount, QList<ObjPoint>& points) const
 {
-    for (int n = 2; n <= qMin(largestCount, kMaxSearchedPoints); ++n) {
-        QList<ObjPoint> points = tryDecodePointsAt(at, end, {n, false, false}, expected, lenient);
-        if (!points.isEmpty())
-            return points;
-    }
-    return {};
+    for (int n = 2; n <= qMin(largestCount, kMaxSearchedPoints); ++n)
+        if (tryDecodePointsAt(at, end, {n, false, false}, expected, lenient, points))
+            return true;
+    return false;
 }
 
 // The one-byte index table of status bytes near the start of a column.
@@ -350,9 +352,12 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         return;
 
     // A constant is confirmed when enough samples decode to their boxes with it.
+    QList<ObjPoint> points;
     auto sampleFits = [&](const Sample& s, qint64 at, bool lenient) {
-        return at >= info.dataStart && at < info.end
-            && fits(decodePackedPoints(at, s.status, &s.bbox), s.status.count, s.bbox, lenient);
+        if (at < info.dataStart || at >= info.end)
+            return false;
+        decodePackedPoints(at, s.status, &s.bbox, points);
+        return fits(points, s.status.count, s.bbox, lenient);
     };
     auto confirmed = [&](qint64 constant, bool lenient) {
         const qsizetype needed = samples.size() > 3 ? samples.size() / 2 : 1;
@@ -400,28 +405,31 @@ QList<qint64> OaShapeDecoder::headerConstantCandidates(const PointArrayInfo& inf
     return {u - info.columnStart, u - info.columnStart - 1};
 }
 
-QList<ObjPoint> OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected,
-    bool lenient, PointsFound& how) const
+bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
+    PointsFound& how, QList<ObjPoint>& points) const
 {
     how = PointsFound::None;
+    points.clear();
     if (entry < 0 || entry >= info.offsets.size() || info.offsets[entry] == 0
         || !plausibleStatus(info.statuses[entry]))
-        return {};
+        return false;
     const qint64 a = info.offsets[entry];
     const PointStatus status = unpackStatus(info.statuses[entry]);
-    auto goodAt = [&](qint64 at) {
-        QList<ObjPoint> points;
+    auto goodAt = [&](qint64 at, QList<ObjPoint>& out) {
+        out.clear();
         if (at >= info.dataStart && at < info.end)
-            points = decodePackedPoints(at, status, &expected);
-        return fits(points, status.count, expected, lenient) ? points : QList<ObjPoint>();
+            decodePackedPoints(at, status, &expected, out);
+        if (fits(out, status.count, expected, lenient))
+            return true;
+        out.clear();
+        return false;
     };
 
     // With the base correction first, when there is one.
     const qint64 positions[] = {info.columnStart + a + info.constant, info.columnStart + a, info.dataStart + a};
     for (int i = info.constantValid ? 0 : 1; i < 3; ++i) {
         const qint64 at = positions[i];
-        QList<ObjPoint> points = goodAt(at);
-        if (points.isEmpty())
+        if (!goodAt(at, points))
             continue;
         how = i == 0 ? PointsFound::Direct : PointsFound::Searched;
         if (!info.constantValid) {
@@ -429,51 +437,48 @@ QList<ObjPoint> OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qin
             info.constantValid = true;
             how = PointsFound::Direct;
         }
-        return points;
+        return true;
     }
 
-    // Scan: accepted only when exactly one position fits.
-    QList<ObjPoint> found;
+    // Scan: the first position that fits gives the points; the base
+    // correction is learnt from it only when no other position fits.
     qint64 foundAt = -1;
+    QList<ObjPoint> another;
     const qint64 limit = qMin(info.end, info.dataStart + kEntryScanBytes);
     for (qint64 p = info.dataStart; p + 2 <= limit; ++p) {
-        QList<ObjPoint> points = goodAt(p);
-        if (points.isEmpty())
+        if (!goodAt(p, foundAt == -1 ? points : another))
             continue;
         if (foundAt >= 0) {
             foundAt = -2;
             break;
         }
-        found = std::move(points);
         foundAt = p;
     }
-    if (found.isEmpty())
-        return {};
+    if (foundAt == -1)
+        return false;
     how = PointsFound::Searched;
     if (foundAt >= 0 && !info.constantValid) {
         info.constant = foundAt - a - info.columnStart;
         info.constantValid = true;
     }
-    return found;
+    return true;
 }
 
 // ---- one row ---------------------------------------------------------------
 
-ShapeRecord OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind,
-    qint64 row, qint64 ordinal, const ObjBox& rowBox)
+void OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind, qint64 row,
+    qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record)
 {
-    ShapeRecord record;
     record.subType = kind;
     record.bbox = rowBox;
+    record.points.clear();
     const TocMember column = rowMember(toc, tableStart, member);
     if (column.offset < 0)
-        return record;
+        return;
     const bool lenient = kind == 5;
-    auto store = [&](QList<ObjPoint> points, PointSource source) {
-        record.points = std::move(points);
+    auto found = [&](PointSource source) {
         record.pointSource = source;
         finalizeGeomPoints(record);
-        return std::move(record);
     };
 
     const qint64 s = posAdd(tableStart, column.offset);
@@ -482,10 +487,8 @@ ShapeRecord OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, c
     const quint32 d = readShapeSubDataIndex(toc, tableStart, row);
     if (info.valid && d != 0) {
         PointsFound how = PointsFound::None;
-        QList<ObjPoint> points = resolvePointArrayEntry(info, qint64(d) - 1, rowBox, lenient, how);
-        if (!points.isEmpty())
-            return store(std::move(points),
-                how == PointsFound::Direct ? PointSource::Stored : PointSource::Searched);
+        if (resolvePointArrayEntry(info, qint64(d) - 1, rowBox, lenient, how, record.points))
+            return found(how == PointsFound::Direct ? PointSource::Stored : PointSource::Searched);
     }
 
     const PointColumnScan& scan = pointColumnScan(s, e);
@@ -499,19 +502,14 @@ ShapeRecord OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, c
         const qint64 o = qint32(candidate);
         if (o <= 0 || base + o <= s + 12 || base + o >= e)
             continue;
-        QList<ObjPoint> points = tryDecodePointsBrute(base + o, e, rowBox, lenient, kMaxSearchedPoints);
-        if (points.isEmpty() && status.count >= 2)
-            points = tryDecodePointsAt(base + o, e, status, rowBox, lenient);
-        if (!points.isEmpty())
-            return store(std::move(points), PointSource::Searched);
+        if (tryDecodePointsBrute(base + o, e, rowBox, lenient, kMaxSearchedPoints, record.points)
+            || (status.count >= 2 && tryDecodePointsAt(base + o, e, status, rowBox, lenient, record.points)))
+            return found(PointSource::Searched);
     }
-    for (qint64 p = base; p < qMin(e, base + kColumnScanBytes); p += 4) {
-        QList<ObjPoint> points = tryDecodePointsBrute(p, e, rowBox, lenient, 8);
-        if (!points.isEmpty())
-            return store(std::move(points), PointSource::Searched);
-    }
+    for (qint64 p = base; p < qMin(e, base + kColumnScanBytes); p += 4)
+        if (tryDecodePointsBrute(p, e, rowBox, lenient, 8, record.points))
+            return found(PointSource::Searched);
     finalizeGeomPoints(record);
-    return record;
 }
 
 QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member,
@@ -532,13 +530,16 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
                 const qint64 at = info.columnStart + info.offsets[row] + constant;
                 if (at < info.dataStart || at >= info.end)
                     continue;
-                QList<ObjPoint> points = decodePackedPoints(at, status, &rowBox);
+                QList<ObjPoint> points;
+                decodePackedPoints(at, status, &rowBox, points);
                 if (fits(points, status.count, rowBox, false))
                     return points;
             }
         }
     }
-    return decodeGeomShape(member, tableStart, toc, 5, row, row, rowBox).points;
+    ShapeRecord outline;
+    decodeGeomShape(member, tableStart, toc, 5, row, row, rowBox, outline);
+    return outline.points;
 }
 
 // Points stay as found, in the order the array stores them (a polygon found

@@ -168,7 +168,6 @@ void OaShapeDecoder::decodePathSeg(ShapeRecord& record, const NestedToc& toc, qi
     }
     if (!forward)
         std::swap(from, to);
-    record.points = {from, to};
     record.pointSource = PointSource::Computed;
     record.width = quint32(w);
     record.hasWidth = true;
@@ -183,9 +182,12 @@ void OaShapeDecoder::decodePathSeg(ShapeRecord& record, const NestedToc& toc, qi
         // box instead, which draws the same wire.
         const ObjPoint lowEnd = horizontal ? ObjPoint{b.x1, from.y} : ObjPoint{from.x, b.y1};
         const ObjPoint highEnd = horizontal ? ObjPoint{b.x2, from.y} : ObjPoint{from.x, b.y2};
-        record.points = forward ? QList<ObjPoint>{lowEnd, highEnd} : QList<ObjPoint>{highEnd, lowEnd};
+        from = forward ? lowEnd : highEnd;
+        to = forward ? highEnd : lowEnd;
         record.pathStyle = kTruncatePath;
     }
+    record.points.clear();
+    record.points << from << to;
 }
 
 } // namespace oa
