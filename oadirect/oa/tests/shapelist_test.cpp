@@ -1,0 +1,76 @@
+// The column store of decoded shapes: every shape reads back as it was
+// appended, its points from its own stretch of the shared buffer and its
+// details from the side table only where it has any.
+
+#include "oashapelist.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using oa::ObjPoint;
+using oa::ShapeRecord;
+
+ShapeRecord shape(qint32 index, quint8 subType, QList<ObjPoint> points = {})
+{
+    ShapeRecord s;
+    s.index = index;
+    s.subType = subType;
+    s.bbox = {index, 0, index + 10, 5};
+    s.points = std::move(points);
+    return s;
+}
+
+TEST(ShapeList, EachShapeReadsBackAsAppended)
+{
+    ShapeRecord box = shape(0, 8);
+    box.layer = 7;
+    ShapeRecord polygon = shape(1, 7, {{0, 0}, {5, 0}, {5, 5}});
+    polygon.pointSource = oa::PointSource::Stored;
+    ShapeRecord text = shape(2, 9);
+    text.text = QStringLiteral("VDD");
+    text.font = QStringLiteral("stick");
+    text.origin = {3, 4};
+    text.height = 10;
+    ShapeRecord undecoded = shape(3, 6);
+    undecoded.decodeError = QStringLiteral("no style");
+    ShapeRecord arc = shape(4, 0, {{1, 1}, {2, 3}});
+    arc.startAngle = 0.5;
+    arc.stopAngle = 1.5;
+    ShapeRecord line = shape(5, 4, {{0, 0}, {9, 9}});
+    line.ownerKind = 1;
+    line.net = 3;
+    const QList<ShapeRecord> appended = {box, polygon, text, undecoded, arc, line};
+
+    oa::ShapeList list;
+    for (const ShapeRecord& s : appended)
+        list.append(s);
+    ASSERT_EQ(list.size(), appended.size());
+    EXPECT_EQ(list.pointCount(), 7);
+
+    qsizetype i = 0;
+    for (const oa::ShapeView view : list) {
+        const ShapeRecord& want = appended[i];
+        const ShapeRecord got = view.toRecord();
+        EXPECT_EQ(view.index(), want.index) << i;
+        EXPECT_EQ(got.subType, want.subType) << i;
+        EXPECT_EQ(got.bbox, want.bbox) << i;
+        EXPECT_EQ(got.layer, want.layer) << i;
+        EXPECT_EQ(got.ownerKind, want.ownerKind) << i;
+        EXPECT_EQ(got.net, want.net) << i;
+        EXPECT_EQ(got.pointSource, want.pointSource) << i;
+        EXPECT_EQ(got.points, want.points) << i;
+        EXPECT_EQ(view.points().size(), want.points.size()) << i;
+        EXPECT_EQ(got.text, want.text) << i;
+        EXPECT_EQ(got.font, want.font) << i;
+        EXPECT_EQ(got.origin, want.origin) << i;
+        EXPECT_EQ(got.height, want.height) << i;
+        EXPECT_EQ(got.decodeError, want.decodeError) << i;
+        EXPECT_EQ(got.startAngle, want.startAngle) << i;
+        EXPECT_EQ(got.stopAngle, want.stopAngle) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, appended.size());
+}
+
+} // namespace
