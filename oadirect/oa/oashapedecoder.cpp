@@ -421,7 +421,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // Reserved up to a million rows, or one row per 16 bytes (a box) of the
     // table: a layout of millions of shapes is then not moved as it grows,
     // and a small damaged file still cannot claim memory it could not fill.
-    shapes.reserve(qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes)), 0);
+    shapes.reserve(qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes)));
     qint64 ordinals[8] = {};
     // One record for every row, its points' room kept from row to row: rows
     // of boxes, lines, paths and polygons then allocate nothing of their own

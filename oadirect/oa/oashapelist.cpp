@@ -17,12 +17,6 @@ ShapeRecord ShapeView::toRecord() const
     return record;
 }
 
-void ShapeList::reserve(qsizetype rows, qsizetype points)
-{
-    m_rows.reserve(std::size_t(rows));
-    m_points.reserve(std::size_t(points));
-}
-
 void ShapeList::clear()
 {
     m_rows.clear();
@@ -30,24 +24,18 @@ void ShapeList::clear()
     m_details.clear();
 }
 
-void ShapeList::append(const ShapeFields& fields, const ObjPoint* points, qsizetype count,
-    const ShapeDetails* details)
-{
-    ShapeListRow row;
-    static_cast<ShapeFields&>(row) = fields;
-    row.firstPoint = qsizetype(m_points.size());
-    row.pointCount = count;
-    m_points.insert(m_points.end(), points, points + count);
-    if (details && !details->isEmpty()) {
-        row.details = qint32(m_details.size());
-        m_details.append(*details);
-    }
-    m_rows.push_back(row);
-}
-
 void ShapeList::append(const ShapeRecord& record)
 {
-    append(record, record.points.constData(), record.points.size(), &record);
+    ShapeListRow row;
+    static_cast<ShapeFields&>(row) = record;
+    row.firstPoint = qsizetype(m_points.size());
+    row.pointCount = record.points.size();
+    m_points.insert(m_points.end(), record.points.cbegin(), record.points.cend());
+    if (!record.ShapeDetails::isEmpty()) {
+        row.details = qint32(m_details.size());
+        m_details.append(record);
+    }
+    m_rows.push_back(row);
 }
 
 } // namespace oa

@@ -126,19 +126,16 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
     qsizetype pointCount() const { return qsizetype(m_points.size()); }
-    // Rows and points there is room for.
+    // Rows there is room for.
     qsizetype capacity() const { return qsizetype(m_rows.capacity()); }
-    qsizetype pointCapacity() const { return qsizetype(m_points.capacity()); }
 
-    // Room for `rows` shapes and `points` points; callers bound both by the
-    // bytes their file holds.
-    void reserve(qsizetype rows, qsizetype points);
+    // Room for `rows` shapes; callers bound it by the bytes their file holds.
+    // The points buffer grows as rows add points.
+    void reserve(qsizetype rows) { m_rows.reserve(std::size_t(rows)); }
     void clear();
 
-    // A shape with its points (copied into the buffer) and, when it has any,
-    // its details.
-    void append(const ShapeFields& fields, const ObjPoint* points, qsizetype count,
-        const ShapeDetails* details = nullptr);
+    // A shape: its fields become a row, its points are copied to the buffer
+    // and its details to the side table when it has any.
     void append(const ShapeRecord& record);
 
 private:
