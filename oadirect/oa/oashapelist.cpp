@@ -28,9 +28,9 @@ void ShapeList::append(const ShapeRecord& record)
 {
     ShapeListRow row;
     static_cast<ShapeFields&>(row) = record;
-    row.firstPoint = qsizetype(m_points.size());
+    row.firstPoint = m_points.size();
     row.pointCount = record.points.size();
-    m_points.insert(m_points.end(), record.points.cbegin(), record.points.cend());
+    m_points.append(record.points);
     if (!record.ShapeDetails::isEmpty()) {
         row.details = qint32(m_details.size());
         m_details.append(record);

@@ -125,7 +125,7 @@ public:
     ShapeView operator[](qsizetype i) const { return at(i); }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
-    qsizetype pointCount() const { return qsizetype(m_points.size()); }
+    qsizetype pointCount() const { return m_points.size(); }
     // Rows there is room for.
     qsizetype capacity() const { return qsizetype(m_rows.capacity()); }
 
@@ -142,13 +142,15 @@ private:
     friend class ShapeView;
 
     std::vector<ShapeListRow> m_rows;
-    std::vector<ObjPoint> m_points;
+    // A QList grows in place where it can (its items move as bytes), where a
+    // vector would copy every point to a new block each time it grows.
+    QList<ObjPoint> m_points;
     QList<ShapeDetails> m_details;
 };
 
 inline PointSpan ShapeView::points() const
 {
-    return {m_list->m_points.data() + m_row->firstPoint, m_row->pointCount};
+    return {m_list->m_points.constData() + m_row->firstPoint, m_row->pointCount};
 }
 
 } // namespace oa
