@@ -99,38 +99,50 @@ QList<ObjPoint> donutOutline(const ObjPoint& c, quint32 inner, quint32 outer)
 
 } // namespace
 
-bool OaShapeDecoder::readArcAngles(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    double& start, double& stop)
+bool OaShapeDecoder::readArc(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, ArcParams& out)
 {
-    start = 0;
-    stop = 0;
+    out = {};
     const qint64 offset = tocColumnOffset(toc, kArcAngles);
     if (offset < 0)
         return false;
     const qint64 e = entryOfRow(toc, tableStart, row);
     const qint64 a = posAdd(tableStart, offset);
-    // One 8-byte value per arc after a 12-byte header.
-    auto valueAt = [&](qint64 column, double& out) {
+    // One 8-byte angle or 16-byte box per arc after a 12-byte header.
+    auto valueAt = [&](qint64 column, double& value) {
         const qint64 at = a + 8 * e + column + 12;
         if (at + 8 > tableEnd || !reader.has(at, 8))
             return false;
-        out = reader.peekRawF8(at);
+        value = reader.peekRawF8(at);
         return true;
+    };
+    auto boxAt = [&](qint64 column, ObjBox& box) {
+        const qint64 at = a + 16 * e + column + 12;
+        if (at + 16 > tableEnd || !reader.has(at, 16))
+            return false;
+        box = {qint32(reader.peekLeU4(at)), qint32(reader.peekLeU4(at + 4)), qint32(reader.peekLeU4(at + 8)),
+            qint32(reader.peekLeU4(at + 12))};
+        return box.x1 < box.x2 && box.y1 < box.y2 && usableCoordinates(box.x1, box.y1)
+            && usableCoordinates(box.x2, box.y2);
     };
     NestedToc sub;
     if (e >= 0 && parseSubTable(a, tableEnd, sub)) {
         const qint64 startColumn = tocColumnOffset(sub, 769);
         const qint64 stopColumn = tocColumnOffset(sub, 770);
-        if (startColumn >= 0 && stopColumn >= 0 && valueAt(startColumn, start) && valueAt(stopColumn, stop)
-            && stop != start)
+        if (startColumn >= 0 && stopColumn >= 0 && valueAt(startColumn, out.start) && valueAt(stopColumn, out.stop)
+            && out.stop != out.start) {
+            // The shape's own box is the arc's extent; the ellipse it lies on
+            // is kept beside the angles.
+            const qint64 ellipseColumn = tocColumnOffset(sub, 768);
+            out.hasEllipse = ellipseColumn >= 0 && boxAt(ellipseColumn, out.ellipse);
             return true;
+        }
     }
     const QList<qint64> columns = readShapeSubMemOffsets(reader, a, tableEnd);
     if (columns.size() < 2 || e < 0)
         return false;
-    start = 0;
-    stop = 0;
-    return valueAt(columns[columns.size() - 2], start) && valueAt(columns.last(), stop) && stop != start;
+    out = {};
+    return valueAt(columns[columns.size() - 2], out.start) && valueAt(columns.last(), out.stop)
+        && out.stop != out.start;
 }
 
 bool OaShapeDecoder::readDonut(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
@@ -184,12 +196,12 @@ void OaShapeDecoder::fillCurvedShapePoints(ShapeRecord& record, const NestedToc&
 {
     switch (record.subType) {
     case 0: {
-        double start = 0;
-        double stop = 0;
-        if (readArcAngles(toc, tableStart, tableEnd, row, start, stop)) {
-            record.points = arcOutline(record.bbox, start, stop);
-            record.startAngle = start;
-            record.stopAngle = stop;
+        ArcParams arc;
+        if (readArc(toc, tableStart, tableEnd, row, arc)) {
+            record.ellipse = arc.hasEllipse ? arc.ellipse : record.bbox;
+            record.points = arcOutline(record.ellipse, arc.start, arc.stop);
+            record.startAngle = arc.start;
+            record.stopAngle = arc.stop;
         }
         break;
     }

@@ -432,9 +432,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         const quint8 s = subTypes[r];
         if (s == 0xFF || rowDeleted(toc, tableStart, tableEnd, r))
             continue;
-        double start = 0;
-        double stop = 0;
-        if (s == 0 && !readArcAngles(toc, tableStart, tableEnd, r, start, stop))
+        ArcParams arc;
+        if (s == 0 && !readArc(toc, tableStart, tableEnd, r, arc))
             continue;
         const ObjBox box = readShapeBBoxForRow(toc, tableStart, r);
         if (box.x2 < box.x1 || box.y2 < box.y1)

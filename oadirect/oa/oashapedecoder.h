@@ -216,8 +216,13 @@ private:
         const ObjBox& rowBox);
     void ensureTextAttrs(qint64 subStart, qint64 subEnd);
     void decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 row);
-    bool readArcAngles(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, double& start,
-        double& stop);
+    struct ArcParams {
+        ObjBox ellipse;
+        bool hasEllipse = false; // the file keeps the ellipse's box (older files do not)
+        double start = 0;
+        double stop = 0;
+    };
+    bool readArc(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, ArcParams& out);
     void fillCurvedShapePoints(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
         qint64 row);
     bool readDonut(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, ObjPoint& centre,

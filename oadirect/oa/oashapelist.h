@@ -83,6 +83,7 @@ public:
     qint32 height() const { return details().height; }
     const QString& font() const { return details().font; }
     const QString& decodeError() const { return details().decodeError; }
+    const ObjBox& ellipse() const { return details().ellipse; }
     double startAngle() const { return details().startAngle; }
     double stopAngle() const { return details().stopAngle; }
 

@@ -50,7 +50,7 @@ struct ShapeFields {
 };
 
 // What only some shapes have: texts their string and placement, arcs their
-// angles, undecodable shapes the reason.
+// ellipse and angles, undecodable shapes the reason.
 struct ShapeDetails {
     QString text;
     ObjPoint origin;
@@ -59,15 +59,18 @@ struct ShapeDetails {
     // Why the shape's geometry could not be decoded, or empty. Such a shape is
     // listed with its box, but it has no points to draw or to write.
     QString decodeError;
-    // Arcs: the stored angles (radians) the outline was made from, so that a
-    // writer can store the arc again.
+    // Arcs: the box of the whole ellipse the arc lies on and the stored angles
+    // (radians) the outline was made from, so that a writer can store the arc
+    // again. `bbox` is the arc's own extent. Files that keep no ellipse box
+    // give the arc's box.
+    ObjBox ellipse;
     double startAngle = 0;
     double stopAngle = 0;
 
     bool isEmpty() const
     {
         return text.isEmpty() && origin == ObjPoint() && height == 0 && font.isEmpty() && decodeError.isEmpty()
-            && startAngle == 0 && stopAngle == 0;
+            && ellipse == ObjBox() && startAngle == 0 && stopAngle == 0;
     }
 };
 

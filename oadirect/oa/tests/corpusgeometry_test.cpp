@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -94,10 +95,56 @@ bool pathFitsItsBox(const ShapeRecord& s)
     }
 }
 
+// The extent of the arc of ellipse `e` from `start` to `stop` (radians,
+// counter-clockwise): its two ends and the ellipse's extreme points on the way.
+ObjBox arcExtent(const ObjBox& e, double start, double stop)
+{
+    const double pi = 3.14159265358979323846;
+    const double cx = (double(e.x1) + e.x2) / 2, cy = (double(e.y1) + e.y2) / 2;
+    const double rx = (double(e.x2) - e.x1) / 2, ry = (double(e.y2) - e.y1) / 2;
+    double sweep = stop - start;
+    while (sweep < 0)
+        sweep += 2 * pi;
+    double x1 = 1e18, y1 = 1e18, x2 = -1e18, y2 = -1e18;
+    auto cover = [&](double a) {
+        const double x = cx + rx * std::cos(a), y = cy + ry * std::sin(a);
+        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+    };
+    cover(start);
+    cover(start + sweep);
+    for (int k = int(std::ceil(start / (pi / 2))); k * (pi / 2) < start + sweep; ++k)
+        cover(k * (pi / 2));
+    return {qint32(std::lround(x1)), qint32(std::lround(y1)), qint32(std::lround(x2)), qint32(std::lround(y2))};
+}
+
+bool nearlyEqual(const ObjBox& a, const ObjBox& b)
+{
+    return std::abs(a.x1 - b.x1) <= 1 && std::abs(a.y1 - b.y1) <= 1 && std::abs(a.x2 - b.x2) <= 1
+        && std::abs(a.y2 - b.y2) <= 1;
+}
+
 // The file stores each shape's box apart from its points: they must agree.
 QString shapeProblem(const ShapeRecord& s)
 {
     switch (s.subType) {
+    case 0: {
+        // An arc's box is its extent, which the ellipse and angles it is
+        // stored with must give again.
+        const ObjBox extent = arcExtent(s.ellipse, s.startAngle, s.stopAngle);
+        if (!nearlyEqual(extent, s.bbox))
+            return QStringLiteral("arc from %1 to %2 on the ellipse (%3,%4)-(%5,%6) spans (%7,%8)-(%9,%10)")
+                .arg(s.startAngle)
+                .arg(s.stopAngle)
+                .arg(s.ellipse.x1)
+                .arg(s.ellipse.y1)
+                .arg(s.ellipse.x2)
+                .arg(s.ellipse.y2)
+                .arg(extent.x1)
+                .arg(extent.y1)
+                .arg(extent.x2)
+                .arg(extent.y2);
+        break;
+    }
     case 4:
     case 7:
         if (s.points.size() < (s.subType == 7 ? 3 : 2))
@@ -258,7 +305,7 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
     QStringList problems;
     QMap<QString, Decoded> decoded;
     std::map<oa::PointSource, int> sources;
-    int files = 0, instances = 0, arrays = 0, vias = 0, viasWithParams = 0, mastersChecked = 0, segments = 0;
+    int files = 0, instances = 0, arrays = 0, vias = 0, viasWithParams = 0, mastersChecked = 0, segments = 0, arcs = 0;
     qint64 shapes = 0;
     // Vias by kind and by what their definition or master resolves to.
     QMap<QString, int> viaKinds;
@@ -278,6 +325,7 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
         for (const ShapeRecord& s : d.shapes) {
             ++sources[s.pointSource];
             segments += s.subType == 6 && s.decodeError.isEmpty();
+            arcs += s.subType == 0;
             for (const QString& p : {shapeProblem(s), ownerProblem(s, d)})
                 if (!p.isEmpty())
                     problems << where + QStringLiteral("shape #%1: ").arg(s.index + 1) + p;
@@ -363,7 +411,8 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
               << sources[oa::PointSource::FromBox] << "), " << instances << " instances (" << mastersChecked
               << " masters found in the library trees), " << vias << " vias (" << viasWithParams
               << " with parameters); " << pairs << " backups sharing " << sharedShapes << " shapes\n"
-              << "  " << arrays << " instance arrays, " << segments << " path segments decoded\n";
+              << "  " << arrays << " instance arrays, " << segments << " path segments decoded, " << arcs
+              << " arcs checked against their boxes\n";
     for (auto it = viaKinds.cbegin(); it != viaKinds.cend(); ++it)
         std::cout << "  vias " << it.key().toStdString() << ": " << it.value() << "\n";
     EXPECT_GT(shapes, 80000);

@@ -224,6 +224,7 @@ void compareShapes(FieldTally& t, const oa::OaDatabase& a, const oa::WriteDesign
         if (x.subType == 0) {
             t.field("arc.startAngle", x.startAngle, y.startAngle, where);
             t.field("arc.stopAngle", x.stopAngle, y.stopAngle, where);
+            t.field("arc.ellipse", x.ellipse, y.ellipse, where);
         }
     }
 }

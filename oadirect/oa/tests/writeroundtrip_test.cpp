@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 using oa::WriteShapeRecord;
@@ -140,6 +141,23 @@ bool near(const oa::ObjPoint& a, const oa::ObjPoint& b)
     return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
 }
 
+// The box of an arc of the ellipse in `b`, from ten thousand points along it.
+oa::ObjBox sampledArcBox(const oa::ObjBox& b, double start, double stop)
+{
+    constexpr int kSamples = 10000;
+    oa::ObjBox box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int i = 0; i <= kSamples; ++i) {
+        const oa::ObjPoint p = outlinePoint(b, start + (stop - start) * i / kSamples);
+        box = {std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x), std::max(box.y2, p.y)};
+    }
+    return box;
+}
+
+bool near(const oa::ObjBox& a, const oa::ObjBox& b)
+{
+    return near(oa::ObjPoint{a.x1, a.y1}, oa::ObjPoint{b.x1, b.y1}) && near(oa::ObjPoint{a.x2, a.y2}, oa::ObjPoint{b.x2, b.y2});
+}
+
 QString text(const oa::ObjBox& b)
 {
     return QStringLiteral("(%1,%2 %3,%4)").arg(b.x1).arg(b.y1).arg(b.x2).arg(b.y2);
@@ -195,7 +213,9 @@ QString difference(const WriteShapeRecord& w, const oa::ShapeRecord& r)
             QStringLiteral("flags %1%2%3").arg(r.overbar).arg(r.visible).arg(r.drafting));
         break;
     case Kind::Arc:
-        check(r.bbox == w.bbox, "box " + text(r.bbox));
+        // Stored by its ellipse; its own box is the part of the ellipse it spans.
+        check(r.ellipse == w.bbox, "ellipse " + text(r.ellipse));
+        check(near(r.bbox, sampledArcBox(w.bbox, w.startAngle, w.stopAngle)), "box " + text(r.bbox));
         check(r.startAngle == w.startAngle && r.stopAngle == w.stopAngle,
             QStringLiteral("angles %1 %2").arg(r.startAngle).arg(r.stopAngle));
         check(!r.points.isEmpty() && near(r.points.first(), outlinePoint(w.bbox, w.startAngle))

@@ -56,6 +56,7 @@ bool toWriteShape(const ShapeView& in, WriteShapeRecord& out)
         out.drafting = in.drafting();
         break;
     case WriteShapeKind::Arc:
+        out.bbox = in.ellipse(); // the writer stores an arc by its ellipse
         out.startAngle = in.startAngle();
         out.stopAngle = in.stopAngle();
         break;

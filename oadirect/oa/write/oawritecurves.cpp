@@ -6,6 +6,9 @@
 #include "oawriteshapecolumns.h"
 #include "oawritesubtables.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace oa {
 
 namespace {
@@ -20,6 +23,41 @@ void writeRadii(ByteWriter& w, const QList<quint32>& radii)
 }
 
 } // namespace
+
+ObjBox arcExtent(const ObjBox& ellipse, double start, double stop)
+{
+    constexpr double kQuarter = 1.5707963267948966;
+    const double cx = (double(ellipse.x1) + ellipse.x2) / 2;
+    const double cy = (double(ellipse.y1) + ellipse.y2) / 2;
+    const double rx = (double(ellipse.x2) - ellipse.x1) / 2;
+    const double ry = (double(ellipse.y2) - ellipse.y1) / 2;
+    if (!std::isfinite(start) || !std::isfinite(stop))
+        return ellipse;
+    // As the reader draws it: a stop below the start is a turn further on,
+    // and a sweep of a whole turn or more is the whole ellipse.
+    double sweep = stop - start;
+    if (sweep <= 0)
+        sweep = std::fmod(sweep, 4 * kQuarter) + 4 * kQuarter;
+    sweep = std::min(sweep, 4 * kQuarter);
+    double x1 = cx + rx * std::cos(start);
+    double y1 = cy + ry * std::sin(start);
+    double x2 = x1;
+    double y2 = y1;
+    auto cover = [&](double angle) {
+        const double x = cx + rx * std::cos(angle);
+        const double y = cy + ry * std::sin(angle);
+        x1 = std::min(x1, x);
+        y1 = std::min(y1, y);
+        x2 = std::max(x2, x);
+        y2 = std::max(y2, y);
+    };
+    cover(start + sweep);
+    // The quarter turns (where the ellipse is widest or highest) the arc passes.
+    for (double k = std::ceil(start / kQuarter); k * kQuarter < start + sweep; ++k)
+        cover(k * kQuarter);
+    auto round = [](double v) { return qint32(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); };
+    return {round(x1), round(y1), round(x2), round(y2)};
+}
 
 void writeArcSubTable(ByteWriter& w, const QList<ObjBox>& ellipses, const QList<double>& startAngles,
     const QList<double>& stopAngles)

@@ -23,10 +23,20 @@ bool isPointShape(quint8 kind)
     return kind == WriteShapeKind::Path || kind == WriteShapeKind::Polygon || kind == WriteShapeKind::Line;
 }
 
+// The stop angle an arc is stored with: one equal to its start would make
+// no arc, so it becomes a quarter turn on.
+double arcStop(const WriteShapeRecord& s)
+{
+    return s.stopAngle == s.startAngle ? s.startAngle + kHalfPi : s.stopAngle;
+}
+
 // A shape's extent: paths their outline, polygons and lines their points,
-// everything else (and point shapes without points) its box field.
+// arcs the part of their ellipse they run along, everything else (and point
+// shapes without points) its box field.
 ObjBox shapeExtent(const WriteShapeRecord& s)
 {
+    if (s.kind == WriteShapeKind::Arc)
+        return arcExtent(s.bbox, s.startAngle, arcStop(s));
     if (!isPointShape(s.kind) || s.points.isEmpty())
         return s.bbox;
     if (s.kind == WriteShapeKind::Path)
@@ -82,13 +92,13 @@ void addDrawn(std::optional<ObjBox>& box, const ObjBox& b)
 }
 
 // What a shape adds to the design's box: point shapes their points, every
-// other kind its box as given.
-void addDrawnExtent(std::optional<ObjBox>& box, const WriteShapeRecord& s)
+// other kind its extent.
+void addDrawnExtent(std::optional<ObjBox>& box, const WriteShapeRecord& s, const ObjBox& extent)
 {
     if (s.kind > WriteShapeKind::Donut)
         return;
     if (!isPointShape(s.kind))
-        addDrawn(box, s.bbox);
+        addDrawn(box, extent);
     else if (!s.points.isEmpty())
         addDrawn(box, boundsOf(s.points));
 }
@@ -132,7 +142,7 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, const QList<quint64>& t
     case WriteShapeKind::Arc:
         rows.arcEllipses.append(s.bbox);
         rows.arcStarts.append(s.startAngle);
-        rows.arcStops.append(s.stopAngle == s.startAngle ? s.startAngle + kHalfPi : s.stopAngle);
+        rows.arcStops.append(arcStop(s));
         return quint32(rows.arcStarts.size());
     case WriteShapeKind::Donut:
         return addDonut(rows, s);
@@ -210,7 +220,7 @@ void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, const QLi
 {
     const ObjBox extent = shapeExtent(s);
     rows.pairRefs.append(pairs.add(s, extent));
-    addDrawnExtent(rows.drawnBox, s);
+    addDrawnExtent(rows.drawnBox, s, extent);
     if (s.kind > WriteShapeKind::Donut) {
         rows.typeCodes.append(0);
         rows.boxes.append(ObjBox{});

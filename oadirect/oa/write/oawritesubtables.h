@@ -88,6 +88,10 @@ QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& s
 
 // The arcs' sub-table one word into its column, as the kit places it, in the
 // kit's layout: per arc the box of its full ellipse and its two angles.
+// The part of the ellipse in `ellipse` an arc from `start` to `stop` (radians,
+// counter-clockwise) runs along: its two ends and the ellipse's extreme points
+// on the way, rounded to the nearest unit. The kit keeps this as an arc's box.
+ObjBox arcExtent(const ObjBox& ellipse, double start, double stop);
 void writeArcSubTable(ByteWriter& w, const QList<ObjBox>& ellipses, const QList<double>& startAngles,
     const QList<double>& stopAngles);
 // Unlike the other sub-tables, donuts are written as they are, at the

@@ -408,7 +408,7 @@ private:
             // whole ellipse.
             if (s.pointSource() != oa::PointSource::Computed)
                 return keep<oaArc>(layer, purpose, b, 0.0, 2 * 3.14159265358979323846);
-            return keep<oaArc>(layer, purpose, b, s.startAngle(), s.stopAngle());
+            return keep<oaArc>(layer, purpose, box(s.ellipse()), s.startAngle(), s.stopAngle());
         case 1: {
             oaPoint center;
             b.getCenter(center);
