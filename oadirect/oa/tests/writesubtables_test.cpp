@@ -406,6 +406,31 @@ TEST(WriteCurves, ArcMembers)
     EXPECT_EQ(parseNestedTable(many.mid(4), 4, true).allocatedRows(), 16u);
 }
 
+// An arc's box is the part of its ellipse it spans, whichever way its angles
+// are given; angles that are no numbers give the whole ellipse, never a box
+// made of undefined values.
+TEST(WriteCurves, ArcExtent)
+{
+    const double pi = 3.14159265358979323846;
+    const oa::ObjBox circle{-100, -100, 100, 100};
+    const struct {
+        const char* what;
+        double start;
+        double stop;
+        oa::ObjBox box;
+    } cases[] = {
+        {"first quarter", 0, pi / 2, {0, 0, 100, 100}},
+        {"right half, through angle 0", -pi / 2, pi / 2, {0, -100, 100, 100}},
+        {"stop below start wraps through angle 0", 3 * pi / 2, pi / 2, {0, -100, 100, 100}},
+        {"whole turn", 0, 2 * pi, circle},
+        {"short arc inside one quarter", pi / 6, pi / 3, {50, 50, 87, 87}},
+        {"start not a number", std::nan(""), 1, circle},
+        {"stop infinite", 0, HUGE_VAL, circle},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oa::arcExtent(circle, c.start, c.stop), c.box) << c.what;
+}
+
 TEST(WriteCurves, DonutMembers)
 {
     // Radii are index columns: a leading word, then the radii plus one.
