@@ -35,6 +35,7 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
     ShapeRecord undecoded = shape(3, 6);
     undecoded.decodeError = QStringLiteral("no style");
     ShapeRecord arc = shape(4, 0, {{1, 1}, {2, 3}});
+    arc.ellipse = {-6, -5, 24, 15};
     arc.startAngle = 0.5;
     arc.stopAngle = 1.5;
     ShapeRecord line = shape(5, 4, {{0, 0}, {9, 9}});
@@ -66,6 +67,7 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
         EXPECT_EQ(got.origin, want.origin) << i;
         EXPECT_EQ(got.height, want.height) << i;
         EXPECT_EQ(got.decodeError, want.decodeError) << i;
+        EXPECT_EQ(got.ellipse, want.ellipse) << i;
         EXPECT_EQ(got.startAngle, want.startAngle) << i;
         EXPECT_EQ(got.stopAngle, want.stopAngle) << i;
         ++i;

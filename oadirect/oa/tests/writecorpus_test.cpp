@@ -203,9 +203,10 @@ TEST(WriteCorpus, TableOfContentsLikeRealLayouts)
             ASSERT_GE(found, 0) << f.path.toStdString() << " has no data id " << id;
             EXPECT_GE(found, at) << f.path.toStdString() << ": data id " << id << " out of order";
             at = found;
-            if (id >= 257)
+            if (id >= 257) {
                 EXPECT_EQ(written.objectTableTypes().value(id), real.objectTableTypes().value(id))
                     << f.path.toStdString() << ": data id " << id;
+            }
         }
         for (quint64 id : theirs) {
             if (!ours.contains(id))

@@ -424,10 +424,11 @@ TEST(WriteDesign, InstancesReadBack)
                 EXPECT_EQ(r.rows, quint32(w.rows ? w.rows : 1)) << where.toStdString();
                 EXPECT_EQ(r.cols, quint32(w.columns ? w.columns : 1)) << where.toStdString();
             }
-            if (w.kind == oa::WriteInstKind::Vector || w.kind == oa::WriteInstKind::VectorBit)
+            if (w.kind == oa::WriteInstKind::Vector || w.kind == oa::WriteInstKind::VectorBit) {
                 EXPECT_EQ(vectorNames.value(r.vectorDefIndex),
                           !w.baseName.isEmpty() ? w.baseName : !w.name.isEmpty() ? w.name : QStringLiteral("V"))
                     << where.toStdString();
+            }
             if (w.kind == oa::WriteInstKind::Vector) {
                 EXPECT_EQ(r.vectorStart, w.bitFrom) << where.toStdString();
                 EXPECT_EQ(r.vectorStop, w.bitTo) << where.toStdString();

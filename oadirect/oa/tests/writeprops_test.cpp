@@ -121,8 +121,9 @@ TEST(WriteProps, HierarchiesAndApplicationValuesReadBack)
         EXPECT_EQ(read[i].value, e.value) << e.name;
         EXPECT_EQ(read[i].appType, e.appType) << e.name;
         EXPECT_EQ(read[i].ownerType, e.ownerType) << e.name;
-        if (e.ownerType == 0)
+        if (e.ownerType == 0) {
             EXPECT_EQ(read[i].ownerIndex, e.ownerRow) << e.name;
+        }
     }
 
     // Taken back, they are the records written.

@@ -350,8 +350,9 @@ TEST(WriteMultiLppBoxes, Acceptance)
     for (const auto& c : cases) {
         oa::ShapeTables t{"x", "y", "z"};
         EXPECT_EQ(oa::tryMultiLppBoxFastPath(c.shapes, t), c.accepted) << c.name;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(t.lppHeader + t.layerHeader + t.shapes, QByteArray("xyz")) << c.name;
+        }
     }
 }
 
