@@ -5,6 +5,7 @@
 
 #include "corpusfiles.h"
 #include "oadatabase.h"
+#include "oawritesubtables.h"
 #include "shareddata.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -95,34 +95,6 @@ bool pathFitsItsBox(const ShapeRecord& s)
     }
 }
 
-// The extent of the arc of ellipse `e` from `start` to `stop` (radians,
-// counter-clockwise): its two ends and the ellipse's extreme points on the way.
-ObjBox arcExtent(const ObjBox& e, double start, double stop)
-{
-    const double pi = 3.14159265358979323846;
-    const double cx = (double(e.x1) + e.x2) / 2, cy = (double(e.y1) + e.y2) / 2;
-    const double rx = (double(e.x2) - e.x1) / 2, ry = (double(e.y2) - e.y1) / 2;
-    double sweep = stop - start;
-    while (sweep < 0)
-        sweep += 2 * pi;
-    double x1 = 1e18, y1 = 1e18, x2 = -1e18, y2 = -1e18;
-    auto cover = [&](double a) {
-        const double x = cx + rx * std::cos(a), y = cy + ry * std::sin(a);
-        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
-    };
-    cover(start);
-    cover(start + sweep);
-    for (int k = int(std::ceil(start / (pi / 2))); k * (pi / 2) < start + sweep; ++k)
-        cover(k * (pi / 2));
-    return {qint32(std::lround(x1)), qint32(std::lround(y1)), qint32(std::lround(x2)), qint32(std::lround(y2))};
-}
-
-bool nearlyEqual(const ObjBox& a, const ObjBox& b)
-{
-    return std::abs(a.x1 - b.x1) <= 1 && std::abs(a.y1 - b.y1) <= 1 && std::abs(a.x2 - b.x2) <= 1
-        && std::abs(a.y2 - b.y2) <= 1;
-}
-
 // The file stores each shape's box apart from its points: they must agree.
 QString shapeProblem(const ShapeRecord& s)
 {
@@ -130,8 +102,8 @@ QString shapeProblem(const ShapeRecord& s)
     case 0: {
         // An arc's box is its extent, which the ellipse and angles it is
         // stored with must give again.
-        const ObjBox extent = arcExtent(s.ellipse, s.startAngle, s.stopAngle);
-        if (!nearlyEqual(extent, s.bbox))
+        const ObjBox extent = oa::arcExtent(s.ellipse, s.startAngle, s.stopAngle);
+        if (extent != s.bbox)
             return QStringLiteral("arc from %1 to %2 on the ellipse (%3,%4)-(%5,%6) spans (%7,%8)-(%9,%10)")
                 .arg(s.startAngle)
                 .arg(s.stopAngle)
