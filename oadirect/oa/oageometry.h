@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 
 namespace oa {
 
@@ -60,6 +61,15 @@ inline bool usableCoordinates(qint32 x, qint32 y)
     constexpr qint32 kLimit = 1999999999;
     return quint32(x) != kUnsetCoordinate && quint32(y) != kUnsetCoordinate && x >= -kLimit && x <= kLimit
         && y >= -kLimit && y <= kLimit;
+}
+
+// The angle an arc from `start` to `stop` (radians, counter-clockwise) turns
+// through, in (0, 2 pi]: a stop at or below the start lies a turn further on.
+inline double arcSweep(double start, double stop)
+{
+    constexpr double kTurn = 6.283185307179586;
+    const double sweep = std::fmod(stop - start, kTurn);
+    return sweep <= 0 ? sweep + kTurn : sweep;
 }
 
 } // namespace oa

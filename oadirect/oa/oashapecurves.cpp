@@ -30,10 +30,7 @@ QList<ObjPoint> arcOutline(const ObjBox& b, double start, double stop)
     const qint64 cy = (qint64(b.y1) + b.y2) / 2;
     const qint64 rx = (qint64(b.x2) - b.x1) / 2;
     const qint64 ry = (qint64(b.y2) - b.y1) / 2;
-    double sweep = stop - start;
-    if (sweep < 0)
-        sweep += kTwoPi;
-    const double step = sweep / 16;
+    const double step = arcSweep(start, stop) / 16;
     auto at = [&](double u, double v) {
         return ObjPoint{qint32(cx + roundCoordinate(u * double(rx))), qint32(cy + roundCoordinate(v * double(ry)))};
     };
@@ -113,7 +110,7 @@ bool OaShapeDecoder::readArc(const NestedToc& toc, qint64 tableStart, qint64 tab
         if (at + 8 > tableEnd || !reader.has(at, 8))
             return false;
         value = reader.peekRawF8(at);
-        return true;
+        return std::isfinite(value);
     };
     auto boxAt = [&](qint64 column, ObjBox& box) {
         const qint64 at = a + 16 * e + column + 12;
@@ -133,7 +130,8 @@ bool OaShapeDecoder::readArc(const NestedToc& toc, qint64 tableStart, qint64 tab
             // The shape's own box is the arc's extent; the ellipse it lies on
             // is kept beside the angles.
             const qint64 ellipseColumn = tocColumnOffset(sub, 768);
-            out.hasEllipse = ellipseColumn >= 0 && boxAt(ellipseColumn, out.ellipse);
+            out.ellipseStored = ellipseColumn >= 0;
+            out.ellipseRead = out.ellipseStored && boxAt(ellipseColumn, out.ellipse);
             return true;
         }
     }
@@ -192,19 +190,21 @@ bool OaShapeDecoder::readDonut(const NestedToc& toc, qint64 tableStart, qint64 t
 }
 
 void OaShapeDecoder::fillCurvedShapePoints(ShapeRecord& record, const NestedToc& toc, qint64 tableStart,
-    qint64 tableEnd, qint64 row)
+    qint64 tableEnd, qint64 row, const ArcParams& arc)
 {
     switch (record.subType) {
-    case 0: {
-        ArcParams arc;
-        if (readArc(toc, tableStart, tableEnd, row, arc)) {
-            record.ellipse = arc.hasEllipse ? arc.ellipse : record.bbox;
-            record.points = arcOutline(record.ellipse, arc.start, arc.stop);
-            record.startAngle = arc.start;
-            record.stopAngle = arc.stop;
+    case 0:
+        record.startAngle = arc.start;
+        record.stopAngle = arc.stop;
+        if (arc.ellipseStored && !arc.ellipseRead) {
+            // The box is only the arc's extent: an outline from it would be
+            // another curve.
+            record.decodeError = QStringLiteral("arc ellipse box unreadable");
+            break;
         }
+        record.ellipse = arc.ellipseRead ? arc.ellipse : record.bbox;
+        record.points = arcOutline(record.ellipse, arc.start, arc.stop);
         break;
-    }
     case 1: {
         ObjPoint centre;
         quint32 inner = 0;

@@ -467,7 +467,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         } else {
             record.subType = s;
             record.bbox = box;
-            fillCurvedShapePoints(record, toc, tableStart, tableEnd, r);
+            fillCurvedShapePoints(record, toc, tableStart, tableEnd, r, arc);
         }
         if (record.bbox.x1 == 0 && record.bbox.y1 == 0 && (record.bbox.x2 < 0 || record.bbox.y2 < 0))
             record.bbox = box;

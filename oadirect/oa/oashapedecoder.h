@@ -218,13 +218,14 @@ private:
     void decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 row);
     struct ArcParams {
         ObjBox ellipse;
-        bool hasEllipse = false; // the file keeps the ellipse's box (older files do not)
+        bool ellipseStored = false; // the file keeps the ellipse's box (older files do not)
+        bool ellipseRead = false;   // and it is a usable box
         double start = 0;
         double stop = 0;
     };
     bool readArc(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, ArcParams& out);
     void fillCurvedShapePoints(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
-        qint64 row);
+        qint64 row, const ArcParams& arc);
     bool readDonut(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, ObjPoint& centre,
         quint32& inner, quint32& outer);
     bool subColumnRange(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member, qint64& start,

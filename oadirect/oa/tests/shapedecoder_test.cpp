@@ -341,6 +341,37 @@ TEST(ShapeCurves, ArcsAndDonuts)
     EXPECT_TRUE(shapes[2].points.isEmpty());
 }
 
+// An arc's own box is its extent; the ellipse it lies on is stored beside its
+// angles. An ellipse that is no box makes the arc undecodable rather than
+// drawn on its extent, and angles that are no numbers make no arc.
+TEST(ShapeCurves, ArcsLieOnTheirStoredEllipse)
+{
+    LayoutFixture f;
+    f.rows = {
+        {0, {0, 0, 100, 100}, 1, 1}, // a quarter of the circle of radius 100
+        {0, {0, 0, 100, 100}, 1, 2}, // its ellipse box is upside down
+        {0, {0, 0, 100, 100}, 1, 3}, // its stop angle is no number
+    };
+    const double quarter = std::acos(0.0);
+    auto box = [](qint32 x1, qint32 y1, qint32 x2, qint32 y2) { return le4(x1) + le4(y1) + le4(x2) + le4(y2); };
+    f.shapeColumns = {
+        {774, subTable({{3, le4(3) + le4(0)},
+                  {768, zeros(12) + box(-100, -100, 100, 100) + box(-100, 100, 100, -100) + box(-100, -100, 100, 100)},
+                  {769, zeros(12) + f8(0) + f8(0) + f8(0)},
+                  {770, zeros(12) + f8(quarter) + f8(quarter) + f8(std::nan(""))}})},
+    };
+    oa::OaDatabase db;
+    const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
+    ASSERT_EQ(shapes.size(), 2);
+    EXPECT_EQ(shapes[0].ellipse, (oa::ObjBox{-100, -100, 100, 100}));
+    EXPECT_EQ(shapes[0].bbox, (oa::ObjBox{0, 0, 100, 100}));
+    ASSERT_EQ(shapes[0].points.size(), 17);
+    EXPECT_EQ(shapes[0].points.first(), (ObjPoint{100, 0}));
+    EXPECT_EQ(shapes[0].points.last(), (ObjPoint{0, 100}));
+    EXPECT_TRUE(shapes[1].points.isEmpty());
+    EXPECT_FALSE(shapes[1].decodeError.isEmpty());
+}
+
 // A segment style: width, begin extension, end extension, begin and end style.
 QByteArray segStyle(quint32 width, quint32 beginExt, quint32 endExt, quint32 beginStyle, quint32 endStyle)
 {

@@ -429,6 +429,12 @@ TEST(WriteCurves, ArcExtent)
     };
     for (const auto& c : cases)
         EXPECT_EQ(oa::arcExtent(circle, c.start, c.stop), c.box) << c.what;
+    // Angles stored far beyond one turn (a damaged file) still give a box on
+    // the ellipse, and at once: the quarter turns are counted from within a turn.
+    for (double start : {-5.32e63, 9.1e17, 1e300}) {
+        const oa::ObjBox box = oa::arcExtent(circle, start, std::nextafter(start, HUGE_VAL));
+        EXPECT_TRUE(box.x1 >= -100 && box.y1 >= -100 && box.x2 <= 100 && box.y2 <= 100) << start;
+    }
 }
 
 TEST(WriteCurves, DonutMembers)

@@ -27,18 +27,16 @@ void writeRadii(ByteWriter& w, const QList<quint32>& radii)
 ObjBox arcExtent(const ObjBox& ellipse, double start, double stop)
 {
     constexpr double kQuarter = 1.5707963267948966;
+    if (!std::isfinite(start) || !std::isfinite(stop))
+        return ellipse;
     const double cx = (double(ellipse.x1) + ellipse.x2) / 2;
     const double cy = (double(ellipse.y1) + ellipse.y2) / 2;
     const double rx = (double(ellipse.x2) - ellipse.x1) / 2;
     const double ry = (double(ellipse.y2) - ellipse.y1) / 2;
-    if (!std::isfinite(start) || !std::isfinite(stop))
-        return ellipse;
-    // As the reader draws it: a stop below the start is a turn further on,
-    // and a sweep of a whole turn or more is the whole ellipse.
-    double sweep = stop - start;
-    if (sweep <= 0)
-        sweep = std::fmod(sweep, 4 * kQuarter) + 4 * kQuarter;
-    sweep = std::min(sweep, 4 * kQuarter);
+    const double sweep = arcSweep(start, stop);
+    // Within one turn of zero, so that the quarter turns below are a few
+    // steps apart whatever angle the arc was stored with.
+    start = std::remainder(start, 4 * kQuarter);
     double x1 = cx + rx * std::cos(start);
     double y1 = cy + ry * std::sin(start);
     double x2 = x1;
@@ -53,7 +51,7 @@ ObjBox arcExtent(const ObjBox& ellipse, double start, double stop)
     };
     cover(start + sweep);
     // The quarter turns (where the ellipse is widest or highest) the arc passes.
-    for (double k = std::ceil(start / kQuarter); k * kQuarter < start + sweep; ++k)
+    for (int k = int(std::ceil(start / kQuarter)); k * kQuarter < start + sweep; ++k)
         cover(k * kQuarter);
     auto round = [](double v) { return qint32(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); };
     return {round(x1), round(y1), round(x2), round(y2)};

@@ -1,6 +1,7 @@
 // Figures of a block: shapes, texts and text displays, and how they join nets
 // and pins.
 #include "kitinternal.h"
+#include "oageometry.h"
 
 #include <cmath>
 
@@ -359,12 +360,10 @@ void oaArc::getPoints(oaPointArray& out, unsigned segments) const
     const double cy = (m_ellipse.bottom() + m_ellipse.top()) / 2.0;
     const double rx = (m_ellipse.right() - m_ellipse.left()) / 2.0;
     const double ry = (m_ellipse.top() - m_ellipse.bottom()) / 2.0;
-    double stop = m_stop;
-    while (stop < m_start)
-        stop += 2 * kPi;
+    const double sweep = oa::arcSweep(m_start, m_stop);
     const unsigned n = segments ? segments : 1;
     for (unsigned i = 0; i <= n; ++i) {
-        const double a = m_start + (stop - m_start) * i / n;
+        const double a = m_start + sweep * i / n;
         out.append(rounded(cx + rx * std::cos(a), cy + ry * std::sin(a)));
     }
 }
