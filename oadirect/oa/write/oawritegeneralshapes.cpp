@@ -91,16 +91,13 @@ void addDrawn(std::optional<ObjBox>& box, const ObjBox& b)
     box = box ? unite(*box, b) : b;
 }
 
-// What a shape adds to the design's box: point shapes their points, every
-// other kind its extent.
+// What a shape adds to the design's box: paths their centre lines, point
+// shapes without points nothing, every other kind its extent.
 void addDrawnExtent(std::optional<ObjBox>& box, const WriteShapeRecord& s, const ObjBox& extent)
 {
-    if (s.kind > WriteShapeKind::Donut)
+    if (s.kind > WriteShapeKind::Donut || (isPointShape(s.kind) && s.points.isEmpty()))
         return;
-    if (!isPointShape(s.kind))
-        addDrawn(box, extent);
-    else if (!s.points.isEmpty())
-        addDrawn(box, boundsOf(s.points));
+    addDrawn(box, s.kind == WriteShapeKind::Path ? boundsOf(s.points) : extent);
 }
 
 quint32 addDonut(Rows& rows, const WriteShapeRecord& s)

@@ -102,7 +102,8 @@ public:
     // The shape table onto the end of `w`.
     void writeShapeTable(ByteWriter& w) const;
     // What the shapes add to the design's box: point shapes their points,
-    // the other kinds their boxes as given; none without either.
+    // arcs the part of their ellipse they span, the other kinds their boxes
+    // as given; none without either.
     const std::optional<ObjBox>& drawnBox() const;
 
     struct Rows;
