@@ -16,8 +16,8 @@ using spice::SpiceSimulator;
 
 namespace {
 
-const QString kReadTimedOut = QStringLiteral("ngspice timed out reading the netlist");
-const QString kHaltFailed = QStringLiteral("ngspice could not halt the running simulation: try again when it has ended");
+const QString kReadTimedOut = QString::fromLatin1(spice::kReadTimedOut);
+const QString kHaltFailed = QString::fromLatin1(spice::kHaltFailed);
 
 const char kRcTransient[] = "rc step response\n"
                             "v1 in 0 pulse(0 1 0 1n 1n 1 2)\n"
@@ -84,8 +84,10 @@ TEST(SpiceReading, ReadBeyondItsTimeOutFailsAndLeavesEngineReady)
         const QStringList rc = QString::fromLatin1(kRcTransient).split(QLatin1Char('\n'));
         QElapsedTimer waited;
         waited.start();
-        while (!later.loadCircuit(rc, &error) && error == kHaltFailed && waited.elapsed() < 120000)
+        bool reloaded = false;
+        while (!(reloaded = later.loadCircuit(rc, &error)) && error == kHaltFailed && waited.elapsed() < 120000)
             QThread::msleep(100);
+        ASSERT_TRUE(reloaded) << c.what << ": " << error.toStdString() << "\n" << later.log().toStdString();
         ASSERT_TRUE(later.run(60000, &error)) << c.what << ": " << error.toStdString() << "\n" << later.log().toStdString();
         EXPECT_EQ(later.currentPlot(), QStringLiteral("tran1")) << c.what;
     }

@@ -420,10 +420,15 @@ TEST(WriteCorpus, ColumnsWhereTheKitKeepsThem)
                     rawWordAt(oursBytes, t, m.key(), kRawListMarker), rawSubTableAt(oursBytes, t, m.key())};
                 for (int f = 0; f < 2; ++f) {
                     const auto [form, theirs] = forms[f];
-                    if (theirs != 4 || mine[f] < 0)
+                    if (theirs != 4)
                         continue;
                     ++compared;
-                    if (mine[f] != theirs)
+                    if (mine[f] < 0)
+                        misplaced << QStringLiteral("table %1 member %2: no %3 where the kit keeps one")
+                                         .arg(it.key())
+                                         .arg(m.key())
+                                         .arg(QLatin1String(form));
+                    else if (mine[f] != theirs)
                         misplaced << QStringLiteral("table %1 member %2: %3 at offset + %4, the kit's at + %5")
                                          .arg(it.key())
                                          .arg(m.key())
