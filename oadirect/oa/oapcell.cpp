@@ -101,9 +101,9 @@ struct ScanBudget {
 
 QString firstStringOf(const StringList& strings, const QString& a, const QString& b)
 {
-    for (const auto& entry : strings)
-        if (entry.second == a || entry.second == b)
-            return entry.second;
+    for (qsizetype i = 0; i < strings.size(); ++i)
+        if (const QString text = strings.text(i); text == a || text == b)
+            return text;
     return QString();
 }
 

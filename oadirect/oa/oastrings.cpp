@@ -1,74 +1,161 @@
 #include "oastrings.h"
 
 #include <QByteArrayView>
+#include <QtAlgorithms>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace oa {
 
-qsizetype lowerBoundString(const StringList& strings, quint64 key)
+namespace {
+
+// Whether all `length` bytes at `text` are ASCII, which converts to a QString
+// without UTF-8 decoding.
+bool isAscii(const char* text, qsizetype length)
 {
-    const auto it = std::lower_bound(strings.cbegin(), strings.cend(), key,
-        [](const std::pair<quint64, QString>& entry, quint64 k) { return entry.first < k; });
-    return it - strings.cbegin();
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8)
+        if (qFromUnaligned<quint64>(text + i) & 0x8080808080808080ull)
+            return false;
+    for (; i < length; ++i)
+        if (quint8(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Calls `start(key)` for every text of the data: a byte that is not zero at
+// the start or after a zero byte. Eight bytes at a time, as the zero bytes of
+// a word can be found without a branch per byte.
+template <typename Start>
+void forEachTextStart(const char* data, qint64 length, Start start)
+{
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr quint64 high = ~low7;
+    quint64 afterZero = 1; // whether the byte before the current word is zero (or there is none)
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const quint64 word = qFromLittleEndian<quint64>(data + i);
+        const quint64 zero = ~(((word & low7) + low7) | word | low7); // the top bit of each zero byte
+        quint64 starts = ~zero & high & ((zero << 8) | (afterZero << 7));
+        afterZero = zero >> 63;
+        for (; starts != 0; starts &= starts - 1)
+            start(i + (qCountTrailingZeroBits(starts) >> 3));
+    }
+    for (; i < length; ++i) {
+        const bool zero = data[i] == 0;
+        if (!zero && afterZero)
+            start(i);
+        afterZero = zero;
+    }
+}
+
+} // namespace
+
+StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
+    : m_bytes(bytes), m_start(start), m_length(length)
+{
+    Q_ASSERT(start >= 0 && length >= 0 && length <= bytes.size() - start);
+    const char* data = m_bytes.constData() + start;
+    // Counted first so that the keys are allocated once.
+    qsizetype count = 0;
+    forEachTextStart(data, length, [&](qint64) { ++count; });
+    m_keys.reserve(count);
+    forEachTextStart(data, length, [&](qint64 key) { m_keys.append(quint64(key)); });
+}
+
+StringList::StringList(StringEntries entries)
+{
+    m_keys.reserve(entries.size());
+    m_texts.reserve(entries.size());
+    for (auto& entry : entries) {
+        m_keys.append(entry.first);
+        m_texts.append(std::move(entry.second));
+    }
+}
+
+QString StringList::text(qsizetype i) const
+{
+    if (!m_texts.isEmpty())
+        return m_texts.at(i);
+    const qint64 at = qint64(m_keys.at(i));
+    const char* text = m_bytes.constData() + m_start + at;
+    const void* zero = std::memchr(text, 0, size_t(m_length - at));
+    const qsizetype length = zero ? static_cast<const char*>(zero) - text : m_length - at;
+    return isAscii(text, length) ? QString::fromLatin1(text, length) : decodeStoredText(text, length);
+}
+
+StringEntries StringList::entries() const
+{
+    StringEntries out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out.append({m_keys[i], text(i)});
+    return out;
+}
+
+qsizetype StringList::lowerBound(quint64 key) const
+{
+    return std::lower_bound(m_keys.cbegin(), m_keys.cend(), key) - m_keys.cbegin();
+}
+
+bool operator==(const StringList& a, const StringList& b)
+{
+    if (a.m_keys != b.m_keys)
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.text(i) != b.text(i))
+            return false;
+    return true;
 }
 
 // The text at `key` or key - 1, given the lower bound `i` of `key`.
 static QString atOrBeforeBound(const StringList& strings, qsizetype i, quint64 key)
 {
-    if (i < strings.size() && strings[i].first == key)
-        return strings[i].second;
-    return key != 0 && i > 0 && strings[i - 1].first == key - 1 ? strings[i - 1].second : QString();
+    if (i < strings.size() && strings.key(i) == key)
+        return strings.text(i);
+    return key != 0 && i > 0 && strings.key(i - 1) == key - 1 ? strings.text(i - 1) : QString();
 }
 
 QString lookupStringAtOrBefore(const StringList& strings, quint64 key)
 {
-    return atOrBeforeBound(strings, lowerBoundString(strings, key), key);
-}
-
-std::size_t StringLookup::lowerBound(quint64 key) const
-{
-    const std::size_t n = m_keys.size();
-    std::size_t low = 0;
-    std::size_t high = std::min(n, m_last + 1);
-    if (m_last < n && m_keys[m_last] < key) {
-        // Past the last result: gallop forward until a key is not below `key`.
-        std::size_t step = 1;
-        while (m_last + step < n && m_keys[m_last + step] < key)
-            step *= 2;
-        low = m_last + step / 2 + 1;
-        high = std::min(n, m_last + step + 1);
-    }
-    m_last = std::size_t(std::lower_bound(m_keys.cbegin() + low, m_keys.cbegin() + high, key) - m_keys.cbegin());
-    return m_last;
-}
-
-void StringLookup::gatherKeys() const
-{
-    if (m_keys.empty() && !m_strings.isEmpty()) {
-        m_keys.reserve(std::size_t(m_strings.size()));
-        for (const auto& entry : m_strings)
-            m_keys.push_back(entry.first);
-    }
-}
-
-QString StringLookup::atOrBefore(quint64 key) const
-{
-    gatherKeys();
-    return atOrBeforeBound(m_strings, qsizetype(lowerBound(key)), key);
-}
-
-QString StringLookup::exactly(quint64 key) const
-{
-    gatherKeys();
-    const qsizetype i = qsizetype(lowerBound(key));
-    return i < m_strings.size() && m_strings[i].first == key ? m_strings[i].second : QString();
+    return atOrBeforeBound(strings, strings.lowerBound(key), key);
 }
 
 QString lookupString(const StringList& strings, quint64 key)
 {
-    const qsizetype i = lowerBoundString(strings, key);
-    return i < strings.size() && strings[i].first == key ? strings[i].second : QString();
+    const qsizetype i = strings.lowerBound(key);
+    return i < strings.size() && strings.key(i) == key ? strings.text(i) : QString();
+}
+
+qsizetype StringLookup::lowerBound(quint64 key) const
+{
+    const QList<quint64>& keys = m_strings.keys();
+    const std::size_t n = std::size_t(keys.size());
+    std::size_t low = 0;
+    std::size_t high = std::min(n, m_last + 1);
+    if (m_last < n && keys[qsizetype(m_last)] < key) {
+        // Past the last result: gallop forward until a key is not below `key`.
+        std::size_t step = 1;
+        while (m_last + step < n && keys[qsizetype(m_last + step)] < key)
+            step *= 2;
+        low = m_last + step / 2 + 1;
+        high = std::min(n, m_last + step + 1);
+    }
+    m_last = std::size_t(std::lower_bound(keys.cbegin() + low, keys.cbegin() + high, key) - keys.cbegin());
+    return qsizetype(m_last);
+}
+
+QString StringLookup::atOrBefore(quint64 key) const
+{
+    return atOrBeforeBound(m_strings, lowerBound(key), key);
+}
+
+QString StringLookup::exactly(quint64 key) const
+{
+    const qsizetype i = lowerBound(key);
+    return i < m_strings.size() && m_strings.key(i) == key ? m_strings.text(i) : QString();
 }
 
 namespace {

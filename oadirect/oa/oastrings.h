@@ -1,16 +1,55 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 namespace oa {
 
-// The string table: (byte offset of the text in the string data, text), in
-// ascending offset order.
-using StringList = QList<std::pair<quint64, QString>>;
+// String table entries as (byte offset of the text in the string data, text).
+using StringEntries = QList<std::pair<quint64, QString>>;
+
+// The string table: texts referred to by their byte offset in the string data
+// (their key), in ascending key order. A table read from a file keeps the
+// file's bytes and the key of each text, and makes a QString only when one is
+// asked for: most texts of a large table are never looked at.
+class StringList {
+public:
+    StringList() = default;
+    // The texts of the `length` bytes at `start` of `bytes`: each ends at a
+    // zero byte; runs of zeros give nothing; a last text without terminator
+    // is taken whole. The range must lie inside `bytes`.
+    StringList(const QByteArray& bytes, qint64 start, qint64 length);
+    // A table of the given texts, which must be in ascending key order.
+    explicit StringList(StringEntries entries);
+    StringList(std::initializer_list<std::pair<quint64, QString>> entries) : StringList(StringEntries(entries)) {}
+
+    qsizetype size() const { return m_keys.size(); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    // The keys, ascending.
+    const QList<quint64>& keys() const { return m_keys; }
+    quint64 key(qsizetype i) const { return m_keys.at(i); }
+    QString text(qsizetype i) const;
+    // Every (key, text), in key order.
+    StringEntries entries() const;
+
+    // Position of the first entry whose key is not below `key` (size() when none).
+    qsizetype lowerBound(quint64 key) const;
+
+    friend bool operator==(const StringList& a, const StringList& b);
+    friend bool operator!=(const StringList& a, const StringList& b) { return !(a == b); }
+
+private:
+    QByteArray m_bytes; // a table read from a file: the file's bytes
+    qint64 m_start = 0; // where the string data starts in m_bytes
+    qint64 m_length = 0;
+    QList<quint64> m_keys;
+    QList<QString> m_texts; // a table made of texts: one per key
+};
 
 // The text stored exactly at `key`, or an empty text. Binary search: the list
 // is sorted by key.
@@ -20,14 +59,10 @@ QString lookupString(const StringList& strings, quint64 key);
 // point one byte into a text), else an empty text.
 QString lookupStringAtOrBefore(const StringList& strings, quint64 key);
 
-// Position of the first entry whose key is not below `key` (strings.size() when none).
-qsizetype lowerBoundString(const StringList& strings, quint64 key);
-
 // A string table for many look-ups, as the decoders make them (a name per
-// instance, a text per shape). The search probes the keys alone, 8 bytes
-// each instead of a 32-byte entry, and starts from the last result: names
+// instance, a text per shape). The search starts from the last result: names
 // are mostly stored in the order their rows were made, so a look-up then
-// takes a probe or two. The keys are gathered at the first look-up.
+// takes a probe or two.
 class StringLookup {
 public:
     StringLookup() = default;
@@ -38,11 +73,9 @@ public:
     QString exactly(quint64 key) const;
 
 private:
-    void gatherKeys() const;
-    std::size_t lowerBound(quint64 key) const;
+    qsizetype lowerBound(quint64 key) const;
 
     StringList m_strings;
-    mutable std::vector<quint64> m_keys;
     mutable std::size_t m_last = 0; // the last lower bound found
 };
 

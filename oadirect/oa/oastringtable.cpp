@@ -2,8 +2,6 @@
 
 #include "oadatabaseprivate.h"
 
-#include <cstring>
-
 namespace oa {
 
 namespace {
@@ -18,56 +16,6 @@ quint64 powerOfTwoAbove(quint64 used)
     while (size < used)
         size *= 2;
     return size;
-}
-
-// Splits string data into (offset, text) pairs: each text ends at a zero byte;
-// runs of zeros give nothing; a last text without terminator is taken whole.
-bool isAscii(const char* text, qint64 length)
-{
-    qint64 i = 0;
-    for (; i + 8 <= length; i += 8) {
-        quint64 word;
-        std::memcpy(&word, text + i, 8);
-        if (word & 0x8080808080808080ull)
-            return false;
-    }
-    for (; i < length; ++i)
-        if (quint8(text[i]) >= 0x80)
-            return false;
-    return true;
-}
-
-// Calls `text(key, end)` for every non-empty run of bytes before a zero byte
-// (or before the end of the data).
-template <typename Text>
-void forEachText(const char* data, qint64 length, Text text)
-{
-    qint64 key = 0;
-    while (key < length) {
-        const void* zero = std::memchr(data + key, 0, size_t(length - key));
-        const qint64 end = zero ? static_cast<const char*>(zero) - data : length;
-        if (end > key)
-            text(key, end);
-        key = end + 1;
-    }
-}
-
-StringList splitStrings(const char* data, qint64 length)
-{
-    // Counted first so the list is allocated once; names are mostly ASCII,
-    // which converts without UTF-8 decoding or a spare buffer.
-    qsizetype count = 0;
-    forEachText(data, length, [&](qint64, qint64) { ++count; });
-    const bool allAscii = isAscii(data, length);
-    StringList out;
-    out.reserve(count);
-    forEachText(data, length, [&](qint64 key, qint64 end) {
-        const char* text = data + key;
-        const qint64 size = end - key;
-        out.append({quint64(key),
-            allAscii || isAscii(text, size) ? QString::fromLatin1(text, size) : decodeStoredText(text, size)});
-    });
-    return out;
 }
 
 } // namespace
@@ -92,7 +40,7 @@ void OaDatabasePrivate::parseStringTable()
     // One reading of the table header with counts of `width` bytes; false when
     // the counts do not describe a table that fits.
     auto attempt = [&](int width) {
-        strings.clear();
+        strings = StringList();
         reader.pos = toPos(entry->offset);
         auto readCount = [&]() { return width == 4 ? quint64(reader.readU4()) : reader.readU8(); };
         const quint64 capacity = readCount();
@@ -115,7 +63,7 @@ void OaDatabasePrivate::parseStringTable()
         if (quint64(p) + used > end || quint64(p) + used > fileBytes)
             return false;
         stringTableBytes = used;
-        strings = splitStrings(fileData.constData() + p, qint64(used));
+        strings = StringList(fileData, p, qint64(used));
         return true;
     };
 
@@ -127,7 +75,7 @@ void OaDatabasePrivate::parseStringTable()
         if (strings.isEmpty()) {
             const quint64 bytes32 = stringTableBytes;
             if (!attempt(8) || strings.isEmpty()) {
-                strings.clear();
+                strings = StringList();
                 stringTableBytes = bytes32;
             }
         }

@@ -81,7 +81,7 @@ TEST(Oarewrite, WritesWholeCorpusDesigns)
         EXPECT_EQ(rewritten.nets().size(), original.nets().size()) << c.name;
         EXPECT_EQ(rewritten.pins().size(), original.pins().size()) << c.name;
         EXPECT_EQ(rewritten.instTerms().size(), original.instTerms().size()) << c.name;
-        EXPECT_EQ(rewritten.strings().first().second, c.cell) << c.name;
+        EXPECT_EQ(rewritten.strings().text(0), c.cell) << c.name;
         if (c.boundaries) {
             EXPECT_EQ(oa::boundaryPolygon(rewritten.prBoundary()), oa::boundaryPolygon(original.prBoundary())) << c.name;
         }
@@ -131,7 +131,7 @@ TEST(Oarewrite, NamesTheCellAsAsked)
     ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
     oa::OaDatabase rewritten;
     ASSERT_TRUE(rewritten.load(out));
-    EXPECT_EQ(rewritten.strings().first().second, QStringLiteral("other"));
+    EXPECT_EQ(rewritten.strings().text(0), QStringLiteral("other"));
 }
 
 TEST(Oarewrite, LeavesOtherDatabasesAlone)

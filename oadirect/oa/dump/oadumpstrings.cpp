@@ -21,7 +21,7 @@ void dumpStringTableBlock(DumpContext& ctx)
     }
     out << "String table : " << QString::number(db.strings.size()) << " strings, " << fmtBytes(db.stringTableBytes)
         << " used\n";
-    StringList listed = db.strings;
+    StringEntries listed = db.strings.entries();
     // Stable, so equal texts keep their offset order and the listing is the
     // same on every run.
     if (ctx.options.sortStrings)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace oatest;
 
 namespace {
@@ -180,9 +182,10 @@ TEST(StringTable, UndecodableBytesAreKept)
 // come in, it finds what the plain search finds.
 TEST(StringTable, LookupFromTheLastResultFindsWhatTheSearchFinds)
 {
-    Strings strings;
+    oa::StringEntries entries;
     for (quint64 i = 0; i < 300; ++i)
-        strings.append({3 * i + 1, QString::number(i)});
+        entries.append({3 * i + 1, QString::number(i)});
+    const Strings strings(entries);
     QList<quint64> ascending;
     for (quint64 k = 0; k <= 905; ++k)
         ascending.append(k);
@@ -197,6 +200,41 @@ TEST(StringTable, LookupFromTheLastResultFindsWhatTheSearchFinds)
             ASSERT_EQ(lookup.atOrBefore(key), oa::lookupStringAtOrBefore(strings, key)) << key;
     }
     EXPECT_EQ(oa::StringLookup(Strings()).atOrBefore(5), QString());
+}
+
+} // namespace
+
+namespace {
+
+// The texts of string data split one byte at a time: the table, which splits
+// eight bytes at a time, must find the same wherever texts, runs of zeros and
+// bytes with the top bit set fall against those eight-byte words.
+TEST(StringTable, SplitFindsEveryTextWhereverItFalls)
+{
+    const auto split = [](const QByteArray& data) {
+        oa::StringEntries out;
+        for (qsizetype key = 0; key < data.size();) {
+            qsizetype end = key;
+            while (end < data.size() && data[end] != '\0')
+                ++end;
+            if (end > key)
+                out.append({quint64(key), oa::decodeStoredText(data.constData() + key, end - key)});
+            key = end + 1;
+        }
+        return out;
+    };
+    const QByteArray units[] = {QByteArray(1, '\0'), QByteArray(3, '\0'), QByteArray(9, '\0'), "a", "net_17",
+        "\x80", "\x81\x80", "\xc3\xa9", "\xff\x7f", "longer_than_one_word", QByteArray("\x01\x00\x80", 3)};
+    for (int lead : {0, 1, 5}) {
+        QByteArray data;
+        for (int round = 0; round < 40; ++round) {
+            data += units[(round * 7 + lead) % std::size(units)];
+            // The data begins `lead` bytes into the buffer and is followed by bytes it must not take.
+            const QByteArray buffer = QByteArray(lead, 'x') + data + "tail";
+            const oa::StringList strings(buffer, lead, data.size());
+            EXPECT_EQ(strings.entries(), split(data)) << lead << ' ' << data.toHex().constData();
+        }
+    }
 }
 
 } // namespace

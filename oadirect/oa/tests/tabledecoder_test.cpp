@@ -29,7 +29,7 @@ TEST(TableDecoder, FlexibleStringLookupTriesNeighbouringKeys)
 {
     struct Case {
         const char* name;
-        oa::StringList strings;
+        oa::StringEntries strings;
         quint32 key;
         const char* expected;
     };
@@ -43,9 +43,9 @@ TEST(TableDecoder, FlexibleStringLookupTriesNeighbouringKeys)
         {"all ones is none", {{0, "zero"}}, kNoRef, ""},
     };
     for (const Case& c : cases) {
-        oa::StringList sorted = c.strings;
+        oa::StringEntries sorted = c.strings;
         std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(decoderWithStrings(sorted).lookupStringFlexible(c.key), QString::fromLatin1(c.expected)) << c.name;
+        EXPECT_EQ(decoderWithStrings(oa::StringList(sorted)).lookupStringFlexible(c.key), QString::fromLatin1(c.expected)) << c.name;
     }
     const oa::OaTableDecoder decoder = decoderWithStrings({{0, "a"}, {2, ""}});
     EXPECT_EQ(decoder.lookupNameRef(0), "a");

@@ -205,7 +205,7 @@ TEST(WriteBoxFile, BoxesGiveShapeTablesAndTheDesignBox)
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(image)) << db.error().toStdString();
     ASSERT_EQ(db.strings().size(), 1);
-    EXPECT_EQ(db.strings().first().second, "top");
+    EXPECT_EQ(db.strings().text(0), "top");
     EXPECT_EQ(db.objectTableTypes().value(269), 24u);
     EXPECT_EQ(db.objectTableTypes().value(270), 25u);
     EXPECT_EQ(db.objectTableTypes().value(271), 26u);

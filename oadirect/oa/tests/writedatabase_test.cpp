@@ -232,7 +232,7 @@ TEST(WriteDatabase, ChoosesTheFileForm)
         EXPECT_EQ(u64At(image, 24 + 8 * (c.tocEntries + 12)), c.boxFile ? 4540u : 4544u) << c.name;
         oa::OaDatabase db;
         ASSERT_TRUE(db.load(path)) << c.name << db.error().toStdString();
-        EXPECT_EQ(db.strings().first().second, "top") << c.name;
+        EXPECT_EQ(db.strings().text(0), "top") << c.name;
     }
     // A cell property file (properties only) takes the general file; so do
     // boxes on one pair with one property.
