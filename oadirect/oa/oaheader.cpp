@@ -63,26 +63,17 @@ void OaDatabasePrivate::parseToc()
                           .arg(n)
                           .arg(reader.size()));
 
-    // Reserve only what the bytes left can hold: a large count in a small file
-    // fails on its first missing value instead of allocating up front.
-    const qsizetype room = qsizetype(qMin<qint64>(n, (reader.size() - reader.pos) / 24 + 1));
-    QList<quint64> ids, offsets, sizes;
-    ids.reserve(room);
-    offsets.reserve(room);
-    sizes.reserve(room);
-    for (quint32 i = 0; i < n; ++i)
-        ids.append(reader.readU8());
-    for (quint32 i = 0; i < n; ++i)
-        offsets.append(reader.readU8());
-    for (quint32 i = 0; i < n; ++i)
-        sizes.append(reader.readU8());
-
+    // Three arrays of n 64-bit values (data IDs, offsets, sizes), read in
+    // place: the check above holds them all.
+    const qint64 ids = alignUp8(reader.pos);
+    const qint64 offsets = ids + 8 * qint64(n);
+    const qint64 sizes = offsets + 8 * qint64(n);
     toc.reserve(n);
     for (quint32 i = 0; i < n; ++i) {
         TocEntry e;
-        e.dataId = ids[i];
-        e.offset = offsets[i];
-        e.size = sizes[i];
+        e.dataId = reader.peekU8(ids + 8 * qint64(i));
+        e.offset = reader.peekU8(offsets + 8 * qint64(i));
+        e.size = reader.peekU8(sizes + 8 * qint64(i));
         e.empty = e.offset == kAbsentOffset || e.size == 0;
         toc.append(e);
     }

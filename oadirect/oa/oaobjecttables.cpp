@@ -24,25 +24,26 @@ bool isCompressionSection(quint64 dataId)
         || dataId == DataId::HeaderRelativeTable;
 }
 
-// Reads `count` values with `read`, reserving no more than the bytes left can hold.
-template <typename T, typename Read>
-QList<T> readArray(ByteReader& reader, quint64 count, int width, Read read)
+// Where `count` (data ID, type) pairs end that are stored as 64-bit IDs (from
+// the next multiple of 8 at or after `at`) followed by 32-bit types; throws
+// when the bytes end first.
+qint64 idTypeArraysEnd(ByteReader& reader, qint64 at, quint64 count)
 {
-    QList<T> out;
-    out.reserve(qsizetype(qMin<quint64>(count, quint64(qMax<qint64>(reader.size() - reader.pos, 0)) / width + 1)));
+    if (count == 0)
+        return at;
+    reader.pos = alignUp8(at);
+    reader.ensure(qint64(12 * count));
+    return reader.pos + qint64(12 * count);
+}
+
+// Hands each of those pairs, read in place, to `visit(id, type)`.
+template <typename Visit>
+void forEachIdType(const ByteReader& reader, qint64 at, quint64 count, Visit visit)
+{
+    const qint64 ids = alignUp8(at);
+    const qint64 types = ids + qint64(8 * count);
     for (quint64 i = 0; i < count; ++i)
-        out.append(read());
-    return out;
-}
-
-QList<quint64> readU8Array(ByteReader& reader, quint64 count)
-{
-    return readArray<quint64>(reader, count, 8, [&] { return reader.readU8(); });
-}
-
-QList<quint32> readU4Array(ByteReader& reader, quint64 count)
-{
-    return readArray<quint32>(reader, count, 4, [&] { return reader.readU4(); });
+        visit(reader.peekU8(ids + qint64(8 * i)), reader.peekU4(types + qint64(4 * i)));
 }
 
 } // namespace
@@ -62,26 +63,25 @@ void OaDatabasePrivate::parseDataTblMap()
     const quint32 allCount = reader.readU4();
     if (allCount < fixedCount || allCount > kMaxMapEntries)
         return;
-    const QList<quint64> fixedIds = readU8Array(reader, fixedCount);
-    const QList<quint32> fixedTypes = readU4Array(reader, fixedCount);
-    const QList<quint64> dynamicIds = readU8Array(reader, allCount - fixedCount);
-    const QList<quint32> dynamicTypes = readU4Array(reader, allCount - fixedCount);
-
-    for (qsizetype i = 0; i < fixedIds.size(); ++i)
-        objectTableTypes.insert(fixedIds[i], fixedTypes[i]);
-    for (qsizetype i = 0; i < dynamicIds.size(); ++i)
-        if (dynamicIds[i] != 0 && dynamicIds[i] != kAbsentOffset)
-            objectTableTypes.insert(dynamicIds[i], dynamicTypes[i]);
+    // Both arrays must be whole before anything is taken from them.
+    const qint64 fixedAt = reader.pos;
+    const qint64 dynamicAt = idTypeArraysEnd(reader, fixedAt, fixedCount);
+    idTypeArraysEnd(reader, dynamicAt, allCount - fixedCount);
+    objectTableTypes.reserve(allCount);
+    const auto insert = [&](quint64 id, quint32 type) { objectTableTypes.insert(id, type); };
+    forEachIdType(reader, fixedAt, fixedCount, insert);
+    forEachIdType(reader, dynamicAt, allCount - fixedCount, [&](quint64 id, quint32 type) {
+        if (id != 0 && id != kAbsentOffset)
+            insert(id, type);
+    });
 
     const TocEntry* extra = find(DataId::DataTblMapDM4FixedTbls);
     if (extra && !extra->empty) {
         reader.pos = alignUp8(toPos(extra->offset));
         const quint64 count = reader.readU8();
         if (count <= kMaxExtraFixedEntries) {
-            const QList<quint64> ids = readU8Array(reader, count);
-            const QList<quint32> types = readU4Array(reader, count);
-            for (qsizetype i = 0; i < ids.size(); ++i)
-                objectTableTypes.insert(ids[i], types[i]);
+            idTypeArraysEnd(reader, reader.pos, count);
+            forEachIdType(reader, reader.pos, count, insert);
         }
     }
     hasDataTableMap = true;
@@ -122,22 +122,34 @@ void OaDatabasePrivate::parseObjectTables()
             if (capacity != 0) {
                 const quint32 n = reader.readU4();
                 if (capacity <= kMaxMemberCapacity && n != 0 && n <= capacity) {
-                    const QList<quint64> ids = readU8Array(reader, n);
-                    const QList<quint64> offsets = readU8Array(reader, n);
-                    QHash<quint64, quint64> offsetOf;
+                    // The member IDs, then their offsets: n 64-bit values each, read in place.
+                    const qint64 ids = alignUp8(reader.pos);
+                    const qint64 offsets = ids + 8 * qint64(n);
+                    reader.pos = ids;
+                    reader.ensure(16 * qint64(n));
+                    // Of a member listed twice, the last listing counts.
+                    qint64 member2 = -1;
+                    qint64 member3 = -1;
+                    table.memberIds.reserve(n);
                     for (quint32 i = 0; i < n; ++i) {
-                        offsetOf.insert(ids[i], offsets[i]);
-                        if (ids[i] >= 5)
-                            table.memberIds.append(ids[i]);
+                        const quint64 id = reader.peekU8(ids + 8 * qint64(i));
+                        if (id == 2)
+                            member2 = i;
+                        else if (id == 3)
+                            member3 = i;
+                        else if (id >= 5)
+                            table.memberIds.append(id);
                     }
                     std::sort(table.memberIds.begin(), table.memberIds.end());
-                    auto valueOf = [&](quint64 member, quint32& out) {
-                        const auto it = offsetOf.constFind(member);
-                        if (it != offsetOf.cend() && *it != kAbsentOffset)
-                            out = reader.peekU4(toPos(saturatingEnd(quint64(t), *it)));
+                    auto valueOf = [&](qint64 member, quint32& out) {
+                        if (member < 0)
+                            return;
+                        const quint64 offset = reader.peekU8(offsets + 8 * member);
+                        if (offset != kAbsentOffset)
+                            out = reader.peekU4(toPos(saturatingEnd(quint64(t), offset)));
                     };
-                    valueOf(2, table.usedRows);
-                    valueOf(3, table.member3Value);
+                    valueOf(member2, table.usedRows);
+                    valueOf(member3, table.member3Value);
                     table.hasMemberToc = true;
                 }
             }

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace oa {
 
 namespace {
@@ -99,6 +101,14 @@ struct ScanBudget {
     }
 };
 
+// Whether `size` bytes may hold a record a run needs: a code package
+// ("pkg:...") or a Python class (a dotted name). Most sections hold neither,
+// and are then not split into records.
+bool mayHoldPcellName(const char* bytes, qint64 size)
+{
+    return std::memchr(bytes, '.', size_t(size)) || std::memchr(bytes, ':', size_t(size));
+}
+
 QString firstStringOf(const StringList& strings, const QString& a, const QString& b)
 {
     for (qsizetype i = 0; i < strings.size(); ++i)
@@ -126,6 +136,8 @@ bool tryDecodeCiranovaPcell(const OaDatabasePrivate& db, CiranovaPcellInfo* info
             continue;
         if (!budget.spend(qint64(e.size)))
             break;
+        if (!mayHoldPcellName(db.fileData.constData() + e.offset, qint64(e.size)))
+            continue;
         const StringRecords records(reader, qint64(e.offset), qint64(e.size));
         QStringList bestRun;
         for (qint64 t = 0; t + 8 <= qint64(e.size); t += 4) {
