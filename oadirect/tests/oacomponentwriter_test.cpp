@@ -112,8 +112,9 @@ TEST(OaComponentWriter, DrawsFiguresWithTheirColours)
         EXPECT_EQ(f.shapes()[i].kind, expected[i].kind) << i;
         EXPECT_EQ(f.shapes()[i].layer, expected[i].layer) << i;
         EXPECT_EQ(f.shapes()[i].purpose, -1) << i << ": on the drawing purpose, as real schematics draw";
-        if (expected[i].kind != oa::WriteShapeKind::Polygon && expected[i].kind != oa::WriteShapeKind::Line)
+        if (expected[i].kind != oa::WriteShapeKind::Polygon && expected[i].kind != oa::WriteShapeKind::Line) {
             EXPECT_EQ(f.shapes()[i].bbox, expected[i].box) << i;
+        }
     }
     EXPECT_EQ(f.shapes()[3].points.size(), 3) << "points are kept as given, not closed";
     EXPECT_EQ(f.props(), (QStringList{QStringLiteral("color=#ff0000:4@26/1"), QStringLiteral("color=#ff0000:4@26/3"),

@@ -41,7 +41,7 @@ Toc readToc(const QByteArray& image)
 
 oa::ShapeTables oneBoxTables(quint32 purpose = 1)
 {
-    return oa::buildShapeTables(3, purpose, {{0, 0, 1000, 2000}}, QByteArray(1, 8));
+    return boxShapeTables(3, purpose, {{0, 0, 1000, 2000}}, QByteArray(1, 8));
 }
 
 TEST(WriteTemplates, NameTableIsTheStoredImage)
@@ -139,7 +139,7 @@ TEST(WriteBoxFile, ShapeTableByBoxCount)
             boxes.append({i, i, i + 10, i + 20});
             kinds.append(char(i == 2 ? 3 : 8));
         }
-        const NestedTable shapes = parseNestedTable(oa::buildShapeTables(1, 0, boxes, kinds).shapes);
+        const NestedTable shapes = parseNestedTable(boxShapeTables(1, 0, boxes, kinds).shapes);
         EXPECT_EQ(shapes.member(770), words({0, 0xC8000000u, 1}) + c.pairWords) << c.boxes;
         EXPECT_EQ(u32At(shapes.member(772), 0), c.lastGroup) << c.boxes;
         EXPECT_EQ(shapes.member(772).size(), 8 + 16 * c.boxes - 4) << c.boxes;
@@ -157,7 +157,7 @@ TEST(WriteBoxFile, LargeShapeCountsKeepTheirWidth)
         quint32 count;
     } cases[] = {{254, 1, 255}, {255, 2, 256}, {65534, 2, 65535}, {65535, 4, 65536}, {70000, 4, 70001}};
     for (const auto& c : cases) {
-        const oa::ShapeTables t = oa::buildShapeTables(2, 5, QList<oa::ObjBox>(c.boxes, {0, 0, 1, 1}), {});
+        const oa::ShapeTables t = boxShapeTables(2, 5, QList<oa::ObjBox>(c.boxes, {0, 0, 1, 1}), {});
         EXPECT_EQ(u32At(t.lppHeader, 556), c.width) << c.boxes;
         EXPECT_EQ(u32At(t.lppHeader, 560), c.count) << c.boxes;
     }
@@ -165,7 +165,7 @@ TEST(WriteBoxFile, LargeShapeCountsKeepTheirWidth)
 
 TEST(WriteBoxFile, EmptyDesign)
 {
-    const QByteArray image = oa::buildBoxDesignImage("empty", 0, 0, {}, {}, kClock, false);
+    const QByteArray image = oa::buildBoxDesignImage("empty", oa::CompactBoxes(0), kClock, false);
     const Toc toc = readToc(image);
     EXPECT_EQ(u32At(image, 0), 0x01234567u);
     EXPECT_EQ(u32At(image, 4), 99u << 16);
@@ -185,17 +185,17 @@ TEST(WriteBoxFile, EmptyDesign)
     for (qsizetype i = 13; i + 1 < toc.ids.size(); ++i)
         EXPECT_EQ(toc.offsets[i + 1], (toc.offsets[i] + toc.sizes[i] + 7) / 8 * 8) << toc.ids[i];
 
-    EXPECT_EQ(u32At(oa::buildBoxDesignImage("empty", 0, 0, {}, {}, kClock, true), 4), 100u << 16);
+    EXPECT_EQ(u32At(oa::buildBoxDesignImage("empty", oa::CompactBoxes(0), kClock, true), 4), 100u << 16);
 }
 
 TEST(WriteBoxFile, BoxesGiveShapeTablesAndTheDesignBox)
 {
     const QList<oa::ObjBox> boxes{{0, 0, 1000, 2000}, {-50, 10, 20, 3000}};
-    const QByteArray image = oa::buildBoxDesignImage("top", 3, 1, boxes, QByteArray("\x08\x03", 2), kClock, false);
+    const QByteArray image = oa::buildBoxDesignImage("top", onePair(3, 1, boxes, QByteArray("\x08\x03", 2)), kClock, false);
     const Toc toc = readToc(image);
     EXPECT_EQ(toc.ids.size(), 21);
     EXPECT_EQ(toc.ids.mid(14, 4), (QList<quint64>{268, 269, 270, 271}));
-    const oa::ShapeTables t = oa::buildShapeTables(3, 1, boxes, QByteArray("\x08\x03", 2));
+    const oa::ShapeTables t = boxShapeTables(3, 1, boxes, QByteArray("\x08\x03", 2));
     EXPECT_EQ(toc.section(image, 269), t.lppHeader);
     EXPECT_EQ(toc.section(image, 270), t.layerHeader);
     EXPECT_EQ(toc.section(image, 271), t.shapes);
@@ -221,7 +221,7 @@ TEST(WriteBoxFile, MoreThanTwoMillionBoxesReadBackWhole)
     for (int i = 0; i < kBoxes; ++i)
         boxes.append({(i % 1000) * 200, (i / 1000) * 200, (i % 1000) * 200 + 100, (i / 1000) * 200 + 50});
     oa::OaDatabase db;
-    ASSERT_TRUE(db.loadData(oa::buildBoxDesignImage("big", 3, 1, boxes, {}, kClock, false)));
+    ASSERT_TRUE(db.loadData(oa::buildBoxDesignImage("big", onePair(3, 1, boxes), kClock, false)));
     const QList<oa::ShapeRecord> shapes = oatest::shapeRecords(db.shapes());
     ASSERT_EQ(shapes.size(), kBoxes);
     EXPECT_EQ(shapes.last().bbox, boxes.last());
@@ -257,15 +257,13 @@ TEST(WriteBoxFile, FastPathAcceptance)
         {"a pin", {pinned}, false, {}},
     };
     for (const auto& c : cases) {
-        QList<oa::ObjBox> boxes;
-        QByteArray kinds;
-        quint32 layer = 99, purpose = 99;
-        EXPECT_EQ(oa::tryBoxEllipseFastPath(c.shapes, boxes, kinds, layer, purpose), c.accepted) << c.name;
+        const oa::CompactBoxes boxes = oa::CompactBoxes::of(c.shapes);
+        EXPECT_EQ(boxes.qualifies() && boxes.pairs().size() == 1, c.accepted) << c.name;
         if (c.accepted) {
-            EXPECT_EQ(kinds, c.kinds) << c.name;
+            EXPECT_EQ(boxes.types(), c.kinds) << c.name;
             EXPECT_EQ(boxes.size(), c.shapes.size()) << c.name;
-            EXPECT_EQ(layer, 1u) << c.name;
-            EXPECT_EQ(purpose, 0u) << c.name;
+            EXPECT_EQ(boxes.pairs().first().layer, 1) << c.name;
+            EXPECT_EQ(boxes.pairs().first().purpose, 0) << c.name;
         }
     }
 }

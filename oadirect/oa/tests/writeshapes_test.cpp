@@ -349,7 +349,7 @@ TEST(WriteMultiLppBoxes, Acceptance)
     };
     for (const auto& c : cases) {
         oa::ShapeTables t{"x", "y", "z"};
-        EXPECT_EQ(oa::tryMultiLppBoxFastPath(c.shapes, t), c.accepted) << c.name;
+        EXPECT_EQ(multiPairBoxTables(c.shapes, t), c.accepted) << c.name;
         if (!c.accepted) {
             EXPECT_EQ(t.lppHeader + t.layerHeader + t.shapes, QByteArray("xyz")) << c.name;
         }
@@ -359,7 +359,7 @@ TEST(WriteMultiLppBoxes, Acceptance)
 TEST(WriteMultiLppBoxes, Tables)
 {
     oa::ShapeTables t;
-    ASSERT_TRUE(oa::tryMultiLppBoxFastPath({box(1, 0), box(1, 0), box(2, 0, {0, 0, 4, 4}, Kind::Ellipse)}, t));
+    ASSERT_TRUE(multiPairBoxTables({box(1, 0), box(1, 0), box(2, 0, {0, 0, 4, 4}, Kind::Ellipse)}, t));
     NestedTable lpp = parseNestedTable(t.lppHeader);
     NestedTable shapes = parseNestedTable(t.shapes);
     EXPECT_EQ(spaced(lpp.member(0x301)), spaced(hex("02030000 000000C8 01000000")));
@@ -369,7 +369,7 @@ TEST(WriteMultiLppBoxes, Tables)
     EXPECT_EQ(u32At(shapes.member(0x304), 0), 0x00020101u);
 
     // Two pairs on one layer still give two layer header rows.
-    ASSERT_TRUE(oa::tryMultiLppBoxFastPath({box(7, 0), box(7, 1)}, t));
+    ASSERT_TRUE(multiPairBoxTables({box(7, 0), box(7, 1)}, t));
     EXPECT_EQ(parseNestedTable(t.layerHeader).rows(), 2u);
     EXPECT_EQ(parseNestedTable(t.layerHeader).member(0x301).left(4), hex("08080000"));
 
@@ -377,7 +377,7 @@ TEST(WriteMultiLppBoxes, Tables)
     // layer column keeps the first two under width 2, the third opens the
     // purpose column. (An index array in the purpose column, as once
     // specified, would be read as the layers.)
-    ASSERT_TRUE(oa::tryMultiLppBoxFastPath({box(300, 0), box(301, 0), box(300, 1)}, t));
+    ASSERT_TRUE(multiPairBoxTables({box(300, 0), box(301, 0), box(300, 1)}, t));
     lpp = parseNestedTable(t.lppHeader);
     EXPECT_EQ(spaced(lpp.member(0x300)), spaced(hex("00000000 000000C8 02000000 2D012E01")));
     EXPECT_EQ(spaced(lpp.member(0x301)), spaced(hex("2D010000 000000C8 01000000")));
@@ -386,7 +386,7 @@ TEST(WriteMultiLppBoxes, Tables)
     QList<WriteShapeRecord> nine;
     for (int i = 0; i < 9; ++i)
         nine.append(box(1 + i % 2, 0));
-    ASSERT_TRUE(oa::tryMultiLppBoxFastPath(nine, t));
+    ASSERT_TRUE(multiPairBoxTables(nine, t));
     shapes = parseNestedTable(t.shapes);
     EXPECT_EQ(shapes.member(0x302), words({0, 0xC8000000u, 1, 0x02010201u, 0x02010201u}));
     EXPECT_EQ(u32At(shapes.member(0x304), 0), 1u);

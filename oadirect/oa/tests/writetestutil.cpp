@@ -115,4 +115,34 @@ oa::WritePropRecord prop(const QString& name, quint8 type, qint32 ownerKind, qin
     return p;
 }
 
+oa::CompactBoxes onePair(qint32 layer, qint32 purpose, const QList<oa::ObjBox>& boxes, const QByteArray& types)
+{
+    oa::CompactBoxes compact(boxes.size());
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        compact.add(layer, purpose, boxes[i], i < types.size() ? types[i] : oa::CompactBoxes::kBoxType);
+    return compact;
+}
+
+oa::ShapeTables boxShapeTables(qint32 layer, qint32 purpose, const QList<oa::ObjBox>& boxes, const QByteArray& types)
+{
+    const oa::CompactBoxes compact = onePair(layer, purpose, boxes, types);
+    oa::ShapeTables tables = oa::buildShapeHeaderTables(compact.pairs().first());
+    oa::ByteWriter shapes;
+    oa::writeBoxShapeTable(shapes, compact);
+    tables.shapes = shapes.take();
+    return tables;
+}
+
+bool multiPairBoxTables(const QList<oa::WriteShapeRecord>& shapes, oa::ShapeTables& out)
+{
+    const oa::CompactBoxes compact = oa::CompactBoxes::of(shapes);
+    if (!compact.qualifies() || compact.pairs().size() < 2)
+        return false;
+    out = oa::buildMultiLppHeaderTables(compact.pairs());
+    oa::ByteWriter table;
+    oa::writeBoxShapeTable(table, compact);
+    out.shapes = table.take();
+    return true;
+}
+
 } // namespace writetest

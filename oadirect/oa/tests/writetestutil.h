@@ -1,9 +1,10 @@
 #pragma once
 
 // Helpers of the writer tests: hex literals, little-endian words, property
-// records, and a plain reading of the nested object tables the writer lays out.
+// records, the compact box tables, and a plain reading of the nested object tables the writer lays out.
 
 #include "oawriterecords.h"
+#include "oawriteshapes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,6 +53,16 @@ struct NestedTable {
 // A property of `type` (its value left at the default) owned as given: -1 the
 // design, else the owner kind and its 1-based index.
 oa::WritePropRecord prop(const QString& name, quint8 type, qint32 ownerKind = -1, qint32 ownerIndex = -1);
+
+// Boxes on one pair as the writer gathers them, `types` a byte each (a
+// missing one a box).
+oa::CompactBoxes onePair(qint32 layer, qint32 purpose, const QList<oa::ObjBox>& boxes, const QByteArray& types = {});
+// The box file's compact shape tables of boxes on one pair.
+oa::ShapeTables boxShapeTables(
+    qint32 layer, qint32 purpose, const QList<oa::ObjBox>& boxes, const QByteArray& types = {});
+// The compact tables of boxes on two to four pairs; false, and `out`
+// untouched, when the shapes do not take them.
+bool multiPairBoxTables(const QList<oa::WriteShapeRecord>& shapes, oa::ShapeTables& out);
 
 NestedTable parseNestedTable(const QByteArray& table, quint32 alignmentBase = 0, bool offsetBias = false);
 // A sub-table as placed in a shape-table column at `position`: one word, then

@@ -10,87 +10,104 @@
 
 namespace oa {
 
-namespace {
-
-constexpr quint8 kBoxType = 8;
-constexpr quint8 kEllipseType = 3;
-
-// The low bytes of the pair indexes of rows [from, from + count), four to a
-// word, the first in the low byte; every row on pair 1 without a list.
-quint32 packBytes(const QList<quint32>& pairIndexes, qsizetype from, qsizetype count)
+CompactBoxes::CompactBoxes(qsizetype expected)
+    : m_expected(expected)
 {
-    quint32 word = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        word |= ((pairIndexes.isEmpty() ? 1 : pairIndexes[from + i]) & 0xFF) << (8 * i);
-    return word;
 }
 
-} // namespace
-
-SinglePairBoxes::SinglePairBoxes(qsizetype expected)
-    : m_kinds(expected, '\0')
+CompactBoxes CompactBoxes::of(const QList<WriteShapeRecord>& shapes)
 {
-    m_boxes.reserve(expected);
+    CompactBoxes boxes(shapes.size());
+    for (const WriteShapeRecord& s : shapes) {
+        if (!boxes.add(s))
+            break;
+    }
+    return boxes;
 }
 
-bool SinglePairBoxes::add(const WriteShapeRecord& s)
+bool CompactBoxes::add(const WriteShapeRecord& s)
 {
     if (!m_qualifies)
         return false;
-    if (m_boxes.isEmpty()) {
-        m_layer = quint32(s.layer);
-        m_purpose = quint32(s.purpose);
-    }
-    if (quint32(s.layer) != m_layer || quint32(s.purpose) != m_purpose || s.netIndex >= 0 || s.pinIndex >= 0
-        || (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse)) {
-        m_qualifies = false;
-        m_boxes = {};
-        m_kinds = {};
+    if (s.netIndex >= 0 || s.pinIndex >= 0 || (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse))
+        return refuse();
+    return add(s.layer, s.purpose, s.bbox, s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType);
+}
+
+bool CompactBoxes::add(qint32 layer, qint32 purpose, const ObjBox& box, char type)
+{
+    if (!m_qualifies)
         return false;
+    // Shapes come in runs on one pair: the last one used is tried first.
+    MultiLppRow* pair = m_pairs + m_lastPair;
+    if (pair->layer != layer || pair->purpose != purpose || m_pairCount == 0) {
+        int i = 0;
+        while (i < m_pairCount && (m_pairs[i].layer != layer || m_pairs[i].purpose != purpose))
+            ++i;
+        if (i == m_pairCount) {
+            if (m_pairCount == kMaxPairs)
+                return refuse();
+            m_pairs[m_pairCount++] = {layer, purpose, box, 0};
+        }
+        m_lastPair = i;
+        pair = m_pairs + i;
     }
-    const qsizetype row = m_boxes.size();
-    m_boxes.append(s.bbox);
-    if (row == m_kinds.size())
-        m_kinds.resize(std::max<qsizetype>(2 * row, 64));
-    m_kinds.data()[row] = char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType);
+    pair->bbox = unite(pair->bbox, box);
+    ++pair->count;
+    if (m_size == m_capacity)
+        grow();
+    char* c = m_coordinates.data() + 16 * m_size;
+    qToLittleEndian(box.x1, c);
+    qToLittleEndian(box.y1, c + 4);
+    qToLittleEndian(box.x2, c + 8);
+    qToLittleEndian(box.y2, c + 12);
+    m_types.data()[m_size] = type;
+    m_pairIndexes.data()[m_size] = char(m_lastPair + 1);
+    ++m_size;
     return true;
 }
 
-bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>& boxes, QByteArray& kinds,
-    quint32& layer, quint32& purpose)
+bool CompactBoxes::refuse()
 {
-    SinglePairBoxes taken(shapes.size());
-    for (const WriteShapeRecord& s : shapes) {
-        if (!taken.add(s))
-            return false;
-    }
-    if (!taken.qualifies())
-        return false;
-    boxes = taken.boxes();
-    kinds = taken.kinds();
-    layer = taken.layer();
-    purpose = taken.purpose();
-    return true;
+    m_qualifies = false;
+    m_coordinates = {};
+    m_types = {};
+    m_pairIndexes = {};
+    m_size = m_capacity = 0;
+    return false;
 }
 
-void writeBoxShapeTable(
-    ByteWriter& w, const QList<ObjBox>& boxes, const QByteArray& kinds, const QList<quint32>& pairIndexes)
+void CompactBoxes::grow()
 {
+    // The columns are filled in place: a call per byte would cost more than
+    // the record it is read from.
+    m_capacity = std::max<qsizetype>({m_expected, 2 * m_capacity, 64});
+    m_coordinates.resize(16 * m_capacity);
+    m_types.resize(m_capacity);
+    m_pairIndexes.resize(m_capacity);
+}
+
+void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes)
+{
+    // The pair indexes are one run of bytes, four to a word, split between
+    // two columns: the last group's word opens the coordinate column.
     const qsizetype n = boxes.size();
     const qsizetype lastGroup = (n - 1) % 4 + 1;
+    const QByteArrayView pairIndexes = boxes.pairIndexes();
     PendingCol indexes{0x302, [&pairIndexes, n, lastGroup](ByteWriter& w) {
                            w.u32(0);
                            w.u32(kListMarker);
                            w.u32(1);
-                           for (qsizetype g = 0; g + lastGroup < n; g += 4)
-                               w.u32(packBytes(pairIndexes, g, 4));
+                           w.append(pairIndexes.first(n - lastGroup));
                        }};
     PendingCol coords{0x304, [&](ByteWriter& w) {
-                          w.u32(packBytes(pairIndexes, n - lastGroup, lastGroup));
+                          w.append(pairIndexes.sliced(n - lastGroup));
+                          w.zeros(4 - lastGroup);
                           w.u32(kListMarker);
-                          w.boxes(boxes);
+                          w.append(boxes.coordinates());
                       },
         0x100, 4};
+    const QByteArrayView kinds = boxes.types();
     PendingCol types{0x103, [&kinds, n](ByteWriter& w) {
                          const qint64 half = (n + 1) / 2;
                          w.u32(quint32(n + 4));
@@ -101,7 +118,7 @@ void writeBoxShapeTable(
                          // Filled in place: a call per entry costs more than the entry.
                          char* entry = w.reserveTail(2 * entries);
                          for (qint64 i = 0; i < entries; ++i, entry += 2)
-                             qToLittleEndian(quint16(i < n ? quint8(i < kinds.size() ? kinds[i] : kBoxType) : 0), entry);
+                             qToLittleEndian(quint16(i < n ? quint8(kinds[i]) : 0), entry);
                          w.commitTail(2 * entries);
                          w.append(writetemplates::kShapeCol0x103TailTemplate);
                      }};
@@ -111,21 +128,12 @@ void writeBoxShapeTable(
         34);
 }
 
-ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes, const QByteArray& kinds)
+ShapeTables buildShapeHeaderTables(const MultiLppRow& pair)
 {
-    ShapeTables tables = buildShapeHeaderTables(layer, purpose, boxes);
-    ByteWriter shapes;
-    writeBoxShapeTable(shapes, boxes, kinds, {});
-    tables.shapes = shapes.take();
-    return tables;
-}
-
-ShapeTables buildShapeHeaderTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes)
-{
-    ObjBox all = boxes.first();
-    for (const ObjBox& b : boxes)
-        all = unite(all, b);
-    const quint32 count = quint32(boxes.size()) + 1;
+    const quint32 layer = quint32(pair.layer);
+    const quint32 purpose = quint32(pair.purpose);
+    const ObjBox& all = pair.bbox;
+    const quint32 count = quint32(pair.count) + 1;
     const int width = widthCodeOf(count);
 
     // The width words ahead of the layer and purpose values (at 532 and 544)
@@ -152,60 +160,10 @@ ShapeTables buildShapeHeaderTables(quint32 layer, quint32 purpose, const QList<O
     return {lpp.take(), layers.take(), QByteArray()};
 }
 
-bool collectMultiLppBoxes(const QList<WriteShapeRecord>& shapes, MultiLppBoxes& out)
+ShapeTables buildMultiLppHeaderTables(const QList<MultiLppRow>& pairs)
 {
-    if (shapes.isEmpty())
-        return false;
-    QList<MultiLppRow>& rows = out.rows;
-    rows.clear();
-    out.boxes.clear();
-    out.boxes.reserve(shapes.size());
-    out.pairIndexes.clear();
-    out.pairIndexes.reserve(shapes.size());
-    // The type bytes are filled in place, as the single pair's are.
-    out.kinds.resize(shapes.size());
-    char* kind = out.kinds.data();
-    for (const WriteShapeRecord& s : shapes) {
-        if (s.netIndex >= 0 || s.pinIndex >= 0)
-            return false;
-        if (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse)
-            return false;
-        // At most four pairs qualify: a short search finds the shape's.
-        qsizetype row = 0;
-        while (row < rows.size() && (rows[row].layer != s.layer || rows[row].purpose != s.purpose))
-            ++row;
-        if (row == rows.size()) {
-            if (rows.size() == 4)
-                return false;
-            rows.append({s.layer, s.purpose, s.bbox, 0});
-        } else {
-            rows[row].bbox = unite(rows[row].bbox, s.bbox);
-        }
-        ++rows[row].count;
-        out.boxes.append(s.bbox);
-        *kind++ = char(s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType);
-        out.pairIndexes.append(quint32(row + 1));
-    }
-    return rows.size() >= 2;
-}
-
-ShapeTables buildMultiLppHeaderTables(const MultiLppBoxes& boxes)
-{
-    const quint32 g = quint32(boxes.rows.size());
-    return {buildPackedLppHeaderTable(boxes.rows, g, 0), buildPackedLayerHeaderTable(boxes.rows, g, 0), QByteArray()};
-}
-
-bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& out)
-{
-    MultiLppBoxes boxes;
-    if (!collectMultiLppBoxes(shapes, boxes))
-        return false;
-    ShapeTables tables = buildMultiLppHeaderTables(boxes);
-    ByteWriter table;
-    writeBoxShapeTable(table, boxes.boxes, boxes.kinds, boxes.pairIndexes);
-    tables.shapes = table.take();
-    out = std::move(tables);
-    return true;
+    const quint32 g = quint32(pairs.size());
+    return {buildPackedLppHeaderTable(pairs, g, 0), buildPackedLayerHeaderTable(pairs, g, 0), QByteArray()};
 }
 
 } // namespace oa

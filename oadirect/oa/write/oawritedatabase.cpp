@@ -2,6 +2,7 @@
 
 #include "oaerror.h"
 #include "oawritedesign.h"
+#include "oawriteimage.h"
 #include "oawriteshapes.h"
 
 #include <QDateTime>
@@ -162,9 +163,9 @@ QString checkInstanceValues(qsizetype i, const WriteInstRecord& inst)
 }
 
 // The first input the writer cannot store, as its message; empty when none.
-// With `boxes` the shapes are offered to it in the same pass.
+// The shapes' compact boxes are gathered into `boxes` in the same pass.
 QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstRecord>& instances,
-    const WriteConnectivity& connectivity, bool checkBoundaries, SinglePairBoxes* boxes)
+    const WriteConnectivity& connectivity, bool checkBoundaries, CompactBoxes& boxes)
 {
     // The shapes' references are found in the same pass as their values (a
     // pass over a million shapes costs more than writing them), and reported
@@ -179,8 +180,7 @@ QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstR
             return error;
         if (danglingShape.isEmpty() && (s.netIndex >= nets || s.pinIndex >= pins))
             danglingShape = danglingShapeReference(i, s, connectivity);
-        if (boxes && !boxes->add(s))
-            boxes = nullptr;
+        boxes.add(s);
     }
     for (qsizetype i = 0; i < instances.size(); ++i) {
         const WriteInstRecord& inst = instances[i];
@@ -224,27 +224,23 @@ bool OaWriteDatabase::save(const QString& path, const QString& cellName, const Q
 {
     m_error.clear();
     return guarded(m_error, [&] {
-        // Boxes on one pair, which take the compact file, are gathered in the
-        // pass that checks the shapes.
-        const bool shapesOnly = instances.isEmpty() && connectivity.isEmpty();
-        SinglePairBoxes boxes(shapesOnly ? shapes.size() : 0);
-        m_error = checkInput(shapes, instances, connectivity, checkBoundaries, shapesOnly ? &boxes : nullptr);
+        // Boxes that take the compact tables (the compact file on one pair)
+        // are gathered in the pass that checks the shapes.
+        CompactBoxes boxes(shapes.size());
+        m_error = checkInput(shapes, instances, connectivity, checkBoundaries, boxes);
         if (!m_error.isEmpty())
             return false;
-        if (shapesOnly && boxes.qualifies())
-            return writeDesignFile(path, cellName, boxes.layer(), boxes.purpose(), boxes.boxes(), m_error, compress,
-                boxes.kinds(), saveTime());
-        return writeDesignFileGeneral(
-            path, cellName, shapes, instances, connectivity, m_error, compress, saveTime());
+        if (instances.isEmpty() && connectivity.isEmpty() && boxes.qualifies() && boxes.pairs().size() == 1)
+            return writeDesignFile(path, cellName, boxes, m_error, compress, saveTime());
+        return saveDesignImage(path,
+            buildGeneralDesignImage(cellName, shapes, instances, connectivity, boxes, saveTime(), compress), m_error);
     });
 }
 
-bool OaWriteDatabase::saveBoxes(const QString& path, const QString& cellName, quint32 layer, quint32 purpose,
-    const QList<ObjBox>& boxes, const QByteArray& kinds)
+bool OaWriteDatabase::saveBoxes(const QString& path, const QString& cellName, const CompactBoxes& boxes)
 {
     m_error.clear();
-    return guarded(m_error,
-        [&] { return writeDesignFile(path, cellName, layer, purpose, boxes, m_error, compress, kinds, saveTime()); });
+    return guarded(m_error, [&] { return writeDesignFile(path, cellName, boxes, m_error, compress, saveTime()); });
 }
 
 bool OaWriteDatabase::saveLayoutDesignWithShapes(const QString& path, const QString& cellName,
@@ -269,16 +265,15 @@ bool OaWriteDatabase::saveLayoutDesignWithShapes(
 bool OaWriteDatabase::saveLayoutDesignWithBoxes(const QString& path, const QString& cellName, quint32 layer,
     quint32 purpose, const QList<WriteBoxRecord>& boxes)
 {
-    QList<ObjBox> objBoxes;
-    objBoxes.reserve(boxes.size());
+    CompactBoxes compact(boxes.size());
     for (const WriteBoxRecord& b : boxes)
-        objBoxes.append({b.x1, b.y1, b.x2, b.y2});
-    return saveBoxes(path, cellName, layer, purpose, objBoxes, QByteArray(boxes.size(), char(8)));
+        compact.add(qint32(layer), qint32(purpose), {b.x1, b.y1, b.x2, b.y2}, CompactBoxes::kBoxType);
+    return saveBoxes(path, cellName, compact);
 }
 
 bool OaWriteDatabase::saveEmptyLayoutDesign(const QString& path, const QString& cellName)
 {
-    return saveBoxes(path, cellName, 0, 0, {}, {});
+    return saveBoxes(path, cellName, CompactBoxes(0));
 }
 
 } // namespace oa

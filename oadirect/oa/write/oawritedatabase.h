@@ -14,6 +14,8 @@
 
 namespace oa {
 
+class CompactBoxes;
+
 class OaWriteDatabase {
 public:
     // The main entry: layouts, schematics, symbols and a cell's data.dm (cell
@@ -44,8 +46,7 @@ public:
 private:
     bool save(const QString& path, const QString& cellName, const QList<WriteShapeRecord>& shapes,
         const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, bool checkBoundaries);
-    bool saveBoxes(const QString& path, const QString& cellName, quint32 layer, quint32 purpose,
-        const QList<ObjBox>& boxes, const QByteArray& kinds);
+    bool saveBoxes(const QString& path, const QString& cellName, const CompactBoxes& boxes);
     qint64 saveTime() const;
 
     QString m_error;

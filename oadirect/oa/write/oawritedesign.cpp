@@ -143,18 +143,19 @@ QByteArray finish(DesignImage& image, bool compress)
     return bytes;
 }
 
-// The compact box tables of `boxes`, else the general tables of the shapes,
-// the shape table written straight into the image either way; the design
-// box grows by the shapes.
-void placeAnyShapeTables(DesignImage& image, DesignBox& box, const std::optional<MultiLppBoxes>& boxes,
+// The compact box tables of `boxes` on two to four pairs, else the general
+// tables of the shapes, the shape table written straight into the image either
+// way; the design box grows by the shapes.
+void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes* boxes,
     const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
 {
     if (boxes) {
-        const ShapeTables headers = buildMultiLppHeaderTables(*boxes);
+        const QList<MultiLppRow> pairs = boxes->pairs();
+        const ShapeTables headers = buildMultiLppHeaderTables(pairs);
         placeShapeTables(image, headers.lppHeader, headers.layerHeader,
-            [&boxes](ByteWriter& w) { writeBoxShapeTable(w, boxes->boxes, boxes->kinds, boxes->pairIndexes); });
-        for (const MultiLppRow& row : boxes->rows)
-            box.add(row.bbox);
+            [boxes](ByteWriter& w) { writeBoxShapeTable(w, *boxes); });
+        for (const MultiLppRow& pair : pairs)
+            box.add(pair.bbox);
         return;
     }
     const GeneralShapes general(shapes, textRefs);
@@ -166,11 +167,10 @@ void placeAnyShapeTables(DesignImage& image, DesignBox& box, const std::optional
 
 } // namespace
 
-QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 purpose, const QList<ObjBox>& boxes,
-    const QByteArray& kinds, qint64 saveTime, bool compress)
+QByteArray buildBoxDesignImage(const QString& cellName, const CompactBoxes& boxes, qint64 saveTime, bool compress)
 {
     DesignContents contents;
-    contents.shapes = !boxes.isEmpty();
+    contents.shapes = boxes.size() > 0;
     DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime,
         kFrameBytes + kBoxBytes * boxes.size());
     QList<quint64> refs;
@@ -178,12 +178,12 @@ QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 p
     image.place(DataId::NameTbl, writetemplates::kNameTblTemplate);
     image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
     DesignBox box;
-    if (!boxes.isEmpty()) {
-        const ShapeTables headers = buildShapeHeaderTables(layer, purpose, boxes);
+    if (contents.shapes) {
+        const MultiLppRow pair = boxes.pairs().first();
+        const ShapeTables headers = buildShapeHeaderTables(pair);
         placeShapeTables(image, headers.lppHeader, headers.layerHeader,
-            [&](ByteWriter& w) { writeBoxShapeTable(w, boxes, kinds, {}); });
-        for (const ObjBox& b : boxes)
-            box.add(b);
+            [&boxes](ByteWriter& w) { writeBoxShapeTable(w, boxes); });
+        box.add(pair.bbox);
     }
     placeClosingSections(image, box.box());
     return finish(image, compress);
@@ -192,12 +192,18 @@ QByteArray buildBoxDesignImage(const QString& cellName, quint32 layer, quint32 p
 QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, qint64 saveTime, bool compress)
 {
-    // Shapes that take the compact box tables are gathered first: they hold
-    // no texts, so the plan need not look at them (a pass over a million
-    // shapes costs about as much as writing them).
-    std::optional<MultiLppBoxes> boxes{std::in_place};
-    if (!collectMultiLppBoxes(shapes, *boxes))
-        boxes.reset();
+    return buildGeneralDesignImage(
+        cellName, shapes, instances, connectivity, CompactBoxes::of(shapes), saveTime, compress);
+}
+
+QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
+    const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, const CompactBoxes& compact,
+    qint64 saveTime, bool compress)
+{
+    // Boxes on two to four pairs take the compact tables: they hold no
+    // texts, so the plan need not look at them (a pass over a million shapes
+    // costs about as much as writing them).
+    const CompactBoxes* boxes = compact.qualifies() && compact.pairs().size() >= 2 ? &compact : nullptr;
     const DesignPlan plan = planDesign(cellName, boxes ? QList<WriteShapeRecord>() : shapes, instances, connectivity);
     DesignContents contents;
     contents.shapes = !shapes.isEmpty();
@@ -265,18 +271,16 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
 QByteArray buildShapesDesignImage(
     const QString& cellName, const QList<WriteShapeRecord>& shapes, qint64 saveTime, bool compress)
 {
-    QList<ObjBox> boxes;
-    QByteArray kinds;
-    quint32 layer, purpose;
-    if (tryBoxEllipseFastPath(shapes, boxes, kinds, layer, purpose))
-        return buildBoxDesignImage(cellName, layer, purpose, boxes, kinds, saveTime, compress);
-    return buildGeneralDesignImage(cellName, shapes, {}, WriteConnectivity{}, saveTime, compress);
+    const CompactBoxes boxes = CompactBoxes::of(shapes);
+    if (boxes.qualifies() && boxes.pairs().size() == 1)
+        return buildBoxDesignImage(cellName, boxes, saveTime, compress);
+    return buildGeneralDesignImage(cellName, shapes, {}, WriteConnectivity{}, boxes, saveTime, compress);
 }
 
-bool writeDesignFile(const QString& path, const QString& cellName, quint32 layer, quint32 purpose,
-    const QList<ObjBox>& boxes, QString& error, bool compress, const QByteArray& kinds, qint64 saveTime)
+bool writeDesignFile(
+    const QString& path, const QString& cellName, const CompactBoxes& boxes, QString& error, bool compress, qint64 saveTime)
 {
-    return saveDesignImage(path, buildBoxDesignImage(cellName, layer, purpose, boxes, kinds, saveTime, compress), error);
+    return saveDesignImage(path, buildBoxDesignImage(cellName, boxes, saveTime, compress), error);
 }
 
 bool writeDesignFileGeneral(const QString& path, const QString& cellName, const QList<WriteShapeRecord>& shapes,

@@ -103,12 +103,12 @@ constexpr quint8 Hier = 9; // no value of its own: the properties it owns
 struct WritePropRecord {
     QString name;
     quint8 valueType = WritePropType::Integer;
-    QString stringValue;
+    QString stringValue{};
     qint32 intValue = 0;
     double doubleValue = 0;
     quint8 boolValue = 0;
-    QString appType;     // App: the type name ("ILList")
-    QByteArray appValue; // App: the value's bytes
+    QString appType{};   // App: the type name ("ILList")
+    QByteArray appValue{}; // App: the value's bytes
     // -1 the design, 0 a property (a member of a Hier one), 18 an instance,
     // 26 a shape.
     qint32 ownerKind = -1;
@@ -143,7 +143,7 @@ struct WriteInstTermRecord {
     bool implicit = false; // made by the database for a global net, not by a designer
     // The terminal's name, kept in the instance's header so that the
     // connection holds without the master; empty: termIndex alone.
-    QString termName;
+    QString termName{};
 };
 
 // The connectivity of a design. Movable; a moved-from bundle is empty.

@@ -29,63 +29,63 @@ struct MultiLppRow {
     qint32 count = 0;
 };
 
-// The shapes of the single-pair box and ellipse encoding, taken one at a
-// time (so that a pass over the shapes made for another reason can gather
-// them): they qualify while every shape is an unconnected box or ellipse on
-// the first shape's layer and purpose.
-class SinglePairBoxes {
+// Unconnected boxes and ellipses on one to four layer-purpose pairs, which
+// take the compact shape tables, gathered one shape at a time (so that a pass
+// over the shapes made for another reason can gather them) straight into the
+// columns they are stored in.
+class CompactBoxes {
 public:
-    // `expected`: about how many shapes will be taken.
-    explicit SinglePairBoxes(qsizetype expected);
+    static constexpr qsizetype kMaxPairs = 4;
+    static constexpr char kBoxType = 8;
+    static constexpr char kEllipseType = 3;
+
+    // `expected`: about how many shapes will be taken (room is made at the
+    // first one, so a first shape that does not qualify costs nothing).
+    explicit CompactBoxes(qsizetype expected);
+    // Every shape of `shapes`, up to the first that does not qualify.
+    static CompactBoxes of(const QList<WriteShapeRecord>& shapes);
 
     // False, and nothing is kept from then on, for a shape that does not qualify.
     bool add(const WriteShapeRecord& s);
+    // A box or ellipse (`type` as stored) on a pair; false on a fifth pair.
+    bool add(qint32 layer, qint32 purpose, const ObjBox& box, char type);
+
     // At least one shape was taken and every one qualified.
-    bool qualifies() const { return m_qualifies && !m_boxes.isEmpty(); }
-    const QList<ObjBox>& boxes() const { return m_boxes; }
+    bool qualifies() const { return m_qualifies && m_size > 0; }
+    qsizetype size() const { return m_size; }
+    // The pairs in order of first use, each with its shapes' extent and count.
+    QList<MultiLppRow> pairs() const { return {m_pairs, m_pairs + m_pairCount}; }
+    // The boxes as the coordinate column stores them: four little-endian words each.
+    QByteArrayView coordinates() const { return {m_coordinates.constData(), 16 * m_size}; }
     // One type byte per box: 8 box, 3 ellipse.
-    QByteArray kinds() const { return m_kinds.first(m_boxes.size()); }
-    quint32 layer() const { return m_layer; }
-    quint32 purpose() const { return m_purpose; }
+    QByteArrayView types() const { return {m_types.constData(), m_size}; }
+    // Each box's 1-based pair, a byte each.
+    QByteArrayView pairIndexes() const { return {m_pairIndexes.constData(), m_size}; }
 
 private:
-    QList<ObjBox> m_boxes;
-    QByteArray m_kinds; // filled in place, as a call per byte costs more than the record it is read from
-    quint32 m_layer = 0;
-    quint32 m_purpose = 0;
+    bool refuse();
+    void grow();
+
+    QByteArray m_coordinates;
+    QByteArray m_types;
+    QByteArray m_pairIndexes;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+    qsizetype m_expected = 0;
+    MultiLppRow m_pairs[kMaxPairs];
+    int m_pairCount = 0;
+    int m_lastPair = 0;
     bool m_qualifies = true;
 };
 
-// The single-pair box and ellipse encoding: true when every shape is an
-// unconnected box or ellipse on the first shape's layer and purpose; fills
-// the boxes, their type bytes (8 box, 3 ellipse), the layer and the purpose.
-bool tryBoxEllipseFastPath(const QList<WriteShapeRecord>& shapes, QList<ObjBox>& boxes, QByteArray& kinds,
-    quint32& layer, quint32& purpose);
-ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes, const QByteArray& kinds);
-// The same tables but for the shape table itself (`shapes` stays empty), which
-// writeBoxShapeTable writes where it is wanted.
-ShapeTables buildShapeHeaderTables(quint32 layer, quint32 purpose, const QList<ObjBox>& boxes);
-// The shape table of boxes and ellipses onto the end of `w`: each box on the
-// pair of its 1-based row in `pairIndexes` (empty: all on pair 1).
-void writeBoxShapeTable(
-    ByteWriter& w, const QList<ObjBox>& boxes, const QByteArray& kinds, const QList<quint32>& pairIndexes);
-
-// Unconnected boxes and ellipses on two to four pairs, as their compact
-// encoding takes them.
-struct MultiLppBoxes {
-    QList<MultiLppRow> rows; // the pairs in order of first use
-    QList<ObjBox> boxes;
-    QByteArray kinds;           // 8 box, 3 ellipse
-    QList<quint32> pairIndexes; // each box's 1-based row
-};
-// False (and `out` unspecified) when the shapes do not qualify.
-bool collectMultiLppBoxes(const QList<WriteShapeRecord>& shapes, MultiLppBoxes& out);
-// The header tables of the compact encoding (`shapes` stays empty).
-ShapeTables buildMultiLppHeaderTables(const MultiLppBoxes& boxes);
-
-// The compact encoding of unconnected boxes and ellipses on two to four
-// pairs. False (and `out` untouched) when the shapes do not qualify.
-bool tryMultiLppBoxFastPath(const QList<WriteShapeRecord>& shapes, ShapeTables& out);
+// The header tables of a single pair's compact encoding (patched stored
+// tables; `shapes` stays empty).
+ShapeTables buildShapeHeaderTables(const MultiLppRow& pair);
+// The header tables of the compact encoding on two to four pairs (`shapes`
+// stays empty).
+ShapeTables buildMultiLppHeaderTables(const QList<MultiLppRow>& pairs);
+// The shape table of the boxes onto the end of `w`.
+void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes);
 
 // The tables of any mix of shapes, from one pass over them; the shape table
 // is then written where it is wanted (it is nearly the whole file: a buffer
