@@ -175,19 +175,29 @@ bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* of
         // Reading all k entries fails exactly when the last one lies past the buffer.
         if (!m_reader.has(h + 8, k * width))
             continue;
-        QList<quint32> list;
-        list.reserve(k);
+        // One loop per width: the entries are most of a table's bytes.
+        QList<quint32> list(k);
+        quint32* values = list.data();
         const char* p = data + h + 8;
-        for (qint64 j = 0; j < k; ++j, p += width) {
-            quint32 v = 0;
-            switch (w) {
-            case 1: v = quint8(*p); break;
-            case 2: v = qFromLittleEndian<quint16>(p); break;
-            case 4:
-            case 8: v = qFromLittleEndian<quint32>(p); break;
-            default: v = 0; break; // widths 3, 5, 6, 7 carry no usable value
-            }
-            list.append(asReferences ? v - 1 : v);
+        const quint32 bias = asReferences ? 1 : 0;
+        switch (w) {
+        case 1:
+            for (qint64 j = 0; j < k; ++j)
+                values[j] = quint8(p[j]) - bias;
+            break;
+        case 2:
+            for (qint64 j = 0; j < k; ++j)
+                values[j] = qFromLittleEndian<quint16>(p + 2 * j) - bias;
+            break;
+        case 4:
+        case 8:
+            for (qint64 j = 0; j < k; ++j)
+                values[j] = qFromLittleEndian<quint32>(p + width * j) - bias;
+            break;
+        default: // widths 3, 5, 6, 7 carry no usable value
+            for (qint64 j = 0; j < k; ++j)
+                values[j] = 0u - bias;
+            break;
         }
         out = std::move(list);
         return true;
@@ -262,22 +272,28 @@ bool OaNestedTableReader::readVarMemBox(qint64 tableStart, qint64 tableEnd, cons
     return true;
 }
 
-bool OaNestedTableReader::readFlagsData(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint32 row,
-    quint16& out) const
+QList<quint16> OaNestedTableReader::readFlagsColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
+    quint32 rows) const
 {
-    out = 0;
+    // A word, the number of words up to the entries (1 to 64), the entry
+    // width (1 or 2), then one entry per row.
+    QList<quint16> flags;
     const qint64 p = columnStart(tableStart, toc, Member::FlagsData);
     if (p < 0 || p > tableEnd - 8 || !m_reader.has(p, 12))
-        return false;
+        return flags;
     const quint32 f = qFromLittleEndian(m_reader.peekRawU4(p + 4));
     const quint32 g = qFromLittleEndian(m_reader.peekRawU4(p + 8));
     if (f < 1 || f > 64 || (g != 1 && g != 2))
-        return false;
-    const qint64 q = p + 8 + 4 * qint64(f) + qint64(row) * g;
-    if (q > tableEnd - qint64(g) || !m_reader.has(q, g))
-        return false;
-    out = g == 1 ? m_reader.peekU1(q) : qFromLittleEndian(m_reader.peekRawU2(q));
-    return true;
+        return flags;
+    const qint64 first = p + 8 + 4 * qint64(f);
+    const qint64 limit = qMin(tableEnd, m_reader.size());
+    if (limit < first)
+        return flags;
+    const qint64 held = qMin(qint64(rows), (limit - first) / qint64(g));
+    flags.resize(held);
+    for (qint64 row = 0; row < held; ++row)
+        flags[row] = g == 1 ? m_reader.peekU1(first + row) : m_reader.peekLeU2(first + 2 * row);
+    return flags;
 }
 
 bool OaNestedTableReader::locatePoolValueCol(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,

@@ -20,6 +20,23 @@ qint64 alignUp4(qint64 p)
     return (p + 3) & ~qint64(3);
 }
 
+// The decimal text of `value`, as QString::number gives it, without the
+// locale machinery QString::number goes through.
+QString decimalText(qint32 value)
+{
+    char digits[12];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    quint32 magnitude = value < 0 ? 0u - quint32(value) : quint32(value);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
+}
+
 QString quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -37,7 +54,7 @@ qint64 sizedEnd(qint64 start, const QHash<quint64, quint64>& sizes, quint64 memb
 
 } // namespace
 
-OaPoolValueReader::OaPoolValueReader(const OaNestedTableReader& tables, const StringList& strings,
+OaPoolValueReader::OaPoolValueReader(const OaNestedTableReader& tables, const StringLookup& strings,
     const OaTable& table)
     : m_tables(tables), m_strings(strings), m_table(table)
 {
@@ -59,14 +76,12 @@ bool OaPoolValueReader::readLittleEndian(qint64 at, quint32 width, quint32& out)
 
 OaPoolValueReader::ValueColumn& OaPoolValueReader::valueColumn(quint64 poolMember)
 {
-    auto it = m_columns.find(poolMember);
-    if (it == m_columns.end()) {
-        ValueColumn column;
+    const auto [it, added] = m_columns.try_emplace(poolMember);
+    ValueColumn& column = it->second;
+    if (added)
         column.found = m_tables.locatePoolValueCol(m_table.start, m_table.end, m_table.toc, poolMember,
             kValueSubMember, column.start, column.end);
-        it = m_columns.insert(poolMember, column);
-    }
-    return *it;
+    return column;
 }
 
 QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32 row)
@@ -94,7 +109,7 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
             return QString();
         const quint32 bits = reader.peekU4(s + 4 + 4 * r);
         if (kind == PoolValueKind::Integer)
-            return QString::number(qint32(bits));
+            return decimalText(qint32(bits));
         if (kind == PoolValueKind::Time)
             return formatOaTime(bits);
         float f;
@@ -119,7 +134,7 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
         const quint32 key = refAt(column.stringRefs, row);
         if (row >= quint32(column.stringRefs.size()))
             return QString();
-        return key == kNoRef ? kEmptyQuoted : quoted(lookupString(m_strings, key));
+        return key == kNoRef ? kEmptyQuoted : quoted(m_strings.exactly(key));
     }
     default: return QString();
     }
@@ -204,7 +219,7 @@ QString OaPoolValueReader::appType(quint64 poolMember, quint32 row)
         it = m_appTypeKeys.insert(poolMember, keys);
     }
     const quint32 key = refAt(*it, row);
-    return key == kNoRef ? QString() : lookupString(m_strings, key);
+    return key == kNoRef ? QString() : m_strings.exactly(key);
 }
 
 QString formatOaTime(quint32 seconds)

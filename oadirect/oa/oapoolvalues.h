@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+
 namespace oa {
 
 struct OaTable;
@@ -32,7 +34,7 @@ enum class PoolValueKind : quint8 {
 // so a table's rows cost constant work each.
 class OaPoolValueReader {
 public:
-    OaPoolValueReader(const OaNestedTableReader& tables, const StringList& strings, const OaTable& table);
+    OaPoolValueReader(const OaNestedTableReader& tables, const StringLookup& strings, const OaTable& table);
 
     // The text of pool row `row` in pool `poolMember`; empty when the value
     // cannot be read. Strings come between double quotes ("" for none).
@@ -67,9 +69,9 @@ private:
     bool readLittleEndian(qint64 at, quint32 width, quint32& out) const;
 
     const OaNestedTableReader& m_tables;
-    const StringList& m_strings;
+    const StringLookup& m_strings;
     const OaTable& m_table;
-    QHash<quint64, ValueColumn> m_columns;
+    std::map<quint64, ValueColumn> m_columns; // a few, looked up per row
     QHash<quint64, AppValueArea> m_appAreas;
     QHash<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
 };

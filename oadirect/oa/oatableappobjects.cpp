@@ -71,7 +71,7 @@ void OaTableDecoder::decodeAppObjectTable(const FileTocEntry& entry)
         if (t < keep || !text.isEmpty())
             record.rows.append({t + 1, text});
     }
-    lists.appObjectTables.append(record);
+    lists.appObjectTables.append(std::move(record));
 }
 
 void OaTableDecoder::decodeAppDefs(const FileTocEntry& entry)
@@ -125,7 +125,7 @@ void OaTableDecoder::decodeAppDefs(const FileTocEntry& entry)
         if (next > b)
             return;
         if (!def.name.isEmpty())
-            lists.appDefs.append(def);
+            lists.appDefs.append(std::move(def));
         r = next;
     }
 }

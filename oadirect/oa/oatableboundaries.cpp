@@ -101,7 +101,7 @@ void OaTableDecoder::decodeBoundaryTable(const FileTocEntry& entry)
         boundary.index = i + 1;
         boundary.name = lookupStringFlexible(refAt(names, i));
         quint16 flags = 0;
-        boundary.subType = i == prRow ? 1 : readFlags(table, i, flags) ? quint8(flags & 3) : 0;
+        boundary.subType = i == prRow ? 1 : table.readFlags(i, flags) ? quint8(flags & 3) : 0;
         if (boxes >= 0 && readBoxAt(boxes + 4 + 16 * qint64(i), table.end, boundary.bbox))
             boundary.bboxValid = boundary.bbox.x2 >= boundary.bbox.x1 && boundary.bbox.y2 >= boundary.bbox.y1;
         if (boundary.bboxValid && hasPoints) {
@@ -113,7 +113,7 @@ void OaTableDecoder::decodeBoundaryTable(const FileTocEntry& entry)
             boundary.points = boxCorners(boundary.bbox);
             boundary.hasPoints = true;
         }
-        lists.boundaries.append(boundary);
+        lists.boundaries.append(std::move(boundary));
     }
 }
 

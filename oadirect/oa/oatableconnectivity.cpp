@@ -3,9 +3,9 @@
 
 #include "oaindexcolumns.h"
 #include "oatabledecoder.h"
+#include "oatextviewmap.h"
 
-#include <QSet>
-
+#include <map>
 #include <set>
 
 namespace oa {
@@ -20,17 +20,18 @@ QString nameOf(quint8 code, std::initializer_list<const char*> names, const char
 // The signal type a net's connect definitions give it: the first definition,
 // in list order, whose default name begins the net's name and whose lookup
 // name starts with power_, ground_ or clock_. Indexed by default name so a
-// net costs one lookup per distinct default-name length.
+// net costs one lookup per distinct default-name length. Keeps views of the
+// definitions' names: `defs` outlives it unchanged.
 class ConnectDefSigTypes {
 public:
     explicit ConnectDefSigTypes(const QList<ConnectDefRecord>& defs)
     {
         for (qsizetype i = 0; i < defs.size(); ++i) {
             const quint8 type = typeOf(defs[i].lookupName);
-            if (defs[i].defaultName.isEmpty() || type == 0 || m_byDefault.contains(defs[i].defaultName))
+            if (defs[i].defaultName.isEmpty() || type == 0)
                 continue;
-            m_byDefault.insert(defs[i].defaultName, {i, type});
-            m_lengths.insert(defs[i].defaultName.size());
+            if (m_byDefault.insert(defs[i].defaultName, {i, type}))
+                m_lengths.insert(defs[i].defaultName.size());
         }
     }
 
@@ -38,13 +39,17 @@ public:
     {
         qsizetype best = -1;
         quint8 type = 0;
+        TextHash prefixHash;
+        qsizetype hashed = 0;
         for (qsizetype length : m_lengths) {
             if (length > netName.size())
                 break;
-            const auto it = m_byDefault.constFind(netName.left(length));
-            if (it != m_byDefault.cend() && (best < 0 || it->first < best)) {
-                best = it->first;
-                type = it->second;
+            for (; hashed < length; ++hashed)
+                prefixHash.add(netName[hashed].unicode());
+            const auto* found = m_byDefault.find(QStringView(netName).left(length), prefixHash.value());
+            if (found && (best < 0 || found->first < best)) {
+                best = found->first;
+                type = found->second;
             }
         }
         return type;
@@ -63,8 +68,8 @@ private:
         return 0;
     }
 
-    QHash<QString, std::pair<qsizetype, quint8>> m_byDefault; // default name -> first typed definition
-    std::set<qsizetype> m_lengths;                               // ascending
+    TextViewMap<std::pair<qsizetype, quint8>> m_byDefault; // default name -> first typed definition
+    std::set<qsizetype> m_lengths;                         // ascending
 };
 
 constexpr quint32 kMaxSigType = 9;
@@ -186,11 +191,10 @@ private:
 
     const Column& signalColumn(quint64 member)
     {
-        auto it = m_columns.find(member);
-        if (it != m_columns.end())
-            return *it;
-        it = m_columns.insert(member, Column());
-        Column& column = *it;
+        const auto [it, added] = m_columns.try_emplace(member);
+        Column& column = it->second;
+        if (!added)
+            return column;
         const qint64 s = m_table.column(member);
         if (s < 0)
             return column;
@@ -212,7 +216,7 @@ private:
     const OaNestedTableReader& m_tables;
     const OaTable& m_table;
     QList<quint32> m_subTypeRows; // member 260: the net's row in its sub-type table
-    QHash<quint64, Column> m_columns;
+    std::map<quint64, Column> m_columns; // a few, looked up per row
     bool m_rowListRead = false;
     bool m_isRowList = false;
     QList<quint32> m_rowTypes;
@@ -227,12 +231,15 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     const QList<quint32> firstTerms = readRefs(table, 770);
     OaNetSigTypeReader sigTypes(m_tables, table, readRefs(table, Member::RowIndex));
     const ConnectDefSigTypes connectDefTypes(lists.connectDefs);
-    QSet<quint32> globalNets;
+    QList<bool> globalNets(table.rows, false);
     for (const GlobalMemRecord& mem : lists.globalMems)
-        globalNets.insert(mem.object);
+        if (mem.object < table.rows)
+            globalNets[mem.object] = true;
 
-    QSet<QString> seen;
-    seen.reserve(table.rows);
+    // Views of the names of the nets kept from this table (their texts stay
+    // where they are while the list grows).
+    TextViewMap<bool> seen(table.rows);
+    lists.nets.reserve(lists.nets.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         NetRecord net;
         net.index = i + 1;
@@ -240,20 +247,19 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         if (net.name.isEmpty())
             net.name = QStringLiteral("N__%1").arg(net.index);
         quint16 flags = 0;
-        readFlags(table, i, flags);
+        table.readFlags(i, flags);
         net.subType = flags != 0 ? quint8(flags & 3) : 3;
         net.inBlock = flags & 4;
         net.inModule = flags & 8;
         net.sigType = sigTypes.sigType(i, net.subType);
         if (net.sigType == 0)
             net.sigType = connectDefTypes.sigTypeFor(net.name);
-        net.isGlobal = globalNets.contains(i);
+        net.isGlobal = globalNets[i];
         // A repeated name within one table is the same net stored again.
-        if (seen.contains(net.name))
+        if (!seen.insert(net.name, true))
             continue;
-        seen.insert(net.name);
         net.firstTerm = refAt(firstTerms, i);
-        lists.nets.append(net);
+        lists.nets.append(std::move(net));
     }
 }
 
@@ -263,6 +269,7 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
     if (!openTable(entry, RowCount::Member2, table))
         return;
     const QList<quint32> nameRefs = readRefs(table, 768);
+    lists.terms.reserve(lists.terms.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         TermRecord term;
         term.index = i + 1;
@@ -270,10 +277,10 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
         if (term.name.isEmpty())
             term.name = QStringLiteral("T__%1").arg(term.index);
         quint16 flags = 0;
-        readFlags(table, i, flags);
+        table.readFlags(i, flags);
         term.subType = flags != 0 ? quint8(flags & 3) : 3;
         term.termType = quint8((flags >> 4) & 7);
-        lists.terms.append(term);
+        lists.terms.append(std::move(term));
     }
 }
 
@@ -401,6 +408,7 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         ? readRefs(table, kInstanceMember)
         : instancesOfInstTerms(links.firstInstTerm, storedValues(readRefs(table, kNextInInstanceMember)), table.rows);
     const QList<quint32> terms = readRefs(table, 773);
+    lists.instTerms.reserve(lists.instTerms.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         InstTermRecord instTerm;
         instTerm.index = i + 1;
@@ -414,12 +422,12 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         if (instTerm.term < quint32(termNames.size()))
             instTerm.termName = termNames[instTerm.term];
         quint16 flags = 0;
-        readFlags(table, i, flags);
+        table.readFlags(i, flags);
         instTerm.subType = quint8(flags & 3);
         instTerm.implicit = flags & 0x04;
         instTerm.inBlock = flags & 0x20;
         instTerm.inModule = flags & 0x40;
-        lists.instTerms.append(instTerm);
+        lists.instTerms.append(std::move(instTerm));
     }
 }
 
@@ -433,12 +441,13 @@ void OaTableDecoder::decodePinTable(const FileTocEntry& entry)
     // the names of other objects.
     const QList<quint32> names = readStored(table, 768);
     const QList<quint32> terms = readRefs(table, 769);
+    lists.pins.reserve(lists.pins.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         PinRecord pin;
         pin.index = i + 1;
         pin.name = lookupNameValue(refAt(names, i));
         pin.term = refAt(terms, i);
-        lists.pins.append(pin);
+        lists.pins.append(std::move(pin));
     }
 }
 

@@ -61,6 +61,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
     m_tableTypes = tableTypes;
     m_toc = toc;
     m_strings = strings;
+    m_text = StringLookup(m_strings);
     m_tables = OaNestedTableReader(m_data, m_swap);
 
     if (dbType == 0 || dbType == 1)
@@ -191,6 +192,7 @@ bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable
     if (rows < 1 || qint64(rows) > held)
         return false;
     out.rows = quint32(rows);
+    out.flags = m_tables.readFlagsColumn(out.start, out.end, out.toc, out.rows);
     return true;
 }
 
@@ -219,11 +221,6 @@ QList<quint32> OaTableDecoder::readStringRefs(const OaTable& table, quint64 memb
     return list;
 }
 
-bool OaTableDecoder::readFlags(const OaTable& table, quint32 row, quint16& out) const
-{
-    return m_tables.readFlagsData(table.start, table.end, table.toc, row, out);
-}
-
 QList<quint32> OaTableDecoder::liveRows(const OaTable& table) const
 {
     // A table keeps the slots of deleted objects, with their old names and
@@ -232,7 +229,7 @@ QList<quint32> OaTableDecoder::liveRows(const OaTable& table) const
     rows.reserve(table.rows);
     for (quint32 i = 0; i < table.rows; ++i) {
         quint16 flags = 0;
-        if (!readFlags(table, i, flags) || flags != kDeletedRow)
+        if (!table.readFlags(i, flags) || flags != kDeletedRow)
             rows.append(i);
     }
     return rows;
@@ -260,7 +257,7 @@ void OaTableDecoder::parseNameTbl()
 
 QString OaTableDecoder::lookupNameRef(quint32 key) const
 {
-    return key == kNoRef ? QString() : lookupString(m_strings, key);
+    return key == kNoRef ? QString() : m_text.exactly(key);
 }
 
 QString OaTableDecoder::lookupStringFlexible(quint32 key) const
@@ -271,7 +268,7 @@ QString OaTableDecoder::lookupStringFlexible(quint32 key) const
     for (quint32 candidate : candidates) {
         if (candidate == kNoRef)
             continue;
-        const QString text = lookupString(m_strings, candidate);
+        const QString text = m_text.exactly(candidate);
         if (!text.isEmpty())
             return text;
     }
@@ -292,7 +289,7 @@ QString OaTableDecoder::lookupLocalNameRef(quint32 ref) const
     const quint32 entry = m_nameTable[slot];
     if (const std::optional<QString> name = m_nameKinds.nonPlainName(slot, entry, m_strings))
         return *name;
-    return entry == 0 || (entry & 1) ? QString() : lookupString(m_strings, (entry - 1) / 2);
+    return entry == 0 || (entry & 1) ? QString() : m_text.exactly((entry - 1) / 2);
 }
 
 QString OaTableDecoder::lookupNameValue(quint32 value) const
@@ -300,7 +297,7 @@ QString OaTableDecoder::lookupNameValue(quint32 value) const
     // A name stored as a value of its own: odd values name the string at
     // (value - 1) / 2, as plain names in the name table do. Even values name
     // no string (objects without a name of their own keep a number there).
-    return value == kNoRef || !(value & 1) ? QString() : lookupString(m_strings, (value - 1) / 2);
+    return value == kNoRef || !(value & 1) ? QString() : m_text.exactly((value - 1) / 2);
 }
 
 QString OaTableDecoder::nameWithFallback(quint32 key) const

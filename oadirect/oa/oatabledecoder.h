@@ -23,8 +23,15 @@ struct OaTable {
     qint64 end = 0;   // E: offset + size
     NestedToc toc;
     quint32 rows = 0;
+    QList<quint16> flags; // per row from the flags column, for the rows it holds
 
     bool has(quint64 member) const { return toc.columnOffsets.contains(member); }
+    // The flags of `row`; false, with 0, when the column does not hold the row.
+    bool readFlags(quint32 row, quint16& out) const
+    {
+        out = row < quint32(flags.size()) ? flags[row] : 0;
+        return row < quint32(flags.size());
+    }
     // Absolute start of a member's column, or -1 when the member is absent.
     qint64 column(quint64 member) const;
     // Where a member's column ends: the next column's start, or the table end.
@@ -121,7 +128,6 @@ private:
     QList<quint32> readRefs(const OaTable& table, quint64 member) const;
     QList<quint32> readStored(const OaTable& table, quint64 member) const;
     QList<quint32> readStringRefs(const OaTable& table, quint64 member) const;
-    bool readFlags(const OaTable& table, quint32 row, quint16& out) const;
     // Rows 0 to rows - 1 except the slots of deleted objects.
     QList<quint32> liveRows(const OaTable& table) const;
     QString nameWithFallback(quint32 key) const; // exact key, else the flexible lookup
@@ -199,6 +205,7 @@ private:
     QHash<quint64, quint32> m_tableTypes;
     QList<FileTocEntry> m_toc;
     StringList m_strings;
+    StringLookup m_text; // the name lookups' search over m_strings
     OaNestedTableReader m_tables; // the column readers over m_data
     QList<quint32> m_nameTable;
     NameTableKinds m_nameKinds; // slot kinds and bus names

@@ -5,7 +5,8 @@
 
 #include "oatabledecoder.h"
 
-#include <QSet>
+#include <array>
+#include <set>
 
 namespace oa {
 
@@ -56,14 +57,14 @@ void OaTableDecoder::decodeGuideTable(const FileTocEntry& entry)
     const QList<quint32> nets = readRefs(table, 771);
     const QList<quint32> altNets = readRefs(table, 774);
     const qint64 boxes = table.column(770);
-    QSet<QString> seen;
+    std::set<std::array<qint32, 4>> seen; // begin and end points
     for (quint32 i : liveRows(table)) {
         GuideRecord guide;
         guide.index = i + 1;
         guide.layerHeader1 = refAt(layerHeaders1, i);
         guide.layerHeader2 = refAt(layerHeaders2, i);
         quint16 flags = 0;
-        readFlags(table, i, flags);
+        table.readFlags(i, flags);
         if (refAt(nets, i) != kNoRef)
             guide.net = refAt(nets, i) + 1;
         else if ((flags & 3) == 1 && refAt(altNets, i) != kNoRef)
@@ -91,15 +92,10 @@ void OaTableDecoder::decodeGuideTable(const FileTocEntry& entry)
         }
         if (guide.beginPoint == guide.endPoint)
             continue;
-        const QString key = QStringLiteral("%1,%2,%3,%4")
-                                .arg(guide.beginPoint.x)
-                                .arg(guide.beginPoint.y)
-                                .arg(guide.endPoint.x)
-                                .arg(guide.endPoint.y);
-        if (seen.contains(key))
+        // A guide between the same two points is the same guide stored again.
+        if (!seen.insert({guide.beginPoint.x, guide.beginPoint.y, guide.endPoint.x, guide.endPoint.y}).second)
             continue;
-        seen.insert(key);
-        lists.guides.append(guide);
+        lists.guides.append(std::move(guide));
     }
 }
 
@@ -117,7 +113,7 @@ void OaTableDecoder::decodeBlockageTable(const FileTocEntry& entry)
         blockage.subType = subType == kNoRef ? 0 : quint8(subType);
         blockage.bboxValid = boxes >= 0 && readBoxAt(boxes + 4 + 16 * qint64(i), table.end, blockage.bbox)
             && isValidBox(blockage.bbox);
-        lists.blockages.append(blockage);
+        lists.blockages.append(std::move(blockage));
     }
 }
 
@@ -144,7 +140,7 @@ void OaTableDecoder::decodeDesignFeatureTable(const FileTocEntry& entry)
             feature.name = QStringLiteral("feature#%1").arg(feature.featureId);
         feature.dataModelRev = refAt(dataModelRevs, i);
         feature.firstPolicy = refAt(firstPolicies, i);
-        lists.features.append(feature);
+        lists.features.append(std::move(feature));
     }
 }
 
@@ -180,8 +176,8 @@ void OaTableDecoder::decodeFigGroupTable(const FileTocEntry& entry)
         group.bboxValid = m_tables.readVarMemBox(table.start, table.end, table.toc, 770, i, group.bbox);
         group.firstMem = refAt(firstMems, i);
         quint16 flags = 0;
-        group.ordered = readFlags(table, i, flags) && (flags & 0x20);
-        lists.figGroups.append(group);
+        group.ordered = table.readFlags(i, flags) && (flags & 0x20);
+        lists.figGroups.append(std::move(group));
     }
 }
 
@@ -217,7 +213,7 @@ void OaTableDecoder::decodeVectorInstDefTable(const FileTocEntry& entry)
         def.rangeStart = refAt(starts, i);
         def.rangeEnd = refAt(ends, i);
         if (!def.name.isEmpty() || def.rangeStart != kNoRef || def.rangeEnd != kNoRef)
-            lists.vectorInstDefs.append(def);
+            lists.vectorInstDefs.append(std::move(def));
     }
 }
 
@@ -249,7 +245,7 @@ void OaTableDecoder::decodeTechFeatureTable(const FileTocEntry& entry)
         feature.name = lookupStringFlexible(refAt(names, i));
         if (feature.name.isEmpty() && feature.featureId != 0)
             feature.name = QStringLiteral("feature#%1").arg(feature.featureId);
-        lists.techFeatures.append(feature);
+        lists.techFeatures.append(std::move(feature));
     }
 }
 

@@ -24,6 +24,7 @@ void OaTableDecoder::decodeGroupTable(const FileTocEntry& entry)
     const QList<quint32> names = readRefs(table, 768);
     const QList<quint32> firstMems = readRefs(table, 769);
     const QList<quint32> groupDefs = readRefs(table, 772);
+    lists.groups.reserve(lists.groups.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         GroupRecord group;
         group.index = i + 1;
@@ -32,7 +33,7 @@ void OaTableDecoder::decodeGroupTable(const FileTocEntry& entry)
             continue;
         group.groupDef = refAt(groupDefs, i);
         group.firstMem = refAt(firstMems, i);
-        lists.groups.append(group);
+        lists.groups.append(std::move(group));
     }
 }
 
@@ -44,6 +45,7 @@ void OaTableDecoder::decodeGroupMemTable(const FileTocEntry& entry)
     const QList<quint32> objects = readRefs(table, 770);
     const QList<quint32> objectTypes = readRefs(table, 771);
     const QList<quint32> groups = readRefs(table, 772);
+    lists.groupMems.reserve(lists.groupMems.size() + table.rows);
     for (quint32 i : liveRows(table))
         lists.groupMems.append({i + 1, refAt(groups, i), refAt(objects, i), refAt(objectTypes, i)});
 }

@@ -43,7 +43,7 @@ void OaTableDecoder::decodeModuleTable(const FileTocEntry& entry)
         module.index = i + 1;
         module.top = i == top;
         quint16 flags = 0;
-        module.visibleToBlock = readFlags(table, i, flags) && (flags & 1);
+        module.visibleToBlock = table.readFlags(i, flags) && (flags & 1);
         module.name = lookupNameRef(refAt(names, i));
         if (module.name.isEmpty())
             module.name = QStringLiteral("M__%1").arg(module.index);
@@ -56,7 +56,7 @@ void OaTableDecoder::decodeModuleTable(const FileTocEntry& entry)
         module.origTimeStamp = valueAt(origTimeStamps, i, 0);
         if (!m_moduleByIndex.contains(module.index))
             m_moduleByIndex.insert(module.index, lists.modules.size());
-        lists.modules.append(module);
+        lists.modules.append(std::move(module));
     }
 }
 
@@ -77,7 +77,7 @@ void OaTableDecoder::decodeBlockTable(const FileTocEntry& entry)
         if (boxes >= 0)
             readBoxAt(boxes + 4 + 16 * qint64(i), table.end, block.bbox);
         block.eeqMaster = lookupNameRef(refAt(eeqMasters, i));
-        lists.blocks.append(block);
+        lists.blocks.append(std::move(block));
     }
 }
 
@@ -104,7 +104,7 @@ void OaTableDecoder::decodeOccurrenceTable(const FileTocEntry& entry)
         occurrence.firstInst = refAt(firstInsts, i);
         occurrence.firstNet = refAt(firstNets, i);
         quint16 flags = 0;
-        if (!readFlags(table, i, flags) || flags == 0) {
+        if (!table.readFlags(i, flags) || flags == 0) {
             // A missing entry reads as none and carries no flags.
             const quint32 stored = refAt(rowFlags, i);
             flags = stored == kNoRef ? 0 : quint16(stored);
@@ -112,7 +112,7 @@ void OaTableDecoder::decodeOccurrenceTable(const FileTocEntry& entry)
         occurrence.inTop = flags & 2;
         occurrence.inBlock = flags & 4;
         occurrence.inModule = flags & 8;
-        lists.occurrences.append(occurrence);
+        lists.occurrences.append(std::move(occurrence));
     }
 }
 

@@ -144,10 +144,11 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         return result == Yes;
     };
 
-    OaPoolValueReader pool(m_tables, m_strings, table);
+    OaPoolValueReader pool(m_tables, m_text, table);
+    lists.props.reserve(lists.props.size() + n);
     for (quint32 i = 0; i < n; ++i) {
         quint16 flags = 0;
-        readFlags(table, i, flags);
+        table.readFlags(i, flags);
         if (flags & kDeletedRow)
             continue;
         if (!isKept(i)) {
@@ -172,7 +173,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         }
         prop.ownerIndex = refAt(owners, i);
         prop.ownerType = refAt(ownerTypes, i);
-        lists.props.append(prop);
+        lists.props.append(std::move(prop));
     }
 }
 
@@ -192,13 +193,14 @@ void OaTableDecoder::decodeParamTable(const FileTocEntry& entry, quint16 flavour
     if (headAt >= 0 && headAt <= table.end - 4 && m_tables.byteReader().has(headAt, 4))
         head = qFromLittleEndian(m_tables.byteReader().peekRawU4(headAt));
 
-    OaPoolValueReader pool(m_tables, m_strings, table);
+    OaPoolValueReader pool(m_tables, m_text, table);
+    lists.params.reserve(lists.params.size() + n);
     for (quint32 i : paramRowOrder(n, head, next)) {
         const QString name = lookupNameRef(refAt(nameKeys, i));
         if (name.isEmpty())
             continue;
         quint16 flags = 0;
-        readFlags(table, i, flags);
+        table.readFlags(i, flags);
         if (flags & kDeletedRow)
             continue;
         ParamRecord param;
@@ -217,7 +219,7 @@ void OaTableDecoder::decodeParamTable(const FileTocEntry& entry, quint16 flavour
             static const quint32 kDesignOwnerTypes[] = {47, 16, 42, kNoRef}; // DesignViaParam, InstHeader, ViaHeader
             param.ownerType = kDesignOwnerTypes[ownerKind];
         }
-        lists.params.append(param);
+        lists.params.append(std::move(param));
     }
 }
 

@@ -122,7 +122,7 @@ void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
     };
     for (quint32 i : liveRows(table)) {
         quint16 flags = 0;
-        if (!readFlags(table, i, flags) || (flags & 3) != 0)
+        if (!table.readFlags(i, flags) || (flags & 3) != 0)
             continue; // not a live layer
         TechPhysicalLayerRecord layer;
         const quint32 number = refAt(numbers, i);
@@ -143,7 +143,7 @@ void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
         byteAt(materials, i, layer.material);
         if (byteAt(directions, i, layer.prefRoutingDir))
             layer.prefRoutingDir &= 7;
-        lists.techPhysicalLayers.append(layer);
+        lists.techPhysicalLayers.append(std::move(layer));
     }
 }
 

@@ -57,7 +57,7 @@ void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
             continue;
         viaDefNames.append({i + 1, 0, name});
         quint16 flags = 0;
-        if (readFlags(table, i, flags) && (flags & 1))
+        if (table.readFlags(i, flags) && (flags & 1))
             continue; // a custom via definition
         TechStdViaDefRecord def;
         def.name = name;
@@ -66,7 +66,7 @@ void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
         const qint64 record = records + kParamRecordBytes * lists.techStdViaDefs.size();
         if (records >= 0 && record + kParamRecordBytes <= recordsEnd)
             parseViaParamDataAt(m_tables.byteReader(), record, m_swap, def.params);
-        lists.techStdViaDefs.append(def);
+        lists.techStdViaDefs.append(std::move(def));
     }
     if (!viaDefNames.isEmpty())
         lists.techNamesByType.insert(15, viaDefNames);
@@ -88,7 +88,7 @@ void OaTableDecoder::decodeTechViaSpecTable(const FileTocEntry& entry)
     for (quint32 i : liveRows(table)) {
         const TechViaSpecRecord spec{i + 1, storedAt(layers1, i), storedAt(layers2, i), storedAt(values, i)};
         if (spec.layer1 != kNoRef || spec.layer2 != kNoRef || spec.valueRef != kNoRef)
-            lists.techViaSpecs.append(spec);
+            lists.techViaSpecs.append(std::move(spec));
     }
 }
 

@@ -248,11 +248,10 @@ TEST(NestedTable, VarMemAndFlagsColumns)
     EXPECT_EQ(box, (oa::ObjBox{1, 2, 3, 4}));
     EXPECT_FALSE(reader.readVarMemBox(0, t.size(), toc, 772, 1000, box));
 
-    quint16 value = 9;
-    ASSERT_TRUE(reader.readFlagsData(0, t.size(), toc, 1, value));
-    EXPECT_EQ(value, 0xabcdu);
-    EXPECT_FALSE(reader.readFlagsData(0, t.size(), toc, 1000, value));
-    EXPECT_EQ(value, 0u);
+    // The table ends after the column's padding to 8 bytes: two more entries
+    // of 0, and no further rows are read.
+    EXPECT_EQ(reader.readFlagsColumn(0, t.size(), toc, 1000), (QList<quint16>{0x1234, 0xabcd, 0, 0}));
+    EXPECT_EQ(reader.readFlagsColumn(0, t.size(), toc, 1), (QList<quint16>{0x1234}));
 }
 
 } // namespace

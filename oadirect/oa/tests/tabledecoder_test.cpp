@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 
 using namespace oatest;
 using oa::kNoRef;
@@ -293,6 +294,9 @@ TEST(TableDecoder, PooledValuesByKind)
         const QByteArray skip(4, '\0');
         const PoolCase cases[] = {
             {"int", 0, 774, skip + b.words({7, -42}), 1, "-42"},
+            {"int zero", 0, 774, skip + b.words({0}), 0, "0"},
+            {"int lowest", 0, 774, skip + b.words({std::numeric_limits<qint32>::min()}), 0, "-2147483648"},
+            {"int highest", 0, 774, skip + b.words({std::numeric_limits<qint32>::max()}), 0, "2147483647"},
             {"int past its column", 0, 774, skip + b.words({7}), 3, "<dropped>"},
             {"float", 2, 776, skip + b.words({qint32(floatBits)}), 0, "0.1"},
             {"double", 6, 778, skip + b.image().u8(doubleBits), 0, "1234567.89012"},
