@@ -37,9 +37,14 @@ QString decimalText(qint32 value)
     return QString::fromLatin1(p, end - p);
 }
 
-QString quoted(const QString& text)
+// `text` between double quotes, built in one allocation.
+template <typename Text>
+QString quoted(Text text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    QString out;
+    out.reserve(text.size() + 2);
+    out.append(QLatin1Char('"')).append(text).append(QLatin1Char('"'));
+    return out;
 }
 
 // `start` + the stored size of `member` in `sizes`, or `limit` when there is
@@ -134,7 +139,7 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
         const quint32 key = refAt(column.stringRefs, row);
         if (row >= quint32(column.stringRefs.size()))
             return QString();
-        return key == kNoRef ? kEmptyQuoted : quoted(m_strings.exactly(key));
+        return key == kNoRef ? kEmptyQuoted : quoted(QStringView(m_strings.exactly(key)));
     }
     default: return QString();
     }
@@ -204,7 +209,7 @@ QString OaPoolValueReader::appValue(quint64 poolMember, quint32 row)
     const ByteReader& reader = m_tables.byteReader();
     if (d + qint64(length) + 18 > area.end || !reader.has(d + 19, qint64(length) - 1))
         return QString();
-    return quoted(QString::fromLatin1(reader.bytes.constData() + d + 19, qsizetype(length) - 1));
+    return quoted(QLatin1String(reader.bytes.constData() + d + 19, qsizetype(length) - 1));
 }
 
 QString OaPoolValueReader::appType(quint64 poolMember, quint32 row)

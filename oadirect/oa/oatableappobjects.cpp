@@ -5,8 +5,6 @@
 
 #include "oatabledecoder.h"
 
-#include <QStringList>
-
 #include <set>
 
 namespace oa {
@@ -54,20 +52,24 @@ void OaTableDecoder::decodeAppObjectTable(const FileTocEntry& entry)
     const quint32 keep = record.rowCount <= kAllRowsUpTo ? record.rowCount : kFirstRowsKept;
     const quint32 rowsWithFields = quint32(qMax(fields[0].size(), fields[1].size()));
     for (quint32 t = 0; t < record.rowCount && t < qMax(keep, rowsWithFields); ++t) {
-        QStringList parts;
+        // "f0=<value> f1=<value>", or in a table of layer-purpose pairs their names.
+        QString text;
+        auto addPart = [&text](QLatin1String label, const QString& value) {
+            if (!text.isEmpty())
+                text += QLatin1Char(' ');
+            text += label;
+            text += value;
+        };
         const quint32 f0 = refAt(fields[0], t);
         if (f0 != kNoRef) {
             const TechNameRecord* layer = lpp ? m_layerLookup.byNumber(f0) : nullptr;
-            parts << (!lpp ? QStringLiteral("f0=%1").arg(f0)
-                           : QStringLiteral("layer %1").arg(layer ? layer->name : QString::number(f0)));
+            addPart(QLatin1String(lpp ? "layer " : "f0="), layer ? layer->name : QString::number(f0));
         }
         const quint32 f1 = refAt(fields[1], t);
         if (f1 != kNoRef) {
             const TechNameRecord* purpose = lpp ? m_purposeLookup.byNumber(f1) : nullptr;
-            parts << (!lpp ? QStringLiteral("f1=%1").arg(f1)
-                           : QStringLiteral("purpose %1").arg(purpose ? purpose->name : QString::number(f1)));
+            addPart(QLatin1String(lpp ? "purpose " : "f1="), purpose ? purpose->name : QString::number(f1));
         }
-        const QString text = parts.join(QLatin1Char(' '));
         if (t < keep || !text.isEmpty())
             record.rows.append({t + 1, text});
     }

@@ -6,6 +6,7 @@
 // scanning for index-table headers and keeping the most plausible candidate.
 
 #include "oatabledecoder.h"
+#include "oatextviewmap.h"
 
 #include <cstring>
 
@@ -362,15 +363,27 @@ bool OaTableDecoder::scanPiF8Pool(qint64 start, qint64 end, QList<double>& out) 
 
 void OaTableDecoder::applyTechLayerConstraints()
 {
-    QHash<quint32, QString> definitionNames;
-    for (const TechNameRecord& def : lists.techNamesByType.value(7)) // ConstraintDef
-        definitionNames.insert(def.index, def.name);
+    // Only width and spacing definitions make layer rules: each definition's
+    // kind is found once (a later definition of the same index replaces an
+    // earlier one), and rows of other definitions are passed over unread.
+    enum class Rule : quint8 { None, Width, Spacing };
+    QHash<quint32, Rule> ruleOfDefinition;
+    for (const TechNameRecord& def : lists.techNamesByType.value(7)) { // ConstraintDef
+        Rule rule = Rule::None;
+        if (def.name.contains(QLatin1String("minWidth"), Qt::CaseInsensitive))
+            rule = Rule::Width;
+        else if (def.name.contains(QLatin1String("minSpacing"), Qt::CaseInsensitive)
+            || def.name.contains(QLatin1String("MinSpace"), Qt::CaseInsensitive))
+            rule = Rule::Spacing;
+        ruleOfDefinition.insert(def.index, rule);
+    }
     QHash<quint32, qsizetype> valueByIndex;
     for (qsizetype i = lists.techValues.size() - 1; i >= 0; --i)
         valueByIndex.insert(lists.techValues[i].index, i);
-    QHash<QString, quint32> layerByName;
-    for (qsizetype i = lists.techPhysicalLayers.size() - 1; i >= 0; --i)
-        layerByName.insert(lists.techPhysicalLayers[i].name, lists.techPhysicalLayers[i].layerNumber);
+    // The first layer of each name; the names stay in place while it is used.
+    TextViewMap<quint32> layerByName(size_t(lists.techPhysicalLayers.size()));
+    for (const TechPhysicalLayerRecord& layer : lists.techPhysicalLayers)
+        layerByName.insert(layer.name, layer.layerNumber);
 
     QHash<quint32, qint32> widths;
     QHash<quint32, qint32> spacings;
@@ -378,8 +391,11 @@ void OaTableDecoder::applyTechLayerConstraints()
         // The rule's references are matched against the 1-based row ids.
         if (constraint.defRef == kNoRef || constraint.valueRef == 0 || constraint.valueRef == kNoRef)
             continue;
-        const auto def = definitionNames.constFind(constraint.defRef);
-        if (def == definitionNames.cend())
+        const Rule rule = ruleOfDefinition.value(constraint.defRef, Rule::None);
+        if (rule == Rule::None)
+            continue;
+        const quint32* layer = layerByName.find(constraint.name, TextHash::of(constraint.name));
+        if (!layer || *layer == 0)
             continue;
         QString text;
         const auto value = valueByIndex.constFind(constraint.valueRef);
@@ -391,14 +407,9 @@ void OaTableDecoder::applyTechLayerConstraints()
         }
         bool ok = false;
         const qint32 amount = text.toInt(&ok, 10);
-        const quint32 layer = layerByName.value(constraint.name, 0);
-        if (!ok || amount <= 0 || layer == 0)
+        if (!ok || amount <= 0)
             continue;
-        if (def->contains(QLatin1String("minWidth"), Qt::CaseInsensitive))
-            widths.insert(layer, amount);
-        else if (def->contains(QLatin1String("minSpacing"), Qt::CaseInsensitive)
-            || def->contains(QLatin1String("MinSpace"), Qt::CaseInsensitive))
-            spacings.insert(layer, amount);
+        (rule == Rule::Width ? widths : spacings).insert(*layer, amount);
     }
     for (TechPhysicalLayerRecord& layer : lists.techPhysicalLayers) {
         layer.minWidth = widths.value(layer.layerNumber, layer.minWidth);
