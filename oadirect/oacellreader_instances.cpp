@@ -109,76 +109,76 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
     // The instances of one header share its master: it is looked up by name
     // once per header.
     QHash<qint32, Master*> masterByHeader;
-    for (const oa::InstRecord& inst : database.instances()) {
-        if (!inst.decodeError.isEmpty()) {
-            sink.reportError(QObject::tr("instance not decoded"), 1, inst.name + QStringLiteral(": ") + inst.decodeError);
+    for (const oa::InstanceView inst : database.instances()) {
+        if (!inst.decodeError().isEmpty()) {
+            sink.reportError(QObject::tr("instance not decoded"), 1, inst.name() + QStringLiteral(": ") + inst.decodeError());
             continue;
         }
-        if (inst.viewName == QLatin1String("KorvaneComponent")) {
+        if (inst.viewName() == QLatin1String("KorvaneComponent")) {
             sink.reportError(QObject::tr("schematic devices cannot be loaded into layout window"), 1,
-                             inst.cellName);
+                             inst.cellName());
             continue;
         }
         // Sending a master may look up more masters: what is needed of this
         // one is taken before that.
-        Master*& header = masterByHeader[inst.headerIndex];
-        if (!header || inst.headerIndex < 0)
-            header = &masterOf(inst.libName, inst.cellName, inst.viewName, libPath, true);
+        Master*& header = masterByHeader[inst.headerIndex()];
+        if (!header || inst.headerIndex() < 0)
+            header = &masterOf(inst.libName(), inst.cellName(), inst.viewName(), libPath, true);
         Master& master = *header;
         const QString masterLibPath = master.libPath, masterFile = master.file, evaluator = master.evaluator;
         if (masterLibPath.isEmpty()) {
-            reportMissingLibrary(inst.libName);
+            reportMissingLibrary(inst.libName());
             continue;
         }
         if (masterFile.isEmpty()) {
-            sink.reportError(QObject::tr("cell not found"), 1, inst.name);
+            sink.reportError(QObject::tr("cell not found"), 1, inst.name());
             if (sink.settings().debug)
-                std::printf("oadirect inst master missing: %s/%s/%s\n", utf8(inst.libName).constData(),
-                            utf8(inst.cellName).constData(), utf8(inst.viewName).constData());
+                std::printf("oadirect inst master missing: %s/%s/%s\n", utf8(inst.libName()).constData(),
+                            utf8(inst.cellName()).constData(), utf8(inst.viewName()).constData());
             continue;
         }
-        const QString nameLib = inst.libName.isEmpty() ? topLib : inst.libName;
+        const QString nameLib = inst.libName().isEmpty() ? topLib : inst.libName();
         // Only the first instance of a master may need its file again.
         std::shared_ptr<oa::OaDatabase> loaded = std::move(master.loaded);
         QString name;
         if (OaReaderCommon::isExternalPcellEvaluator(evaluator)) {
             if (!master.defaultsRead) {
-                OaReaderCommon::designDefaultParams(masterLibPath, inst.cellName, inst.viewName, &master.names,
+                OaReaderCommon::designDefaultParams(masterLibPath, inst.cellName(), inst.viewName(), &master.names,
                                                     &master.types, &master.values);
                 master.defaultsRead = true;
             }
             QStringList names = master.names, types = master.types, values = master.values;
-            OaReaderCommon::mergeInstHeaderParams(database, quint32(inst.headerIndex), &names, &types, &values);
+            OaReaderCommon::mergeInstHeaderParams(database, quint32(inst.headerIndex()), &names, &types, &values);
             if (names.isEmpty()) {
                 names << QStringLiteral("_oadirect");
                 types << QStringLiteral("string");
                 values << QStringLiteral("1");
             }
-            name = OaReaderCommon::toParametricCellName(inst.cellName, inst.viewName, nameLib, topLib, names, values);
+            name = OaReaderCommon::toParametricCellName(inst.cellName(), inst.viewName(), nameLib, topLib, names, values);
             if (!askExists(name))
-                sink.pcellPluginMissing(name, inst.cellName, evaluator, nameLib, inst.viewName, masterLibPath,
+                sink.pcellPluginMissing(name, inst.cellName(), evaluator, nameLib, inst.viewName(), masterLibPath,
                                         names, values, types);
         } else {
-            name = makeCellName(inst.cellName, inst.viewName, nameLib, topLib);
+            name = makeCellName(inst.cellName(), inst.viewName(), nameLib, topLib);
             if (!askExists(name))
-                name = sendDesign(loaded, masterFile, nameLib, inst.cellName, inst.viewName, masterLibPath, topLib);
+                name = sendDesign(loaded, masterFile, nameLib, inst.cellName(), inst.viewName(), masterLibPath, topLib);
         }
 
-        const QString trans = oa::orientDumpName(inst.orientation);
-        const QPoint origin = toPoint(inst.origin);
+        const QString trans = oa::orientDumpName(inst.orientation());
+        const QPoint origin = toPoint(inst.origin());
         const char* marker = "";
-        if (inst.isArray && inst.subType == 0) {
-            sink.addCellRefArray(name, origin, inst.dx, inst.dy, int(inst.cols), int(inst.rows), trans,
-                                 inst.name);
+        if (inst.isArray() && inst.subType() == 0) {
+            sink.addCellRefArray(name, origin, inst.dx(), inst.dy(), int(inst.cols()), int(inst.rows()), trans,
+                                 inst.name());
             marker = " [array]";
-        } else if (inst.isArray) {
-            addArrayCellRefs(name, origin, trans, inst.name, inst.dx, inst.dy, int(inst.cols), int(inst.rows));
+        } else if (inst.isArray()) {
+            addArrayCellRefs(name, origin, trans, inst.name(), inst.dx(), inst.dy(), int(inst.cols()), int(inst.rows()));
             marker = " [array\u2192sref]";
         } else {
-            sink.addCellRef(name, origin, trans, inst.name);
+            sink.addCellRef(name, origin, trans, inst.name());
         }
         if (sink.settings().debug)
-            std::printf("oadirect inst %s%s -> %s at %d,%d\n", utf8(inst.name).constData(), marker,
+            std::printf("oadirect inst %s%s -> %s at %d,%d\n", utf8(inst.name()).constData(), marker,
                         utf8(name).constData(), origin.x(), origin.y());
     }
 }

@@ -15,18 +15,18 @@ QList<PlacedInstance> placedInstances(const oa::OaDatabase& database)
     QHash<qint32, QString> vectorNames;
     for (const oa::VectorInstDefRecord& def : database.vectorInstDefs())
         vectorNames.insert(qint32(def.index), def.name);
-    const QList<oa::InstRecord>& instances = database.instances();
+    const oa::InstanceList& instances = database.instances();
     QSet<qint32> vectors;
-    for (const oa::InstRecord& inst : instances)
-        if (inst.subType == vector)
-            vectors.insert(inst.vectorDefIndex);
+    for (const oa::InstanceView inst : instances)
+        if (inst.subType() == vector)
+            vectors.insert(inst.vectorDefIndex());
     QList<PlacedInstance> placed;
     placed.reserve(instances.size());
     for (qsizetype row = 0; row < instances.size(); ++row) {
-        const oa::InstRecord& inst = instances[row];
-        if (inst.subType == vectorBit && vectors.contains(inst.vectorDefIndex))
+        const oa::InstanceView inst = instances[row];
+        if (inst.subType() == vectorBit && vectors.contains(inst.vectorDefIndex()))
             continue;
-        placed.append({row, inst.subType >= vector ? vectorNames.value(inst.vectorDefIndex, inst.name) : inst.name});
+        placed.append({row, inst.subType() >= vector ? vectorNames.value(inst.vectorDefIndex(), inst.name()) : inst.name()});
     }
     return placed;
 }

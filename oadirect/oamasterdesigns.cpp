@@ -55,11 +55,11 @@ QString OaMasterDesigns::terminalName(const QString& library, const QString& cel
     return row == oa::kNoRef ? QString() : master(library, cell, view).names.value(row);
 }
 
-QString OaMasterDesigns::terminalName(const oa::InstRecord& inst, const oa::InstTermRecord& instTerm)
+QString OaMasterDesigns::terminalName(const oa::InstanceView& inst, const oa::InstTermRecord& instTerm)
 {
     if (!instTerm.termName.isEmpty())
         return instTerm.termName;
-    return terminalName(inst.libName, inst.cellName, inst.viewName, instTerm.term);
+    return terminalName(inst.libName(), inst.cellName(), inst.viewName(), instTerm.term);
 }
 
 quint32 OaMasterDesigns::terminalRow(const QString& library, const QString& cell, const QString& view, const QString& name)

@@ -70,11 +70,11 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
         if (instTerm.inBlock && instTerm.inst != oa::kNoRef)
             connectionsOf[instTerm.inst].append(&instTerm);
     OaMasterDesigns masters(sink, lib);
-    const QList<oa::InstRecord>& instances = db.instances();
+    const oa::InstanceList& instances = db.instances();
     for (const OaReaderCommon::PlacedInstance& placed : OaReaderCommon::placedInstances(db)) {
-        const oa::InstRecord& inst = instances[placed.row];
+        const oa::InstanceView inst = instances[placed.row];
         QStringList names, values;
-        if (const oa::OaDatabase* master = masters.find(inst.libName, inst.cellName, inst.viewName))
+        if (const oa::OaDatabase* master = masters.find(inst.libName(), inst.cellName(), inst.viewName()))
             for (const oa::PropRecord& prop : master->props())
                 if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !prop.name.isEmpty()) {
                     names << prop.name;
@@ -82,7 +82,7 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
                 }
         QStringList terminals;
         QList<int> toNode;
-        for (const oa::InstTermRecord* instTerm : connectionsOf.value(quint32(inst.row))) {
+        for (const oa::InstTermRecord* instTerm : connectionsOf.value(quint32(inst.row()))) {
             QString terminal = OaReaderCommon::formatNetName(masters.terminalName(inst, *instTerm));
             if (terminal.isEmpty())
                 terminal = unnamed();
@@ -91,10 +91,10 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
             terminals << terminal;
             toNode << (node != nodes.cend() ? *node : addNode(net, false));
         }
-        sink.netlistAddDevice(placed.name, inst.cellName, terminals, toNode, names, values);
+        sink.netlistAddDevice(placed.name, inst.cellName(), terminals, toNode, names, values);
         if (sink.settings().debug)
             std::printf("oadirect netlist device %s (%s), %d connections\n", placed.name.toUtf8().constData(),
-                        inst.cellName.toUtf8().constData(), int(terminals.size()));
+                        inst.cellName().toUtf8().constData(), int(terminals.size()));
     }
     return {};
 }

@@ -106,28 +106,28 @@ void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns&
         if (instTerm.inBlock && instTerm.inst != oa::kNoRef)
             connections[instTerm.inst].append(&instTerm);
 
-    const QList<oa::InstRecord>& instances = db.instances();
+    const oa::InstanceList& instances = db.instances();
     for (const OaReaderCommon::PlacedInstance& placed : OaReaderCommon::placedInstances(db)) {
-        const oa::InstRecord& inst = instances[placed.row];
+        const oa::InstanceView inst = instances[placed.row];
         const QString& name = placed.name;
-        const bool component = inst.viewName == QLatin1String("KorvaneComponent");
-        const QString device = component ? inst.cellName : KorvaneText::toDeviceName(inst.cellName, inst.viewName);
-        QString library = inst.libName.isEmpty() ? masters.defaultLibrary() : inst.libName;
+        const bool component = inst.viewName() == QLatin1String("KorvaneComponent");
+        const QString device = component ? inst.cellName() : KorvaneText::toDeviceName(inst.cellName(), inst.viewName());
+        QString library = inst.libName().isEmpty() ? masters.defaultLibrary() : inst.libName();
         if (!component)
             library += QLatin1String(".oa");
-        sink.addPlacement(device, library, toPoint(inst.origin), oa::orientDumpName(inst.orientation));
+        sink.addPlacement(device, library, toPoint(inst.origin()), oa::orientDumpName(inst.orientation()));
         sink.setDataString(QStringLiteral("devicename"), deviceName(name));
-        if (inst.subType == kVectorInst && inst.vectorStart >= 0 && inst.vectorStop >= 0)
-            sink.upgradeToVectorPlacement(inst.vectorStart, inst.vectorStop);
-        for (const oa::InstTermRecord* instTerm : connections.value(quint32(inst.row))) {
+        if (inst.subType() == kVectorInst && inst.vectorStart() >= 0 && inst.vectorStop() >= 0)
+            sink.upgradeToVectorPlacement(inst.vectorStart(), inst.vectorStop());
+        for (const oa::InstTermRecord* instTerm : connections.value(quint32(inst.row()))) {
             const QString port = OaReaderCommon::formatNetName(masters.terminalName(inst, *instTerm));
             const QString net = netNames.value(instTerm->net);
             if (!port.isEmpty() && !net.isEmpty())
                 sink.setVectorPlacementConnection(port, net);
         }
         if (sink.settings().debug)
-            std::printf("oadirect schematic placement %s at %d,%d\n", name.toUtf8().constData(), inst.origin.x,
-                        inst.origin.y);
+            std::printf("oadirect schematic placement %s at %d,%d\n", name.toUtf8().constData(), inst.origin().x,
+                        inst.origin().y);
     }
 }
 

@@ -324,7 +324,7 @@ bool OaDatabase::isDecoded(TableKind kind) const
 const QList<LppHeaderRecord>& OaDatabase::lppHeaders() const { d->decodeShapes(); return d->lppHeaders; }
 const QList<LayerHeaderRecord>& OaDatabase::layerHeaders() const { d->decodeShapes(); return d->layerHeaders; }
 const ShapeList& OaDatabase::shapes() const { d->decodeShapes(); return d->shapes; }
-const QList<InstRecord>& OaDatabase::instances() const { d->decodeDesign(); return d->instances; }
+const InstanceList& OaDatabase::instances() const { d->decodeDesign(); return d->instances; }
 const QList<ViaRecord>& OaDatabase::vias() const { d->decodeDesign(); return d->vias; }
 const QList<PropRecord>& OaDatabase::props() const { d->decodeTables(); return d->tables.props; }
 quint32 OaDatabase::unlistedPropRows() const { d->decodeTables(); return d->tables.unlistedPropRows; }

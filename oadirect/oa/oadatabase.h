@@ -9,6 +9,7 @@
 #include "oadesignrecords.h"
 #include "oaerror.h"
 #include "oageometry.h"
+#include "oainstancelist.h"
 #include "oashapelist.h"
 #include "oastrings.h"
 #include "oatablerecords.h"
@@ -115,7 +116,7 @@ public:
     const QList<LppHeaderRecord>& lppHeaders() const;
     const QList<LayerHeaderRecord>& layerHeaders() const;
     const ShapeList& shapes() const;
-    const QList<InstRecord>& instances() const;
+    const InstanceList& instances() const;
     const QList<ViaRecord>& vias() const;
     const QList<PropRecord>& props() const;
     // Property rows the file holds but props() does not list (see TableLists).

@@ -62,7 +62,7 @@ struct OaDatabasePrivate {
     QList<ObjTable> objectTables;
 
     ShapeList shapes;
-    QList<InstRecord> instances;
+    InstanceList instances;
     QList<ViaRecord> vias;
     QList<LppHeaderRecord> lppHeaders;
     QList<LayerHeaderRecord> layerHeaders;

@@ -9,6 +9,7 @@
 #include "bytereader.h"
 #include "oabusnames.h"
 #include "oadesignrecords.h"
+#include "oainstancelist.h"
 #include "oanestedtable.h"
 #include "oastrings.h"
 #include "oatoc.h"
@@ -80,11 +81,11 @@ public:
 
     // Instance arrays and vector instances.
     quint32 readInstSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row) const;
-    void decodeArrayInstAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+    void decodeArrayInstAttrs(InstanceDetails& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
         qint64 row) const;
-    void decodeVectorInstAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+    void decodeVectorInstAttrs(InstanceDetails& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
         qint64 row) const;
-    void decodeVectorInstBitAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+    void decodeVectorInstBitAttrs(InstanceDetails& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
         qint64 row) const;
     bool readArrayDimU4(qint64 start, qint64 end, qint64 row, quint32& out) const;
     bool readArrayInterleavedDims(qint64 start, qint64 end, qint64 row, quint32& rows, quint32& cols) const;
@@ -114,7 +115,7 @@ public:
     QList<quint16> readFlagsColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 rows) const;
 
     // Outputs.
-    QList<InstRecord> instances;
+    InstanceList instances;
     QList<ViaRecord> vias;
     QList<ViaParamRecord> viaParams; // stays here: vias carry copies of theirs
 
@@ -127,6 +128,7 @@ private:
     qint64 headerBase(const NestedToc& headerToc, qint64 headerStart) const;
     QString masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
         quint32 row) const;
+    void nameInstance(quint32 ref, qint64 row, InstanceRow& out, QString& ownName) const;
     QString cachedMasterPath(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd, quint32 header);
     qint64 subTableRow(const NestedToc& toc, qint64 tableStart, qint64 row) const;
     bool readVectorSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint64 member,

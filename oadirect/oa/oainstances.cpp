@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace oa {
 
@@ -80,19 +81,40 @@ QString instSubTypeName(quint8 code)
     return code < 4 ? QString::fromLatin1(names[code]) : QStringLiteral("inst");
 }
 
-// The flags word of a row: bits 0-1 sub type, 4-7 orientation, 15 deleted.
-// Checked against the table end only: past the buffer it is a format error.
+// The flags words of the rows: bits 0-1 sub type, 4-7 orientation, 15
+// deleted. Checked against the table end only: past the buffer it is a
+// format error.
+namespace {
+
+class FlagsColumn {
+public:
+    FlagsColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd) : m_end(tableEnd)
+    {
+        const qint64 offset = OaDesignDecoder::tocColumnOffset(toc, kFlagsWord);
+        m_first = offset < 0 ? -1 : tableStart + offset + kFlagsColumnHeader;
+    }
+    bool read(const ByteReader& reader, qint64 row, quint16& word) const
+    {
+        if (m_first < 0)
+            return false;
+        const qint64 at = m_first + kFlagsWordSize * row;
+        if (at + kFlagsWordSize > m_end)
+            return false;
+        word = reader.peekLeU2(at);
+        return true;
+    }
+
+private:
+    qint64 m_first;
+    qint64 m_end;
+};
+
+} // namespace
+
 static bool readFlagsWord(const ByteReader& reader, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
     qint64 row, quint16& word)
 {
-    const qint64 offset = OaDesignDecoder::tocColumnOffset(toc, kFlagsWord);
-    if (offset < 0)
-        return false;
-    const qint64 at = tableStart + offset + kFlagsColumnHeader + kFlagsWordSize * row;
-    if (at + kFlagsWordSize > tableEnd)
-        return false;
-    word = reader.peekLeU2(at);
-    return true;
+    return FlagsColumn(toc, tableStart, tableEnd).read(reader, row, word);
 }
 
 bool OaDesignDecoder::readRefOrient(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
@@ -248,6 +270,37 @@ QString OaDesignDecoder::masterFromNameColumns(const NestedToc& headerToc, qint6
     return names[0] + QLatin1Char('/') + names[1] + QLatin1Char('/') + names[2];
 }
 
+// A row's name as the instance list keeps it: its name reference resolved
+// as lookupLocalNameRef resolves it, to the row of the string table that
+// holds the name; a bus name is the row's own text. Without a name a row is
+// named after its row.
+void OaDesignDecoder::nameInstance(quint32 ref, qint64 row, InstanceRow& out, QString& ownName) const
+{
+    out.nameKind = InstanceNameKind::Automatic;
+    out.name = quint32(row);
+    if (ref == 0 || ref == 0xFFFFFFFFu)
+        return;
+    if (ref & 1) {
+        out.name = ref >> 1;
+        return;
+    }
+    const quint32 slot = ref >> 1;
+    if (slot >= quint32(nameTable.size()) || nameTable[slot] == 0)
+        return;
+    if (const std::optional<QString> name = nameKinds.nonPlainName(slot, nameTable[slot], stringList)) {
+        if (!name->isEmpty()) {
+            out.nameKind = InstanceNameKind::Own;
+            ownName = *name;
+        }
+        return;
+    }
+    const qsizetype stored = strings.rowAtOrBefore((nameTable[slot] - 1) >> 1);
+    if (stored >= 0 && stringList.hasText(stored)) {
+        out.nameKind = InstanceNameKind::Stored;
+        out.name = quint32(stored);
+    }
+}
+
 QString OaDesignDecoder::cachedMasterPath(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
     quint32 header)
 {
@@ -289,17 +342,6 @@ static InstStatus rowStatus(const QList<quint32>& statusWords, const QList<quint
     else
         known = false;
     return status;
-}
-
-// The header id (1-based) a row names: from its header reference (a 0-based
-// row), else from the byte column, else the first header.
-static quint32 rowHeaderId(const QList<quint32>& headerRefs, const QList<quint32>& headerBytes, qint64 row)
-{
-    if (row < headerRefs.size() && headerRefs[row] != 0xFFFFFFFFu)
-        return headerRefs[row] + 1;
-    if (row < headerBytes.size() && headerBytes[row] != 0)
-        return headerBytes[row];
-    return 1;
 }
 
 void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header)
@@ -345,9 +387,18 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     };
     const qint64 headerColumnEnd = qMin(instEnd, headerColumn + kIndexSize * n + kColumnSlack);
     QList<quint32> headerRefs;
-    QList<quint32> headerBytes;
     readInstIndexTbl(headerColumn, headerColumnEnd, headerRefs);
-    readU1MemTbl(headerColumn, headerColumnEnd, headerBytes);
+    // The header id (1-based) a row names: from its header reference (a
+    // 0-based row), else from the column read as bytes (read only then), else
+    // the first header.
+    std::optional<QList<quint32>> headerBytes;
+    auto rowHeaderId = [&](qint64 row) -> quint32 {
+        if (row < headerRefs.size() && headerRefs[row] != 0xFFFFFFFFu)
+            return headerRefs[row] + 1;
+        if (!headerBytes)
+            readU1MemTbl(headerColumn, headerColumnEnd, headerBytes.emplace());
+        return row < headerBytes->size() && (*headerBytes)[row] != 0 ? (*headerBytes)[row] : 1;
+    };
     QList<quint32> nameRefs;
     if (const qint64 offset = tocColumnOffset(toc, kNameRefs); offset >= 0)
         readInstIndexTbl(instStart + offset,
@@ -358,19 +409,21 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
 
     const qint64 originLimit = qMin(instEnd, firstOrigin + kOriginSize * n);
     const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
-    QHash<quint32, QStringList> masters; // header -> library, cell and view
+    QHash<quint32, qint64> masters; // header -> row of the list's masters, -1 for none
     // Rows of one master mostly follow each other: the last one is tried first.
-    const QStringList* master = nullptr;
+    qint64 master = -1;
     quint32 masterHeader = 0;
     // Rows beyond the status list read the status column row by row (found once here).
     const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, instStart, instEnd) : nullptr;
+    const FlagsColumn flagsColumn(toc, instStart, instEnd);
+    instances.setStrings(stringList);
     instances.reserve(n);
 
     for (qint64 r = 0; r < n; ++r) {
         bool statusKnown = false;
         const InstStatus status = rowStatus(statusWords, fallbackStatus, r, statusKnown);
         quint16 flags = 0;
-        const bool hasFlags = readFlagsWord(reader, toc, instStart, instEnd, r, flags);
+        const bool hasFlags = flagsColumn.read(reader, r, flags);
         const quint8 subType = hasFlags ? quint8(flags & 3) : 1;
         const quint8 orientation = hasFlags ? quint8((flags >> 4) & 15) : 0;
         const bool deleted = hasFlags && (flags & 0x8000);
@@ -383,40 +436,38 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         // Vector and vector-bit rows are kept whatever their block bit says.
         if (status.implicit || status.excluded || deleted || (statusKnown && !status.inBlock && subType <= 1))
             continue;
-        InstRecord record;
-        record.row = qint32(r);
-        record.orientation = orientation;
-        record.subType = subType;
-        if (r < nameRefs.size())
-            record.name = lookupLocalNameRef(nameRefs[r]);
-        if (record.name.isEmpty())
-            record.name = autoInstName(r);
-        const qint64 origin = firstOrigin + kOriginSize * r;
-        if (origin + kOriginSize <= originLimit && reader.has(origin, kOriginSize))
-            record.origin = {qint32(reader.peekLeU4(origin)), qint32(reader.peekLeU4(origin + 4))};
-
-        const quint32 headerId = rowHeaderId(headerRefs, headerBytes, r);
-        if (!master || headerId != masterHeader) {
+        const quint32 headerId = rowHeaderId(r);
+        if (master < 0 || headerId != masterHeader) {
             auto found = masters.constFind(headerId);
-            if (found == masters.cend())
-                found = masters.insert(headerId, splitMaster(cachedMasterPath(headerToc, headerStart, headerEnd, headerId)));
-            master = &*found;
+            if (found == masters.cend()) {
+                const QStringList names = splitMaster(cachedMasterPath(headerToc, headerStart, headerEnd, headerId));
+                found = masters.insert(headerId,
+                    names.isEmpty() ? qint64(-1) : qint64(instances.addMaster({names[0], names[1], names[2]})));
+            }
+            master = *found;
             masterHeader = headerId;
         }
-        if (master->isEmpty())
+        if (master < 0)
             continue;
-        // The records share the names of their header.
-        record.libName = (*master)[0];
-        record.cellName = (*master)[1];
-        record.viewName = (*master)[2];
+        InstanceRow row;
+        row.row = qint32(r);
+        row.orientation = orientation;
+        row.subType = subType;
+        row.master = quint32(master);
+        row.headerIndex = qint32(headerId);
+        InstanceDetails details;
+        nameInstance(r < nameRefs.size() ? nameRefs[r] : 0, r, row, details.name);
+        const qint64 origin = firstOrigin + kOriginSize * r;
+        if (origin + kOriginSize <= originLimit && reader.has(origin, kOriginSize))
+            row.origin = {qint32(reader.peekLeU4(origin)), qint32(reader.peekLeU4(origin + 4))};
         switch (subType) {
-        case 0: decodeArrayInstAttrs(record, toc, instStart, instEnd, r); break;
-        case 2: decodeVectorInstAttrs(record, toc, instStart, instEnd, r); break;
-        case 3: decodeVectorInstBitAttrs(record, toc, instStart, instEnd, r); break;
+        case 0: decodeArrayInstAttrs(details, toc, instStart, instEnd, r); break;
+        case 2: decodeVectorInstAttrs(details, toc, instStart, instEnd, r); break;
+        case 3: decodeVectorInstBitAttrs(details, toc, instStart, instEnd, r); break;
         default: break;
         }
-        record.headerIndex = qint32(headerId);
-        instances.append(std::move(record));
+        const bool hasDetails = subType != 1 || row.nameKind == InstanceNameKind::Own;
+        instances.append(row, hasDetails ? &details : nullptr);
     }
 }
 

@@ -120,7 +120,7 @@ bool OaDesignDecoder::readSubTblU32(const NestedToc& subToc, qint64 subStart, qi
     return readIndexMemTblValue(column, qMax(end, endAfter(column, tocColumnSize(subToc, member, 64))), row, out);
 }
 
-void OaDesignDecoder::decodeArrayInstAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart,
+void OaDesignDecoder::decodeArrayInstAttrs(InstanceDetails& record, const NestedToc& toc, qint64 tableStart,
     qint64 tableEnd, qint64 row) const
 {
     qint64 a = 0;
@@ -179,7 +179,7 @@ bool OaDesignDecoder::readVectorSubTable(const NestedToc& toc, qint64 tableStart
     return true;
 }
 
-void OaDesignDecoder::decodeVectorInstAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart,
+void OaDesignDecoder::decodeVectorInstAttrs(InstanceDetails& record, const NestedToc& toc, qint64 tableStart,
     qint64 tableEnd, qint64 row) const
 {
     quint32 v[3] = {};
@@ -192,7 +192,7 @@ void OaDesignDecoder::decodeVectorInstAttrs(InstRecord& record, const NestedToc&
     record.vectorStop = qint32(v[2]) - 1;
 }
 
-void OaDesignDecoder::decodeVectorInstBitAttrs(InstRecord& record, const NestedToc& toc, qint64 tableStart,
+void OaDesignDecoder::decodeVectorInstBitAttrs(InstanceDetails& record, const NestedToc& toc, qint64 tableStart,
     qint64 tableEnd, qint64 row) const
 {
     quint32 v[2] = {};

@@ -110,17 +110,23 @@ bool operator==(const StringList& a, const StringList& b)
     return true;
 }
 
-// The text at `key` or key - 1, given the lower bound `i` of `key`.
-static QString atOrBeforeBound(const StringList& strings, qsizetype i, quint64 key)
+// The row of the text at `key` or key - 1, given the lower bound `i` of
+// `key`, or -1.
+static qsizetype atOrBeforeBound(const StringList& strings, qsizetype i, quint64 key)
 {
     if (i < strings.size() && strings.key(i) == key)
-        return strings.text(i);
-    return key != 0 && i > 0 && strings.key(i - 1) == key - 1 ? strings.text(i - 1) : QString();
+        return i;
+    return key != 0 && i > 0 && strings.key(i - 1) == key - 1 ? i - 1 : -1;
+}
+
+static QString textOfRow(const StringList& strings, qsizetype row)
+{
+    return row < 0 ? QString() : strings.text(row);
 }
 
 QString lookupStringAtOrBefore(const StringList& strings, quint64 key)
 {
-    return atOrBeforeBound(strings, strings.lowerBound(key), key);
+    return textOfRow(strings, atOrBeforeBound(strings, strings.lowerBound(key), key));
 }
 
 QString lookupString(const StringList& strings, quint64 key)
@@ -147,9 +153,14 @@ qsizetype StringLookup::lowerBound(quint64 key) const
     return qsizetype(m_last);
 }
 
-QString StringLookup::atOrBefore(quint64 key) const
+qsizetype StringLookup::rowAtOrBefore(quint64 key) const
 {
     return atOrBeforeBound(m_strings, lowerBound(key), key);
+}
+
+QString StringLookup::atOrBefore(quint64 key) const
+{
+    return textOfRow(m_strings, rowAtOrBefore(key));
 }
 
 QString StringLookup::exactly(quint64 key) const

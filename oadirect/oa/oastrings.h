@@ -34,6 +34,9 @@ public:
     const QList<quint64>& keys() const { return m_keys; }
     quint64 key(qsizetype i) const { return m_keys.at(i); }
     QString text(qsizetype i) const;
+    // Whether text(i) holds anything, without making it: a text read from a
+    // file always does.
+    bool hasText(qsizetype i) const { return m_texts.isEmpty() || !m_texts.at(i).isEmpty(); }
     // Every (key, text), in key order.
     StringEntries entries() const;
 
@@ -69,6 +72,8 @@ public:
     explicit StringLookup(const StringList& strings) : m_strings(strings) {}
     // As lookupStringAtOrBefore.
     QString atOrBefore(quint64 key) const;
+    // The row of the string table holding the text atOrBefore finds, or -1.
+    qsizetype rowAtOrBefore(quint64 key) const;
     // As lookupString: the text stored exactly at `key`, or an empty text.
     QString exactly(quint64 key) const;
 

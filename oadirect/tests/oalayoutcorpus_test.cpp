@@ -166,7 +166,7 @@ public:
 struct Design {
     bool loaded = false;
     int shapes = 0;
-    QList<oa::InstRecord> instances;
+    oa::InstanceList instances;
     QList<oa::ViaRecord> vias;
 };
 
@@ -217,16 +217,16 @@ Expected expectedFor(const Design& design, const QString& libDir, oaNativePlugIn
         const QString dir = plugin.getLibPath(lib);
         return OaLibFs::existLib(dir) ? dir : QString();
     };
-    for (const oa::InstRecord& inst : design.instances) {
-        const QString dir = libDirOf(inst.libName);
-        if (inst.viewName == QLatin1String("KorvaneComponent"))
+    for (const oa::InstanceView inst : design.instances) {
+        const QString dir = libDirOf(inst.libName());
+        if (inst.viewName() == QLatin1String("KorvaneComponent"))
             ++e.reports[QStringLiteral("schematic devices cannot be loaded into layout window")];
         else if (dir.isEmpty())
-            e.missingLibraries << inst.libName;
-        else if (primaryFile(dir, inst.cellName, inst.viewName).isEmpty())
+            e.missingLibraries << inst.libName();
+        else if (primaryFile(dir, inst.cellName(), inst.viewName()).isEmpty())
             ++e.reports[QStringLiteral("cell not found")];
-        else if (inst.isArray && inst.subType != 0)
-            e.placements += int(inst.rows * inst.cols);
+        else if (inst.isArray() && inst.subType() != 0)
+            e.placements += int(inst.rows() * inst.cols());
         else
             ++e.placements;
     }

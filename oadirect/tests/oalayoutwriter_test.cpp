@@ -144,19 +144,19 @@ TEST(OaLayoutWriter, StoresWhatEachCallGives)
     }
     EXPECT_FALSE(db.hasPrBoundary()) << "two points make no boundary";
 
-    const QList<oa::InstRecord>& insts = db.instances();
+    const oa::InstanceList& insts = db.instances();
     ASSERT_EQ(insts.size(), 6);
-    EXPECT_EQ(insts[0].orientation, 7) << "R90M";
-    EXPECT_EQ(insts[0].origin, (oa::ObjPoint{1, 2}));
-    EXPECT_EQ(insts[1].dx, -10);
-    EXPECT_EQ(insts[1].dy, -20);
-    EXPECT_EQ(insts[1].cols, 1u);
-    EXPECT_EQ(insts[1].rows, 1u);
-    EXPECT_EQ(insts[2].cols, 3u);
-    EXPECT_EQ(insts[2].rows, 2u);
+    EXPECT_EQ(insts[0].orientation(), 7) << "R90M";
+    EXPECT_EQ(insts[0].origin(), (oa::ObjPoint{1, 2}));
+    EXPECT_EQ(insts[1].dx(), -10);
+    EXPECT_EQ(insts[1].dy(), -20);
+    EXPECT_EQ(insts[1].cols(), 1u);
+    EXPECT_EQ(insts[1].rows(), 1u);
+    EXPECT_EQ(insts[2].cols(), 3u);
+    EXPECT_EQ(insts[2].rows(), 2u);
     for (int bit = 0; bit < 3; ++bit) {
-        EXPECT_EQ(insts[3 + bit].subType, 3) << bit;
-        EXPECT_EQ(insts[3 + bit].vectorBit, bit);
+        EXPECT_EQ(insts[3 + bit].subType(), 3) << bit;
+        EXPECT_EQ(insts[3 + bit].vectorBit(), bit);
     }
 
     // A new save numbers its bits from 0 again, and takes no nets unless told.
@@ -168,7 +168,7 @@ TEST(OaLayoutWriter, StoresWhatEachCallGives)
     ASSERT_TRUE(other.loaded);
     EXPECT_TRUE(other.db->nets().isEmpty());
     ASSERT_EQ(other.db->instances().size(), 1);
-    EXPECT_EQ(other.db->instances()[0].vectorBit, 0);
+    EXPECT_EQ(other.db->instances()[0].vectorBit(), 0);
     EXPECT_TRUE(other.db->hasPrBoundary());
 }
 

@@ -162,12 +162,12 @@ TEST_F(SchematicTest, VectorBitsCountPerNameUntilTheNextOpen)
     ASSERT_TRUE(bits.load(libDir + QStringLiteral("/bits/schematic/schematic.oa")));
     ASSERT_EQ(bits.instances().size(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(bits.instances()[i].vectorBit, i);
+        EXPECT_EQ(bits.instances()[i].vectorBit(), i);
     ASSERT_EQ(bits.instTerms().size(), 3) << "one connection per port that has a net";
     EXPECT_EQ(bits.instTerms()[0].term, 0u) << "A is the symbol's first terminal";
     ASSERT_TRUE(again.load(libDir + QStringLiteral("/again/schematic/schematic.oa")));
     ASSERT_EQ(again.instances().size(), 1);
-    EXPECT_EQ(again.instances()[0].vectorBit, 0) << "a new save counts from 0";
+    EXPECT_EQ(again.instances()[0].vectorBit(), 0) << "a new save counts from 0";
 }
 
 // Reads and saves that fail reach Korvane as the pair "Aborted." and the

@@ -86,9 +86,9 @@ public:
 
     // The name of terminal `row` of the master, or empty when the master's
     // file is not found or does not read.
-    QString name(const InstRecord& inst, quint32 row)
+    QString name(const InstanceView& inst, quint32 row)
     {
-        const QString key = inst.libName + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
+        const QString key = inst.libName() + QLatin1Char('/') + inst.cellName() + QLatin1Char('/') + inst.viewName();
         auto it = m_byMaster.find(key);
         if (it == m_byMaster.end())
             it = m_byMaster.insert(key, load(inst));
@@ -96,10 +96,10 @@ public:
     }
 
 private:
-    QHash<quint32, QString> load(const InstRecord& inst) const
+    QHash<quint32, QString> load(const InstanceView& inst) const
     {
         QHash<quint32, QString> names;
-        const QString file = findViewFile(m_context, inst.libName, inst.cellName, inst.viewName);
+        const QString file = findViewFile(m_context, inst.libName(), inst.cellName(), inst.viewName());
         OaDatabase master;
         if (file.isEmpty() || !master.load(file))
             return names;
@@ -124,15 +124,15 @@ void dumpInstTerms(DumpContext& ctx)
         return;
     }
     ctx.decodeDesign(); // the instances
-    const QList<InstRecord>& instances = ctx.db.instances;
-    const FirstPositionIndex instancesByRow(instances, [](const InstRecord& i) { return quint32(i.row); });
+    const InstanceList& instances = ctx.db.instances;
+    const FirstPositionIndex instancesByRow(instances, [](const InstanceView& i) { return quint32(i.row()); });
     MasterTerminals masters(ctx.db.path);
     ctx.beginSection(QStringLiteral("InstTerm"), instTerms.size(), kInDesign, 20);
     for (const InstTermRecord& it : instTerms) {
         const qsizetype at = it.inst == kNoRef ? -1 : instancesByRow.find(it.inst);
         QString inst;
         if (it.inst != kNoRef)
-            inst = at >= 0 && !instances[at].name.isEmpty() ? instances[at].name : QStringLiteral("I__%1").arg(it.inst);
+            inst = at >= 0 && !instances[at].name().isEmpty() ? instances[at].name() : QStringLiteral("I__%1").arg(it.inst);
         QString term = it.termName;
         if (term.isEmpty() && at >= 0 && it.term != kNoRef)
             term = masters.name(instances[at], it.term);

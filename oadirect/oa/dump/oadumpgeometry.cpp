@@ -58,19 +58,19 @@ void writeVectorDef(QTextStream& out, const char* word, const VectorDefNames& na
         out << ' ' << word << " def=\"" << escapedText(name) << '"';
 }
 
-void writeVectorParts(QTextStream& out, const InstRecord& inst, const VectorDefNames& names)
+void writeVectorParts(QTextStream& out, const InstanceView& inst, const VectorDefNames& names)
 {
-    const quint32 def = quint32(inst.vectorDefIndex);
-    const quint32 start = quint32(inst.vectorStart);
-    const quint32 stop = quint32(inst.vectorStop);
+    const quint32 def = quint32(inst.vectorDefIndex());
+    const quint32 start = quint32(inst.vectorStart());
+    const quint32 stop = quint32(inst.vectorStop());
     auto bound = [](quint32 v) { return v == kNone ? QStringLiteral("?") : QString::number(v); };
-    if (inst.subType == 2) {
+    if (inst.subType() == 2) {
         if (def != kNone)
             writeVectorDef(out, "vector", names, def);
         if (start != kNone || stop != kNone)
             out << " [" << bound(start) << ':' << bound(stop) << ']';
-    } else if (inst.subType == 3) {
-        const quint32 bit = quint32(inst.vectorBit);
+    } else if (inst.subType() == 3) {
+        const quint32 bit = quint32(inst.vectorBit());
         if (def != kNone)
             writeVectorDef(out, "vectorBit", names, def);
         if (bit != kNone)
@@ -78,16 +78,16 @@ void writeVectorParts(QTextStream& out, const InstRecord& inst, const VectorDefN
     }
 }
 
-void writeInstLine(QTextStream& out, const InstRecord& inst, const VectorDefNames& names)
+void writeInstLine(QTextStream& out, const InstanceView& inst, const VectorDefNames& names)
 {
-    out << "inst " << escapedText(inst.name) << " at " << inst.origin.x << ',' << inst.origin.y << " (" << orientDumpName(inst.orientation)
-        << ')';
-    if (!inst.libName.isEmpty() && !inst.cellName.isEmpty() && !inst.viewName.isEmpty())
-        out << " to " << escapedText(inst.libName) << '/' << escapedText(inst.cellName) << '/'
-            << escapedText(inst.viewName);
-    out << ' ' << instSubTypeName(inst.subType);
-    if (inst.isArray)
-        out << " cols=" << inst.cols << " rows=" << inst.rows << " dx=" << inst.dx << " dy=" << inst.dy;
+    out << "inst " << escapedText(inst.name()) << " at " << inst.origin().x << ',' << inst.origin().y << " ("
+        << orientDumpName(inst.orientation()) << ')';
+    if (!inst.libName().isEmpty() && !inst.cellName().isEmpty() && !inst.viewName().isEmpty())
+        out << " to " << escapedText(inst.libName()) << '/' << escapedText(inst.cellName()) << '/'
+            << escapedText(inst.viewName());
+    out << ' ' << instSubTypeName(inst.subType());
+    if (inst.isArray())
+        out << " cols=" << inst.cols() << " rows=" << inst.rows() << " dx=" << inst.dx() << " dy=" << inst.dy();
     else
         writeVectorParts(out, inst, names);
     out << '\n';
@@ -187,16 +187,16 @@ void writeShapeLine(DumpContext& ctx, const ShapeView& shape)
 
 void dumpInstanceSection(DumpContext& ctx)
 {
-    const QList<InstRecord>& instances = ctx.db.instances;
+    const InstanceList& instances = ctx.db.instances;
     if (instances.isEmpty())
         return;
     ctx.separator();
     ctx.out << "InstHeader + Inst : " << instances.size() << " instances\n";
     const VectorDefNames names(ctx.db.tables.vectorInstDefs);
-    for (const InstRecord& inst : instances) {
+    for (const InstanceView inst : instances) {
         writeInstLine(ctx.out, inst, names);
-        if (!inst.decodeError.isEmpty())
-            ctx.errorLine(QStringLiteral("instance \"%1\"").arg(inst.name), inst.decodeError);
+        if (!inst.decodeError().isEmpty())
+            ctx.errorLine(QStringLiteral("instance \"%1\"").arg(inst.name()), inst.decodeError());
     }
 }
 

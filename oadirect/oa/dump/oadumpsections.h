@@ -29,8 +29,8 @@ void writeErrorLine(QTextStream& out, const QString& what, const QString& messag
 // reference costs one lookup instead of a scan of the list.
 class FirstPositionIndex {
 public:
-    template <typename Record, typename Key>
-    FirstPositionIndex(const QList<Record>& records, Key key)
+    template <typename Records, typename Key>
+    FirstPositionIndex(const Records& records, Key key)
     {
         m_first.reserve(size_t(records.size()));
         for (qsizetype i = 0; i < records.size(); ++i)

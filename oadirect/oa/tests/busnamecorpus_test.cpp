@@ -172,15 +172,15 @@ TEST(TableCorpus, VectorInstancesAreNamedLikeBuses)
         QHash<qint32, QString> defNames;
         for (const oa::VectorInstDefRecord& def : db.vectorInstDefs())
             defNames.insert(qint32(def.index), def.name);
-        for (const oa::InstRecord& inst : db.instances()) {
-            if (inst.subType != kVector && inst.subType != kVectorBit)
+        for (const oa::InstanceView inst : db.instances()) {
+            if (inst.subType() != kVector && inst.subType() != kVectorBit)
                 continue;
-            const QString base = QRegularExpression::escape(defNames.value(inst.vectorDefIndex));
-            const QRegularExpression form(inst.subType == kVector ? QStringLiteral("^%1<\\d+:\\d+>$").arg(base)
+            const QString base = QRegularExpression::escape(defNames.value(inst.vectorDefIndex()));
+            const QRegularExpression form(inst.subType() == kVector ? QStringLiteral("^%1<\\d+:\\d+>$").arg(base)
                                                                   : QStringLiteral("^%1<\\d+>$").arg(base));
-            (inst.subType == kVector ? vectors : bits)++;
-            if (!form.match(inst.name).hasMatch())
-                misnamed << f.path + QStringLiteral(": ") + inst.name;
+            (inst.subType() == kVector ? vectors : bits)++;
+            if (!form.match(inst.name()).hasMatch())
+                misnamed << f.path + QStringLiteral(": ") + inst.name();
         }
     }
     std::cout << "[ corpus   ] " << vectors << " vector instances and " << bits << " bits named like buses\n";

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace oatest;
 using oa::kNoRef;
@@ -31,11 +32,11 @@ constexpr quint8 kBundleNet = 0;
 
 // A point of the master placed by the instance's orientation (the kit's order:
 // R0, R90, R180, R270, MY, MYR90, MX, MXR90) and origin.
-oa::ObjPoint placed(const oa::ObjPoint& p, const oa::InstRecord& inst)
+oa::ObjPoint placed(const oa::ObjPoint& p, const oa::InstanceView& inst)
 {
     const qint64 x = p.x, y = p.y;
     qint64 tx = x, ty = y;
-    switch (inst.orientation & 7) {
+    switch (inst.orientation() & 7) {
     case 1: tx = -y; ty = x; break;
     case 2: tx = -x; ty = -y; break;
     case 3: tx = y; ty = -x; break;
@@ -45,10 +46,10 @@ oa::ObjPoint placed(const oa::ObjPoint& p, const oa::InstRecord& inst)
     case 7: tx = y; ty = x; break;
     default: break;
     }
-    return {qint32(tx + inst.origin.x), qint32(ty + inst.origin.y)};
+    return {qint32(tx + inst.origin().x), qint32(ty + inst.origin().y)};
 }
 
-oa::ObjBox placed(const oa::ObjBox& box, const oa::InstRecord& inst)
+oa::ObjBox placed(const oa::ObjBox& box, const oa::InstanceView& inst)
 {
     const oa::ObjPoint a = placed(oa::ObjPoint{box.x1, box.y1}, inst);
     const oa::ObjPoint b = placed(oa::ObjPoint{box.x2, box.y2}, inst);
@@ -74,11 +75,11 @@ const QHash<QString, QStringList>& renamedLibraryFolders()
 
 // The file of an instance's master, in the design's own library folder where
 // that folder is the library under another name.
-QString masterFile(const oa::CellViewContext& context, const oa::InstRecord& inst)
+QString masterFile(const oa::CellViewContext& context, const oa::InstanceView& inst)
 {
     const QString folder = QDir(context.libraryPath).dirName();
-    const bool ownLibrary = renamedLibraryFolders().value(folder).contains(inst.libName);
-    return oa::findViewFile(context, ownLibrary ? folder : inst.libName, inst.cellName, inst.viewName);
+    const bool ownLibrary = renamedLibraryFolders().value(folder).contains(inst.libName());
+    return oa::findViewFile(context, ownLibrary ? folder : inst.libName(), inst.cellName(), inst.viewName());
 }
 
 // A master symbol: its terminal names by row and each pin shape's box with
@@ -151,21 +152,21 @@ QStringList bitsOf(const QString& name)
 // What the drawing says a vector bit's terminal is on: its bit of the net
 // drawn at its vector's pin (every bit the one net where that is a single
 // one); empty where that does not decide.
-QString drawnBitNet(const QString& drawn, const oa::InstRecord& bit, const QList<oa::InstRecord>& instances)
+QString drawnBitNet(const QString& drawn, const oa::InstanceView& bit, const oa::InstanceList& instances)
 {
-    const oa::InstRecord* vector = nullptr;
-    for (const oa::InstRecord& inst : instances) {
-        if (inst.subType == 2 && inst.vectorDefIndex == bit.vectorDefIndex) {
+    std::optional<oa::InstanceView> vector;
+    for (const oa::InstanceView inst : instances) {
+        if (inst.subType() == 2 && inst.vectorDefIndex() == bit.vectorDefIndex()) {
             if (vector)
                 return {}; // two vectors of one definition: which one is not known here
-            vector = &inst;
+            vector = inst;
         }
     }
     const QStringList bits = bitsOf(drawn);
     if (!vector || bits.isEmpty())
         return {};
-    const int width = qAbs(vector->vectorStop - vector->vectorStart) + 1;
-    const int position = qAbs(bit.vectorBit - vector->vectorStart);
+    const int width = qAbs(vector->vectorStop() - vector->vectorStart()) + 1;
+    const int position = qAbs(bit.vectorBit() - vector->vectorStart());
     if (bits.size() == 1)
         return bits.first();
     return bits.size() == width && position < width ? bits[position] : QString();
@@ -206,8 +207,8 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
         instTermsOf[it.inst].append(&it);
     const QList<std::pair<oa::ObjPoint, QString>> points = netPoints(db);
     bool counted = false;
-    for (const oa::InstRecord& inst : db.instances()) {
-        const QString key = inst.libName + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
+    for (const oa::InstanceView inst : db.instances()) {
+        const QString key = inst.libName() + QLatin1Char('/') + inst.cellName() + QLatin1Char('/') + inst.viewName();
         if (!masters.contains(key))
             masters.insert(key, loadMaster(masterFile(context, inst)));
         const std::shared_ptr<Master> master = masters.value(key);
@@ -218,11 +219,11 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
             counted = true;
         }
         ++tally.instances;
-        const QString where = path + QStringLiteral(": ") + inst.name;
+        const QString where = path + QStringLiteral(": ") + inst.name();
         // Decoded: the instance's terminal names (its header's, else the
         // master's by row) -> net name.
         QHash<QString, QString> decoded;
-        for (const oa::InstTermRecord* it : instTermsOf.value(quint32(inst.row)))
+        for (const oa::InstTermRecord* it : instTermsOf.value(quint32(inst.row())))
             decoded.insert(it->termName.isEmpty() ? master->termNames.value(it->term) : it->termName,
                 it->net == kNoRef ? QString() : netNames.value(QString::number(it->net)));
         const QStringList masterNames = master->termNames.values();
@@ -237,10 +238,10 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
                                         .arg(where, bound.join(QLatin1Char(' ')), now.join(QLatin1Char(' ')));
         }
         // Vector instances' bits stand for their vector's terminals.
-        if (!changed && inst.subType <= 1 && instTermsOf.value(quint32(inst.row)).size() != master->termNames.size())
+        if (!changed && inst.subType() <= 1 && instTermsOf.value(quint32(inst.row())).size() != master->termNames.size())
             tally.countMismatches << QStringLiteral("%1 has %2 instance terminals, its master %3 terminals")
                                          .arg(where)
-                                         .arg(instTermsOf.value(quint32(inst.row)).size())
+                                         .arg(instTermsOf.value(quint32(inst.row())).size())
                                          .arg(master->termNames.size());
         for (const auto& [term, box] : master->pinBoxes) {
             if (changed && !decoded.contains(term))
@@ -255,7 +256,7 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
                 continue; // open, or shorted in the drawing: geometry does not decide
             // A vector's bits lie on its place: a bit's pin touches the
             // vector's net, of which it takes its own bit.
-            const QString geometric = inst.subType == 3 ? drawnBitNet(*touching.begin(), inst, db.instances())
+            const QString geometric = inst.subType() == 3 ? drawnBitNet(*touching.begin(), inst, db.instances())
                                                         : *touching.begin();
             if (geometric.isEmpty())
                 continue;

@@ -189,7 +189,7 @@ ShapeKey keyOf(const ShapeRecord& s)
 
 struct Decoded {
     QList<ShapeRecord> shapes;
-    QList<oa::InstRecord> instances;
+    oa::InstanceList instances;
     QList<oa::ViaRecord> vias;
     QSet<qint32> nets; // the numbers of the design's nets
     QSet<qint32> pins; // and pins
@@ -306,21 +306,21 @@ TEST(CorpusGeometry, ShapesInstancesAndViasCheckOut)
                 problems << where + QStringLiteral("shape #%1 needed a point search").arg(s.index + 1);
         }
         instances += d.instances.size();
-        for (const oa::InstRecord& i : d.instances) {
-            arrays += i.isArray;
-            if (i.libName.isEmpty() || i.cellName.isEmpty() || i.viewName.isEmpty()
-                || i.libName.startsWith(QLatin1String("I__")) || i.cellName.startsWith(QLatin1String("I__"))) {
-                problems << where + QStringLiteral("instance %1 names no master").arg(i.name);
+        for (const oa::InstanceView i : d.instances) {
+            arrays += i.isArray();
+            if (i.libName().isEmpty() || i.cellName().isEmpty() || i.viewName().isEmpty()
+                || i.libName().startsWith(QLatin1String("I__")) || i.cellName().startsWith(QLatin1String("I__"))) {
+                problems << where + QStringLiteral("instance %1 names no master").arg(i.name());
                 continue;
             }
             // Where a library of that name holds the cell, the view is there.
-            for (const QString& lib : libraries.values(i.libName)) {
-                const QDir cell(QDir(lib).filePath(cellFolder(i.cellName)));
+            for (const QString& lib : libraries.values(i.libName())) {
+                const QDir cell(QDir(lib).filePath(cellFolder(i.cellName())));
                 if (!cell.exists())
                     continue;
                 ++mastersChecked;
-                if (!cell.exists(i.viewName))
-                    problems << where + QStringLiteral("master %1/%2/%3 not found").arg(i.libName, i.cellName, i.viewName);
+                if (!cell.exists(i.viewName()))
+                    problems << where + QStringLiteral("master %1/%2/%3 not found").arg(i.libName(), i.cellName(), i.viewName());
             }
         }
         vias += d.vias.size();
@@ -400,9 +400,9 @@ enum class Object { Shape, Pin, Instance };
 std::string readAs(const oa::OaDatabase& db, Object object, qint32 index)
 {
     if (object == Object::Instance) {
-        for (const oa::InstRecord& i : db.instances())
-            if (i.row == index)
-                return "instance " + i.name.toStdString();
+        for (const oa::InstanceView i : db.instances())
+            if (i.row() == index)
+                return "instance " + i.name().toStdString();
         return "no instance";
     }
     if (object == Object::Pin) {

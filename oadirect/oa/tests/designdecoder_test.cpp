@@ -16,7 +16,6 @@
 #include <iterator>
 
 using namespace oatest;
-using oa::InstRecord;
 using oa::ObjPoint;
 using oa::ViaRecord;
 
@@ -48,21 +47,21 @@ TEST(Instances, RowsMastersAndNames)
 
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(f.build()));
-    const QList<InstRecord>& insts = db.instances();
+    const oa::InstanceList& insts = db.instances();
     QStringList lines;
-    for (const InstRecord& i : insts)
+    for (const oa::InstanceView i : insts)
         lines << QStringLiteral("%1 %2,%3 o%4 s%5 %6/%7/%8 h%9")
-                     .arg(i.name)
-                     .arg(i.origin.x)
-                     .arg(i.origin.y)
-                     .arg(i.orientation)
-                     .arg(i.subType)
-                     .arg(i.libName, i.cellName, i.viewName)
-                     .arg(i.headerIndex);
+                     .arg(i.name())
+                     .arg(i.origin().x)
+                     .arg(i.origin().y)
+                     .arg(i.orientation())
+                     .arg(i.subType())
+                     .arg(i.libName(), i.cellName(), i.viewName())
+                     .arg(i.headerIndex());
     EXPECT_EQ(lines, (QStringList{"I__0 100,200 o3 s1 mylib/inv/layout h1", "I__3 5,6 o0 s2 mylib/inv/layout h1",
                          "I__4 -7,8 o8 s1 basic/ipin/symbol h2", "cell2 1,2 o6 s1 basic/ipin/symbol h2"}));
-    EXPECT_EQ(oa::orientDumpName(insts[0].orientation), QStringLiteral("R90"));
-    EXPECT_TRUE(oa::orientDumpName(insts[2].orientation).isEmpty());
+    EXPECT_EQ(oa::orientDumpName(insts[0].orientation()), QStringLiteral("R90"));
+    EXPECT_TRUE(oa::orientDumpName(insts[2].orientation()).isEmpty());
 }
 
 TEST(Instances, ACountBeyondTheTableGivesNoMoreRowsThanItHolds)
@@ -101,7 +100,7 @@ TEST(Instances, ATableEndBeyondTheFileGivesNoMoreRowsThanTheFileHolds)
     ASSERT_TRUE(db.loadData(image));
     // The two rows and what the bytes after the table happen to hold, no
     // more than the file can, read without running off its end.
-    const QList<InstRecord>& instances = db.instances();
+    const oa::InstanceList& instances = db.instances();
     EXPECT_GE(instances.size(), 2);
     EXPECT_LT(instances.size(), image.size() / 8);
 
@@ -171,7 +170,7 @@ TEST(InstanceArrays, ArraysAndVectors)
     };
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(f.build()));
-    const QList<InstRecord>& insts = db.instances();
+    const oa::InstanceList& insts = db.instances();
     ASSERT_EQ(insts.size(), 7);
     struct Array {
         quint32 rows, cols;
@@ -179,32 +178,32 @@ TEST(InstanceArrays, ArraysAndVectors)
     };
     const Array arrays[] = {{2, 4, 10, -1}, {4, 2, 20, -2}};
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(insts[i].isArray) << i;
-        EXPECT_EQ(insts[i].rows, arrays[i].rows) << i;
-        EXPECT_EQ(insts[i].cols, arrays[i].cols) << i;
-        EXPECT_EQ(insts[i].dx, arrays[i].dx) << i;
-        EXPECT_EQ(insts[i].dy, arrays[i].dy) << i;
+        EXPECT_TRUE(insts[i].isArray()) << i;
+        EXPECT_EQ(insts[i].rows(), arrays[i].rows) << i;
+        EXPECT_EQ(insts[i].cols(), arrays[i].cols) << i;
+        EXPECT_EQ(insts[i].dx(), arrays[i].dx) << i;
+        EXPECT_EQ(insts[i].dy(), arrays[i].dy) << i;
     }
     // Row 2's column entries: rows 5, columns 7 (the last column's entries
     // are 8 - 1).
-    EXPECT_TRUE(insts[2].isArray);
-    EXPECT_EQ(insts[2].rows, 5u);
-    EXPECT_EQ(insts[2].cols, 7u);
-    EXPECT_EQ(insts[3].vectorDefIndex, 7);
-    EXPECT_EQ(insts[3].vectorStart, 3);
-    EXPECT_EQ(insts[3].vectorStop, 0);
-    EXPECT_EQ(insts[4].vectorDefIndex, 9);
-    EXPECT_EQ(insts[4].vectorBit, -1); // its bit column cannot be read
+    EXPECT_TRUE(insts[2].isArray());
+    EXPECT_EQ(insts[2].rows(), 5u);
+    EXPECT_EQ(insts[2].cols(), 7u);
+    EXPECT_EQ(insts[3].vectorDefIndex(), 7);
+    EXPECT_EQ(insts[3].vectorStart(), 3);
+    EXPECT_EQ(insts[3].vectorStop(), 0);
+    EXPECT_EQ(insts[4].vectorDefIndex(), 9);
+    EXPECT_EQ(insts[4].vectorBit(), -1); // its bit column cannot be read
     // Counts beyond 16 bits are counts like any other.
-    EXPECT_TRUE(insts[5].isArray);
-    EXPECT_EQ(insts[5].rows, 40000u);
-    EXPECT_EQ(insts[5].cols, 70000u);
-    EXPECT_TRUE(insts[5].decodeError.isEmpty());
+    EXPECT_TRUE(insts[5].isArray());
+    EXPECT_EQ(insts[5].rows(), 40000u);
+    EXPECT_EQ(insts[5].cols(), 70000u);
+    EXPECT_TRUE(insts[5].decodeError().isEmpty());
     // An array without a row count is not placed as one instance in silence.
-    EXPECT_FALSE(insts[6].isArray);
-    EXPECT_EQ(insts[6].decodeError, QStringLiteral("array instance without readable spacing and counts"));
+    EXPECT_FALSE(insts[6].isArray());
+    EXPECT_EQ(insts[6].decodeError(), QStringLiteral("array instance without readable spacing and counts"));
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(insts[i].decodeError.isEmpty()) << i;
+        EXPECT_TRUE(insts[i].decodeError().isEmpty()) << i;
 }
 
 QList<quint32> paramWords(quint32 seed)

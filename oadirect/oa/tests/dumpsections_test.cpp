@@ -218,10 +218,13 @@ TEST(DumpSections, ConnectivityGolden)
     y.subType = 7;
     y.termType = 1;
     t.terms = {a, y};
-    f.db.instances.resize(3);
-    for (qint32 row = 0; row < 3; ++row)
-        f.db.instances[row].row = row + 4; // instance terminals name Inst-table rows
-    f.db.instances[2].name = QStringLiteral("I0");
+    for (qint32 row = 0; row < 3; ++row) {
+        oa::InstRecord inst;
+        inst.row = row + 4; // instance terminals name Inst-table rows
+        if (row == 2)
+            inst.name = QStringLiteral("I0");
+        f.db.instances.append(inst);
+    }
     oa::InstTermRecord named;
     named.index = 1;
     named.inst = 6;
@@ -409,7 +412,8 @@ TEST(DumpSections, InstanceAndShapeReferencesGolden)
     bit.vectorBit = 3;
     oa::InstRecord bitOnly = vectorInst("B1", 3, -1);
     bitOnly.vectorBit = 2;
-    f.db.instances = {byNumber, byPosition, unnamed, missing, bit, bitOnly};
+    for (const oa::InstRecord& inst : {byNumber, byPosition, unnamed, missing, bit, bitOnly})
+        f.db.instances.append(inst);
 
     oa::NetRecord net;
     net.index = 1;

@@ -211,12 +211,12 @@ TEST(InstanceTerminals, OlderFilesOfOursNameTheInstanceInEachRow)
     ASSERT_TRUE(db.load(kvtest::sourceDir() + "/oadirect/oa/tests/data/instterms-instance-per-row.oa"))
         << qPrintable(db.error());
     QStringList instances;
-    for (const oa::InstRecord& inst : db.instances())
-        instances << inst.name + ' ' + inst.libName + '/' + inst.cellName + '/' + inst.viewName;
+    for (const oa::InstanceView inst : db.instances())
+        instances << inst.name() + ' ' + inst.libName() + '/' + inst.cellName() + '/' + inst.viewName();
     EXPECT_EQ(instances, (QStringList{"M0 analogLib/nmos/symbol", "M1 analogLib/pmos/symbol"}));
     QHash<quint32, QString> instName, netName;
-    for (const oa::InstRecord& inst : db.instances())
-        instName.insert(quint32(inst.row), inst.name);
+    for (const oa::InstanceView inst : db.instances())
+        instName.insert(quint32(inst.row()), inst.name());
     for (const oa::NetRecord& net : db.nets())
         netName.insert(net.index, net.name);
     const QStringList expected[] = {{"M0", "G", "A"}, {"M0", "D", "B"}, {"M1", "G", "B"}, {"M1", "D", "C"},

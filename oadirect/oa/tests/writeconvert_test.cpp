@@ -48,7 +48,7 @@ QStringList ownedProps(const oa::OaDatabase& db)
         if (p.ownerType == quint32(kProperty))
             owner = db.props().value(p.ownerIndex).name;
         else if (p.ownerType == quint32(kInstance))
-            owner = db.instances().value(p.ownerIndex).name;
+            owner = p.ownerIndex < quint32(db.instances().size()) ? db.instances()[p.ownerIndex].name() : QString();
         else if (p.ownerType == quint32(kShape))
             for (const oa::ShapeView s : db.shapes())
                 if (s.index() == qint32(p.ownerIndex))
@@ -173,8 +173,8 @@ TEST(WriteConvert, ConnectivityComesBackWhole)
     EXPECT_EQ(again.vectorInstDefs()[0].rangeStart, 1u);
     EXPECT_EQ(again.vectorInstDefs()[0].rangeEnd, 3u);
     ASSERT_EQ(again.instances().size(), 3);
-    EXPECT_EQ(again.instances()[1].vectorDefIndex, qint32(again.vectorInstDefs()[0].index));
-    EXPECT_EQ(again.instances()[2].vectorDefIndex, qint32(again.vectorInstDefs()[0].index));
+    EXPECT_EQ(again.instances()[1].vectorDefIndex(), qint32(again.vectorInstDefs()[0].index));
+    EXPECT_EQ(again.instances()[2].vectorDefIndex(), qint32(again.vectorInstDefs()[0].index));
 }
 
 } // namespace

@@ -163,13 +163,13 @@ TEST(WriteDesign, SchematicReadsBack)
     EXPECT_TRUE(oa::isPrBoundary(db.boundaries()[0]));
     EXPECT_EQ(db.boundaries()[0].bbox, (oa::ObjBox{0, 0, 1000, 500}));
 
-    const QList<oa::InstRecord>& insts = db.instances();
+    const oa::InstanceList& insts = db.instances();
     ASSERT_EQ(insts.size(), s.insts.size());
     for (qsizetype i = 0; i < insts.size(); ++i) {
-        EXPECT_EQ(insts[i].name, s.insts[i].name.isEmpty() ? QStringLiteral("I__%1").arg(i) : s.insts[i].name);
-        EXPECT_EQ(insts[i].cellName, s.insts[i].cell) << i;
-        EXPECT_EQ(insts[i].origin, s.insts[i].origin) << i;
-        EXPECT_EQ(insts[i].orientation, s.insts[i].orientation) << i;
+        EXPECT_EQ(insts[i].name(), s.insts[i].name.isEmpty() ? QStringLiteral("I__%1").arg(i) : s.insts[i].name);
+        EXPECT_EQ(insts[i].cellName(), s.insts[i].cell) << i;
+        EXPECT_EQ(insts[i].origin(), s.insts[i].origin) << i;
+        EXPECT_EQ(insts[i].orientation(), s.insts[i].orientation) << i;
     }
 
     const QList<oa::ShapeRecord> shapes = oatest::shapeRecords(db.shapes());
@@ -400,7 +400,7 @@ TEST(WriteDesign, InstancesReadBack)
     for (const auto& c : cases) {
         oa::OaDatabase db;
         ASSERT_TRUE(db.loadData(image("top", {}, c.insts, {}))) << c.name;
-        const QList<oa::InstRecord>& read = db.instances();
+        const oa::InstanceList& read = db.instances();
         ASSERT_EQ(read.size(), c.insts.size()) << c.name;
         // Vector instances and bits name their definition by its id.
         db.decode(oa::TableKind::Net); // the definitions come with the table group
@@ -409,31 +409,31 @@ TEST(WriteDesign, InstancesReadBack)
             vectorNames.insert(qint32(def.index), def.name);
         for (qsizetype k = 0; k < read.size(); ++k) {
             const WriteInstRecord& w = c.insts[k];
-            const oa::InstRecord& r = read[k];
+            const oa::InstanceView r = read[k];
             const QString where = QStringLiteral("%1, instance %2").arg(c.name).arg(k);
-            EXPECT_EQ(r.name, w.name.isEmpty() ? QStringLiteral("I__%1").arg(k) : w.name) << where.toStdString();
-            EXPECT_EQ(r.libName + '/' + r.cellName + '/' + r.viewName, w.library + '/' + w.cell + '/' + w.view)
+            EXPECT_EQ(r.name(), w.name.isEmpty() ? QStringLiteral("I__%1").arg(k) : w.name) << where.toStdString();
+            EXPECT_EQ(r.libName() + '/' + r.cellName() + '/' + r.viewName(), w.library + '/' + w.cell + '/' + w.view)
                 << where.toStdString();
-            EXPECT_EQ(r.origin, w.origin) << where.toStdString();
-            EXPECT_EQ(r.orientation, w.orientation) << where.toStdString();
+            EXPECT_EQ(r.origin(), w.origin) << where.toStdString();
+            EXPECT_EQ(r.orientation(), w.orientation) << where.toStdString();
             const quint8 subTypes[] = {1, 0, 2, 3};
-            EXPECT_EQ(r.subType, subTypes[w.kind]) << where.toStdString();
+            EXPECT_EQ(r.subType(), subTypes[w.kind]) << where.toStdString();
             if (w.kind == oa::WriteInstKind::Array) {
-                EXPECT_EQ(r.dx, w.dx) << where.toStdString();
-                EXPECT_EQ(r.dy, w.dy) << where.toStdString();
-                EXPECT_EQ(r.rows, quint32(w.rows ? w.rows : 1)) << where.toStdString();
-                EXPECT_EQ(r.cols, quint32(w.columns ? w.columns : 1)) << where.toStdString();
+                EXPECT_EQ(r.dx(), w.dx) << where.toStdString();
+                EXPECT_EQ(r.dy(), w.dy) << where.toStdString();
+                EXPECT_EQ(r.rows(), quint32(w.rows ? w.rows : 1)) << where.toStdString();
+                EXPECT_EQ(r.cols(), quint32(w.columns ? w.columns : 1)) << where.toStdString();
             }
             if (w.kind == oa::WriteInstKind::Vector || w.kind == oa::WriteInstKind::VectorBit) {
-                EXPECT_EQ(vectorNames.value(r.vectorDefIndex),
+                EXPECT_EQ(vectorNames.value(r.vectorDefIndex()),
                           !w.baseName.isEmpty() ? w.baseName : !w.name.isEmpty() ? w.name : QStringLiteral("V"))
                     << where.toStdString();
             }
             if (w.kind == oa::WriteInstKind::Vector) {
-                EXPECT_EQ(r.vectorStart, w.bitFrom) << where.toStdString();
-                EXPECT_EQ(r.vectorStop, w.bitTo) << where.toStdString();
+                EXPECT_EQ(r.vectorStart(), w.bitFrom) << where.toStdString();
+                EXPECT_EQ(r.vectorStop(), w.bitTo) << where.toStdString();
             } else if (w.kind == oa::WriteInstKind::VectorBit) {
-                EXPECT_EQ(r.vectorBit, w.bit) << where.toStdString();
+                EXPECT_EQ(r.vectorBit(), w.bit) << where.toStdString();
             }
         }
     }

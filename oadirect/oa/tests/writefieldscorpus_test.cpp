@@ -168,9 +168,9 @@ QString vectorDefName(const oa::OaDatabase& db, qint32 id)
 // Properties name their instance by its row in the instance table.
 QString instNameAtRow(const oa::OaDatabase& db, quint32 row)
 {
-    for (const oa::InstRecord& i : db.instances())
-        if (i.row == qint32(row))
-            return i.name;
+    for (const oa::InstanceView i : db.instances())
+        if (i.row() == qint32(row))
+            return i.name();
     return {};
 }
 
@@ -283,22 +283,22 @@ void compareInstances(FieldTally& t, const oa::OaDatabase& a, const oa::OaDataba
 {
     t.missing("instance", int(a.instances().size() - b.instances().size()), QStringLiteral("instances not read back"));
     for (qsizetype i = 0; i < qMin(a.instances().size(), b.instances().size()); ++i) {
-        const oa::InstRecord &x = a.instances()[i], &y = b.instances()[i];
-        const QString where = QStringLiteral("instance %1 (%2)").arg(i).arg(x.name);
-        t.field("instance.name", x.name, y.name, where);
-        t.field("instance.origin", x.origin, y.origin, where);
-        t.field("instance.orientation", x.orientation, y.orientation, where);
-        t.field("instance.subType", x.subType, y.subType, where);
-        t.field("instance.master", QStringList{x.libName, x.cellName, x.viewName},
-            QStringList{y.libName, y.cellName, y.viewName}, where);
-        t.field("instance.isArray", x.isArray, y.isArray, where);
-        t.field("instance.spacing", x.dx == y.dx && x.dy == y.dy, true, where);
-        t.field("instance.size", x.rows == y.rows && x.cols == y.cols, true, where);
-        t.field("instance.vectorDef", vectorDefName(a, x.vectorDefIndex), vectorDefName(b, y.vectorDefIndex), where);
-        t.field("instance.vectorRange", x.vectorStart == y.vectorStart && x.vectorStop == y.vectorStop, true, where);
-        t.field("instance.vectorBit", x.vectorBit, y.vectorBit, where);
-        t.field("instance.headerIndex", x.headerIndex, y.headerIndex, where);
-        t.field("instance.decodeError", x.decodeError, y.decodeError, where);
+        const oa::InstanceView x = a.instances()[i], y = b.instances()[i];
+        const QString where = QStringLiteral("instance %1 (%2)").arg(i).arg(x.name());
+        t.field("instance.name", x.name(), y.name(), where);
+        t.field("instance.origin", x.origin(), y.origin(), where);
+        t.field("instance.orientation", x.orientation(), y.orientation(), where);
+        t.field("instance.subType", x.subType(), y.subType(), where);
+        t.field("instance.master", QStringList{x.libName(), x.cellName(), x.viewName()},
+            QStringList{y.libName(), y.cellName(), y.viewName()}, where);
+        t.field("instance.isArray", x.isArray(), y.isArray(), where);
+        t.field("instance.spacing", x.dx() == y.dx() && x.dy() == y.dy(), true, where);
+        t.field("instance.size", x.rows() == y.rows() && x.cols() == y.cols(), true, where);
+        t.field("instance.vectorDef", vectorDefName(a, x.vectorDefIndex()), vectorDefName(b, y.vectorDefIndex()), where);
+        t.field("instance.vectorRange", x.vectorStart() == y.vectorStart() && x.vectorStop() == y.vectorStop(), true, where);
+        t.field("instance.vectorBit", x.vectorBit(), y.vectorBit(), where);
+        t.field("instance.headerIndex", x.headerIndex(), y.headerIndex(), where);
+        t.field("instance.decodeError", x.decodeError(), y.decodeError(), where);
     }
     t.missing("vectorInstDef", int(a.vectorInstDefs().size() - b.vectorInstDefs().size()),
         QStringLiteral("vector instance definitions not read back"));

@@ -232,24 +232,24 @@ void convertInstances(const OaDatabase& db, WriteDesignRecords& out, RowPosition
     QHash<qint32, QString> vectorDefName;
     for (const VectorInstDefRecord& d : db.vectorInstDefs())
         vectorDefName.insert(qint32(d.index), d.name);
-    for (const InstRecord& i : db.instances()) {
+    for (const InstanceView i : db.instances()) {
         WriteInstRecord w;
-        w.kind = i.subType < 4 ? kKindOfSubType[i.subType] : WriteInstKind::Scalar;
-        w.name = i.name;
-        w.baseName = vectorDefName.value(i.vectorDefIndex, i.name);
-        w.origin = i.origin;
-        w.orientation = i.orientation & 7;
-        w.library = i.libName;
-        w.cell = i.cellName;
-        w.view = i.viewName;
-        w.dx = i.dx;
-        w.dy = i.dy;
-        w.rows = qint32(i.rows);
-        w.columns = qint32(i.cols);
-        w.bitFrom = i.vectorStart;
-        w.bitTo = i.vectorStop;
-        w.bit = qMax(i.vectorBit, 0);
-        at.inst.insert(quint32(i.row), qint32(out.instances.size()));
+        w.kind = i.subType() < 4 ? kKindOfSubType[i.subType()] : WriteInstKind::Scalar;
+        w.name = i.name();
+        w.baseName = vectorDefName.value(i.vectorDefIndex(), i.name());
+        w.origin = i.origin();
+        w.orientation = i.orientation() & 7;
+        w.library = i.libName();
+        w.cell = i.cellName();
+        w.view = i.viewName();
+        w.dx = i.dx();
+        w.dy = i.dy();
+        w.rows = qint32(i.rows());
+        w.columns = qint32(i.cols());
+        w.bitFrom = i.vectorStart();
+        w.bitTo = i.vectorStop();
+        w.bit = qMax(i.vectorBit(), 0);
+        at.inst.insert(quint32(i.row()), qint32(out.instances.size()));
         out.instances.append(w);
     }
     for (const InstTermRecord& it : db.instTerms()) {

@@ -492,24 +492,24 @@ private:
         std::vector<oaInst*> byPosition;
         const QHash<qint32, QString> vectorNames = vectorDefNames();
         const QHash<quint32, oaParamArray> headerParams = paramsByOwner(m_db.params(), kInstHeaderOwner);
-        for (const oa::InstRecord& inst : m_db.instances()) {
-            const oaScalarName lib(oaNativeNS(), utf8(inst.libName).constData());
-            const oaScalarName cell(oaNativeNS(), utf8(inst.cellName).constData());
-            const oaScalarName view(oaNativeNS(), utf8(inst.viewName).constData());
-            const oaTransform transform(oaPoint(inst.origin.x, inst.origin.y), oaOrientEnum(inst.orientation & 7));
-            const oaParamArray params = inst.headerIndex > 0 ? headerParams.value(quint32(inst.headerIndex - 1)) : oaParamArray();
-            const oaSimpleName name(oaNativeNS(), utf8(inst.name).constData());
+        for (const oa::InstanceView inst : m_db.instances()) {
+            const oaScalarName lib(oaNativeNS(), utf8(inst.libName()).constData());
+            const oaScalarName cell(oaNativeNS(), utf8(inst.cellName()).constData());
+            const oaScalarName view(oaNativeNS(), utf8(inst.viewName()).constData());
+            const oaTransform transform(oaPoint(inst.origin().x, inst.origin().y), oaOrientEnum(inst.orientation() & 7));
+            const oaParamArray params = inst.headerIndex() > 0 ? headerParams.value(quint32(inst.headerIndex() - 1)) : oaParamArray();
+            const oaSimpleName name(oaNativeNS(), utf8(inst.name()).constData());
             // The bits of a vector instance are the kit's own, made implicitly.
-            if (inst.subType == 3) {
+            if (inst.subType() == 3) {
                 byPosition.push_back(nullptr);
                 continue;
             }
-            if (inst.subType == 2 && inst.vectorStart >= 0 && inst.vectorStop >= 0) {
-                const QString base = vectorNames.value(inst.vectorDefIndex, inst.name);
+            if (inst.subType() == 2 && inst.vectorStart() >= 0 && inst.vectorStop() >= 0) {
+                const QString base = vectorNames.value(inst.vectorDefIndex(), inst.name());
                 try {
                     byPosition.push_back(oaVectorInst::create(m_block, lib, cell, view,
                                                               oaScalarName(oaNativeNS(), utf8(base).constData()),
-                                                              unsigned(inst.vectorStart), unsigned(inst.vectorStop),
+                                                              unsigned(inst.vectorStart()), unsigned(inst.vectorStop()),
                                                               transform, &params));
                     continue;
                 } catch (const oaException&) {
@@ -517,9 +517,9 @@ private:
                 }
             }
             std::unique_ptr<oaInst> made;
-            if (inst.isArray && inst.subType == 0)
-                made = std::make_unique<oaArrayInst>(m_block, name, lib, cell, view, transform, inst.dx, inst.dy,
-                                                     inst.rows, inst.cols, params);
+            if (inst.isArray() && inst.subType() == 0)
+                made = std::make_unique<oaArrayInst>(m_block, name, lib, cell, view, transform, inst.dx(), inst.dy(),
+                                                     inst.rows(), inst.cols(), params);
             else
                 made = std::make_unique<oaScalarInst>(m_block, name, lib, cell, view, transform.offset(),
                                                       transform.orient(), params);
@@ -529,7 +529,7 @@ private:
         // rows (not listed) set apart from its position.
         QHash<quint32, oaInst*> byRow;
         for (size_t k = 0; k < byPosition.size(); ++k)
-            byRow.insert(quint32(m_db.instances()[qsizetype(k)].row), byPosition[k]);
+            byRow.insert(quint32(m_db.instances()[qsizetype(k)].row()), byPosition[k]);
         m_props.addAll(kInstOwner, [&](quint32 row) { return byRow.value(row); });
         readInstTerms(byRow);
     }

@@ -121,15 +121,15 @@ TEST_F(KitTest, InstancePropertiesStayOnTheirInstances)
     oaDesign* design = oaDesign::open(name("cmp"), name("OR3_3x"), name("schematic"), 'r');
     ASSERT_TRUE(design);
     int owners = 0;
-    for (const oa::InstRecord& record : db.instances()) {
+    for (const oa::InstanceView record : db.instances()) {
         const auto props = std::count_if(db.props().begin(), db.props().end(), [&](const oa::PropRecord& p) {
-            return p.ownerType == 18 && p.ownerIndex == quint32(record.row);
+            return p.ownerType == 18 && p.ownerIndex == quint32(record.row());
         });
         owners += props > 0;
         const oaInst* inst =
-            oaInst::find(design->getTopBlock(), oaSimpleName(oaNativeNS(), record.name.toUtf8().constData()));
-        ASSERT_TRUE(inst) << record.name.toStdString();
-        EXPECT_EQ(inst->getProps().getCount(), unsigned(props)) << record.name.toStdString();
+            oaInst::find(design->getTopBlock(), oaSimpleName(oaNativeNS(), record.name().toUtf8().constData()));
+        ASSERT_TRUE(inst) << record.name().toStdString();
+        EXPECT_EQ(inst->getProps().getCount(), unsigned(props)) << record.name().toStdString();
     }
     EXPECT_EQ(owners, 8); // the transistors, not the pins
     design->close();

@@ -1,0 +1,148 @@
+#pragma once
+
+// The decoded instances of a design as columns: a fixed-size row per
+// instance, the masters once each, and a side table holding what few rows
+// have (array and vector attributes, a name of their own, a decode error).
+// A name is kept as the row of the string table that holds it, or as the
+// number of an automatic name, and made into text when it is asked for. A
+// layout of a million placements then costs a row each, with no heap block
+// per instance.
+
+#include "oadesignrecords.h"
+#include "oastrings.h"
+
+#include <QList>
+
+#include <iterator>
+#include <vector>
+
+namespace oa {
+
+class InstanceList;
+
+// Where the name of a row comes from.
+enum class InstanceNameKind : quint8 {
+    Automatic, // "I__<number>"
+    Stored,    // a string of the list's string table, by its row there
+    Own,       // the text in the row's details
+};
+
+// The fixed fields of one instance.
+struct InstanceRow {
+    qint32 row = -1; // as InstRecord::row
+    ObjPoint origin;
+    qint32 headerIndex = -1;
+    quint32 master = 0;  // row of the list's masters
+    quint32 name = 0;    // the automatic number or the string row, by nameKind
+    qint32 details = -1; // row of the side table, -1 for none
+    quint8 orientation = 0;
+    quint8 subType = 1;
+    InstanceNameKind nameKind = InstanceNameKind::Automatic;
+};
+
+// What only some instances have.
+struct InstanceDetails {
+    bool isArray = false;
+    qint32 dx = 0;
+    qint32 dy = 0;
+    quint32 rows = 0;
+    quint32 cols = 0;
+    qint32 vectorDefIndex = -1;
+    qint32 vectorStart = -1;
+    qint32 vectorStop = -1;
+    qint32 vectorBit = -1;
+    QString name; // for InstanceNameKind::Own
+    QString decodeError;
+};
+
+struct InstanceMaster {
+    QString libName;
+    QString cellName;
+    QString viewName;
+};
+
+// One instance of an InstanceList, read in place; valid while the list is.
+// The accessors are named as the fields of InstRecord.
+class InstanceView {
+public:
+    qint32 row() const { return m_row->row; }
+    QString name() const;
+    ObjPoint origin() const { return m_row->origin; }
+    quint8 orientation() const { return m_row->orientation; }
+    quint8 subType() const { return m_row->subType; }
+    const QString& libName() const { return master().libName; }
+    const QString& cellName() const { return master().cellName; }
+    const QString& viewName() const { return master().viewName; }
+    bool isArray() const { return details().isArray; }
+    qint32 dx() const { return details().dx; }
+    qint32 dy() const { return details().dy; }
+    quint32 rows() const { return details().rows; }
+    quint32 cols() const { return details().cols; }
+    qint32 vectorDefIndex() const { return details().vectorDefIndex; }
+    qint32 vectorStart() const { return details().vectorStart; }
+    qint32 vectorStop() const { return details().vectorStop; }
+    qint32 vectorBit() const { return details().vectorBit; }
+    qint32 headerIndex() const { return m_row->headerIndex; }
+    const QString& decodeError() const { return details().decodeError; }
+
+private:
+    friend class InstanceList;
+    InstanceView(const InstanceList* list, const InstanceRow* row) : m_list(list), m_row(row) {}
+    const InstanceMaster& master() const;
+    const InstanceDetails& details() const;
+
+    const InstanceList* m_list;
+    const InstanceRow* m_row;
+};
+
+class InstanceList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = InstanceView;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = InstanceView;
+
+        const_iterator(const InstanceList* list, qsizetype i) : m_list(list), m_i(i) {}
+        InstanceView operator*() const { return m_list->at(m_i); }
+        const_iterator& operator++() { ++m_i; return *this; }
+        const_iterator operator++(int) { const_iterator was = *this; ++m_i; return was; }
+        bool operator==(const const_iterator& other) const { return m_i == other.m_i; }
+        bool operator!=(const const_iterator& other) const { return m_i != other.m_i; }
+
+    private:
+        const InstanceList* m_list;
+        qsizetype m_i;
+    };
+
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    InstanceView at(qsizetype i) const { return {this, &m_rows[std::size_t(i)]}; }
+    InstanceView operator[](qsizetype i) const { return at(i); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    // The decoder's way in: the string table its Stored names index, room for
+    // `rows` rows (callers bound it by the bytes their file holds), a master
+    // (its row is the rows' `master`) and a row with its details, if any.
+    void setStrings(const StringList& strings) { m_strings = strings; }
+    void reserve(qsizetype rows) { m_rows.reserve(std::size_t(rows)); }
+    quint32 addMaster(const InstanceMaster& master);
+    void append(InstanceRow row, const InstanceDetails* details = nullptr);
+    // A record, its name its own; its master is shared with the last row's
+    // where they are the same.
+    void append(const InstRecord& record);
+    void clear();
+
+private:
+    friend class InstanceView;
+
+    std::vector<InstanceRow> m_rows;
+    QList<InstanceMaster> m_masters;
+    QList<InstanceDetails> m_details;
+    StringList m_strings;
+};
+
+} // namespace oa
