@@ -100,6 +100,8 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     boxDataStart = -1;
     ownerColumnStart = -1;
     ownerIndices.clear();
+    subDataHeaderColumn = -1;
+    subDataHeader = SubDataHeader();
     subDataColumn = -1;
     subDataEnd = -1;
     subDataFallback.clear();
@@ -320,19 +322,15 @@ quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 table
         return quint32(row + 1);
     const qint64 k = posAdd(tableStart, column.offset);
     const qint64 g = qMax(endAfter(k, column.sizeOr(32)), posAdd(k, 4 * row + 20));
-    struct Placement {
-        qint64 marker, width, data;
-    };
-    for (const Placement& p : {Placement{k + 4, k + 8, k + 12}, Placement{k, k + 4, k + 8},
-             Placement{k + 8, k + 12, k + 16}}) {
-        // These header words are read without a bounds test.
-        if (reader.peekLeU4(p.marker) < 0xC0000000u)
-            continue;
-        const quint32 w = reader.peekLeU4(p.width);
-        if ((w != 1 && w != 2 && w != 4) || p.data + qint64(w) * (row + 1) > g)
-            continue;
-        return indexEntryAt(reader, p.data + qint64(w) * row, w);
+    // The header is found by its words alone, once per column; the first
+    // placement that has one and holds the row gives its entry.
+    if (subDataHeaderColumn != k) {
+        subDataHeader = findSubDataHeader(k, -1);
+        subDataHeaderColumn = k;
     }
+    for (SubDataHeader h = subDataHeader; h.width != 0; h = findSubDataHeader(k, h.data))
+        if (h.data + h.width * (row + 1) <= g)
+            return indexEntryAt(reader, h.data + h.width * row, h.width);
     // No header: the whole column as an index member table. Its end grows with
     // the row, so it is read again only when the end doubles: a longer end
     // only adds entries after the ones already read.
@@ -343,6 +341,30 @@ quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 table
         readIndexMemTbl(k, subDataEnd, subDataFallback);
     }
     return row < subDataFallback.size() ? subDataFallback[row] : 0;
+}
+
+// The first placement of the sub-data index column's header (marker, entry
+// width, entries) after the one whose entries start at `after`, or none.
+OaShapeDecoder::SubDataHeader OaShapeDecoder::findSubDataHeader(qint64 k, qint64 after) const
+{
+    struct Placement {
+        qint64 marker, width, data;
+    };
+    bool passed = after < 0;
+    for (const Placement& p : {Placement{k + 4, k + 8, k + 12}, Placement{k, k + 4, k + 8},
+             Placement{k + 8, k + 12, k + 16}}) {
+        if (!passed) {
+            passed = p.data == after;
+            continue;
+        }
+        // These header words are read without a bounds test.
+        if (reader.peekLeU4(p.marker) < 0xC0000000u)
+            continue;
+        const quint32 w = reader.peekLeU4(p.width);
+        if (w == 1 || w == 2 || w == 4)
+            return {p.data, w};
+    }
+    return {};
 }
 
 bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
@@ -421,7 +443,16 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // Reserved up to a million rows, or one row per 16 bytes (a box) of the
     // table: a layout of millions of shapes is then not moved as it grows,
     // and a small damaged file still cannot claim memory it could not fill.
-    shapes.reserve(qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes)));
+    const qint64 reserved = qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes));
+    // Paths and texts keep attributes, texts and arcs details: their side
+    // tables are sized once rather than copied as they grow.
+    qint64 withAttributes = 0;
+    qint64 withDetails = 0;
+    for (quint8 s : subTypes) {
+        withAttributes += s == 5 || s == kPathSeg || s == 9 || s == 10;
+        withDetails += s == 0 || s == 9 || s == 10;
+    }
+    shapes.reserve(reserved, qMin(withAttributes, reserved), qMin(withDetails, reserved));
     qint64 ordinals[8] = {};
     // One record for every row, its points' room kept from row to row: rows
     // of boxes, lines, paths and polygons then allocate nothing of their own

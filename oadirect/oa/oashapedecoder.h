@@ -17,6 +17,8 @@
 #include <QList>
 
 #include <array>
+#include <deque>
+#include <utility>
 
 namespace oa {
 
@@ -172,6 +174,13 @@ private:
         return tocMember(toc, member);
     }
     static TocMember tocMember(const NestedToc& toc, quint64 member);
+    // Where the sub-data index column keeps its entries and how wide each is;
+    // width 0 when it has no header.
+    struct SubDataHeader {
+        qint64 data = -1;
+        qint64 width = 0;
+    };
+    SubDataHeader findSubDataHeader(qint64 columnStart, qint64 after) const;
     void copyRowMembers(const NestedToc& toc, qint64 tableStart) const;
 
     bool openHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes, quint32 type,
@@ -240,7 +249,10 @@ private:
     QList<quint32> layerHeaderMasks;
     // Keyed by the point-data column's start, so that another table's rows
     // (boundaries) never reuse them.
-    QHash<qint64, PointArrayInfo> pointArrays;
+    // A design has a point-data column per kind of shape and per table of
+    // outlines: a short list searched in turn answers the look-up every row
+    // makes sooner than a hash. The entries stay where they are as it grows.
+    std::deque<std::pair<qint64, PointArrayInfo>> pointArrays;
     QHash<qint64, PointColumnScan> pointColumnScans;
     PathAttrsCache pathAttrs;
     TextAttrsCache textAttrs;
@@ -254,6 +266,8 @@ private:
     // Whole columns read once per table rather than once per row.
     qint64 ownerColumnStart = -1;
     QList<quint32> ownerIndices;
+    qint64 subDataHeaderColumn = -1;
+    SubDataHeader subDataHeader;
     qint64 subDataColumn = -1;
     qint64 subDataEnd = -1;
     QList<quint32> subDataFallback;

@@ -38,45 +38,82 @@ private:
     qsizetype m_size = 0;
 };
 
-// A row of a ShapeList: a shape's fixed fields, where its points lie in the
-// buffer and which side table entry holds its details (-1 for none).
-struct ShapeListRow : ShapeFields {
-    qsizetype firstPoint = 0;
-    qsizetype pointCount = 0;
+// The fields of a shape that most rows leave as they are by default (owners,
+// text placement, path ends), kept apart so that a row stays small.
+struct ShapeListAttributes {
+    qint32 net = -1;
+    qint32 pin = -1;
+    qint32 route = -1;
+    quint32 width = 0;
+    quint8 ownerKind = 0;
+    quint8 alignment = 0;
+    quint8 orientation = 0;
+    quint8 pathStyle = 0;
+    quint8 beginExt = 0;
+    quint8 endExt = 0;
+    bool hasAlignment = false;
+    bool hasWidth = false;
+    bool overbar = false;
+    bool visible = true;
+    bool drafting = true;
+
+    explicit ShapeListAttributes(const ShapeFields& f = ShapeFields());
+    bool isDefault() const;
+};
+
+// A row of a ShapeList: a shape's common fields, where its points start in
+// the buffer (they end where the next row's start) and which side table
+// entries hold its attributes and details (-1 for none).
+struct ShapeListRow {
+    ObjBox bbox;
+    qint32 index = -1;
+    quint32 layer = 0;
+    quint32 purpose = 0;
+    quint8 subType = 0;
+    quint8 reservedCode = 0;
+    PointSource pointSource = PointSource::None;
+    quint8 lppFlags = 0; // kHasLpp, kReservedPurpose
+    qint32 attributes = -1;
     qint32 details = -1;
+    qsizetype firstPoint = 0;
+
+    static constexpr quint8 kHasLpp = 1;
+    static constexpr quint8 kReservedPurpose = 2;
 };
 
 // One shape of a ShapeList, read in place: its fixed fields, its points and
 // its details (empty for a row without any). Valid while the list is.
 class ShapeView {
 public:
-    const ShapeFields& fields() const { return *m_row; }
+    // A copy of the fields, for callers that take them together.
+    ShapeFields fields() const;
     qint32 index() const { return m_row->index; }
     quint8 subType() const { return m_row->subType; }
     const ObjBox& bbox() const { return m_row->bbox; }
     quint32 layer() const { return m_row->layer; }
     quint32 purpose() const { return m_row->purpose; }
-    bool hasLpp() const { return m_row->hasLpp; }
-    bool reservedPurpose() const { return m_row->reservedPurpose; }
+    bool hasLpp() const { return m_row->lppFlags & ShapeListRow::kHasLpp; }
+    bool reservedPurpose() const { return m_row->lppFlags & ShapeListRow::kReservedPurpose; }
     quint8 reservedCode() const { return m_row->reservedCode; }
-    quint8 ownerKind() const { return m_row->ownerKind; }
-    qint32 net() const { return m_row->net; }
-    qint32 pin() const { return m_row->pin; }
-    qint32 route() const { return m_row->route; }
-    quint8 alignment() const { return m_row->alignment; }
-    bool hasAlignment() const { return m_row->hasAlignment; }
-    quint8 orientation() const { return m_row->orientation; }
-    quint32 width() const { return m_row->width; }
-    bool hasWidth() const { return m_row->hasWidth; }
-    quint8 pathStyle() const { return m_row->pathStyle; }
-    quint8 beginExt() const { return m_row->beginExt; }
-    quint8 endExt() const { return m_row->endExt; }
-    bool overbar() const { return m_row->overbar; }
-    bool visible() const { return m_row->visible; }
-    bool drafting() const { return m_row->drafting; }
+    quint8 ownerKind() const { return attributes().ownerKind; }
+    qint32 net() const { return attributes().net; }
+    qint32 pin() const { return attributes().pin; }
+    qint32 route() const { return attributes().route; }
+    quint8 alignment() const { return attributes().alignment; }
+    bool hasAlignment() const { return attributes().hasAlignment; }
+    quint8 orientation() const { return attributes().orientation; }
+    quint32 width() const { return attributes().width; }
+    bool hasWidth() const { return attributes().hasWidth; }
+    quint8 pathStyle() const { return attributes().pathStyle; }
+    quint8 beginExt() const { return attributes().beginExt; }
+    quint8 endExt() const { return attributes().endExt; }
+    bool overbar() const { return attributes().overbar; }
+    bool visible() const { return attributes().visible; }
+    bool drafting() const { return attributes().drafting; }
     PointSource pointSource() const { return m_row->pointSource; }
 
     PointSpan points() const;
+    const ShapeListAttributes& attributes() const;
     const ShapeDetails& details() const;
     const QString& text() const { return details().text; }
     ObjPoint origin() const { return details().origin; }
@@ -92,10 +129,14 @@ public:
 
 private:
     friend class ShapeList;
-    ShapeView(const ShapeList* list, const ShapeListRow* row) : m_list(list), m_row(row) {}
+    ShapeView(const ShapeList* list, const ShapeListRow* row, qsizetype pointCount)
+        : m_list(list), m_row(row), m_pointCount(pointCount)
+    {
+    }
 
     const ShapeList* m_list;
     const ShapeListRow* m_row;
+    qsizetype m_pointCount;
 };
 
 class ShapeList {
@@ -122,7 +163,12 @@ public:
 
     qsizetype size() const { return qsizetype(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
-    ShapeView at(qsizetype i) const { return {this, &m_rows[std::size_t(i)]}; }
+    ShapeView at(qsizetype i) const
+    {
+        const std::size_t row = std::size_t(i);
+        const qsizetype pointsEnd = row + 1 < m_rows.size() ? m_rows[row + 1].firstPoint : m_points.size();
+        return {this, &m_rows[row], pointsEnd - m_rows[row].firstPoint};
+    }
     ShapeView operator[](qsizetype i) const { return at(i); }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
@@ -130,13 +176,15 @@ public:
     // Rows there is room for.
     qsizetype capacity() const { return qsizetype(m_rows.capacity()); }
 
-    // Room for `rows` shapes; callers bound it by the bytes their file holds.
-    // The points buffer grows as rows add points.
-    void reserve(qsizetype rows) { m_rows.reserve(std::size_t(rows)); }
+    // Room for `rows` shapes, of which `withAttributes` keep attributes and
+    // `withDetails` details; callers bound them by the bytes their file
+    // holds. The points buffer grows as rows add points.
+    void reserve(qsizetype rows, qsizetype withAttributes = 0, qsizetype withDetails = 0);
     void clear();
 
     // A shape: its fields become a row, its points are copied to the buffer
-    // and its details to the side table when it has any.
+    // and its attributes and details to the side tables when they are not
+    // the defaults.
     void append(const ShapeRecord& record);
 
 private:
@@ -146,12 +194,19 @@ private:
     // A QList grows in place where it can (its items move as bytes), where a
     // vector would copy every point to a new block each time it grows.
     QList<ObjPoint> m_points;
-    QList<ShapeDetails> m_details;
+    std::vector<ShapeListAttributes> m_attributes;
+    std::vector<ShapeDetails> m_details;
 };
 
 inline PointSpan ShapeView::points() const
 {
-    return {m_list->m_points.constData() + m_row->firstPoint, m_row->pointCount};
+    return {m_list->m_points.constData() + m_row->firstPoint, m_pointCount};
+}
+
+inline const ShapeListAttributes& ShapeView::attributes() const
+{
+    static const ShapeListAttributes none;
+    return m_row->attributes < 0 ? none : m_list->m_attributes[std::size_t(m_row->attributes)];
 }
 
 } // namespace oa

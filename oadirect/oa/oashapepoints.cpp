@@ -236,9 +236,9 @@ const OaShapeDecoder::PointColumnScan& OaShapeDecoder::pointColumnScan(qint64 co
 PointArrayInfo& OaShapeDecoder::getPointArrayInfo(qint64 s, qint64 z, const NestedToc& toc, qint64 tableStart,
     quint8 kind)
 {
-    const auto cached = pointArrays.find(s);
-    if (cached != pointArrays.end())
-        return *cached;
+    for (auto& [column, known] : pointArrays)
+        if (column == s)
+            return known;
     PointArrayInfo info;
     NestedToc sub;
     if (parseSubTable(s, z, sub)) {
@@ -269,7 +269,8 @@ PointArrayInfo& OaShapeDecoder::getPointArrayInfo(qint64 s, qint64 z, const Nest
             }
         }
     }
-    return *pointArrays.insert(s, info);
+    pointArrays.emplace_back(s, std::move(info));
+    return pointArrays.back().second;
 }
 
 bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const

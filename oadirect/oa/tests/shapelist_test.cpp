@@ -1,6 +1,6 @@
 // The column store of decoded shapes: every shape reads back as it was
 // appended, its points from its own stretch of the shared buffer and its
-// details from the side table only where it has any.
+// attributes and details from the side tables only where it has any.
 
 #include "oashapelist.h"
 
@@ -32,6 +32,12 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
     text.font = QStringLiteral("stick");
     text.origin = {3, 4};
     text.height = 10;
+    text.alignment = 5;
+    text.hasAlignment = true;
+    text.orientation = 3;
+    text.overbar = true;
+    text.visible = false;
+    text.drafting = false;
     ShapeRecord undecoded = shape(3, 6);
     undecoded.decodeError = QStringLiteral("no style");
     ShapeRecord arc = shape(4, 0, {{1, 1}, {2, 3}});
@@ -41,13 +47,27 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
     ShapeRecord line = shape(5, 4, {{0, 0}, {9, 9}});
     line.ownerKind = 1;
     line.net = 3;
-    const QList<ShapeRecord> appended = {box, polygon, text, undecoded, arc, line};
+    ShapeRecord path = shape(6, 5, {{0, 2}, {8, 2}});
+    path.width = 4;
+    path.hasWidth = true;
+    path.pathStyle = 2;
+    path.beginExt = 1;
+    path.endExt = 3;
+    path.ownerKind = 3;
+    path.pin = 2;
+    path.hasLpp = true;
+    path.reservedPurpose = true;
+    path.reservedCode = 20;
+    ShapeRecord routed = shape(7, 8);
+    routed.ownerKind = 2;
+    routed.route = 9;
+    const QList<ShapeRecord> appended = {box, polygon, text, undecoded, arc, line, path, routed};
 
     oa::ShapeList list;
     for (const ShapeRecord& s : appended)
         list.append(s);
     ASSERT_EQ(list.size(), appended.size());
-    EXPECT_EQ(list.pointCount(), 7);
+    EXPECT_EQ(list.pointCount(), 9);
 
     qsizetype i = 0;
     for (const oa::ShapeView view : list) {
@@ -59,6 +79,22 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
         EXPECT_EQ(got.layer, want.layer) << i;
         EXPECT_EQ(got.ownerKind, want.ownerKind) << i;
         EXPECT_EQ(got.net, want.net) << i;
+        EXPECT_EQ(got.pin, want.pin) << i;
+        EXPECT_EQ(got.route, want.route) << i;
+        EXPECT_EQ(got.hasLpp, want.hasLpp) << i;
+        EXPECT_EQ(got.reservedPurpose, want.reservedPurpose) << i;
+        EXPECT_EQ(got.reservedCode, want.reservedCode) << i;
+        EXPECT_EQ(got.alignment, want.alignment) << i;
+        EXPECT_EQ(got.hasAlignment, want.hasAlignment) << i;
+        EXPECT_EQ(got.orientation, want.orientation) << i;
+        EXPECT_EQ(got.width, want.width) << i;
+        EXPECT_EQ(got.hasWidth, want.hasWidth) << i;
+        EXPECT_EQ(got.pathStyle, want.pathStyle) << i;
+        EXPECT_EQ(got.beginExt, want.beginExt) << i;
+        EXPECT_EQ(got.endExt, want.endExt) << i;
+        EXPECT_EQ(got.overbar, want.overbar) << i;
+        EXPECT_EQ(got.visible, want.visible) << i;
+        EXPECT_EQ(got.drafting, want.drafting) << i;
         EXPECT_EQ(got.pointSource, want.pointSource) << i;
         EXPECT_EQ(got.points, want.points) << i;
         EXPECT_EQ(view.points().size(), want.points.size()) << i;
