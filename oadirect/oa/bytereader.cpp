@@ -29,24 +29,9 @@ void ByteReader::peekFailed()
     throw OaError(QStringLiteral("peek past end of file"));
 }
 
-qint32 ByteReader::packedInt4(qint64 at, qint64& length) const
+void ByteReader::packedIntFailed(const char* message, qint64 at)
 {
-    if (at < 0 || at >= size())
-        throw OaError(QStringLiteral("packedInt4 out of range at %1").arg(at));
-    const quint8 c = quint8(bytes.constData()[at]);
-    const int n = (c >> 1) & 7;
-    if (!has(at, n + 1))
-        throw OaError(QStringLiteral("packedInt4 truncated at %1").arg(at));
-    // Bits 5-7 of the first byte are magnitude bits 0-2; each further byte adds
-    // 8 bits from bit 3 on. Bytes 5-7 are counted but carry nothing.
-    quint32 magnitude = c >> 5;
-    for (int i = 1; i <= n && i <= 4; ++i)
-        magnitude |= quint32(quint8(bytes.constData()[at + i])) << (3 + 8 * (i - 1));
-    quint32 value = (c & 0x10) ? 0u - magnitude : magnitude;
-    if (c & 0x01)
-        value *= 100u;
-    length = n + 1;
-    return qint32(value);
+    throw OaError(QString::fromLatin1(message).arg(at));
 }
 
 QList<std::pair<int, int>> ByteReader::packedPointArray(qint64 at, int count, bool orthogonal, bool verticalFirst) const

@@ -133,7 +133,27 @@ struct ByteReader {
     quint8 peekU1(qint64 at) const { return checkedLoad<quint8>(at, false); }
 
     // Packed integer at `at`: `length` receives the bytes it occupies.
-    qint32 packedInt4(qint64 at, qint64& length) const;
+    // Inline: point arrays are read a value at a time.
+    qint32 packedInt4(qint64 at, qint64& length) const
+    {
+        if (Q_UNLIKELY(at < 0 || at >= size()))
+            packedIntFailed("packedInt4 out of range at %1", at);
+        const char* p = raw() + at;
+        const quint8 c = quint8(p[0]);
+        const int n = (c >> 1) & 7;
+        if (Q_UNLIKELY(!has(at, n + 1)))
+            packedIntFailed("packedInt4 truncated at %1", at);
+        // Bits 5-7 of the first byte are magnitude bits 0-2; each further byte
+        // adds 8 bits from bit 3 on. Bytes 5-7 are counted but carry nothing.
+        quint32 magnitude = c >> 5;
+        for (int i = 1; i <= n && i <= 4; ++i)
+            magnitude |= quint32(quint8(p[i])) << (3 + 8 * (i - 1));
+        quint32 value = (c & 0x10) ? 0u - magnitude : magnitude;
+        if (c & 0x01)
+            value *= 100u;
+        length = n + 1;
+        return qint32(value);
+    }
     // `count` packed points from `at` (absolute first point, then deltas).
     QList<std::pair<int, int>> packedPointArray(qint64 at, int count, bool orthogonal, bool verticalFirst) const;
     // The same points handed one by one to `visit(x, y)`, which returns false
@@ -165,6 +185,7 @@ private:
         return swapped ? qbswap(v) : v;
     }
     [[noreturn]] static void peekFailed();
+    [[noreturn]] static void packedIntFailed(const char* message, qint64 at);
 };
 
 template <typename Visit>

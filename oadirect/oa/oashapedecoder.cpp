@@ -100,6 +100,8 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     boxDataStart = -1;
     ownerColumnStart = -1;
     ownerIndices.clear();
+    subTypesTable = -1;
+    tableSubTypes.clear();
     subDataHeaderColumn = -1;
     subDataHeader = SubDataHeader();
     subDataColumn = -1;
@@ -274,6 +276,15 @@ QList<quint8> OaShapeDecoder::readShapeSubTypes(const NestedToc& toc, qint64 tab
     return out;
 }
 
+QList<quint8> OaShapeDecoder::shapeSubTypes(const NestedToc& toc, qint64 tableStart, quint32 count)
+{
+    if (subTypesTable != tableStart || tableSubTypes.size() != qsizetype(count)) {
+        tableSubTypes = readShapeSubTypes(toc, tableStart, count);
+        subTypesTable = tableStart;
+    }
+    return tableSubTypes;
+}
+
 QList<quint32> OaShapeDecoder::readShapeLppIndices(const NestedToc& toc, qint64 tableStart, quint32 count) const
 {
     QList<quint32> out(count, 0xFFFFFFFFu);
@@ -439,7 +450,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     if (n < 1 || n > maxTableRows(reader.size()))
         return;
     const QList<quint32> lppIndices = readShapeLppIndices(toc, tableStart, n);
-    const QList<quint8> subTypes = readShapeSubTypes(toc, tableStart, n);
+    const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
     // Reserved up to a million rows, or one row per 16 bytes (a box) of the
     // table: a layout of millions of shapes is then not moved as it grows,
     // and a small damaged file still cannot claim memory it could not fill.
@@ -492,9 +503,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 decodePathAttrs(record, tableStart, toc, r);
         } else if (isText(s)) {
             // A text has no points: the record keeps its points' room.
-            ShapeRecord text = decodeTextRow(toc, tableStart, tableEnd, r, s, box);
-            static_cast<ShapeFields&>(record) = text;
-            static_cast<ShapeDetails&>(record) = std::move(text);
+            decodeTextRow(toc, tableStart, tableEnd, r, s, box, record);
         } else {
             record.subType = s;
             record.bbox = box;

@@ -106,6 +106,9 @@ public:
 
     // Row readers over the shape table [tableStart, ...).
     QList<quint8> readShapeSubTypes(const NestedToc& toc, qint64 tableStart, quint32 count) const;
+    // The same, read once per table and count: the row walk and each
+    // point-data column's base correction look at them.
+    QList<quint8> shapeSubTypes(const NestedToc& toc, qint64 tableStart, quint32 count);
     QList<quint32> readShapeLppIndices(const NestedToc& toc, qint64 tableStart, quint32 count) const;
     ObjBox readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row);
     quint32 readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row);
@@ -219,10 +222,11 @@ private:
     const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);
 
     // Texts, paths and curves.
-    ShapeRecord decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
-        const ObjBox& rowBox);
-    ShapeRecord decodeTextShape(qint64 subStart, qint64 subEnd, qint64 row, qint64 tableStart, const NestedToc& toc,
-        const ObjBox& rowBox);
+    // These fill a record that holds the defaults.
+    void decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
+        const ObjBox& rowBox, ShapeRecord& record);
+    void decodeTextShape(qint64 subStart, qint64 subEnd, qint64 row, qint64 tableStart, const NestedToc& toc,
+        const ObjBox& rowBox, ShapeRecord& record);
     void ensureTextAttrs(qint64 subStart, qint64 subEnd);
     void decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 row);
     struct ArcParams {
@@ -266,6 +270,8 @@ private:
     // Whole columns read once per table rather than once per row.
     qint64 ownerColumnStart = -1;
     QList<quint32> ownerIndices;
+    qint64 subTypesTable = -1;
+    QList<quint8> tableSubTypes;
     qint64 subDataHeaderColumn = -1;
     SubDataHeader subDataHeader;
     qint64 subDataColumn = -1;

@@ -57,7 +57,8 @@ struct ShapeListAttributes {
     bool visible = true;
     bool drafting = true;
 
-    explicit ShapeListAttributes(const ShapeFields& f = ShapeFields());
+    ShapeListAttributes() = default;
+    explicit ShapeListAttributes(const ShapeFields& f);
     bool isDefault() const;
 };
 

@@ -334,7 +334,7 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         ObjBox bbox;
     };
     QList<Sample> samples;
-    const QList<quint8> subTypes = readShapeSubTypes(toc, tableStart, n);
+    const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
     for (quint32 r = 0; r < n && samples.size() < kMaxSamples; ++r) {
         if (subTypes[r] != kind)
             continue;

@@ -74,45 +74,43 @@ void applyTextExtent(ShapeRecord& text)
 
 } // namespace
 
-ShapeRecord OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    quint8 subType, const ObjBox& rowBox)
+void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    quint8 subType, const ObjBox& rowBox, ShapeRecord& record)
 {
-    auto decodeFrom = [&](quint64 member) {
+    auto decodeFrom = [&](quint64 member, ShapeRecord& into) {
         const TocMember column = rowMember(toc, tableStart, member);
         const qint64 a = posAdd(tableStart, column.offset);
         const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
-        return decodeTextShape(a, b, row, tableStart, toc, rowBox);
+        decodeTextShape(a, b, row, tableStart, toc, rowBox, into);
     };
-    ShapeRecord record;
     if (subType > kEvalText) {
         // A text display shows a value of the object it belongs to, kept
         // elsewhere: its sub-data index counts rows of another table, and
         // read as a text row it would copy some other text.
         record.subType = subType;
         record.bbox = rowBox;
-        return record;
+        return;
     }
     const quint64 member = subType == kEvalText ? kEvalTextAttrs : kTextAttrs;
     if (rowMember(toc, tableStart, member).offset >= 0) {
-        record = decodeFrom(member);
+        decodeFrom(member, record);
     } else {
         // Without a sub-table the text keeps the attributes a damaged one gives.
-        record = decodeTextShape(-1, -1, row, tableStart, toc, rowBox);
+        decodeTextShape(-1, -1, row, tableStart, toc, rowBox, record);
     }
     // An evaluated text whose own string is empty shows its ordinary text.
     if (subType == kEvalText && record.text.isEmpty() && rowMember(toc, tableStart, kTextAttrs).offset >= 0) {
-        ShapeRecord plain = decodeFrom(kTextAttrs);
+        ShapeRecord plain;
+        decodeFrom(kTextAttrs, plain);
         if (!plain.text.isEmpty())
             record = std::move(plain);
     }
     record.subType = subType;
-    return record;
 }
 
-ShapeRecord OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 row, qint64 tableStart,
-    const NestedToc& toc, const ObjBox& rowBox)
+void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 row, qint64 tableStart,
+    const NestedToc& toc, const ObjBox& rowBox, ShapeRecord& record)
 {
-    ShapeRecord record;
     record.subType = 9;
     record.bbox = rowBox;
     const qint64 e = entryOfRow(toc, tableStart, qMax<qint64>(row, 0));
@@ -178,7 +176,6 @@ ShapeRecord OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint
     if (record.font.isEmpty())
         record.font = fontName(5);
     applyTextExtent(record);
-    return record;
 }
 
 void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)
