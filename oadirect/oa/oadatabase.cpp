@@ -68,9 +68,7 @@ int oaDumpAbiVersion()
 
 bool OaDatabasePrivate::loadData(const QByteArray& data, const QString& filePath)
 {
-    // Every load starts from a clean state, so nothing of an earlier file
-    // (tables, decoded lists, pcell answers) survives into this one.
-    *this = OaDatabasePrivate();
+    startAfresh();
     path = filePath;
     fileData = data;
     reader = ByteReader(fileData, false);
@@ -118,6 +116,16 @@ bool OaDatabasePrivate::loadData(const QByteArray& data, const QString& filePath
     decodeCiranovaPcell();
     decodeSkillPcell();
     return true;
+}
+
+void OaDatabasePrivate::startAfresh()
+{
+    // Nothing of an earlier file (tables, decoded lists, pcell answers)
+    // survives into this one. A state no load has written to is clean
+    // already, and making a new one costs more than a small file's load.
+    if (written)
+        *this = OaDatabasePrivate();
+    written = true;
 }
 
 const TocEntry* OaDatabasePrivate::find(quint64 dataId) const
@@ -222,7 +230,7 @@ OaDatabase::~OaDatabase() = default;
 // Ends a load before parsing: a clean state holding only the path and the reason.
 static bool failLoad(OaDatabasePrivate& d, const QString& path, const QString& error)
 {
-    d = OaDatabasePrivate();
+    d.startAfresh();
     d.path = path;
     d.error = error;
     return false;

@@ -82,7 +82,11 @@ struct OaDatabasePrivate {
     SkillPcellInfo skillPcell;
     bool skillTried = false;
 
+    bool written = false; // a load has set this state
+
     // Loading, in order (each step in its own source file).
+    // Every load starts from a clean state.
+    void startAfresh();
     bool loadData(const QByteArray& data, const QString& path);
     // Why the first four bytes of a file are no database's magic number;
     // empty when they are one (in either byte order).
