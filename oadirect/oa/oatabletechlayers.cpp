@@ -3,9 +3,8 @@
 
 #include "oatabledecoder.h"
 
-#include <QByteArrayView>
-
 #include <algorithm>
+#include <string_view>
 
 namespace oa {
 
@@ -157,20 +156,22 @@ void OaTableDecoder::decodeTechUnitsFromHeader(const QList<FileTocEntry>& entrie
     const qint64 end = qMin(toPos(saturatingEnd(header->offset, header->size)), qint64(m_data.size()));
     if (start < 0 || end - start < 12)
         return;
-    const QByteArrayView body(m_data.constData() + start, end - start);
+    // The standard search: QByteArrayView::indexOf takes several times as
+    // long over a header body of this size, once per view type.
+    const std::string_view body(m_data.constData() + start, size_t(end - start));
     for (const char* viewType : kViewTypes) {
-        const QByteArrayView name(viewType);
+        const std::string_view name(viewType);
         // Each view-type name is followed, at a multiple of 4, by its units
         // and user-unit words.
-        for (qsizetype p = body.indexOf(name); p >= 0 && p + name.size() + 12 <= body.size();
-             p = body.indexOf(name, p + 1)) {
-            const qint64 at = start + p + name.size();
+        for (size_t p = body.find(name); p != std::string_view::npos && p + name.size() + 12 <= body.size();
+             p = body.find(name, p + 1)) {
+            const qint64 at = start + qint64(p + name.size());
             if (at % 4 != 0)
                 continue;
             const quint32 dbu = qFromLittleEndian<quint32>(m_data.constData() + at);
             const quint32 unit = qFromLittleEndian<quint32>(m_data.constData() + at + 4);
             if (dbu >= 1 && dbu <= kMaxDbu) {
-                lists.techViewUnits.append({QString::fromLatin1(name), dbu, quint8(unit)});
+                lists.techViewUnits.append({QString::fromLatin1(viewType), dbu, quint8(unit)});
                 break;
             }
         }
