@@ -81,7 +81,7 @@ void OaTableDecoder::decodeAppDefs(const FileTocEntry& entry)
     const qint64 start = toPos(entry.offset);
     const qint64 end = toPos(saturatingEnd(entry.offset, entry.size));
     NestedToc toc;
-    if (start < 0 || !m_tables.parseNestedToc(start, end, toc))
+    if (start < 0 || !tableToc(start, end, toc))
         return;
     const qint64 offset = OaNestedTableReader::tocColumnOffset(toc, kDefinitionMember);
     if (offset < 0)

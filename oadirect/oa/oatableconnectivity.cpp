@@ -418,9 +418,12 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         instTerm.term = refAt(terms, i);
         // The terminal counts in its instance header's names where the header
         // keeps them: the master's own rows may since have moved.
-        const QStringList& termNames = links.headerTermNames.value(refAt(links.headerOfInst, instTerm.inst));
-        if (instTerm.term < quint32(termNames.size()))
-            instTerm.termName = termNames[instTerm.term];
+        const quint32 header = refAt(links.headerOfInst, instTerm.inst);
+        if (header < quint32(links.headerTermNames.size())) {
+            const QStringList& termNames = links.headerTermNames[header];
+            if (instTerm.term < quint32(termNames.size()))
+                instTerm.termName = termNames[instTerm.term];
+        }
         quint16 flags = 0;
         table.readFlags(i, flags);
         instTerm.subType = quint8(flags & 3);

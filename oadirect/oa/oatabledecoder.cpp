@@ -49,6 +49,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
     m_nameTable.clear();
     m_nameKinds = NameTableKinds();
     m_moduleByIndex.clear();
+    m_tocs.clear();
     m_valueCache.clear();
     m_layerLookup = TechNameLookup();
     m_purposeLookup = TechNameLookup();
@@ -173,7 +174,7 @@ bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable
     out.dataId = entry.dataId;
     out.start = toPos(entry.offset);
     out.end = toPos(saturatingEnd(entry.offset, entry.size));
-    if (out.start < 0 || out.end < out.start || !m_tables.parseNestedToc(out.start, out.end, out.toc))
+    if (out.start < 0 || out.end < out.start || !tableToc(out.start, out.end, out.toc))
         return false;
 
     quint64 rows = out.toc.memberCount;
@@ -194,6 +195,16 @@ bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable
     out.rows = quint32(rows);
     out.flags = m_tables.readFlagsColumn(out.start, out.end, out.toc, out.rows);
     return true;
+}
+
+bool OaTableDecoder::tableToc(qint64 start, qint64 end, NestedToc& out) const
+{
+    const auto [it, added] = m_tocs.try_emplace({start, end});
+    ParsedToc& parsed = it->second;
+    if (added)
+        parsed.found = m_tables.parseNestedToc(start, end, parsed.toc);
+    out = parsed.toc;
+    return parsed.found;
 }
 
 // Column readers stop at the column's end: a degenerate column (a bare

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QSet>
 
+#include <map>
+
 namespace oa {
 
 // One object table opened for decoding: its range, its parsed nested table of
@@ -125,6 +127,9 @@ private:
     void parseNameTbl();
     void dispatch(const FileTocEntry& entry, quint32 type, QList<FileTocEntry> deferred[]);
     bool openTable(const FileTocEntry& entry, RowCount rule, OaTable& out) const;
+    // The nested table of contents of the table at [start, end), parsed on
+    // the first call: the readers of definitions open every table again.
+    bool tableToc(qint64 start, qint64 end, NestedToc& out) const;
     QList<quint32> readRefs(const OaTable& table, quint64 member) const;
     QList<quint32> readStored(const OaTable& table, quint64 member) const;
     QList<quint32> readStringRefs(const OaTable& table, quint64 member) const;
@@ -207,6 +212,11 @@ private:
     StringList m_strings;
     StringLookup m_text; // the name lookups' search over m_strings
     OaNestedTableReader m_tables; // the column readers over m_data
+    struct ParsedToc {
+        bool found = false;
+        NestedToc toc;
+    };
+    mutable std::map<std::pair<qint64, qint64>, ParsedToc> m_tocs; // by table start and end
     QList<quint32> m_nameTable;
     NameTableKinds m_nameKinds; // slot kinds and bus names
     QHash<quint32, qsizetype> m_moduleByIndex; // module `index` -> first position in lists.modules
