@@ -59,7 +59,7 @@ qint64 sizedEnd(qint64 start, const QHash<quint64, quint64>& sizes, quint64 memb
 
 } // namespace
 
-OaPoolValueReader::OaPoolValueReader(const OaNestedTableReader& tables, const StringLookup& strings,
+OaPoolValueReader::OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings,
     const OaTable& table)
     : m_tables(tables), m_strings(strings), m_table(table)
 {

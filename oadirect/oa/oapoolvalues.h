@@ -5,7 +5,7 @@
 // one per pool row (application values keep theirs in sub-member 769).
 
 #include "oanestedtable.h"
-#include "oastrings.h"
+#include "oastringcache.h"
 
 #include <QHash>
 #include <QList>
@@ -34,7 +34,7 @@ enum class PoolValueKind : quint8 {
 // so a table's rows cost constant work each.
 class OaPoolValueReader {
 public:
-    OaPoolValueReader(const OaNestedTableReader& tables, const StringLookup& strings, const OaTable& table);
+    OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings, const OaTable& table);
 
     // The text of pool row `row` in pool `poolMember`; empty when the value
     // cannot be read. Strings come between double quotes ("" for none).
@@ -69,7 +69,7 @@ private:
     bool readLittleEndian(qint64 at, quint32 width, quint32& out) const;
 
     const OaNestedTableReader& m_tables;
-    const StringLookup& m_strings;
+    const StringCache& m_strings;
     const OaTable& m_table;
     std::map<quint64, ValueColumn> m_columns; // a few, looked up per row
     QHash<quint64, AppValueArea> m_appAreas;

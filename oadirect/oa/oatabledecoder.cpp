@@ -63,6 +63,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
     m_toc = toc;
     m_strings = strings;
     m_text = StringLookup(m_strings);
+    m_repeatedTexts = StringCache(m_strings);
     m_tables = OaNestedTableReader(m_data, m_swap);
 
     if (dbType == 0 || dbType == 1)
@@ -268,7 +269,7 @@ void OaTableDecoder::parseNameTbl()
 
 QString OaTableDecoder::lookupNameRef(quint32 key) const
 {
-    return key == kNoRef ? QString() : m_text.exactly(key);
+    return key == kNoRef ? QString() : m_repeatedTexts.exactly(key);
 }
 
 QString OaTableDecoder::lookupStringFlexible(quint32 key) const
@@ -279,7 +280,7 @@ QString OaTableDecoder::lookupStringFlexible(quint32 key) const
     for (quint32 candidate : candidates) {
         if (candidate == kNoRef)
             continue;
-        const QString text = m_text.exactly(candidate);
+        const QString text = m_repeatedTexts.exactly(candidate);
         if (!text.isEmpty())
             return text;
     }

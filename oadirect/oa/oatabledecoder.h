@@ -3,6 +3,7 @@
 #include "oabusnames.h"
 #include "oanestedtable.h"
 #include "oashapedecoder.h"
+#include "oastringcache.h"
 #include "oastrings.h"
 #include "oatablelists.h"
 #include "oatechlookup.h"
@@ -210,7 +211,8 @@ private:
     QHash<quint64, quint32> m_tableTypes;
     QList<FileTocEntry> m_toc;
     StringList m_strings;
-    StringLookup m_text; // the name lookups' search over m_strings
+    StringLookup m_text;         // object names: each looked up once
+    StringCache m_repeatedTexts; // property names and values, definition names: looked up again and again
     OaNestedTableReader m_tables; // the column readers over m_data
     struct ParsedToc {
         bool found = false;
