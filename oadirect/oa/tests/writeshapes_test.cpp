@@ -58,9 +58,9 @@ Tables general(const QList<WriteShapeRecord>& shapes)
     QList<quint64> refs;
     for (qsizetype i = 0; i < texts; ++i)
         refs.append(8 * quint64(i + 1));
-    const oa::GeneralShapes t(shapes, refs);
+    const oa::GeneralShapes t(shapes);
     oa::ByteWriter table;
-    t.writeShapeTable(table);
+    t.writeShapeTable(table, refs);
     return {parseNestedTable(t.lppHeaderTable()), parseNestedTable(t.layerHeaderTable()), parseNestedTable(table.take())};
 }
 

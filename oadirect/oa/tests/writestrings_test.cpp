@@ -29,7 +29,7 @@ Table stringTable(const QList<QString>& strings)
 {
     oa::ByteWriter w;
     Table t;
-    t.offsets = oa::writeStringTable(w, strings);
+    t.offsets = oa::writeStringTable(w, QList<QStringView>(strings.begin(), strings.end()));
     t.bytes = w.take();
     return t;
 }

@@ -84,7 +84,7 @@ void placeClosingSections(DesignImage& image, const std::optional<ObjBox>& box)
     image.place(DataId::EODMarker, marker.take());
 }
 
-void placeStringTable(DesignImage& image, const QList<QString>& strings, QList<quint64>& refs)
+void placeStringTable(DesignImage& image, const QList<QStringView>& strings, QList<quint64>& refs)
 {
     const qint64 at = image.size();
     refs = writeStringTable(image.writer(), strings);
@@ -144,10 +144,10 @@ QByteArray finish(DesignImage& image, bool compress)
 }
 
 // The compact box tables of `boxes` on two to four pairs, else the general
-// tables of the shapes, the shape table written straight into the image either
-// way; the design box grows by the shapes.
+// tables, the shape table written straight into the image either way; the
+// design box grows by the shapes.
 void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes* boxes,
-    const QList<WriteShapeRecord>& shapes, const QList<quint64>& textRefs)
+    const std::optional<GeneralShapes>& general, const QList<quint64>& textRefs)
 {
     if (boxes) {
         const QList<MultiLppRow> pairs = boxes->pairs();
@@ -158,11 +158,10 @@ void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes*
             box.add(pair.bbox);
         return;
     }
-    const GeneralShapes general(shapes, textRefs);
-    placeShapeTables(image, general.lppHeaderTable(), general.layerHeaderTable(),
-        [&general](ByteWriter& w) { general.writeShapeTable(w); });
-    if (general.drawnBox())
-        box.add(*general.drawnBox());
+    placeShapeTables(image, general->lppHeaderTable(), general->layerHeaderTable(),
+        [&general, &textRefs](ByteWriter& w) { general->writeShapeTable(w, textRefs); });
+    if (general->drawnBox())
+        box.add(*general->drawnBox());
 }
 
 } // namespace
@@ -204,7 +203,13 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     // texts, so the plan need not look at them (a pass over a million shapes
     // costs about as much as writing them).
     const CompactBoxes* boxes = compact.qualifies() && compact.pairs().size() >= 2 ? &compact : nullptr;
-    const DesignPlan plan = planDesign(cellName, boxes ? QList<WriteShapeRecord>() : shapes, instances, connectivity);
+    // The other shapes' rows are gathered first: the same pass finds the
+    // texts the plan lists.
+    std::optional<GeneralShapes> general;
+    if (!boxes && !shapes.isEmpty())
+        general.emplace(shapes);
+    const DesignPlan plan =
+        planDesign(cellName, general ? general->texts() : QList<QStringView>(), instances, connectivity);
     DesignContents contents;
     contents.shapes = !shapes.isEmpty();
     contents.instances = !instances.isEmpty();
@@ -234,7 +239,7 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     DesignBox box;
     if (!shapes.isEmpty()) {
         const QList<quint64> textRefs = offsets.mid(plan.textsAt, plan.textCount);
-        placeAnyShapeTables(image, box, boxes, shapes, textRefs);
+        placeAnyShapeTables(image, box, boxes, general, textRefs);
     }
     if (!instances.isEmpty()) {
         placeInstanceTables(image, plan, names, instances, chains);

@@ -13,13 +13,13 @@ namespace {
 // The compact name table stores each entry in one byte.
 constexpr quint64 kLastByteOffset = 126;
 
-qsizetype appendString(QList<QString>& strings, const QString& text)
+qsizetype appendString(QList<QStringView>& strings, QStringView text)
 {
     strings.append(text);
     return strings.size() - 1;
 }
 
-qsizetype appendName(QList<QString>& strings, const QString& text)
+qsizetype appendName(QList<QStringView>& strings, QStringView text)
 {
     return text.isEmpty() ? -1 : appendString(strings, text);
 }
@@ -124,7 +124,7 @@ public:
     // One row per distinct text among the strings added this way.
     quint32 shared(qsizetype string)
     {
-        const QString& text = m_plan.strings[string];
+        const QStringView text = m_plan.strings[string];
         auto it = m_shared.constFind(text);
         if (it == m_shared.cend())
             it = m_shared.insert(text, add(string));
@@ -138,7 +138,7 @@ private:
     const DesignPlan& m_plan;
     const QList<quint64>& m_offsets;
     QList<quint32> m_entries;
-    QHash<QString, quint32> m_shared;
+    QHash<QStringView, quint32> m_shared;
 };
 
 // The compact table of a design without instances whose nets and terminals
@@ -148,12 +148,12 @@ bool compactConnectivityNames(const DesignPlan& plan, const QList<quint64>& offs
 {
     if (!plan.instMaster.isEmpty() || (plan.netName.isEmpty() && plan.termName.isEmpty()))
         return false;
-    QHash<QString, quint32> position;
+    QHash<QStringView, quint32> position;
     QByteArray byteList(1, char(nameEntryOf(0)));
     auto refOf = [&](qsizetype string) -> quint32 {
         if (string < 0)
             return 0;
-        const QString& text = plan.strings[string];
+        const QStringView text = plan.strings[string];
         auto it = position.constFind(text);
         if (it == position.cend()) {
             it = position.insert(text, quint32(position.size() + 1));
@@ -179,21 +179,18 @@ bool compactConnectivityNames(const DesignPlan& plan, const QList<quint64>& offs
 
 } // namespace
 
-DesignPlan planDesign(const QString& cellName, const QList<WriteShapeRecord>& shapes,
+DesignPlan planDesign(const QString& cellName, const QList<QStringView>& texts,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity)
 {
     DesignPlan plan;
-    plan.strings.reserve(1 + shapes.size() / 4 + 2 * instances.size() + connectivity.nets.size()
+    plan.strings.reserve(1 + texts.size() + 2 * instances.size() + connectivity.nets.size()
         + connectivity.terms.size() + connectivity.pins.size() + 2 * connectivity.props.size());
     plan.strings.append(cellName);
-    for (const WriteShapeRecord& s : shapes)
-        if (s.kind == WriteShapeKind::Text || s.kind == WriteShapeKind::EvalText)
-            plan.strings.append(s.text);
+    plan.strings.append(texts);
     plan.textCount = plan.strings.size() - plan.textsAt;
 
-    QList<QString> vectorNames;
     planMasters(plan, instances);
-    planVectorDefs(plan, instances, vectorNames);
+    planVectorDefs(plan, instances, plan.vectorNames);
     for (const WriteInstRecord& i : instances)
         plan.instName.append(appendName(plan.strings, i.name));
     for (qsizetype n = 0; n < connectivity.nets.size(); ++n) {
@@ -212,7 +209,7 @@ DesignPlan planDesign(const QString& cellName, const QList<WriteShapeRecord>& sh
                 : p.valueType == WritePropType::App                ? appendString(plan.strings, p.appType)
                                                                    : qsizetype(-1));
     }
-    for (const QString& name : vectorNames)
+    for (const QString& name : plan.vectorNames)
         plan.vectorDefName.append(appendString(plan.strings, name));
     planMasterTermNames(plan, connectivity.instTerms);
     return plan;

@@ -14,8 +14,13 @@
 namespace oa {
 
 struct DesignPlan {
-    // The string list: the cell name first.
-    QList<QString> strings;
+    // The string list: the cell name first. Views of the texts of the
+    // records, the cell name and vectorNames, which outlive the plan's use
+    // (copies would cost a shared count each, and a million texts' counts
+    // are as many trips to memory).
+    QList<QStringView> strings;
+    // The vector definitions' base names that no record holds as such.
+    QList<QString> vectorNames;
     qsizetype textsAt = 1; // the texts of text shapes follow the cell name, in shape order
     qsizetype textCount = 0;
 
@@ -43,7 +48,8 @@ struct DesignPlan {
     QList<qsizetype> instName, netName, termName, pinName, propName, propValue;
 };
 
-DesignPlan planDesign(const QString& cellName, const QList<WriteShapeRecord>& shapes,
+// `texts`: the strings of the text shapes, in shape order (GeneralShapes::texts).
+DesignPlan planDesign(const QString& cellName, const QList<QStringView>& texts,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity);
 
 // The name table and the references into it, from the pool offset of every

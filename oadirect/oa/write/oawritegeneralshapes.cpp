@@ -66,7 +66,7 @@ struct GeneralShapes::Rows {
     PackedPointLists polygons;
     PackedPointLists lines;
     QList<TextRow> texts;
-    QList<quint64> textRefs;
+    QList<QStringView> textStrings;
     QList<ObjBox> arcEllipses;
     QList<double> arcStarts;
     QList<double> arcStops;
@@ -117,7 +117,7 @@ quint32 addDonut(Rows& rows, const WriteShapeRecord& s)
 }
 
 // Appends a shape's sub-table row; returns its 1-based row (0: no sub-table).
-quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, const QList<quint64>& textStringRefs)
+quint32 addSubRow(Rows& rows, const WriteShapeRecord& s)
 {
     switch (s.kind) {
     case WriteShapeKind::Path:
@@ -132,7 +132,7 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, const QList<quint64>& t
         return quint32(rows.lines.size());
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
-        rows.textRefs.append(textStringRefs.value(rows.texts.size()));
+        rows.textStrings.append(s.text);
         rows.texts.append({s.origin, s.height, s.alignment, s.orientation, s.font,
             quint8((s.overbar ? 1 : 0) | (s.visible ? 2 : 0) | (s.drafting ? 4 : 0))});
         return quint32(rows.texts.size());
@@ -213,7 +213,7 @@ void addConnection(Rows& rows, const WriteShapeRecord& s)
         ++rows.connectedCount;
 }
 
-void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, const QList<quint64>& textStringRefs)
+void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s)
 {
     const ObjBox extent = shapeExtent(s);
     rows.pairRefs.append(pairs.add(s, extent));
@@ -225,7 +225,7 @@ void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, const QLi
     } else {
         rows.typeCodes.append(shapeTypeCode(s.kind));
         rows.boxes.append(extent);
-        rows.subRefs.append(addSubRow(rows, s, textStringRefs));
+        rows.subRefs.append(addSubRow(rows, s));
     }
     addConnection(rows, s);
 }
@@ -362,7 +362,7 @@ quint8 shapeTypeCode(quint8 kind)
     return kind < sizeof kCodes ? kCodes[kind] : 0;
 }
 
-GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, const QList<quint64>& textStringRefs)
+GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes)
     : m_rows(std::make_unique<Rows>())
 {
     Rows& rows = *m_rows;
@@ -373,12 +373,17 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, const QList<
     rows.subRefs.reserve(n);
     PairGrouper pairs(rows.pairs);
     for (const WriteShapeRecord& s : shapes)
-        addRow(rows, pairs, s, textStringRefs);
+        addRow(rows, pairs, s);
     if (rows.pairs.isEmpty())
         rows.pairs.append(MultiLppRow{});
 }
 
 GeneralShapes::~GeneralShapes() = default;
+
+const QList<QStringView>& GeneralShapes::texts() const
+{
+    return m_rows->textStrings;
+}
 
 QByteArray GeneralShapes::lppHeaderTable() const
 {
@@ -395,7 +400,7 @@ const std::optional<ObjBox>& GeneralShapes::drawnBox() const
     return m_rows->drawnBox;
 }
 
-void GeneralShapes::writeShapeTable(ByteWriter& w) const
+void GeneralShapes::writeShapeTable(ByteWriter& w, const QList<quint64>& textStringRefs) const
 {
     const Rows& rows = *m_rows;
     const bool connected = rows.connected();
@@ -419,7 +424,9 @@ void GeneralShapes::writeShapeTable(ByteWriter& w) const
     if (!rows.polygons.isEmpty())
         columns.append({0x30C, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.polygons); }});
     if (!rows.texts.isEmpty())
-        columns.append({0x30E, [&rows](ByteWriter& w) { writeTextSubTable(w, rows.texts, rows.textRefs); }});
+        columns.append({0x30E, [&rows, &textStringRefs](ByteWriter& w) {
+                            writeTextSubTable(w, rows.texts, textStringRefs);
+                        }});
     if (!rows.donutCentres.isEmpty())
         columns.append({0x307, [&rows](ByteWriter& w) {
                             writeDonutSubTable(w, rows.donutCentres, rows.donutHoles, rows.donutRadii);

@@ -92,15 +92,18 @@ void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes);
 // of its own would be filled and copied for nothing).
 class GeneralShapes {
 public:
-    // `textStringRefs` holds the string-table offset of every text and
-    // evaluated text, in shape order.
-    GeneralShapes(const QList<WriteShapeRecord>& shapes, const QList<quint64>& textStringRefs);
+    explicit GeneralShapes(const QList<WriteShapeRecord>& shapes);
     ~GeneralShapes();
 
+    // The strings of the texts and evaluated texts, in shape order (views of
+    // the shapes' own), gathered in the same pass: the design's string table
+    // holds them.
+    const QList<QStringView>& texts() const;
     QByteArray lppHeaderTable() const;
     QByteArray layerHeaderTable() const;
-    // The shape table onto the end of `w`.
-    void writeShapeTable(ByteWriter& w) const;
+    // The shape table onto the end of `w`; `textStringRefs` holds the
+    // string-table offset of every text, in the order of texts().
+    void writeShapeTable(ByteWriter& w, const QList<quint64>& textStringRefs) const;
     // What the shapes add to the design's box: point shapes their points,
     // arcs the part of their ellipse they span, the other kinds their boxes
     // as given; none without either.

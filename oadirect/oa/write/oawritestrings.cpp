@@ -41,12 +41,12 @@ quint64 hashBytes(const char* p, qsizetype n)
 // memory would cost more than everything else done per text.
 class StringPool {
 public:
-    explicit StringPool(const QList<QString>& texts)
+    explicit StringPool(const QList<QStringView>& texts)
         : m_slots(tableSize(texts.size()), 0)
     {
         QStringEncoder encoder(QStringEncoder::Utf8);
         m_texts.reserve(texts.size());
-        for (const QString& t : texts) {
+        for (QStringView t : texts) {
             char* end = m_utf8.reserveTail(encoder.requiredSpace(t.size()));
             const qint64 at = m_utf8.size();
             m_utf8.commitTail(encoder.appendToBuffer(end, t) - end);
@@ -151,7 +151,7 @@ private:
 
 } // namespace
 
-QList<quint64> writeStringTable(ByteWriter& w, const QList<QString>& strings)
+QList<quint64> writeStringTable(ByteWriter& w, const QList<QStringView>& strings)
 {
     StringPool pool(strings);
     const QList<quint64> offsets = pool.place();

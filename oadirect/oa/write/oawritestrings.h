@@ -11,7 +11,7 @@ namespace oa {
 // returns, for each text in order, its byte offset in the pool. Each distinct
 // text is stored once (UTF-8 plus a zero byte) in 128 KiB pages; a text that
 // would cross a page boundary starts the next page.
-QList<quint64> writeStringTable(ByteWriter& w, const QList<QString>& strings);
+QList<quint64> writeStringTable(ByteWriter& w, const QList<QStringView>& strings);
 
 // The header body with `saveTime` (seconds since 1970 UTC) stamped in.
 QByteArray buildHeaderBody(qint64 saveTime);
