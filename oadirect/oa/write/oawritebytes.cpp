@@ -116,11 +116,12 @@ void ByteWriter::packedInt(qint32 v)
         extra = 2;
     else if (m < 0x8000000)
         extra = 3;
-    char* p = room(1 + extra);
+    // The magnitude's further bytes are written as a whole word and only
+    // those the head counts are kept (a loop per byte costs more).
+    char* p = reserveTail(5);
     p[0] = char(((m & 7) << 5) | (negative ? 0x10 : 0) | (extra << 1) | scaled);
-    quint32 rest = m >> 3;
-    for (int i = 1; i <= extra; ++i, rest >>= 8)
-        p[i] = char(rest);
+    qToLittleEndian(m >> 3, p + 1);
+    commitTail(1 + extra);
 }
 
 qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical)

@@ -161,12 +161,18 @@ public:
     {
         const quint64 key = (quint64(quint32(s.layer)) << 32) | quint32(s.purpose);
         if (m_last < 0 || key != m_lastKey) { // neighbours usually share their pair
-            auto it = m_pairOf.constFind(key);
-            if (it == m_pairOf.cend()) {
-                it = m_pairOf.insert(key, m_pairs.size());
-                m_pairs.append({s.layer, s.purpose, extent, 0});
+            // Layouts use a handful of pairs in turn: a small table of the
+            // pairs met lately answers before the hash.
+            Recent& recent = m_recent[(quint32(s.layer) * 31 + quint32(s.purpose)) % kRecent];
+            if (recent.row < 0 || recent.key != key) {
+                auto it = m_pairOf.constFind(key);
+                if (it == m_pairOf.cend()) {
+                    it = m_pairOf.insert(key, m_pairs.size());
+                    m_pairs.append({s.layer, s.purpose, extent, 0});
+                }
+                recent = {key, *it};
             }
-            m_last = *it;
+            m_last = recent.row;
             m_lastKey = key;
         }
         MultiLppRow& pair = m_pairs[m_last];
@@ -176,8 +182,15 @@ public:
     }
 
 private:
+    struct Recent {
+        quint64 key = 0;
+        qsizetype row = -1;
+    };
+    static constexpr quint32 kRecent = 16;
+
     QList<MultiLppRow>& m_pairs;
     QHash<quint64, qsizetype> m_pairOf;
+    Recent m_recent[kRecent];
     quint64 m_lastKey = 0;
     qsizetype m_last = -1;
 };
