@@ -486,7 +486,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             continue;
 
         static_cast<ShapeFields&>(record) = ShapeFields();
-        static_cast<ShapeDetails&>(record) = ShapeDetails();
+        record.ShapeDetails::clear();
         record.points.clear();
         if (s == kPathSeg && rowMember(toc, tableStart, kPathSegAttrs).offset >= 0) {
             // Segments keep no point array; without their own sub-table they

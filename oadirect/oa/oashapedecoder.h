@@ -201,7 +201,7 @@ private:
     // Point data.
     // These decode into `points` (emptied first, its room kept) and leave it
     // empty when nothing fits.
-    void decodePackedPoints(qint64 at, const PointStatus& status, const ObjBox* within,
+    bool decodeFittingPoints(qint64 at, const PointStatus& status, const ObjBox& expected, bool lenient,
         QList<ObjPoint>& points) const;
     bool tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected, bool lenient,
         QList<ObjPoint>& points) const;

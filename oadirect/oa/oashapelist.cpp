@@ -10,14 +10,14 @@ ShapeListAttributes::ShapeListAttributes(const ShapeFields& f)
 {
 }
 
-bool ShapeListAttributes::isDefault() const
+bool ShapeListAttributes::defaultIn(const ShapeFields& f)
 {
     const ShapeListAttributes none;
-    return net == none.net && pin == none.pin && route == none.route && width == none.width
-        && ownerKind == none.ownerKind && alignment == none.alignment && orientation == none.orientation
-        && pathStyle == none.pathStyle && beginExt == none.beginExt && endExt == none.endExt
-        && hasAlignment == none.hasAlignment && hasWidth == none.hasWidth && overbar == none.overbar
-        && visible == none.visible && drafting == none.drafting;
+    return f.net == none.net && f.pin == none.pin && f.route == none.route && f.width == none.width
+        && f.ownerKind == none.ownerKind && f.alignment == none.alignment && f.orientation == none.orientation
+        && f.pathStyle == none.pathStyle && f.beginExt == none.beginExt && f.endExt == none.endExt
+        && f.hasAlignment == none.hasAlignment && f.hasWidth == none.hasWidth && f.overbar == none.overbar
+        && f.visible == none.visible && f.drafting == none.drafting;
 }
 
 ShapeFields ShapeView::fields() const
@@ -95,10 +95,9 @@ void ShapeList::append(const ShapeRecord& record)
         | (record.reservedPurpose ? ShapeListRow::kReservedPurpose : 0);
     row.firstPoint = m_points.size();
     m_points.append(record.points);
-    const ShapeListAttributes attributes(record);
-    if (!attributes.isDefault()) {
+    if (!ShapeListAttributes::defaultIn(record)) {
         row.attributes = qint32(m_attributes.size());
-        m_attributes.push_back(attributes);
+        m_attributes.emplace_back(record);
     }
     if (!record.ShapeDetails::isEmpty()) {
         row.details = qint32(m_details.size());

@@ -59,7 +59,9 @@ struct ShapeListAttributes {
 
     ShapeListAttributes() = default;
     explicit ShapeListAttributes(const ShapeFields& f);
-    bool isDefault() const;
+    // Whether `f` leaves all of these as they are by default: then its row
+    // needs no entry.
+    static bool defaultIn(const ShapeFields& f);
 };
 
 // A row of a ShapeList: a shape's common fields, where its points start in

@@ -61,11 +61,6 @@ bool bboxMatches(const ObjBox& found, const ObjBox& expected, bool lenient)
     return insideGrown(found, expected);
 }
 
-bool fits(const QList<ObjPoint>& points, qint32 count, const ObjBox& expected, bool lenient)
-{
-    return !points.isEmpty() && points.size() == count && bboxMatches(boundsOf(points), expected, lenient);
-}
-
 // The point count a row's kind most often has, for the column search.
 qint32 preferredPointCount(quint8 kind, qint64 ordinal)
 {
@@ -84,36 +79,44 @@ quint32 roundUp4(quint64 v)
 
 } // namespace
 
-// `within`, when given, stops the decoding at the first point outside that box
-// grown by the lenient margin: such a list can never fit it. Every point
-// decoded is charged to the decode's budget; once it is spent nothing more is
-// decoded, so searches over a damaged file cannot go on for long. `points` is
-// emptied first and keeps its room, so that a caller decoding row after row
-// into one list allocates only when a row has more points than any before.
-void OaShapeDecoder::decodePackedPoints(qint64 at, const PointStatus& status, const ObjBox* within,
+// The points at `at`, kept when they span `expected` (strict) or lie inside
+// it (lenient); the decoding stops at the first point outside the box grown by
+// the lenient margin: such a list can never fit it. Their extent is gathered
+// as they are decoded. Every point decoded is charged to the decode's budget;
+// once it is spent nothing more is decoded, so searches over a damaged file
+// cannot go on for long. `points` is emptied first and keeps its room, so
+// that a caller decoding row after row into one list allocates only when a
+// row has more points than any before.
+bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, const ObjBox& expected, bool lenient,
     QList<ObjPoint>& points) const
 {
     points.clear();
     if (status.count < 2 || pointBudget <= 0)
-        return;
+        return false;
+    ObjBox extent;
     try {
         const bool complete = reader.visitPackedPoints(at, status.count, status.orthogonal, status.verticalFirst,
             [&](int x, int y) {
-                const ObjPoint p{x, y};
-                if (--pointBudget < 0 || (within && !insideGrown({p.x, p.y, p.x, p.y}, *within)))
+                if (--pointBudget < 0 || !insideGrown({x, y, x, y}, expected))
                     return false;
-                // Once a first point fits, room for all: each further point
-                // takes at least a byte, so the bytes left bound the list.
-                if (points.isEmpty())
+                if (points.isEmpty()) {
+                    // Once a first point fits, room for all: each further point
+                    // takes at least a byte, so the bytes left bound the list.
                     points.reserve(qMin<qint64>(status.count, qMax<qint64>(reader.size() - at, 0) + 1));
-                points.append(p);
+                    extent = {x, y, x, y};
+                } else {
+                    extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
+                }
+                points.append({x, y});
                 return true;
             });
-        if (!complete)
-            points.clear();
+        if (complete && bboxMatches(extent, expected, lenient))
+            return true;
     } catch (const OaError&) {
-        points.clear(); // ran out of the buffer: this position holds no array
+        // Ran out of the buffer: this position holds no array.
     }
+    points.clear();
+    return false;
 }
 
 bool OaShapeDecoder::tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected,
@@ -124,11 +127,9 @@ bool OaShapeDecoder::tryDecodePointsAt(qint64 at, qint64 end, const PointStatus&
         return false;
     for (int flags = 0; flags < 4; ++flags) {
         const PointStatus tried{status.count, flags >= 2, (flags & 1) != 0};
-        decodePackedPoints(at, tried, &expected, points);
-        if (fits(points, status.count, expected, lenient))
+        if (decodeFittingPoints(at, tried, expected, lenient, points))
             return true;
     }
-    points.clear();
     return false;
 }
 
@@ -355,10 +356,7 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
     // A constant is confirmed when enough samples decode to their boxes with it.
     QList<ObjPoint> points;
     auto sampleFits = [&](const Sample& s, qint64 at, bool lenient) {
-        if (at < info.dataStart || at >= info.end)
-            return false;
-        decodePackedPoints(at, s.status, &s.bbox, points);
-        return fits(points, s.status.count, s.bbox, lenient);
+        return at >= info.dataStart && at < info.end && decodeFittingPoints(at, s.status, s.bbox, lenient, points);
     };
     auto confirmed = [&](qint64 constant, bool lenient) {
         const qsizetype needed = samples.size() > 3 ? samples.size() / 2 : 1;
@@ -418,12 +416,7 @@ bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, 
     const PointStatus status = unpackStatus(info.statuses[entry]);
     auto goodAt = [&](qint64 at, QList<ObjPoint>& out) {
         out.clear();
-        if (at >= info.dataStart && at < info.end)
-            decodePackedPoints(at, status, &expected, out);
-        if (fits(out, status.count, expected, lenient))
-            return true;
-        out.clear();
-        return false;
+        return at >= info.dataStart && at < info.end && decodeFittingPoints(at, status, expected, lenient, out);
     };
 
     // With the base correction first, when there is one.
@@ -532,8 +525,7 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
                 if (at < info.dataStart || at >= info.end)
                     continue;
                 QList<ObjPoint> points;
-                decodePackedPoints(at, status, &rowBox, points);
-                if (fits(points, status.count, rowBox, false))
+                if (decodeFittingPoints(at, status, rowBox, false, points))
                     return points;
             }
         }

@@ -67,6 +67,21 @@ struct ShapeDetails {
     double startAngle = 0;
     double stopAngle = 0;
 
+    // Back to the defaults. Strings that are already null (those of most
+    // shapes) are left alone rather than assigned anew: a decoder clears one
+    // record per row.
+    void clear()
+    {
+        for (QString* s : {&text, &font, &decodeError})
+            if (!s->isNull())
+                *s = QString();
+        origin = ObjPoint();
+        height = 0;
+        ellipse = ObjBox();
+        startAngle = 0;
+        stopAngle = 0;
+    }
+
     bool isEmpty() const
     {
         return text.isEmpty() && origin == ObjPoint() && height == 0 && font.isEmpty() && decodeError.isEmpty()
