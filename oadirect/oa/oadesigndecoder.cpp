@@ -293,15 +293,6 @@ bool OaDesignDecoder::readU1MemTbl(qint64 start, qint64 end, QList<quint32>& out
     return true;
 }
 
-bool OaDesignDecoder::readU2MemTbl(qint64 start, qint64 end, QList<quint32>& out) const
-{
-    if (!readIndexMemTbl(start, end, out))
-        return false;
-    for (quint32& v : out)
-        v &= 0xFFFF;
-    return true;
-}
-
 bool OaDesignDecoder::readIndexMemTblValue(qint64 start, qint64 end, qint64 index, quint32& out) const
 {
     out = 0;

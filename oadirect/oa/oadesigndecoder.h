@@ -9,6 +9,7 @@
 #include "bytereader.h"
 #include "oabusnames.h"
 #include "oadesignrecords.h"
+#include "oaindexcolumns.h"
 #include "oainstancelist.h"
 #include "oanestedtable.h"
 #include "oastrings.h"
@@ -63,11 +64,11 @@ public:
     bool readOaUInt16Tbl(qint64 start, qint64 end, QList<quint32>& out) const;
     bool readIndexMemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
     bool readU1MemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
-    bool readU2MemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
     bool readIndexMemTblValue(qint64 start, qint64 end, qint64 index, quint32& out) const;
     // An index column of the Inst or InstHeader table, as references, from
     // the column's stored offset `at`.
     bool readInstIndexTbl(qint64 at, qint64 end, QList<quint32>& out) const;
+    bool findInstIndexTbl(qint64 at, qint64 end, IndexColumn& out) const;
 
     // Instances.
     void decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header);

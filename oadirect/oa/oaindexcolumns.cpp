@@ -37,30 +37,49 @@ void fillEntries(const uchar* p, qint64 count, quint32 code, quint32 noValue, Ma
     }
 }
 
-// Reads `count` entries of width code `code` from `at`; false when they do not
+// The `count` entries of width code `code` at `at`; false when they do not
 // all lie inside the buffer (a read past the end abandons the header).
-bool readEntries(const ByteReader& reader, qint64 at, qint64 count, quint32 code, quint32 noValue,
-    IndexEntries mode, QList<quint32>& out)
+bool locateEntries(const ByteReader& reader, qint64 at, qint64 count, quint32 code, quint32 noValue,
+    IndexEntries mode, IndexColumn& out)
 {
     const qint64 width = entryWidth(code);
     if (at < 0 || count > (reader.size() - at) / width)
         return false;
-    QList<quint32> list(count);
-    const auto* p = reinterpret_cast<const uchar*>(reader.bytes.constData()) + at;
-    switch (mode) {
-    case IndexEntries::AsStored: fillEntries(p, count, code, noValue, [](quint32 v) { return v; }, list.data()); break;
-    case IndexEntries::AsReferences:
-        fillEntries(p, count, code, noValue, [](quint32 v) { return v - 1; }, list.data());
-        break;
-    case IndexEntries::AsClampedReferences:
-        fillEntries(p, count, code, noValue, [](quint32 v) { return v == 0 ? 0 : v - 1; }, list.data());
-        break;
+    out = IndexColumn(reinterpret_cast<const uchar*>(reader.bytes.constData()) + at, count, code, noValue, mode);
+    return true;
+}
+
+// A reader of a list from the finder of its column.
+template <typename Find>
+bool readList(QList<quint32>& out, Find find)
+{
+    IndexColumn column;
+    if (!find(column)) {
+        out.clear();
+        return false;
     }
-    out = std::move(list);
+    out = column.toList();
     return true;
 }
 
 } // namespace
+
+QList<quint32> IndexColumn::toList() const
+{
+    QList<quint32> list(m_count);
+    switch (m_mode) {
+    case IndexEntries::AsStored:
+        fillEntries(m_data, m_count, m_code, m_noValue, [](quint32 v) { return v; }, list.data());
+        break;
+    case IndexEntries::AsReferences:
+        fillEntries(m_data, m_count, m_code, m_noValue, [](quint32 v) { return v - 1; }, list.data());
+        break;
+    case IndexEntries::AsClampedReferences:
+        fillEntries(m_data, m_count, m_code, m_noValue, [](quint32 v) { return v == 0 ? 0 : v - 1; }, list.data());
+        break;
+    }
+    return list;
+}
 
 quint32 indexEntryAt(const ByteReader& reader, qint64 at, qint64 width)
 {
@@ -74,7 +93,15 @@ quint32 indexEntryAt(const ByteReader& reader, qint64 at, qint64 width)
 bool readMarkedIndexTable(const ByteReader& reader, qint64 start, qint64 end,
     std::initializer_list<int> headerOffsets, IndexEntries mode, QList<quint32>& out)
 {
-    out.clear();
+    return readList(out, [&](IndexColumn& column) {
+        return findMarkedIndexTable(reader, start, end, headerOffsets, mode, column);
+    });
+}
+
+bool findMarkedIndexTable(const ByteReader& reader, qint64 start, qint64 end,
+    std::initializer_list<int> headerOffsets, IndexEntries mode, IndexColumn& out)
+{
+    out = IndexColumn();
     if (start < 0)
         return false;
     for (int d : headerOffsets) {
@@ -88,7 +115,7 @@ bool readMarkedIndexTable(const ByteReader& reader, qint64 start, qint64 end,
         const qint64 count = (end - (h + 8)) / entryWidth(code);
         if (count < 1 || count > maxTableRows(reader.size()))
             continue;
-        if (readEntries(reader, h + 8, count, code, 0, mode, out))
+        if (locateEntries(reader, h + 8, count, code, 0, mode, out))
             return true;
     }
     return false;
@@ -96,7 +123,12 @@ bool readMarkedIndexTable(const ByteReader& reader, qint64 start, qint64 end,
 
 bool readIndexMemTable(const ByteReader& reader, qint64 start, qint64 end, QList<quint32>& out)
 {
-    out.clear();
+    return readList(out, [&](IndexColumn& column) { return findIndexMemTable(reader, start, end, column); });
+}
+
+bool findIndexMemTable(const ByteReader& reader, qint64 start, qint64 end, IndexColumn& out)
+{
+    out = IndexColumn();
     if (start < 0 || end < start + 12 || !reader.has(start, 12))
         return false;
     for (int d : {0, 4, 8, 12}) {
@@ -113,7 +145,7 @@ bool readIndexMemTable(const ByteReader& reader, qint64 start, qint64 end, QList
         const qint64 count = (end - data) / entryWidth(code);
         if (count == 0)
             continue;
-        if (readEntries(reader, data, count, code, 0xFFFFFFFFu, IndexEntries::AsStored, out))
+        if (locateEntries(reader, data, count, code, 0xFFFFFFFFu, IndexEntries::AsStored, out))
             return true;
     }
     return false;

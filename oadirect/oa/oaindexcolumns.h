@@ -11,6 +11,7 @@
 #include "bytereader.h"
 
 #include <QList>
+#include <QtEndian>
 
 #include <algorithm>
 #include <initializer_list>
@@ -35,17 +36,62 @@ inline qint64 maxTableRows(qint64 bufferBytes)
     return std::max<qint64>(2000000, bufferBytes / 2);
 }
 
+// An index table's entries where they lie in the buffer, read one at a time:
+// what the readers below copy into a list, for a decoder that reads each
+// entry once. Valid while the buffer is.
+class IndexColumn {
+public:
+    IndexColumn() = default;
+    IndexColumn(const uchar* data, qsizetype count, quint32 code, quint32 noValue, IndexEntries mode)
+        : m_data(data), m_count(count), m_code(code), m_noValue(noValue), m_mode(mode)
+    {
+    }
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    // Entry `i`, 0 <= i < size().
+    quint32 operator[](qsizetype i) const
+    {
+        Q_ASSERT(i >= 0 && i < m_count);
+        quint32 v = m_noValue;
+        switch (m_code) {
+        case 1: v = m_data[i]; break;
+        case 2: v = qFromLittleEndian<quint16>(m_data + 2 * i); break;
+        case 4:
+        case 8: v = qFromLittleEndian<quint32>(m_data + qsizetype(m_code) * i); break; // 8: the low word
+        default: break;
+        }
+        switch (m_mode) {
+        case IndexEntries::AsStored: return v;
+        case IndexEntries::AsReferences: return v - 1;
+        case IndexEntries::AsClampedReferences: return v == 0 ? 0 : v - 1;
+        }
+        return v;
+    }
+    QList<quint32> toList() const;
+
+private:
+    const uchar* m_data = nullptr;
+    qsizetype m_count = 0;
+    quint32 m_code = 0;
+    quint32 m_noValue = 0;
+    IndexEntries m_mode = IndexEntries::AsStored;
+};
+
 // A marked index table (marker and width code 1-8 required) whose header is
 // tried at `start` + each of `headerOffsets` in turn. 1 to maxTableRows entries;
 // widths 3, 5, 6 and 7 give entries of 0 (before the reference mapping). The
 // first header that yields entries wins.
 bool readMarkedIndexTable(const ByteReader& reader, qint64 start, qint64 end,
     std::initializer_list<int> headerOffsets, IndexEntries mode, QList<quint32>& out);
+bool findMarkedIndexTable(const ByteReader& reader, qint64 start, qint64 end,
+    std::initializer_list<int> headerOffsets, IndexEntries mode, IndexColumn& out);
 
 // An index member table: header at start + 0, 4, 8 or 12; the marker is only
 // required at 0 and 4. Entries as stored, all ones for widths 3, 5, 6 and 7;
 // no entry limit besides the end and the buffer.
 bool readIndexMemTable(const ByteReader& reader, qint64 start, qint64 end, QList<quint32>& out);
+bool findIndexMemTable(const ByteReader& reader, qint64 start, qint64 end, IndexColumn& out);
 
 // The unsigned entry of `width` bytes (1, 2, 4; 8 gives its low word) at `at`,
 // little-endian. The caller has checked the bounds.

@@ -242,10 +242,18 @@ QString OaDesignDecoder::resolveMasterPathForHeader(const NestedToc& headerToc, 
 // The kit keeps an index table a word after the column's offset. Files our
 // writer wrote before it placed these two tables' columns as the kit does
 // keep it at the offset.
+bool OaDesignDecoder::findInstIndexTbl(qint64 at, qint64 end, IndexColumn& out) const
+{
+    return findMarkedIndexTable(reader, at, end, {int(kColumnData)}, IndexEntries::AsReferences, out)
+        || findMarkedIndexTable(reader, at, end, {0}, IndexEntries::AsReferences, out);
+}
+
 bool OaDesignDecoder::readInstIndexTbl(qint64 at, qint64 end, QList<quint32>& out) const
 {
-    return readMarkedIndexTable(reader, at, end, {int(kColumnData)}, IndexEntries::AsReferences, out)
-        || readMarkedIndexTable(reader, at, end, {0}, IndexEntries::AsReferences, out);
+    IndexColumn column;
+    const bool found = findInstIndexTbl(at, end, column);
+    out = column.toList();
+    return found;
 }
 
 // The library, cell and view columns of a header hold 1-based rows of the
@@ -330,13 +338,13 @@ void OaDesignDecoder::debugTableListing(const NestedToc& instToc, const NestedTo
 
 // The status of a row: from the status list, else read row by row from the
 // status column; `known` says whether either held the row.
-static InstStatus rowStatus(const QList<quint32>& statusWords, const QList<quint32>* statusColumn, qint64 row,
+static InstStatus rowStatus(const IndexColumn& statusWords, const QList<quint32>* statusColumn, qint64 row,
     bool& known)
 {
     InstStatus status;
     known = true;
     if (row < statusWords.size())
-        status.set(statusWords[row]);
+        status.set(statusWords[row] & 0xFFFF);
     else if (statusColumn && row < statusColumn->size())
         status.set((*statusColumn)[row] & 0xFFFF);
     else
@@ -377,17 +385,10 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     if (n < 1 || n > maxTableRows(reader.size()))
         return;
 
-    auto column = [&](quint64 member, auto read, quint64 defaultSize) {
-        QList<quint32> list;
-        const qint64 offset = tocColumnOffset(toc, member);
-        if (offset >= 0)
-            (this->*read)(instStart + offset,
-                qMin(instEnd, endAfter(instStart + offset, tocColumnSize(toc, member, defaultSize))), list);
-        return list;
-    };
     const qint64 headerColumnEnd = qMin(instEnd, headerColumn + kIndexSize * n + kColumnSlack);
-    QList<quint32> headerRefs;
-    readInstIndexTbl(headerColumn, headerColumnEnd, headerRefs);
+    // The columns are read in place: each entry is read once.
+    IndexColumn headerRefs;
+    findInstIndexTbl(headerColumn, headerColumnEnd, headerRefs);
     // The header id (1-based) a row names: from its header reference (a
     // 0-based row), else from the column read as bytes (read only then), else
     // the first header.
@@ -399,13 +400,18 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
             readU1MemTbl(headerColumn, headerColumnEnd, headerBytes.emplace());
         return row < headerBytes->size() && (*headerBytes)[row] != 0 ? (*headerBytes)[row] : 1;
     };
-    QList<quint32> nameRefs;
+    IndexColumn nameRefs;
     if (const qint64 offset = tocColumnOffset(toc, kNameRefs); offset >= 0)
-        readInstIndexTbl(instStart + offset,
+        findInstIndexTbl(instStart + offset,
             qMin(instEnd, endAfter(instStart + offset + kColumnData,
                               tocColumnSize(toc, kNameRefs, quint64(kIndexSize * n + kColumnSlack)))),
             nameRefs);
-    const QList<quint32> statusWords = column(kStatus, &OaDesignDecoder::readU2MemTbl, quint64(kU2Size * n + kColumnSlack));
+    IndexColumn statusWords; // 16 bits of each entry
+    if (const qint64 offset = tocColumnOffset(toc, kStatus); offset >= 0)
+        findIndexMemTable(reader, instStart + offset,
+            qMin(instEnd,
+                endAfter(instStart + offset, tocColumnSize(toc, kStatus, quint64(kU2Size * n + kColumnSlack)))),
+            statusWords);
 
     const qint64 originLimit = qMin(instEnd, firstOrigin + kOriginSize * n);
     const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
@@ -429,7 +435,7 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         const bool deleted = hasFlags && (flags & 0x8000);
         if (debugRows)
             std::fprintf(stderr, "row %2u status=0x%04x flags=0x%04x nameRef=%u hdrIdx=%u implicit=%d inBlock=%d\n",
-                unsigned(r), r < statusWords.size() ? unsigned(statusWords[r]) : 0u, unsigned(flags),
+                unsigned(r), r < statusWords.size() ? unsigned(statusWords[r] & 0xFFFF) : 0u, unsigned(flags),
                 r < nameRefs.size() ? unsigned(nameRefs[r]) : 0u, r < headerRefs.size() ? unsigned(headerRefs[r]) : 0u,
                 int(status.implicit), int(status.inBlock));
 
