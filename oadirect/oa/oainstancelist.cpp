@@ -31,21 +31,17 @@ quint32 InstanceList::addMaster(const InstanceMaster& master)
     return quint32(m_masters.size() - 1);
 }
 
-void InstanceList::append(InstanceRow row, const InstanceDetails* details)
+void InstanceList::setDetails(InstanceRow& row, InstanceDetails details)
 {
-    row.details = -1;
-    if (details) {
-        row.details = qint32(m_details.size());
-        m_details.append(*details);
-    }
-    m_rows.push_back(row);
+    row.details = qint32(m_details.size());
+    m_details.append(std::move(details));
 }
 
 void InstanceList::append(const InstRecord& record)
 {
     const bool sameMaster = !m_masters.isEmpty() && m_masters.last().libName == record.libName
         && m_masters.last().cellName == record.cellName && m_masters.last().viewName == record.viewName;
-    InstanceRow row;
+    InstanceRow& row = appendRow();
     row.row = record.row;
     row.origin = record.origin;
     row.headerIndex = record.headerIndex;
@@ -65,7 +61,7 @@ void InstanceList::append(const InstRecord& record)
     details.vectorBit = record.vectorBit;
     details.name = record.name;
     details.decodeError = record.decodeError;
-    append(row, &details);
+    setDetails(row, details);
 }
 
 void InstanceList::clear()

@@ -126,11 +126,13 @@ public:
 
     // The decoder's way in: the string table its Stored names index, room for
     // `rows` rows (callers bound it by the bytes their file holds), a master
-    // (its row is the rows' `master`) and a row with its details, if any.
+    // (its row is the rows' `master`), a new row the caller fills in place
+    // and the details of that row, if it has any.
     void setStrings(const StringList& strings) { m_strings = strings; }
     void reserve(qsizetype rows) { m_rows.reserve(std::size_t(rows)); }
     quint32 addMaster(const InstanceMaster& master);
-    void append(InstanceRow row, const InstanceDetails* details = nullptr);
+    InstanceRow& appendRow() { return m_rows.emplace_back(); }
+    void setDetails(InstanceRow& row, InstanceDetails details);
     // A record, its name its own; its master is shared with the last row's
     // where they are the same.
     void append(const InstRecord& record);

@@ -455,25 +455,29 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         }
         if (master < 0)
             continue;
-        InstanceRow row;
+        InstanceRow& row = instances.appendRow();
         row.row = qint32(r);
         row.orientation = orientation;
         row.subType = subType;
         row.master = quint32(master);
         row.headerIndex = qint32(headerId);
-        InstanceDetails details;
-        nameInstance(r < nameRefs.size() ? nameRefs[r] : 0, r, row, details.name);
+        QString ownName;
+        nameInstance(r < nameRefs.size() ? nameRefs[r] : 0, r, row, ownName);
         const qint64 origin = firstOrigin + kOriginSize * r;
         if (origin + kOriginSize <= originLimit && reader.has(origin, kOriginSize))
             row.origin = {qint32(reader.peekLeU4(origin)), qint32(reader.peekLeU4(origin + 4))};
+        // Scalar instances with a name from the string table, most rows, have no details.
+        if (subType == 1 && row.nameKind != InstanceNameKind::Own)
+            continue;
+        InstanceDetails details;
+        details.name = ownName;
         switch (subType) {
         case 0: decodeArrayInstAttrs(details, toc, instStart, instEnd, r); break;
         case 2: decodeVectorInstAttrs(details, toc, instStart, instEnd, r); break;
         case 3: decodeVectorInstBitAttrs(details, toc, instStart, instEnd, r); break;
         default: break;
         }
-        const bool hasDetails = subType != 1 || row.nameKind == InstanceNameKind::Own;
-        instances.append(row, hasDetails ? &details : nullptr);
+        instances.setDetails(row, std::move(details));
     }
 }
 

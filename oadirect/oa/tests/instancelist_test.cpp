@@ -32,11 +32,11 @@ TEST(InstanceList, NamesAndMastersAreMadeFromWhereTheRowSaysTheyLie)
     oa::InstanceDetails bus;
     bus.name = QStringLiteral("X<3:0>");
     bus.vectorDefIndex = 2;
-    list.append(row(0, InstanceNameKind::Stored, 1, inv));
-    list.append(row(1, InstanceNameKind::Automatic, 1, nand));
-    list.append(row(5, InstanceNameKind::Automatic, 42, inv)); // a reference may number it otherwise
-    list.append(row(6, InstanceNameKind::Own, 0, nand), &bus);
-    list.append(row(7, InstanceNameKind::Stored, 2, inv));
+    list.appendRow() = row(0, InstanceNameKind::Stored, 1, inv);
+    list.appendRow() = row(1, InstanceNameKind::Automatic, 1, nand);
+    list.appendRow() = row(5, InstanceNameKind::Automatic, 42, inv); // a reference may number it otherwise
+    list.setDetails(list.appendRow() = row(6, InstanceNameKind::Own, 0, nand), bus);
+    list.appendRow() = row(7, InstanceNameKind::Stored, 2, inv);
 
     const struct {
         QString name, cell;
@@ -55,7 +55,7 @@ TEST(InstanceList, ARowWithoutDetailsReadsAsARecordWithout)
 {
     oa::InstanceList list;
     list.addMaster({});
-    list.append(row(0, InstanceNameKind::Automatic, 0, 0));
+    list.appendRow() = row(0, InstanceNameKind::Automatic, 0, 0);
     const oa::InstRecord none;
     const oa::InstanceView view = list[0];
     EXPECT_EQ(view.isArray(), none.isArray);
