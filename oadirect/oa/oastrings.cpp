@@ -25,29 +25,41 @@ bool isAscii(const char* text, qsizetype length)
     return true;
 }
 
-// Calls `start(key)` for every text of the data: a byte that is not zero at
-// the start or after a zero byte. Eight bytes at a time, as the zero bytes of
-// a word can be found without a branch per byte.
-template <typename Start>
-void forEachTextStart(const char* data, qint64 length, Start start)
+constexpr qint64 kBlockBytes = 64;
+
+// The zero bytes of 64 bytes as the bits of a mask, byte i to bit i. Eight
+// bytes at a time: the top bit of each zero byte, without a branch per byte,
+// then those eight top bits gathered into one byte by a multiplication.
+quint64 zeroByteMask(const char* block)
 {
     constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
-    constexpr quint64 high = ~low7;
-    quint64 afterZero = 1; // whether the byte before the current word is zero (or there is none)
-    qint64 i = 0;
-    for (; i + 8 <= length; i += 8) {
-        const quint64 word = qFromLittleEndian<quint64>(data + i);
-        const quint64 zero = ~(((word & low7) + low7) | word | low7); // the top bit of each zero byte
-        quint64 starts = ~zero & high & ((zero << 8) | (afterZero << 7));
-        afterZero = zero >> 63;
-        for (; starts != 0; starts &= starts - 1)
-            start(i + (qCountTrailingZeroBits(starts) >> 3));
+    quint64 mask = 0;
+    for (int w = 0; w < 8; ++w) {
+        const quint64 word = qFromLittleEndian<quint64>(block + 8 * w);
+        const quint64 zero = ~(((word & low7) + low7) | word | low7);
+        mask |= (((zero >> 7) * 0x0102040810204080ull) >> 56) << (8 * w);
     }
-    for (; i < length; ++i) {
-        const bool zero = data[i] == 0;
-        if (!zero && afterZero)
-            start(i);
-        afterZero = zero;
+    return mask;
+}
+
+// Calls `starts(at, mask)` for each 64 bytes of the data, `at` being their
+// offset and bit i of `mask` telling whether byte at + i starts a text: a
+// byte that is not zero, at the start or after a zero byte.
+template <typename Starts>
+void forEachStartMask(const char* data, qint64 length, Starts starts)
+{
+    quint64 afterZero = 1; // whether the byte before the current block is zero (or there is none)
+    for (qint64 at = 0; at < length; at += kBlockBytes) {
+        quint64 zero;
+        if (length - at >= kBlockBytes) {
+            zero = zeroByteMask(data + at);
+        } else {
+            char last[kBlockBytes] = {}; // zero bytes past the end start no text
+            std::memcpy(last, data + at, size_t(length - at));
+            zero = zeroByteMask(last);
+        }
+        starts(at, ~zero & ((zero << 1) | afterZero));
+        afterZero = zero >> 63;
     }
 }
 
@@ -60,9 +72,12 @@ StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
     const char* data = m_bytes.constData() + start;
     // Counted first so that the keys are allocated once.
     qsizetype count = 0;
-    forEachTextStart(data, length, [&](qint64) { ++count; });
+    forEachStartMask(data, length, [&](qint64, quint64 mask) { count += qPopulationCount(mask); });
     m_keys.reserve(count);
-    forEachTextStart(data, length, [&](qint64 key) { m_keys.append(quint64(key)); });
+    forEachStartMask(data, length, [&](qint64 at, quint64 mask) {
+        for (; mask != 0; mask &= mask - 1)
+            m_keys.append(quint64(at + qCountTrailingZeroBits(mask)));
+    });
 }
 
 StringList::StringList(StringEntries entries)
