@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QPolygon>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -164,4 +165,6 @@ private:
     QHash<QString, Technology> techCache; // by file
     QHash<QString, QString> libPathCache;
     QHash<QString, std::shared_ptr<Master>> masterCache; // shared: a master stays where it is as others join
+    // The block every path and polygon is sent in, reused from shape to shape.
+    QPolygon outline;
 };

@@ -164,7 +164,7 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
                 name = sendDesign(loaded, masterFile, nameLib, inst.cellName(), inst.viewName(), masterLibPath, topLib);
         }
 
-        const QString trans = oa::orientDumpName(inst.orientation());
+        const QString& trans = OaReaderCommon::orientToTrans(inst.orientation());
         const QPoint origin = toPoint(inst.origin());
         const char* marker = "";
         if (inst.isArray() && inst.subType() == 0) {
@@ -225,7 +225,7 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
             sink.reportError(QObject::tr("via not decoded"), 1, via.name + QStringLiteral(": ") + via.decodeError);
             continue;
         }
-        const QString trans = oa::orientDumpName(via.orientation);
+        const QString& trans = OaReaderCommon::orientToTrans(via.orientation);
         const QPoint origin = toPoint(via.origin);
         if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
             const Master& master = masterOf(via.libName, via.cellName, via.viewName, libPath, false);

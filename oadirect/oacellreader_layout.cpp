@@ -143,8 +143,10 @@ QString OaCellReader::sendDesign(std::shared_ptr<oa::OaDatabase> database, const
     for (const oa::ShapeView shape : db.shapes()) {
         sendShape(shape);
         // Properties follow their shape, also one that sent nothing.
-        for (qsizetype i : shapeProps.value(quint32(shape.index())))
-            sink.addProperty(db.props()[i].name, db.props()[i].value);
+        const auto props = shapeProps.constFind(quint32(shape.index()));
+        if (props != shapeProps.cend())
+            for (qsizetype i : *props)
+                sink.addProperty(db.props()[i].name, db.props()[i].value);
     }
     sendPins(db.pins(), db.terms());
     loadBlockProps(db);
@@ -296,12 +298,12 @@ void OaCellReader::sendShape(const oa::ShapeView& shape)
     switch (shape.subType()) {
     case 0: // arc
     case 4: // line
-        sink.addPath(shapeOutline(shape), layer, datatype, 0, 0, 0, 0);
+        sink.addPath(shapeOutline(shape, outline), layer, datatype, 0, 0, 0, 0);
         break;
     case 1: // donut
     case 3: // ellipse
     case 7: // polygon
-        sink.addPolygon(shapeOutline(shape), layer, datatype);
+        sink.addPolygon(shapeOutline(shape, outline), layer, datatype);
         break;
     case 2: // dot
         sink.addBox(box.x1, box.y1, KorvaneText::boxSide(box.x1, box.x2), KorvaneText::boxSide(box.y1, box.y2),
@@ -309,7 +311,7 @@ void OaCellReader::sendShape(const oa::ShapeView& shape)
         break;
     case 5: // path
     case 6: // path segment
-        sink.addPath(shapeOutline(shape), layer, datatype,
+        sink.addPath(shapeOutline(shape, outline), layer, datatype,
                      shape.hasWidth() || shape.width() > 0 ? int(shape.width()) : derivedPathWidth(shape),
                      pathCaps(shape.pathStyle()), shape.beginExt(), shape.endExt());
         break;
@@ -321,7 +323,7 @@ void OaCellReader::sendShape(const oa::ShapeView& shape)
             const int presentation =
                 shape.hasAlignment() && shape.alignment() <= 8 ? OaReaderCommon::textPresentation(shape.alignment()) : -1;
             sink.addText(shape.text(), toPoint(shape.origin()), shape.height(), layer, datatype, presentation,
-                         oa::orientDumpName(shape.orientation()));
+                         OaReaderCommon::orientToTrans(shape.orientation()));
         } else if (sink.settings().debug) {
             std::printf("oadirect unsupported shape subtype %u\n", unsigned(shape.subType()));
         }

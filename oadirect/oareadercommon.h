@@ -49,7 +49,7 @@ oa::TableKinds dmDecodeKinds();
 int textPresentation(unsigned char alignment);
 unsigned char textAlignment(int presentation);
 // The transformation text of an orientation ("" for none, "R90", "M", ...).
-QString orientToTrans(unsigned char orientation);
+const QString& orientToTrans(unsigned char orientation);
 // The orientation of a transformation text, the inverse of orientToTrans: "M"
 // mirrors (twice cancels), "R" turns by the number up to the next letter;
 // turns add up and count modulo a full turn, so "R-90" is "R270" and "MR90"
@@ -76,6 +76,9 @@ oa::ObjBox cornerBox(int x0, int y0, int x1, int y1);
 oa::ObjBox estimatedTextBox(const QPoint& origin, int height, const QString& text, bool below);
 // The shape's own points, or the corners of its box when it stores none.
 QPolygon shapeOutline(const oa::ShapeView& shape);
+// The same written into `outline`, whose block is reused while nobody else
+// holds it: a layout read sends millions of outlines one after the other.
+const QPolygon& shapeOutline(const oa::ShapeView& shape, QPolygon& outline);
 
 // --- Connectivity lookups ----------------------------------------------------
 

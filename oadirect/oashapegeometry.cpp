@@ -62,9 +62,14 @@ unsigned char textAlignment(int presentation)
     return presentation >= 0 && presentation <= 10 ? alignment[presentation] : 0;
 }
 
-QString orientToTrans(unsigned char orientation)
+const QString& orientToTrans(unsigned char orientation)
 {
-    return oa::orientDumpName(orientation);
+    // Made once: every text and placement of a layout read sends one.
+    static const QString names[8] = {oa::orientDumpName(0), oa::orientDumpName(1), oa::orientDumpName(2),
+                                     oa::orientDumpName(3), oa::orientDumpName(4), oa::orientDumpName(5),
+                                     oa::orientDumpName(6), oa::orientDumpName(7)};
+    static const QString none;
+    return orientation < 8 ? names[orientation] : none;
 }
 
 unsigned char transToOrient(const QString& transform)
@@ -234,6 +239,26 @@ QPolygon boxPolygon(const oa::ObjBox& box)
 QPolygon shapeOutline(const oa::ShapeView& shape)
 {
     return shape.points().isEmpty() ? boxPolygon(shape.bbox()) : toPolygon(shape.points());
+}
+
+const QPolygon& shapeOutline(const oa::ShapeView& shape, QPolygon& outline)
+{
+    const oa::PointSpan points = shape.points();
+    if (points.isEmpty()) {
+        const oa::ObjBox& box = shape.bbox();
+        outline.resize(4);
+        QPoint* to = outline.data();
+        to[0] = {box.x1, box.y1};
+        to[1] = {box.x2, box.y1};
+        to[2] = {box.x2, box.y2};
+        to[3] = {box.x1, box.y2};
+        return outline;
+    }
+    outline.resize(points.size());
+    QPoint* to = outline.data();
+    for (const oa::ObjPoint& p : points)
+        *to++ = toPoint(p);
+    return outline;
 }
 
 } // namespace OaReaderCommon

@@ -71,12 +71,6 @@ QString portType(unsigned signalType, unsigned termType)
     return signalType == Signal ? QStringLiteral("digitalInOut") : QString();
 }
 
-int clampLayer(quint32 number, int limit)
-{
-    // Compared as unsigned: a number read as negative is out of range.
-    return limit > 0 && number < quint32(limit) ? int(number) : 0;
-}
-
 int boxSide(qint32 from, qint32 to)
 {
     const qint64 side = qint64(to) - from;

@@ -32,7 +32,12 @@ QString portType(unsigned signalType, unsigned termType);
 
 // A layer or purpose number as Korvane takes it: those at or beyond Korvane's
 // limit, and all of them when it has none, arrive as 0.
-int clampLayer(quint32 number, int limit);
+// Inline: a layout read clamps two numbers for every shape.
+inline int clampLayer(quint32 number, int limit)
+{
+    // Compared as unsigned: a number read as negative is out of range.
+    return limit > 0 && number < quint32(limit) ? int(number) : 0;
+}
 
 // The side of a box from one edge to the other, never below one unit and
 // never beyond what an int holds, whatever edges a damaged file gives.

@@ -226,6 +226,44 @@ TEST(OaTextPlacement, OutlinesPaths)
         EXPECT_EQ(points(pathToPolygon(c.centre, c.width)), c.outline) << c.what;
 }
 
+TEST(OaTextPlacement, OutlinesShapesIntoOneReusedBlock)
+{
+    // One after the other into the same block, as a layout read sends them:
+    // longer and shorter outlines, and boxes without points of their own.
+    const struct {
+        const char* what;
+        QList<oa::ObjPoint> points;
+        oa::ObjBox box;
+        const char* outline;
+    } cases[] = {
+        {"five points", {{0, 0}, {10, 0}, {10, 5}, {5, 8}, {0, 5}}, {0, 0, 10, 8}, "(0,0)(10,0)(10,5)(5,8)(0,5)"},
+        {"fewer points than before", {{1, 2}, {3, 4}}, {1, 2, 3, 4}, "(1,2)(3,4)"},
+        {"no points: the box's corners", {}, {-5, -6, 7, 8}, "(-5,-6)(7,-6)(7,8)(-5,8)"},
+        {"more points again", {{9, 9}, {8, 8}, {7, 7}, {6, 6}, {5, 5}, {4, 4}}, {4, 4, 9, 9},
+         "(9,9)(8,8)(7,7)(6,6)(5,5)(4,4)"},
+    };
+    oa::ShapeList shapes;
+    for (const auto& c : cases) {
+        oa::ShapeRecord record;
+        record.subType = 7;
+        record.bbox = c.box;
+        record.points = c.points;
+        shapes.append(record);
+    }
+    QPolygon block;
+    QPolygon kept; // what a receiver holds on to stays as it was sent
+    std::string keptOutline;
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        const QPolygon& outline = shapeOutline(shapes[i], block);
+        EXPECT_EQ(&outline, &block) << cases[i].what;
+        EXPECT_EQ(points(outline), cases[i].outline) << cases[i].what;
+        EXPECT_EQ(points(shapeOutline(shapes[i])), cases[i].outline) << cases[i].what;
+        EXPECT_EQ(points(kept), keptOutline) << cases[i].what;
+        kept = outline;
+        keptOutline = cases[i].outline;
+    }
+}
+
 TEST(OaTextPlacement, EstimatesTextBoxes)
 {
     const struct {
