@@ -141,7 +141,7 @@ TEST(WriteConvert, ConnectivityComesBackWhole)
     oa::WriteConnectivity c;
     c.nets = {{"a"}, {"b"}};
     c.terms = {{"B", 3, 1, 1}, {"free", 3, 0, -1}};
-    c.instTerms = {{0, 0, 0, 2, true}, {0, 1, 1, 1, false}};
+    c.instTerms = {{0, 0, 0, 2, true, {}}, {0, 1, 1, 1, false, {}}};
     oa::OaDatabase original;
     ASSERT_TRUE(original.loadData(
         oa::buildGeneralDesignImage("top", {box(3)}, {instance("I0", 0), vector, bit}, c, kClock, false)));

@@ -96,7 +96,8 @@ TEST(WriteDatabase, InputChecks)
     onNet.netIndex = 1;
     onPin.pinIndex = 3;
     auto property = [](qint32 kind, qint32 index, quint8 type = oa::WritePropType::Integer) {
-        oa::WritePropRecord p{"w"};
+        oa::WritePropRecord p;
+        p.name = QStringLiteral("w");
         p.valueType = type;
         p.ownerKind = kind;
         p.ownerIndex = index;
@@ -125,10 +126,10 @@ TEST(WriteDatabase, InputChecks)
         {"pin of a missing terminal", {}, {}, breaking([](auto& c) { c.pins.append({"q", 1}); }),
             "pin 1 refers to missing terminal 1 (the design has 1)"},
         {"instance terminal of a missing instance", {}, {instance("l", "c", "v")},
-            breaking([](auto& c) { c.instTerms = {{0, 0, -1}, {1, 0, -1}}; }),
+            breaking([](auto& c) { c.instTerms = {{0, 0, -1, 0, false, {}}, {1, 0, -1, 0, false, {}}}; }),
             "instance terminal 1 refers to missing instance 1 (the design has 1)"},
         {"instance terminal on a missing net", {}, {instance("l", "c", "v")},
-            breaking([](auto& c) { c.instTerms = {{0, 2, -1}}; }),
+            breaking([](auto& c) { c.instTerms = {{0, 2, -1, 0, false, {}}}; }),
             "instance terminal 0 refers to missing net 2 (the design has 1)"},
         {"property of a missing instance", {}, {instance("l", "c", "v")},
             breaking([&](auto& c) { c.props = {property(18, 1), property(18, 2)}; }),
@@ -237,7 +238,8 @@ TEST(WriteDatabase, ChoosesTheFileForm)
     // A cell property file (properties only) takes the general file; so do
     // boxes on one pair with one property.
     oa::WriteConnectivity props;
-    props.props.append(oa::WritePropRecord{"a"});
+    props.props.append(oa::WritePropRecord());
+    props.props.last().name = QStringLiteral("a");
     for (const auto& shapes : {QList<WriteShapeRecord>{}, QList<WriteShapeRecord>{shape(Kind::Box)}}) {
         oa::OaWriteDatabase w = writer();
         ASSERT_TRUE(w.saveLayoutDesignWithShapes(dir.filePath("data.dm"), "data", shapes, {}, props));

@@ -76,7 +76,8 @@ struct Schematic {
         c.terms.append({"", 3, 2, 0});
         c.pins = {{"T0", 0}, {"top", 1}, {"", 2}, {"P7", 7}, {"loose", -1}};
         insts = {inst("M0", "nmos", {100, 200}, 1), inst("", "pmos", {-300, 50}, 6), inst("M2", "nmos", {0, -40})};
-        c.instTerms = {{0, 0, -1}, {1, 3, 2}, {2, 0, 0}, {1, -1, -1}, {2, 0, -1}};
+        c.instTerms = {{0, 0, -1, 0, false, {}}, {1, 3, 2, 0, false, {}}, {2, 0, 0, 0, false, {}}, {1, -1, -1, 0, false, {}},
+                       {2, 0, -1, 0, false, {}}};
         WritePropRecord i = prop("m", oa::WritePropType::Integer, 18, 1);
         i.intValue = -7;
         WritePropRecord s = prop("model", oa::WritePropType::String, 18, 3);
