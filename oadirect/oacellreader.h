@@ -140,8 +140,9 @@ private:
     // the library its data.dm names as "techLibName" (missing when lib.defs
     // does not define it with a tech.db that loads), with its references.
     TechnologyChain libraryTechnology(const QString& libPath);
-    // The library a library's data.dm names as "techLibName", or empty.
-    static QString techLibNameOf(const QString& libDir);
+    // The library a library's data.dm names as "techLibName", or empty; read
+    // once a read for each library.
+    QString techLibNameOf(const QString& libDir);
     // "referenced technology not found", once a read for each technology.
     void reportMissingTechnologies(const QString& library, const QStringList& missing);
     // A tech.db file loaded and decoded once a read; null when it does not
@@ -158,12 +159,13 @@ private:
     QSet<QString> reportedMissingLibraries;
     QSet<QString> reportedMissingTechnologies;
 
-    // What one read has already looked up: each library's units and
-    // technology, each master's file, evaluator and defaults. Files do not
+    // What one read has already looked up: each library's units, technology
+    // and named technology library, each master's file, evaluator and defaults. Files do not
     // change during a read, so this only saves loading them again.
     QHash<QString, Units> unitsCache;
     QHash<QString, Technology> techCache; // by file
     QHash<QString, QString> libPathCache;
+    QHash<QString, QString> techLibNameCache; // by library directory
     QHash<QString, std::shared_ptr<Master>> masterCache; // shared: a master stays where it is as others join
     // The block every path and polygon is sent in, reused from shape to shape.
     QPolygon outline;
