@@ -47,6 +47,8 @@ int SignalRecorder::attach(QObject* source)
             m_signals.push_back(method);
             m_names.push_back(QString::fromLatin1(method.name()));
             m_counts.push_back(0);
+            m_hooked.push_back(std::any_of(m_hooks.begin(), m_hooks.end(),
+                                           [&](const auto& h) { return h.first == m_names.back(); }));
             ++connected;
         }
     }
@@ -56,6 +58,9 @@ int SignalRecorder::attach(QObject* source)
 void SignalRecorder::onSignal(const QString& name, Hook hook)
 {
     m_hooks.emplace_back(name, std::move(hook));
+    for (size_t i = 0; i < m_names.size(); ++i)
+        if (m_names[i] == name)
+            m_hooked[i] = true;
 }
 
 int SignalRecorder::count(const QString& name) const
@@ -85,14 +90,13 @@ int SignalRecorder::qt_metacall(QMetaObject::Call call, int id, void** argv)
 
 void SignalRecorder::record(size_t slot, void** argv)
 {
+    ++m_total;
+    ++m_counts[slot];
+    if (!m_recording && !m_hooked[slot])
+        return;
     // Copies: a hook may attach another source.
     const QMetaMethod signal = m_signals[slot];
     const QString name = m_names[slot];
-    ++m_total;
-    ++m_counts[slot];
-    const bool hooked = std::any_of(m_hooks.begin(), m_hooks.end(), [&](const auto& h) { return h.first == name; });
-    if (!m_recording && !hooked)
-        return;
     QVariantList args;
     args.reserve(signal.parameterCount());
     for (int p = 0; p < signal.parameterCount(); ++p)

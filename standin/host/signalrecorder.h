@@ -44,11 +44,13 @@ public:
 private:
     void record(size_t slot, void** argv);
 
-    // Indexed by our dynamic slot number: the signal, its name (made once, so
-    // that an emission with recording off costs little) and its emissions.
+    // Indexed by our dynamic slot number: the signal, its name, its emissions
+    // and whether a hook runs on it, so that an emission with recording off
+    // and no hook costs a count.
     std::vector<QMetaMethod> m_signals;
     std::vector<QString> m_names;
     std::vector<int> m_counts;
+    std::vector<bool> m_hooked;
     std::vector<std::pair<QString, Hook>> m_hooks;
     QStringList m_transcript;
     int m_total = 0;

@@ -78,6 +78,38 @@ TEST(SignalRecorder, HookAnswersDuringTheEmission)
               (QStringList{QStringLiteral("askExists(\"known\")"), QStringLiteral("askExists(\"other\")")}));
 }
 
+TEST(SignalRecorder, HooksRunWithRecordingOff)
+{
+    // A benchmark's host keeps no transcript but still answers: its hooks
+    // run whether they were set before or after the plug-in was attached,
+    // and only on their own signal.
+    for (const bool hookFirst : {true, false}) {
+        PluginHandle handle;
+        kvTestIface* plugin = loadTestPlugin(handle);
+        ASSERT_NE(plugin, nullptr);
+        SignalRecorder recorder;
+        recorder.setRecording(false);
+        int texts = 0;
+        const auto hook = [&] {
+            recorder.onSignal(QStringLiteral("askExists"), [plugin](const QVariantList& args) {
+                plugin->setAnswer(args.value(0).toString() == QLatin1String("known"));
+            });
+            recorder.onSignal(QStringLiteral("textSignal"), [&texts](const QVariantList&) { ++texts; });
+        };
+        if (hookFirst)
+            hook();
+        recorder.attach(handle.root());
+        if (!hookFirst)
+            hook();
+        EXPECT_TRUE(plugin->ask(QStringLiteral("known"))) << hookFirst;
+        EXPECT_FALSE(plugin->ask(QStringLiteral("other"))) << hookFirst;
+        plugin->emitAll();
+        EXPECT_EQ(texts, 1) << hookFirst;
+        EXPECT_TRUE(recorder.transcript().isEmpty()) << hookFirst;
+        EXPECT_EQ(recorder.total(), 5) << hookFirst;
+    }
+}
+
 TEST(SignalRecorder, EmissionFromAnotherThreadArrivesOnRecorderThread)
 {
     PluginHandle handle;
