@@ -334,8 +334,9 @@ TEST_F(DrawingAndLayers, GetViewHandsKorvaneOnlyStorageItMayWriteInto)
         EXPECT_EQ(exec(QStringLiteral("d.getView(%1)").arg(QLatin1String(c.arguments))),
                   refused ? QStringLiteral("TypeError") : QString());
         EXPECT_EQ(calls().size(), refused ? 0 : 1);
-        if (!refused)
+        if (!refused) {
             EXPECT_EQ(eval(QStringLiteral("repr(%1)").arg(QLatin1String(c.readBack))).cast<std::string>(), c.expected);
+        }
     }
 
     world();
