@@ -5,8 +5,9 @@
 #include "oatabledecoder.h"
 #include "oatextviewmap.h"
 
+#include <algorithm>
 #include <map>
-#include <set>
+#include <vector>
 
 namespace oa {
 
@@ -31,7 +32,23 @@ public:
             if (defs[i].defaultName.isEmpty() || type == 0)
                 continue;
             if (m_byDefault.insert(defs[i].defaultName, {i, type}))
-                m_lengths.insert(defs[i].defaultName.size());
+                m_lengths.push_back(defs[i].defaultName.size());
+        }
+        std::sort(m_lengths.begin(), m_lengths.end());
+        m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
+    }
+
+    // Starts loading what sigTypeFor(netName) will look at first.
+    void prefetch(const QString& netName) const
+    {
+        TextHash prefixHash;
+        qsizetype hashed = 0;
+        for (qsizetype length : m_lengths) {
+            if (length > netName.size())
+                break;
+            for (; hashed < length; ++hashed)
+                prefixHash.add(netName[hashed].unicode());
+            m_byDefault.prefetch(prefixHash.value());
         }
     }
 
@@ -69,7 +86,7 @@ private:
     }
 
     TextViewMap<std::pair<qsizetype, quint8>> m_byDefault; // default name -> first typed definition
-    std::set<qsizetype> m_lengths;                         // ascending
+    std::vector<qsizetype> m_lengths;                      // ascending, each once
 };
 
 constexpr quint32 kMaxSigType = 9;
@@ -236,16 +253,42 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         if (mem.object < table.rows)
             globalNets[mem.object] = true;
 
-    // Views of the names of the nets kept from this table (their texts stay
-    // where they are while the list grows).
-    TextViewMap<bool> seen(table.rows);
-    lists.nets.reserve(lists.nets.size() + table.rows);
+    // Each live row's name and its hash first, so that the look-ups below
+    // can start loading their slots some rows ahead: in a large table every
+    // look-up is a cache miss.
+    struct NamedRow {
+        quint32 row;
+        QString name;
+        size_t hash;
+    };
+    std::vector<NamedRow> named;
+    named.reserve(table.rows);
     for (quint32 i : liveRows(table)) {
+        QString name = lookupLocalNameRef(refAt(nameRefs, i));
+        if (name.isEmpty())
+            name = QStringLiteral("N__%1").arg(i + 1);
+        const size_t hash = TextHash::of(name);
+        named.push_back({i, std::move(name), hash});
+    }
+
+    // Views of the names of the nets kept from this table (their texts stay
+    // where they are while they move into the list).
+    constexpr size_t kAhead = 16;
+    TextViewMap<bool> seen(table.rows);
+    lists.nets.reserve(lists.nets.size() + qsizetype(named.size()));
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (k + kAhead < named.size()) {
+            seen.prefetch(named[k + kAhead].hash);
+            connectDefTypes.prefetch(named[k + kAhead].name);
+        }
+        NamedRow& row = named[k];
+        // A repeated name within one table is the same net stored again.
+        if (!seen.insert(row.name, row.hash, true))
+            continue;
+        const quint32 i = row.row;
         NetRecord net;
         net.index = i + 1;
-        net.name = lookupLocalNameRef(refAt(nameRefs, i));
-        if (net.name.isEmpty())
-            net.name = QStringLiteral("N__%1").arg(net.index);
+        net.name = std::move(row.name);
         quint16 flags = 0;
         table.readFlags(i, flags);
         net.subType = flags != 0 ? quint8(flags & 3) : 3;
@@ -255,9 +298,6 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         if (net.sigType == 0)
             net.sigType = connectDefTypes.sigTypeFor(net.name);
         net.isGlobal = globalNets[i];
-        // A repeated name within one table is the same net stored again.
-        if (!seen.insert(net.name, true))
-            continue;
         net.firstTerm = refAt(firstTerms, i);
         lists.nets.append(std::move(net));
     }

@@ -233,20 +233,6 @@ QList<quint32> OaTableDecoder::readStringRefs(const OaTable& table, quint64 memb
     return list;
 }
 
-QList<quint32> OaTableDecoder::liveRows(const OaTable& table) const
-{
-    // A table keeps the slots of deleted objects, with their old names and
-    // links: they are not objects any more.
-    QList<quint32> rows;
-    rows.reserve(table.rows);
-    for (quint32 i = 0; i < table.rows; ++i) {
-        quint16 flags = 0;
-        if (!table.readFlags(i, flags) || flags != kDeletedRow)
-            rows.append(i);
-    }
-    return rows;
-}
-
 // ---- names -----------------------------------------------------------------
 
 void OaTableDecoder::parseNameTbl()

@@ -46,6 +46,41 @@ struct OaTable {
 // technology's pseudo purposes carry bit 15 beside other flags, and live).
 constexpr quint16 kDeletedRow = 0x8000;
 
+// Rows 0 to rows - 1 of a table except the slots of deleted objects, walked
+// in place: a table keeps those slots, with their old names and links, but
+// they are not objects any more.
+class LiveRows {
+public:
+    class Iterator {
+    public:
+        Iterator(const OaTable& table, quint32 row) : m_table(table), m_row(row) { skipDeleted(); }
+        quint32 operator*() const { return m_row; }
+        Iterator& operator++()
+        {
+            ++m_row;
+            skipDeleted();
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_row != other.m_row; }
+
+    private:
+        void skipDeleted()
+        {
+            while (m_row < m_table.rows && m_row < quint32(m_table.flags.size()) && m_table.flags[m_row] == kDeletedRow)
+                ++m_row;
+        }
+        const OaTable& m_table;
+        quint32 m_row;
+    };
+
+    explicit LiveRows(const OaTable& table) : m_table(table) {}
+    Iterator begin() const { return Iterator(m_table, 0); }
+    Iterator end() const { return Iterator(m_table, m_table.rows); }
+
+private:
+    const OaTable& m_table;
+};
+
 // Entry `row` of a column list, or kNoRef when the list is shorter.
 inline quint32 refAt(const QList<quint32>& list, quint32 row)
 {
@@ -134,8 +169,7 @@ private:
     QList<quint32> readRefs(const OaTable& table, quint64 member) const;
     QList<quint32> readStored(const OaTable& table, quint64 member) const;
     QList<quint32> readStringRefs(const OaTable& table, quint64 member) const;
-    // Rows 0 to rows - 1 except the slots of deleted objects.
-    QList<quint32> liveRows(const OaTable& table) const;
+    static LiveRows liveRows(const OaTable& table) { return LiveRows(table); }
     QString nameWithFallback(quint32 key) const; // exact key, else the flexible lookup
 
     // ---- properties and parameters (oatableprops.cpp) ----

@@ -39,19 +39,23 @@ private:
 template <typename Value>
 class TextViewMap {
 public:
-    explicit TextViewMap(size_t expected = 0) { m_slots.resize(capacityFor(expected)); }
+    explicit TextViewMap(size_t expected = 0) : m_slots(capacityFor(expected)) { m_entries.reserve(expected); }
 
     // Adds `key` with `value` unless the map holds it; true when added.
-    bool insert(QStringView key, Value value)
+    bool insert(QStringView key, Value value) { return insert(key, TextHash::of(key), std::move(value)); }
+    // As above, `hash` being TextHash::of(key).
+    bool insert(QStringView key, size_t hash, Value value)
     {
         const std::u16string_view text = view(key);
-        const size_t hash = TextHash::of(key);
-        if (m_slots[slotOf(text, hash)].used)
+        size_t at = slotOf(text, hash);
+        if (m_slots[at].tag != 0)
             return false;
-        if (2 * (m_count + 1) > m_slots.size())
+        if (2 * (m_entries.size() + 1) > m_slots.size()) {
             grow();
-        m_slots[slotOf(text, hash)] = {text, hash, true, std::move(value)};
-        ++m_count;
+            at = emptySlotFor(hash);
+        }
+        m_slots[at] = {tagOf(hash), quint32(m_entries.size())};
+        m_entries.push_back({text, hash, std::move(value)});
         return true;
     }
 
@@ -59,21 +63,34 @@ public:
     const Value* find(QStringView key, size_t hash) const
     {
         const Slot& slot = m_slots[slotOf(view(key), hash)];
-        return slot.used ? &slot.value : nullptr;
+        return slot.tag != 0 ? &m_entries[slot.entry].value : nullptr;
     }
 
+    // Starts loading the slot a look-up of a text with `hash` probes first:
+    // in a large map that is a cache miss, which a caller that knows its
+    // texts ahead lets overlap with other work.
+    void prefetch(size_t hash) const { __builtin_prefetch(&m_slots[firstSlot(hash)]); }
+
 private:
+    // A probed slot holds only a tag of the hash and where the entry is, so
+    // that a probe touches 8 bytes and a large map's slots stay in cache.
     struct Slot {
+        quint32 tag = 0; // 0: empty
+        quint32 entry = 0;
+    };
+    struct Entry {
         std::u16string_view key;
-        size_t hash = 0;
-        bool used = false;
-        Value value{};
+        size_t hash;
+        Value value;
     };
 
     static std::u16string_view view(QStringView text)
     {
         return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
     }
+
+    // The hash's low half, never 0 (the empty slot's tag).
+    static quint32 tagOf(size_t hash) { return quint32(hash) | 1u; }
 
     // At most half the slots used, a power of two, at least 16.
     static size_t capacityFor(size_t count)
@@ -91,24 +108,39 @@ private:
     size_t slotOf(std::u16string_view text, size_t hash) const
     {
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = size_t((hash * 0x9e3779b97f4a7c15u) >> 32) & mask;; i = (i + 1) & mask) {
+        const quint32 tag = tagOf(hash);
+        for (size_t i = firstSlot(hash);; i = (i + 1) & mask) {
             const Slot& slot = m_slots[i];
-            if (!slot.used || (slot.hash == hash && slot.key == text))
+            if (slot.tag == 0)
                 return i;
+            if (slot.tag == tag) {
+                const Entry& entry = m_entries[slot.entry];
+                if (entry.hash == hash && entry.key == text)
+                    return i;
+            }
         }
+    }
+
+    size_t firstSlot(size_t hash) const { return size_t((hash * 0x9e3779b97f4a7c15u) >> 32) & (m_slots.size() - 1); }
+
+    // The first empty slot from where `hash` starts, for a text known to be absent.
+    size_t emptySlotFor(size_t hash) const
+    {
+        size_t i = firstSlot(hash);
+        while (m_slots[i].tag != 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        return i;
     }
 
     void grow()
     {
-        std::vector<Slot> old(2 * m_slots.size());
-        old.swap(m_slots);
-        for (Slot& slot : old)
-            if (slot.used)
-                m_slots[slotOf(slot.key, slot.hash)] = std::move(slot);
+        m_slots.assign(2 * m_slots.size(), Slot());
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_slots[emptySlotFor(m_entries[i].hash)] = {tagOf(m_entries[i].hash), quint32(i)};
     }
 
     std::vector<Slot> m_slots;
-    size_t m_count = 0;
+    std::vector<Entry> m_entries; // in the order they were added
 };
 
 } // namespace oa
