@@ -48,12 +48,12 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
     lists = TableLists();
     m_nameTable.clear();
     m_nameKinds = NameTableKinds();
-    m_moduleByIndex.clear();
+    m_moduleByIndex = IdMap();
     m_tocs.clear();
     m_valueCache.clear();
     m_layerLookup = TechNameLookup();
     m_purposeLookup = TechNameLookup();
-    m_physicalLayerNumbers.clear();
+    m_physicalLayerNumbers = IdMap();
     m_shapePointsPrepared = false;
 
     m_data = data;
@@ -308,9 +308,9 @@ QString OaTableDecoder::moduleNameForIndex(quint32 ref) const
 {
     if (ref == kNoRef)
         return QString();
-    const auto it = m_moduleByIndex.constFind(ref + 1);
-    if (it != m_moduleByIndex.cend())
-        return lists.modules[*it].name;
+    const quint32 module = m_moduleByIndex.find(ref + 1);
+    if (module != IdMap::kAbsent)
+        return lists.modules[module].name;
     return QStringLiteral("M__%1").arg(quint64(ref) + 1);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oabusnames.h"
+#include "oaidmap.h"
 #include "oanestedtable.h"
 #include "oashapedecoder.h"
 #include "oastringcache.h"
@@ -12,7 +13,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSet>
 
 #include <map>
 
@@ -255,13 +255,14 @@ private:
     mutable std::map<std::pair<qint64, qint64>, ParsedToc> m_tocs; // by table start and end
     QList<quint32> m_nameTable;
     NameTableKinds m_nameKinds; // slot kinds and bus names
-    QHash<quint32, qsizetype> m_moduleByIndex; // module `index` -> first position in lists.modules
-    QHash<quint8, ValueSubColCache> m_valueCache;
+    IdMap m_moduleByIndex; // module `index` -> first position in lists.modules
+    std::map<quint8, ValueSubColCache> m_valueCache; // by value type: a few
+
     // Layer and purpose lookups by index and number, rebuilt where the lists
     // they index are complete for the step that uses them.
     TechNameLookup m_layerLookup;
     TechNameLookup m_purposeLookup;
-    QSet<quint32> m_physicalLayerNumbers;
+    IdMap m_physicalLayerNumbers; // as keys
     OaShapeDecoder m_shapePoints; // reads boundaries' stored points
     bool m_shapePointsPrepared = false;
     void refreshTechLookups();

@@ -54,8 +54,7 @@ void OaTableDecoder::decodeModuleTable(const FileTocEntry& entry)
         module.origName = lookupNameRef(refAt(origNames, i));
         module.timeStamp = valueAt(timeStamps, i, 0);
         module.origTimeStamp = valueAt(origTimeStamps, i, 0);
-        if (!m_moduleByIndex.contains(module.index))
-            m_moduleByIndex.insert(module.index, lists.modules.size());
+        m_moduleByIndex.insert(module.index, quint32(lists.modules.size()));
         lists.modules.append(std::move(module));
     }
 }

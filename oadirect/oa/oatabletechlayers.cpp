@@ -21,9 +21,9 @@ void OaTableDecoder::refreshTechLookups()
 {
     m_layerLookup = TechNameLookup(lists.techLayers);
     m_purposeLookup = TechNameLookup(lists.techPurposes);
-    m_physicalLayerNumbers.clear();
+    m_physicalLayerNumbers = IdMap(size_t(lists.techPhysicalLayers.size()));
     for (const TechPhysicalLayerRecord& layer : lists.techPhysicalLayers)
-        m_physicalLayerNumbers.insert(layer.layerNumber);
+        m_physicalLayerNumbers.insert(layer.layerNumber, 0);
 }
 
 unsigned int OaTableDecoder::resolveTechLayerNum(unsigned int ref) const

@@ -5,6 +5,7 @@
 // columns describe themselves only loosely, so the arrays inside are found by
 // scanning for index-table headers and keeping the most plausible candidate.
 
+#include "oaidmap.h"
 #include "oatabledecoder.h"
 #include "oatextviewmap.h"
 
@@ -177,9 +178,10 @@ void OaTableDecoder::fillTechValuePayloads(qint64 tableStart, qint64 tableEnd, c
 
 QString OaTableDecoder::formatTechValuePayload(quint8 subType, quint32 slot) const
 {
-    const auto cache = m_valueCache.constFind(subType);
-    if (slot == kNoRef || cache == m_valueCache.cend())
+    const auto found = m_valueCache.find(subType);
+    if (slot == kNoRef || found == m_valueCache.cend())
         return QString();
+    const ValueSubColCache* cache = &found->second;
     const quint64 n = quint64(slot) + 1;
     const qsizetype s = qsizetype(slot);
     switch (subType) {
@@ -367,40 +369,42 @@ void OaTableDecoder::applyTechLayerConstraints()
     // kind is found once (a later definition of the same index replaces an
     // earlier one), and rows of other definitions are passed over unread.
     enum class Rule : quint8 { None, Width, Spacing };
-    QHash<quint32, Rule> ruleOfDefinition;
-    for (const TechNameRecord& def : lists.techNamesByType.value(7)) { // ConstraintDef
+    const QList<TechNameRecord> defs = lists.techNamesByType.value(7); // ConstraintDef
+    IdMap ruleOfDefinition(size_t(defs.size()));
+    for (const TechNameRecord& def : defs) {
         Rule rule = Rule::None;
         if (def.name.contains(QLatin1String("minWidth"), Qt::CaseInsensitive))
             rule = Rule::Width;
         else if (def.name.contains(QLatin1String("minSpacing"), Qt::CaseInsensitive)
             || def.name.contains(QLatin1String("MinSpace"), Qt::CaseInsensitive))
             rule = Rule::Spacing;
-        ruleOfDefinition.insert(def.index, rule);
+        ruleOfDefinition.set(def.index, quint32(rule));
     }
-    QHash<quint32, qsizetype> valueByIndex;
-    for (qsizetype i = lists.techValues.size() - 1; i >= 0; --i)
-        valueByIndex.insert(lists.techValues[i].index, i);
+    IdMap valueByIndex(size_t(lists.techValues.size())); // the first value of each index
+    for (qsizetype i = 0; i < lists.techValues.size(); ++i)
+        valueByIndex.insert(lists.techValues[i].index, quint32(i));
     // The first layer of each name; the names stay in place while it is used.
     TextViewMap<quint32> layerByName(size_t(lists.techPhysicalLayers.size()));
     for (const TechPhysicalLayerRecord& layer : lists.techPhysicalLayers)
         layerByName.insert(layer.name, layer.layerNumber);
 
-    QHash<quint32, qint32> widths;
-    QHash<quint32, qint32> spacings;
+    IdMap widths; // layer number -> the last width rule's amount
+    IdMap spacings;
     for (const TechConstraintRecord& constraint : lists.techConstraints) {
         // The rule's references are matched against the 1-based row ids.
         if (constraint.defRef == kNoRef || constraint.valueRef == 0 || constraint.valueRef == kNoRef)
             continue;
-        const Rule rule = ruleOfDefinition.value(constraint.defRef, Rule::None);
+        const quint32 ruleFound = ruleOfDefinition.find(constraint.defRef);
+        const Rule rule = ruleFound == IdMap::kAbsent ? Rule::None : Rule(ruleFound);
         if (rule == Rule::None)
             continue;
         const quint32* layer = layerByName.find(constraint.name, TextHash::of(constraint.name));
         if (!layer || *layer == 0)
             continue;
         QString text;
-        const auto value = valueByIndex.constFind(constraint.valueRef);
-        if (value != valueByIndex.cend()) {
-            const TechValueRecord& record = lists.techValues[*value];
+        const quint32 value = valueByIndex.find(constraint.valueRef);
+        if (value != IdMap::kAbsent) {
+            const TechValueRecord& record = lists.techValues[value];
             text = formatTechValuePayload(record.subType, constraint.valueRef - 1);
             if (text.isEmpty())
                 text = record.text;
@@ -409,11 +413,15 @@ void OaTableDecoder::applyTechLayerConstraints()
         const qint32 amount = text.toInt(&ok, 10);
         if (!ok || amount <= 0)
             continue;
-        (rule == Rule::Width ? widths : spacings).insert(*layer, amount);
+        (rule == Rule::Width ? widths : spacings).set(*layer, quint32(amount));
     }
     for (TechPhysicalLayerRecord& layer : lists.techPhysicalLayers) {
-        layer.minWidth = widths.value(layer.layerNumber, layer.minWidth);
-        layer.minSpacing = spacings.value(layer.layerNumber, layer.minSpacing);
+        const quint32 width = widths.find(layer.layerNumber);
+        const quint32 spacing = spacings.find(layer.layerNumber);
+        if (width != IdMap::kAbsent)
+            layer.minWidth = qint32(width);
+        if (spacing != IdMap::kAbsent)
+            layer.minSpacing = qint32(spacing);
     }
 }
 

@@ -1,37 +1,32 @@
 #include "oatechlookup.h"
 
-#include <limits>
-
 namespace oa {
 
 TechNameLookup::TechNameLookup(const QList<TechNameRecord>& list)
-    : m_list(&list)
+    : m_list(&list), m_byIndex(size_t(list.size())), m_byNumber(size_t(list.size()))
 {
-    m_byIndex.reserve(list.size());
-    m_byNumber.reserve(list.size());
-    for (qsizetype i = list.size() - 1; i >= 0; --i) { // backwards: the first match stays
-        m_byIndex.insert(list[i].index, i);
-        m_byNumber.insert(quint32(list[i].number), i);
+    for (qsizetype i = 0; i < list.size(); ++i) { // the first match stays
+        m_byIndex.insert(list[i].index, quint32(i));
+        m_byNumber.insert(quint32(list[i].number), quint32(i));
     }
 }
 
 const TechNameRecord* TechNameLookup::byIndex(quint32 index) const
 {
-    const auto it = m_byIndex.constFind(index);
-    return it == m_byIndex.cend() ? nullptr : &m_list->at(*it);
+    const quint32 at = m_byIndex.find(index);
+    return at == IdMap::kAbsent ? nullptr : &m_list->at(at);
 }
 
 const TechNameRecord* TechNameLookup::byNumber(quint32 number) const
 {
-    const auto it = m_byNumber.constFind(number);
-    return it == m_byNumber.cend() ? nullptr : &m_list->at(*it);
+    const quint32 at = m_byNumber.find(number);
+    return at == IdMap::kAbsent ? nullptr : &m_list->at(at);
 }
 
 const TechNameRecord* TechNameLookup::byNumberOrIndex(quint32 value) const
 {
-    const qsizetype none = std::numeric_limits<qsizetype>::max();
-    const qsizetype first = qMin(m_byIndex.value(value, none), m_byNumber.value(value, none));
-    return first == none ? nullptr : &m_list->at(first);
+    const quint32 first = qMin(m_byIndex.find(value), m_byNumber.find(value));
+    return first == IdMap::kAbsent ? nullptr : &m_list->at(first);
 }
 
 } // namespace oa

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "oaidmap.h"
 #include "oatechrecords.h"
 
-#include <QHash>
 #include <QList>
 
 namespace oa {
@@ -22,8 +22,8 @@ public:
 
 private:
     const QList<TechNameRecord>* m_list = nullptr;
-    QHash<quint32, qsizetype> m_byIndex;
-    QHash<quint32, qsizetype> m_byNumber;
+    IdMap m_byIndex;  // index -> position in the list
+    IdMap m_byNumber; // number -> position in the list
 };
 
 } // namespace oa

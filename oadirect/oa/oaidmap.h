@@ -1,0 +1,88 @@
+#pragma once
+
+// A map from 32-bit keys (row ids, layer numbers, value ids) to 32-bit values
+// (mostly positions in a record list) for the table decoder's look-ups. One
+// flat array of 8-byte slots probed linearly: a look-up costs a multiplication
+// and a probe or two, where Qt's hash allocates a node span per few entries
+// and costs more to fill than the few rows a small table looks up.
+
+#include <QtGlobal>
+
+#include <vector>
+
+namespace oa {
+
+class IdMap {
+public:
+    // What find() gives for a key without a value; never stored.
+    static constexpr quint32 kAbsent = 0xFFFFFFFFu;
+
+    explicit IdMap(size_t expected = 0) : m_slots(capacityFor(expected)) {}
+
+    // Keeps `value` for `key` unless the map holds the key; true when kept.
+    // `value` must not be kAbsent.
+    bool insert(quint32 key, quint32 value)
+    {
+        size_t at = slotOf(key);
+        if (m_slots[at].value != kAbsent)
+            return false;
+        if (2 * (m_count + 1) > m_slots.size()) {
+            grow();
+            at = slotOf(key);
+        }
+        m_slots[at] = {key, value};
+        ++m_count;
+        return true;
+    }
+
+    // Sets the value of `key`, kept or not.
+    void set(quint32 key, quint32 value)
+    {
+        if (!insert(key, value))
+            m_slots[slotOf(key)].value = value;
+    }
+
+    // The value kept for `key`, or kAbsent.
+    quint32 find(quint32 key) const { return m_slots[slotOf(key)].value; }
+    bool contains(quint32 key) const { return find(key) != kAbsent; }
+
+private:
+    struct Slot {
+        quint32 key = 0;
+        quint32 value = kAbsent;
+    };
+
+    // At most half the slots used, a power of two, at least 16.
+    static size_t capacityFor(size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        return capacity;
+    }
+
+    // The slot holding `key`, else the empty slot where it would go (at most
+    // half are used). Keys are often consecutive: the multiplication spreads
+    // them.
+    size_t slotOf(quint32 key) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t((quint64(key) * 0x9e3779b97f4a7c15u) >> 32) & mask;; i = (i + 1) & mask)
+            if (m_slots[i].value == kAbsent || m_slots[i].key == key)
+                return i;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(2 * m_slots.size());
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.value != kAbsent)
+                m_slots[slotOf(slot.key)] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
+} // namespace oa
