@@ -1,0 +1,33 @@
+#include "oaidmap.h"
+
+#include <gtest/gtest.h>
+
+using oa::IdMap;
+
+namespace {
+
+// Consecutive ids (as row ids are), ids far apart and 0, in numbers that take
+// the map through several growths from its smallest size: insert keeps the
+// first value of a key, set the last, and absent keys stay absent.
+TEST(IdMap, KeepsTheFirstInsertedAndTheLastSetValueThroughGrowth)
+{
+    IdMap map;
+    for (quint32 id = 0; id < 3000; ++id)
+        EXPECT_TRUE(map.insert(id, id + 7)) << id;
+    for (quint32 id : {0x10000u, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu})
+        EXPECT_TRUE(map.insert(id, 1)) << id;
+    for (quint32 id = 0; id < 3000; ++id) {
+        EXPECT_FALSE(map.insert(id, 0)) << id;
+        EXPECT_EQ(map.find(id), id + 7) << id;
+    }
+    map.set(5, 50);
+    map.set(4000, 40);
+    EXPECT_EQ(map.find(5), 50u);
+    EXPECT_EQ(map.find(4000), 40u);
+    EXPECT_EQ(map.find(0xFFFFFFFFu), 1u);
+    for (quint32 absent : {3000u, 3999u, 0x10001u, 0x7FFFFFFFu})
+        EXPECT_FALSE(map.contains(absent)) << absent;
+    EXPECT_EQ(map.find(3001), IdMap::kAbsent);
+}
+
+} // namespace
