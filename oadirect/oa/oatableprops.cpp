@@ -157,7 +157,8 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         }
         PropRecord prop;
         prop.index = i + 1;
-        prop.name = names[i];
+        // Row i is settled: no later isKept reads its name again.
+        prop.name = std::move(names[i]);
         prop.subType = quint8(flags & 0xF);
         if (prop.subType == kHierProp) {
             prop.value = QStringLiteral("oaHierProp");
