@@ -38,20 +38,6 @@ public:
         m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
     }
 
-    // Starts loading what sigTypeFor(netName) will look at first.
-    void prefetch(const QString& netName) const
-    {
-        TextHash prefixHash;
-        qsizetype hashed = 0;
-        for (qsizetype length : m_lengths) {
-            if (length > netName.size())
-                break;
-            for (; hashed < length; ++hashed)
-                prefixHash.add(netName[hashed].unicode());
-            m_byDefault.prefetch(prefixHash.value());
-        }
-    }
-
     quint8 sigTypeFor(const QString& netName) const
     {
         qsizetype best = -1;
@@ -253,9 +239,9 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         if (mem.object < table.rows)
             globalNets[mem.object] = true;
 
-    // Each live row's name and its hash first, so that the look-ups below
-    // can start loading their slots some rows ahead: in a large table every
-    // look-up is a cache miss.
+    // Each live row's name and its hash first, so that the look-up of
+    // repeated names can start loading its slots some rows ahead: in a large
+    // table every look-up is a cache miss.
     struct NamedRow {
         quint32 row;
         QString name;
@@ -277,10 +263,8 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     TextViewMap<bool> seen(table.rows);
     lists.nets.reserve(lists.nets.size() + qsizetype(named.size()));
     for (size_t k = 0; k < named.size(); ++k) {
-        if (k + kAhead < named.size()) {
+        if (k + kAhead < named.size())
             seen.prefetch(named[k + kAhead].hash);
-            connectDefTypes.prefetch(named[k + kAhead].name);
-        }
         NamedRow& row = named[k];
         // A repeated name within one table is the same net stored again.
         if (!seen.insert(row.name, row.hash, true))
