@@ -112,14 +112,7 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
     case PoolValueKind::Time: {
         if (s + 8 + 4 * r > x || !reader.has(s + 4 + 4 * r, 4))
             return QString();
-        const quint32 bits = reader.peekU4(s + 4 + 4 * r);
-        if (kind == PoolValueKind::Integer)
-            return decimalText(qint32(bits));
-        if (kind == PoolValueKind::Time)
-            return formatOaTime(bits);
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return QString::number(double(f), 'g', 8);
+        return wordText(kind, reader.peekU4(s + 4 + 4 * r));
     }
     case PoolValueKind::Double:
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
@@ -139,10 +132,36 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
         const quint32 key = refAt(column.stringRefs, row);
         if (row >= quint32(column.stringRefs.size()))
             return QString();
-        return key == kNoRef ? kEmptyQuoted : quoted(QStringView(m_strings.exactly(key)));
+        return key == kNoRef ? kEmptyQuoted : wordText(kind, key);
     }
     default: return QString();
     }
+}
+
+QString OaPoolValueReader::wordText(PoolValueKind kind, quint32 word)
+{
+    WordTexts& made = kind == PoolValueKind::Integer ? m_integerTexts
+        : kind == PoolValueKind::Time                ? m_timeTexts
+        : kind == PoolValueKind::String              ? m_quotedTexts
+                                                     : m_floatTexts;
+    const quint32 at = made.byWord.find(word);
+    if (at != IdMap::kAbsent)
+        return made.texts[at];
+    QString text;
+    switch (kind) {
+    case PoolValueKind::Integer: text = decimalText(qint32(word)); break;
+    case PoolValueKind::Time: text = formatOaTime(word); break;
+    case PoolValueKind::String: text = quoted(QStringView(m_strings.exactly(word))); break;
+    default: {
+        float f;
+        std::memcpy(&f, &word, sizeof f);
+        text = QString::number(double(f), 'g', 8);
+        break;
+    }
+    }
+    made.byWord.insert(word, quint32(made.texts.size()));
+    made.texts.push_back(text);
+    return text;
 }
 
 const OaPoolValueReader::AppValueArea& OaPoolValueReader::appValueArea(quint64 poolMember)

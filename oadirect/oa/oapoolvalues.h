@@ -4,6 +4,7 @@
 // table is a nested pool whose sub-member 768 holds the values of one kind,
 // one per pool row (application values keep theirs in sub-member 769).
 
+#include "oaidmap.h"
 #include "oanestedtable.h"
 #include "oastringcache.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <map>
+#include <vector>
 
 namespace oa {
 
@@ -63,7 +65,16 @@ private:
         qint64 end = 0;         // end of the value area
     };
 
+    // Value texts made so far, by the word they are made from (a number's
+    // or time's bits, a string's key): the same few values recur across a
+    // table's rows, and each text made once is shared by them.
+    struct WordTexts {
+        IdMap byWord; // -> position in texts
+        std::vector<QString> texts;
+    };
+
     ValueColumn& valueColumn(quint64 poolMember);
+    QString wordText(PoolValueKind kind, quint32 word);
     const AppValueArea& appValueArea(quint64 poolMember);
     QString appValue(quint64 poolMember, quint32 row);
     bool readLittleEndian(qint64 at, quint32 width, quint32& out) const;
@@ -74,6 +85,10 @@ private:
     std::map<quint64, ValueColumn> m_columns; // a few, looked up per row
     QHash<quint64, AppValueArea> m_appAreas;
     QHash<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
+    WordTexts m_integerTexts;
+    WordTexts m_floatTexts;
+    WordTexts m_timeTexts;
+    WordTexts m_quotedTexts; // by string key
 };
 
 // Seconds since 1970-01-01 UTC in the form "Thu Jan  1 00:00:00 1970", in UTC
