@@ -50,7 +50,8 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
     m_nameKinds = NameTableKinds();
     m_moduleByIndex = IdMap();
     m_tocs.clear();
-    m_valueCache.clear();
+    m_valueCacheOf.fill(0);
+    m_valueCaches.clear();
     m_layerLookup = TechNameLookup();
     m_purposeLookup = TechNameLookup();
     m_physicalLayerNumbers = IdMap();

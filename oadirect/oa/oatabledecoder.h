@@ -14,7 +14,9 @@
 #include <QHash>
 #include <QList>
 
+#include <array>
 #include <map>
+#include <vector>
 
 namespace oa {
 
@@ -256,8 +258,10 @@ private:
     QList<quint32> m_nameTable;
     NameTableKinds m_nameKinds; // slot kinds and bus names
     IdMap m_moduleByIndex; // module `index` -> first position in lists.modules
-    std::map<quint8, ValueSubColCache> m_valueCache; // by value type: a few
-
+    // The Value table's pool columns read so far: per value type its
+    // position in m_valueCaches + 1, or 0 while the type's column is unread.
+    std::array<quint16, 256> m_valueCacheOf{};
+    std::vector<ValueSubColCache> m_valueCaches;
     // Layer and purpose lookups by index and number, rebuilt where the lists
     // they index are complete for the step that uses them.
     TechNameLookup m_layerLookup;

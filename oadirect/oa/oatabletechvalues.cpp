@@ -139,9 +139,14 @@ void OaTableDecoder::fillTechValuesFromFirstValueTable(const QList<FileTocEntry>
 
 void OaTableDecoder::fillTechValuePayloads(qint64 tableStart, qint64 tableEnd, const NestedToc& toc)
 {
-    m_valueCache.clear();
+    m_valueCacheOf.fill(0);
+    m_valueCaches.clear();
     for (TechValueRecord& value : lists.techValues) {
-        ValueSubColCache& cache = m_valueCache[value.subType];
+        if (m_valueCacheOf[value.subType] == 0) {
+            m_valueCaches.emplace_back();
+            m_valueCacheOf[value.subType] = quint16(m_valueCaches.size());
+        }
+        ValueSubColCache& cache = m_valueCaches[m_valueCacheOf[value.subType] - 1];
         if (!cache.scanned) {
             cache.scanned = true;
             const qint64 c = techValueSubColOffset(toc, value.subType);
@@ -178,10 +183,9 @@ void OaTableDecoder::fillTechValuePayloads(qint64 tableStart, qint64 tableEnd, c
 
 QString OaTableDecoder::formatTechValuePayload(quint8 subType, quint32 slot) const
 {
-    const auto found = m_valueCache.find(subType);
-    if (slot == kNoRef || found == m_valueCache.cend())
+    if (slot == kNoRef || m_valueCacheOf[subType] == 0)
         return QString();
-    const ValueSubColCache* cache = &found->second;
+    const ValueSubColCache* cache = &m_valueCaches[m_valueCacheOf[subType] - 1];
     const quint64 n = quint64(slot) + 1;
     const qsizetype s = qsizetype(slot);
     switch (subType) {
