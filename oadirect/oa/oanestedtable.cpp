@@ -290,9 +290,16 @@ QList<quint16> OaNestedTableReader::readFlagsColumn(qint64 tableStart, qint64 ta
     if (limit < first)
         return flags;
     const qint64 held = qMin(qint64(rows), (limit - first) / qint64(g));
+    // Every entry lies before `limit`, inside the data: read them in place.
     flags.resize(held);
-    for (qint64 row = 0; row < held; ++row)
-        flags[row] = g == 1 ? m_reader.peekU1(first + row) : m_reader.peekLeU2(first + 2 * row);
+    const uchar* entries = reinterpret_cast<const uchar*>(m_reader.bytes.constData()) + first;
+    quint16* out = flags.data();
+    if (g == 1)
+        for (qint64 row = 0; row < held; ++row)
+            out[row] = entries[row];
+    else
+        for (qint64 row = 0; row < held; ++row)
+            out[row] = qFromLittleEndian<quint16>(entries + 2 * row);
     return flags;
 }
 
