@@ -52,6 +52,9 @@ TEST(WriteStrings, SmallTables)
         {"far below a power of two", {QString(70000, 'a')}, 70001, 131072, {0}},
         {"beyond a page: 4 KiB blocks", {QString(294167, 'a')}, 294168, 294912, {0}},
         {"UTF-8 bytes", {QStringLiteral("µm"), "x"}, 4 + 2, 64, {0, 4}},
+        {"ASCII on both sides of UTF-8 in a text", {QStringLiteral("aµb"), "x", QStringLiteral("aµb")}, 5 + 2, 64,
+            {0, 5, 0}},
+        {"a character beyond 16 bits", {QString::fromUtf8("x\xF0\x9F\x98\x80"), "x"}, 6 + 2, 64, {0, 6}},
     };
     for (const auto& c : cases) {
         const Table t = stringTable(c.strings);

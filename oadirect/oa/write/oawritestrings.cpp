@@ -40,16 +40,25 @@ quint64 hashBytes(const char* p, qsizetype n)
 // a million texts' table does not fit the cache, and a lookup that waits for
 // memory would cost more than everything else done per text.
 class StringPool {
+    // How many texts ahead their memory is fetched.
+    static constexpr qsizetype kAhead = 16;
+
 public:
     explicit StringPool(const QList<QStringView>& texts)
         : m_slots(tableSize(texts.size()), 0)
     {
         QStringEncoder encoder(QStringEncoder::Utf8);
         m_texts.reserve(texts.size());
-        for (QStringView t : texts) {
-            char* end = m_utf8.reserveTail(encoder.requiredSpace(t.size()));
+        m_entries.reserve(texts.size());
+        bool encoderHolds = false;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            // Each text's characters lie apart from the others': they are
+            // fetched a few texts ahead, so that the copy does not wait for them.
+            if (i + kAhead < texts.size())
+                __builtin_prefetch(texts[i + kAhead].data());
+            const QStringView t = texts[i];
             const qint64 at = m_utf8.size();
-            m_utf8.commitTail(encoder.appendToBuffer(end, t) - end);
+            encoderHolds = appendUtf8(encoder, t, encoderHolds);
             const qint64 length = m_utf8.size() - at;
             m_texts.append({at, length, hashBytes(m_utf8.view().data() + at, length)});
         }
@@ -59,7 +68,6 @@ public:
     // The pool offset of every text, in order.
     QList<quint64> place()
     {
-        constexpr qsizetype kAhead = 16;
         const size_t mask = m_slots.size() - 1;
         QList<quint64> offsets;
         offsets.reserve(m_texts.size());
@@ -102,6 +110,32 @@ private:
         qint64 at; // pool offset
         qint64 length;
     };
+
+    // Appends the UTF-8 of `t`. An ASCII run is its own low bytes, copied
+    // here: the encoder's call costs more than a short text. The encoder keeps
+    // a high surrogate that ends a text for the next one (`encoderHolds`, as
+    // returned for the next call); the next text then goes to it whole.
+    bool appendUtf8(QStringEncoder& encoder, QStringView t, bool encoderHolds)
+    {
+        qsizetype ascii = 0;
+        if (!encoderHolds) {
+            char* out = m_utf8.reserveTail(t.size());
+            const char16_t* in = t.utf16();
+            while (ascii < t.size() && in[ascii] < 0x80) {
+                out[ascii] = char(in[ascii]);
+                ++ascii;
+            }
+            m_utf8.commitTail(ascii);
+            if (ascii == t.size())
+                return false;
+        }
+        const QStringView rest = t.sliced(ascii);
+        if (rest.isEmpty())
+            return encoderHolds;
+        char* end = m_utf8.reserveTail(encoder.requiredSpace(rest.size()));
+        m_utf8.commitTail(encoder.appendToBuffer(end, rest) - end);
+        return QChar::isHighSurrogate(rest.last().unicode());
+    }
 
     // At most half full.
     static size_t tableSize(qsizetype count)
