@@ -1,5 +1,7 @@
 #include "oawritebytes.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <cstring>
 
@@ -98,7 +100,13 @@ void ByteWriter::align(int a)
         zeros(a - rest);
 }
 
-void ByteWriter::packedInt(qint32 v)
+namespace {
+
+// The longest packed value: the head byte and four bytes of magnitude.
+constexpr qint64 kMaxPackedBytes = 5;
+
+// Packs `v` at `p` (room for kMaxPackedBytes); returns the end of its bytes.
+char* packInt(char* p, qint32 v)
 {
     const bool negative = v < 0;
     quint32 m = negative ? 0u - quint32(v) : quint32(v);
@@ -107,44 +115,48 @@ void ByteWriter::packedInt(qint32 v)
         scaled = 1;
         m /= 100;
     }
-    int extra = 4;
-    if (m < 8)
-        extra = 0;
-    else if (m < 0x800)
-        extra = 1;
-    else if (m < 0x80000)
-        extra = 2;
-    else if (m < 0x8000000)
-        extra = 3;
+    // Further bytes: none below 8, then one per further 8 bits of magnitude
+    // (below 0x800, 0x80000, 0x8000000), four beyond.
+    const int bits = 32 - int(qCountLeadingZeroBits(m));
+    const int extra = (bits + 4) / 8;
     // The magnitude's further bytes are written as a whole word and only
     // those the head counts are kept (a loop per byte costs more).
-    char* p = reserveTail(5);
     p[0] = char(((m & 7) << 5) | (negative ? 0x10 : 0) | (extra << 1) | scaled);
     qToLittleEndian(m >> 3, p + 1);
-    commitTail(1 + extra);
+    return p + 1 + extra;
+}
+
+} // namespace
+
+void ByteWriter::packedInt(qint32 v)
+{
+    char* p = reserveTail(kMaxPackedBytes);
+    commitTail(packInt(p, v) - p);
 }
 
 qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical)
 {
-    const qint64 start = size();
     if (points.isEmpty())
         return 0;
-    packedInt(points.first().x);
-    packedInt(points.first().y);
+    // Room for the longest form of every value, taken once for the list.
+    char* const start = reserveTail(2 * kMaxPackedBytes * points.size());
+    char* p = packInt(start, points.first().x);
+    p = packInt(p, points.first().y);
     bool vertical = firstStepVertical;
     for (qsizetype i = 1; i < points.size(); ++i) {
         // Deltas wrap in 32 bits, as the reader adds them.
         const qint32 dx = qint32(quint32(points[i].x) - quint32(points[i - 1].x));
         const qint32 dy = qint32(quint32(points[i].y) - quint32(points[i - 1].y));
         if (!orthogonal) {
-            packedInt(dx);
-            packedInt(dy);
+            p = packInt(p, dx);
+            p = packInt(p, dy);
         } else {
-            packedInt(vertical ? dy : dx);
+            p = packInt(p, vertical ? dy : dx);
             vertical = !vertical;
         }
     }
-    return size() - start;
+    commitTail(p - start);
+    return p - start;
 }
 
 QByteArray u32Bytes(std::initializer_list<quint32> words)
