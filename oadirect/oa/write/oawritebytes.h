@@ -59,6 +59,27 @@ public:
     // Every box of the list, one after another.
     void boxes(const QList<ObjBox>& list);
     void point(const ObjPoint& p);
+    // One byte per element of `list`, `byteOf(element)`, filled in place: a
+    // call per byte costs more than the byte.
+    template <typename List, typename ByteOf>
+    void bytesOf(const List& list, ByteOf byteOf)
+    {
+        char* p = room(list.size());
+        for (const auto& element : list)
+            *p++ = char(byteOf(element));
+    }
+    // Every point of the list the same way, `pointOf(element)` each.
+    template <typename List, typename PointOf>
+    void pointsOf(const List& list, PointOf pointOf)
+    {
+        char* p = room(8 * list.size());
+        for (const auto& element : list) {
+            const ObjPoint& point = pointOf(element);
+            qToLittleEndian(point.x, p);
+            qToLittleEndian(point.y, p + 4);
+            p += 8;
+        }
+    }
 
     // n zero bytes; nothing for n <= 0.
     void zeros(qint64 n);

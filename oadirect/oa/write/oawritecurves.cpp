@@ -84,8 +84,7 @@ void writeDonutSubTable(ByteWriter& w, const QList<ObjPoint>& centres, const QLi
 {
     PendingCol centre{0x300, [&centres](ByteWriter& w) {
                           w.zeros(12);
-                          for (const ObjPoint& p : centres)
-                              w.point(p);
+                          w.pointsOf(centres, [](const ObjPoint& p) -> const ObjPoint& { return p; });
                       }};
     PendingCol hole{0x301, [&holeRadii](ByteWriter& w) { writeRadii(w, holeRadii); }};
     PendingCol outer{0x302, [&outerRadii](ByteWriter& w) { writeRadii(w, outerRadii); }};

@@ -74,6 +74,31 @@ struct GeneralShapes::Rows {
     QList<quint32> donutHoles;
     QList<quint32> donutRadii;
 
+    // Room for the sub-table rows of `shapes`, from a count of their kinds:
+    // grown as they come, a million shapes' rows would be copied over and
+    // over (the count reads a byte per shape).
+    void reserveSubRows(const QList<WriteShapeRecord>& shapes)
+    {
+        qsizetype kinds[WriteShapeKind::Donut + 2] = {};
+        for (const WriteShapeRecord& s : shapes)
+            ++kinds[std::min<int>(s.kind, WriteShapeKind::Donut + 1)];
+        paths.reserve(kinds[WriteShapeKind::Path]);
+        pathCentreLines.reserve(kinds[WriteShapeKind::Path]);
+        polygons.reserve(kinds[WriteShapeKind::Polygon]);
+        lines.reserve(kinds[WriteShapeKind::Line]);
+        const qsizetype textCount = kinds[WriteShapeKind::Text] + kinds[WriteShapeKind::EvalText];
+        texts.reserve(textCount);
+        textStrings.reserve(textCount);
+        const qsizetype arcs = kinds[WriteShapeKind::Arc];
+        arcEllipses.reserve(arcs);
+        arcStarts.reserve(arcs);
+        arcStops.reserve(arcs);
+        const qsizetype donuts = kinds[WriteShapeKind::Donut];
+        donutCentres.reserve(donuts);
+        donutHoles.reserve(donuts);
+        donutRadii.reserve(donuts);
+    }
+
     bool connected() const { return connectedCount > 0; }
     bool hasSubRows() const
     {
@@ -326,8 +351,11 @@ void writeTypeColumn(ByteWriter& w, const Rows& rows, bool connected)
         const qsizetype h = (n + 1) / 2;
         entries = 2 * h + 4 + (h % 4 == 0 || h % 4 == 3 ? 2 : 0);
     }
+    // Filled in place: a call per entry costs more than the entry.
+    char* entry = w.reserveTail(2 * entries);
     for (qsizetype j = 0; j < entries; ++j)
-        w.u16(j >= n ? 0 : connected ? rows.flags[j] : quint16(rows.typeCodes[j]));
+        qToLittleEndian(j >= n ? quint16(0) : connected ? rows.flags[j] : quint16(rows.typeCodes[j]), entry + 2 * j);
+    w.commitTail(2 * entries);
     w.append(writetemplates::kShapeCol0x103TailTemplate);
 }
 
@@ -384,6 +412,7 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes)
     rows.typeCodes.reserve(n);
     rows.boxes.reserve(n);
     rows.subRefs.reserve(n);
+    rows.reserveSubRows(shapes);
     PairGrouper pairs(rows.pairs);
     for (const WriteShapeRecord& s : shapes)
         addRow(rows, pairs, s);

@@ -33,10 +33,15 @@ PointListForm pointListForm(const QList<ObjPoint>& points)
 
 PackedPointLists::PackedPointLists(const QList<QList<ObjPoint>>& lists)
 {
-    m_offsets.reserve(lists.size());
-    m_descriptors.reserve(lists.size());
+    reserve(lists.size());
     for (const QList<ObjPoint>& list : lists)
         add(list);
+}
+
+void PackedPointLists::reserve(qsizetype lists)
+{
+    m_offsets.reserve(lists);
+    m_descriptors.reserve(lists);
 }
 
 void PackedPointLists::add(const QList<ObjPoint>& points)

@@ -56,8 +56,7 @@ void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPo
             [&](ByteWriter& w) {
                 w.u32(carry);
                 w.u32(kListMarker);
-                for (const PathRow& r : rows)
-                    w.u8(r.style < 4 ? r.style : 0);
+                w.bytesOf(rows, [](const PathRow& r) { return r.style < 4 ? r.style : 0; });
                 w.align(4);
                 carry = w.dropLastWord();
             }},

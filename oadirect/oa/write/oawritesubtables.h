@@ -29,6 +29,8 @@ public:
     PackedPointLists() = default;
     explicit PackedPointLists(const QList<QList<ObjPoint>>& lists);
 
+    // Room for `lists` lists' offsets and descriptors.
+    void reserve(qsizetype lists);
     void add(const QList<ObjPoint>& points);
     qsizetype size() const { return m_offsets.size(); }
     bool isEmpty() const { return m_offsets.isEmpty(); }

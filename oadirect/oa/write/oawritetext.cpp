@@ -28,8 +28,7 @@ void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows)
     w.u32(0);
     w.u32(1);
     w.u32(1);
-    for (const TextRow& r : rows)
-        w.u8(r.flags);
+    w.bytesOf(rows, [](const TextRow& r) { return r.flags; });
     w.align(4);
     const qint64 rounded = (rows.size() + 3) / 4 * 4;
     w.zeros(start + std::max<qint64>(rounded, 12) + 12 - w.size());
@@ -75,8 +74,7 @@ void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<qu
             return PendingCol{id, [&carry, &rows, field](ByteWriter& w) {
                                   w.u32(carry);
                                   w.u32(kListMarker);
-                                  for (const TextRow& r : rows)
-                                      w.u8(r.*field);
+                                  w.bytesOf(rows, [field](const TextRow& r) { return r.*field; });
                                   w.align(4);
                                   carry = w.dropLastWord();
                               }};
@@ -92,8 +90,7 @@ void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<qu
                 [&](ByteWriter& w) {
                     w.u32(carry);
                     w.u32(kListMarker);
-                    for (const TextRow& r : rows)
-                        w.point(r.origin);
+                    w.pointsOf(rows, [](const TextRow& r) -> const ObjPoint& { return r.origin; });
                     carry = w.dropLastWord();
                 }},
             byteColumn(ids[3], &TextRow::alignment),
