@@ -187,8 +187,10 @@ public:
         const quint64 key = (quint64(quint32(s.layer)) << 32) | quint32(s.purpose);
         if (m_last < 0 || key != m_lastKey) { // neighbours usually share their pair
             // Layouts use a handful of pairs in turn: a small table of the
-            // pairs met lately answers before the hash.
-            Recent& recent = m_recent[(quint32(s.layer) * 31 + quint32(s.purpose)) % kRecent];
+            // pairs met lately answers before the hash. Its slot is the top
+            // bits of a multiplicative hash of the pair, which keeps pairs
+            // whose layer and purpose rise together apart.
+            Recent& recent = m_recent[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
             if (recent.row < 0 || recent.key != key) {
                 auto it = m_pairOf.constFind(key);
                 if (it == m_pairOf.cend()) {
@@ -211,11 +213,11 @@ private:
         quint64 key = 0;
         qsizetype row = -1;
     };
-    static constexpr quint32 kRecent = 16;
+    static constexpr int kRecentBits = 6;
 
     QList<MultiLppRow>& m_pairs;
     QHash<quint64, qsizetype> m_pairOf;
-    Recent m_recent[kRecent];
+    Recent m_recent[1 << kRecentBits];
     quint64 m_lastKey = 0;
     qsizetype m_last = -1;
 };
