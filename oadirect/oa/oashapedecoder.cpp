@@ -480,7 +480,10 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         const ObjBox box = readShapeBBoxForRow(toc, tableStart, r);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
-        if (isPointShape(s) && readShapeSubDataIndex(toc, tableStart, r) == 0)
+        // Read once per row: the row's points, path attributes and segment
+        // all find their entries through it.
+        const quint32 subData = isPointShape(s) ? readShapeSubDataIndex(toc, tableStart, r) : 0;
+        if (isPointShape(s) && subData == 0)
             continue;
         if (needsArea(s) && (box.x2 <= box.x1 || box.y2 <= box.y1))
             continue;
@@ -494,13 +497,13 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             ++ordinals[5];
             record.subType = 5;
             record.bbox = box;
-            decodePathSeg(record, toc, tableStart, tableEnd, r);
+            decodePathSeg(record, toc, tableStart, tableEnd, qint64(subData) - 1);
         } else if (isPointShape(s)) {
             const quint8 kind = s == kPathSeg ? 5 : s;
             const quint64 member = kind == 4 ? kLinePoints : kind == 5 ? kPathPoints : kPolygonPoints;
-            decodeGeomShape(member, tableStart, toc, kind, r, ordinals[kind]++, box, record);
+            decodeGeomShape(member, tableStart, toc, kind, subData, ordinals[kind]++, box, record);
             if (kind == 5)
-                decodePathAttrs(record, tableStart, toc, r);
+                decodePathAttrs(record, tableStart, toc, qint64(subData) - 1);
         } else if (isText(s)) {
             // A text has no points: the record keeps its points' room.
             decodeTextRow(toc, tableStart, tableEnd, r, s, box, record);
@@ -531,7 +534,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             target = qint32(owner);
         }
         record.index = qint32(r);
-        shapes.append(record);
+        shapes.append(std::move(record));
     }
 }
 

@@ -115,10 +115,10 @@ public:
     bool readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8& kind,
         quint32& index);
 
-    // Points of a line, path or polygon row (kind 4, 5 or 7; `ordinal` counts
-    // the rows of that kind before it), into `record`, whose points list
-    // keeps its room from row to row.
-    void decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind, qint64 row,
+    // Points of a line, path or polygon row (kind 4, 5 or 7; `subData` its
+    // sub-data index, `ordinal` counts the rows of that kind before it), into
+    // `record`, whose points list keeps its room from row to row.
+    void decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind, quint32 subData,
         qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record);
     // The points of one row of a point-data member, for boundaries.
     QList<ObjPoint> decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member, qint64 row,
@@ -192,7 +192,8 @@ private:
     void buildLppTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
     void buildSegStyleTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
     void ensureSegAttrs(const NestedToc& toc, qint64 tableStart, qint64 tableEnd);
-    void decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row);
+    // `entry`: the row's entry in the segment sub-table.
+    void decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 entry);
     quint32 resolvedLayer(const LppEntry& entry) const;
     void decodeShapeTable(qint64 tableStart, qint64 tableEnd);
     bool rowDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row) const;
@@ -225,10 +226,10 @@ private:
     // These fill a record that holds the defaults.
     void decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
         const ObjBox& rowBox, ShapeRecord& record);
-    void decodeTextShape(qint64 subStart, qint64 subEnd, qint64 row, qint64 tableStart, const NestedToc& toc,
-        const ObjBox& rowBox, ShapeRecord& record);
+    // `entry`: the row's entry in the text sub-table.
+    void decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox, ShapeRecord& record);
     void ensureTextAttrs(qint64 subStart, qint64 subEnd);
-    void decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 row);
+    void decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 entry);
     struct ArcParams {
         ObjBox ellipse;
         bool ellipseStored = false; // the file keeps the ellipse's box (older files do not)

@@ -81,9 +81,9 @@ void ShapeList::clear()
     m_details.clear();
 }
 
-void ShapeList::append(const ShapeRecord& record)
+ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
 {
-    ShapeListRow row;
+    ShapeListRow& row = m_rows.emplace_back();
     row.bbox = record.bbox;
     row.index = record.index;
     row.layer = record.layer;
@@ -99,11 +99,25 @@ void ShapeList::append(const ShapeRecord& record)
         row.attributes = qint32(m_attributes.size());
         m_attributes.emplace_back(record);
     }
+    return row;
+}
+
+void ShapeList::append(const ShapeRecord& record)
+{
+    ShapeListRow& row = appendRow(record);
     if (!record.ShapeDetails::isEmpty()) {
         row.details = qint32(m_details.size());
         m_details.push_back(record);
     }
-    m_rows.push_back(row);
+}
+
+void ShapeList::append(ShapeRecord&& record)
+{
+    ShapeListRow& row = appendRow(record);
+    if (!record.ShapeDetails::isEmpty()) {
+        row.details = qint32(m_details.size());
+        m_details.push_back(std::move(static_cast<ShapeDetails&>(record)));
+    }
 }
 
 } // namespace oa

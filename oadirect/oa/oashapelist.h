@@ -189,9 +189,17 @@ public:
     // and its attributes and details to the side tables when they are not
     // the defaults.
     void append(const ShapeRecord& record);
+    // The same, taking the record's details instead of copying them; its
+    // points are copied, so that a caller filling one record row after row
+    // keeps their room.
+    void append(ShapeRecord&& record);
 
 private:
     friend class ShapeView;
+
+    // The row of `record` with its points and attributes; its details are
+    // the caller's to add.
+    ShapeListRow& appendRow(const ShapeRecord& record);
 
     std::vector<ShapeListRow> m_rows;
     // A QList grows in place where it can (its items move as bytes), where a

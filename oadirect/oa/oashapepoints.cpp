@@ -9,6 +9,7 @@
 #include "oashapedecoder.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace oa {
 
@@ -93,20 +94,17 @@ bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, c
     points.clear();
     if (status.count < 2 || pointBudget <= 0)
         return false;
-    ObjBox extent;
+    // Room for all: each point after the first takes at least a byte, so the
+    // bytes left bound the list.
+    points.reserve(qMin<qint64>(status.count, qMax<qint64>(reader.size() - at, 0) + 1));
+    ObjBox extent{std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max(),
+        std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::min()};
     try {
         const bool complete = reader.visitPackedPoints(at, status.count, status.orthogonal, status.verticalFirst,
             [&](int x, int y) {
                 if (--pointBudget < 0 || !insideGrown({x, y, x, y}, expected))
                     return false;
-                if (points.isEmpty()) {
-                    // Once a first point fits, room for all: each further point
-                    // takes at least a byte, so the bytes left bound the list.
-                    points.reserve(qMin<qint64>(status.count, qMax<qint64>(reader.size() - at, 0) + 1));
-                    extent = {x, y, x, y};
-                } else {
-                    extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
-                }
+                extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
                 points.append({x, y});
                 return true;
             });
@@ -460,8 +458,8 @@ bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, 
 
 // ---- one row ---------------------------------------------------------------
 
-void OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind, qint64 row,
-    qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record)
+void OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind,
+    quint32 subData, qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record)
 {
     record.subType = kind;
     record.bbox = rowBox;
@@ -478,10 +476,9 @@ void OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, const Ne
     const qint64 s = posAdd(tableStart, column.offset);
     const qint64 e = endAfter(s, column.sizeOr(64));
     PointArrayInfo& info = getPointArrayInfo(s, e, toc, tableStart, kind);
-    const quint32 d = readShapeSubDataIndex(toc, tableStart, row);
-    if (info.valid && d != 0) {
+    if (info.valid && subData != 0) {
         PointsFound how = PointsFound::None;
-        if (resolvePointArrayEntry(info, qint64(d) - 1, rowBox, lenient, how, record.points))
+        if (resolvePointArrayEntry(info, qint64(subData) - 1, rowBox, lenient, how, record.points))
             return found(how == PointsFound::Direct ? PointSource::Stored : PointSource::Searched);
     }
 
@@ -531,7 +528,9 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
         }
     }
     ShapeRecord outline;
-    decodeGeomShape(member, tableStart, toc, 5, row, row, rowBox, outline);
+    // Without the column there are no points to find through the index.
+    const quint32 subData = offset >= 0 ? readShapeSubDataIndex(toc, tableStart, row) : 0;
+    decodeGeomShape(member, tableStart, toc, 5, subData, row, rowBox, outline);
     return outline.points;
 }
 

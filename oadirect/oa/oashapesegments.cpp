@@ -99,10 +99,9 @@ void OaShapeDecoder::ensureSegAttrs(const NestedToc& toc, qint64 tableStart, qin
 }
 
 void OaShapeDecoder::decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
-    qint64 row)
+    qint64 e)
 {
     ensureSegAttrs(toc, tableStart, tableEnd);
-    const qint64 e = entryOfRow(toc, tableStart, row);
     if (e < 0 || e >= segAttrs.styleRefs.size() || e >= segAttrs.directions.size()) {
         record.decodeError = QStringLiteral("path segment without a style and direction entry");
         return;

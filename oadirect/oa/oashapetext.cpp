@@ -77,12 +77,6 @@ void applyTextExtent(ShapeRecord& text)
 void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
     quint8 subType, const ObjBox& rowBox, ShapeRecord& record)
 {
-    auto decodeFrom = [&](quint64 member, ShapeRecord& into) {
-        const TocMember column = rowMember(toc, tableStart, member);
-        const qint64 a = posAdd(tableStart, column.offset);
-        const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
-        decodeTextShape(a, b, row, tableStart, toc, rowBox, into);
-    };
     if (subType > kEvalText) {
         // A text display shows a value of the object it belongs to, kept
         // elsewhere: its sub-data index counts rows of another table, and
@@ -91,12 +85,19 @@ void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint
         record.bbox = rowBox;
         return;
     }
+    const qint64 entry = entryOfRow(toc, tableStart, qMax<qint64>(row, 0));
+    auto decodeFrom = [&](quint64 member, ShapeRecord& into) {
+        const TocMember column = rowMember(toc, tableStart, member);
+        const qint64 a = posAdd(tableStart, column.offset);
+        const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
+        decodeTextShape(a, b, entry, rowBox, into);
+    };
     const quint64 member = subType == kEvalText ? kEvalTextAttrs : kTextAttrs;
     if (rowMember(toc, tableStart, member).offset >= 0) {
         decodeFrom(member, record);
     } else {
         // Without a sub-table the text keeps the attributes a damaged one gives.
-        decodeTextShape(-1, -1, row, tableStart, toc, rowBox, record);
+        decodeTextShape(-1, -1, entry, rowBox, record);
     }
     // An evaluated text whose own string is empty shows its ordinary text.
     if (subType == kEvalText && record.text.isEmpty() && rowMember(toc, tableStart, kTextAttrs).offset >= 0) {
@@ -108,12 +109,11 @@ void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint
     record.subType = subType;
 }
 
-void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 row, qint64 tableStart,
-    const NestedToc& toc, const ObjBox& rowBox, ShapeRecord& record)
+void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, const ObjBox& rowBox,
+    ShapeRecord& record)
 {
     record.subType = 9;
     record.bbox = rowBox;
-    const qint64 e = entryOfRow(toc, tableStart, qMax<qint64>(row, 0));
     bool originFound = false;
     if (subStart >= 0)
         ensureTextAttrs(subStart, subEnd);
@@ -213,16 +213,13 @@ void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)
     textAttrs.originStart = startOf(772);
 }
 
-void OaShapeDecoder::decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 row)
+void OaShapeDecoder::decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 p)
 {
     const TocMember column = rowMember(toc, tableStart, kPathAttrs);
-    if (row < 0 || column.offset < 0)
+    if (p < 0 || column.offset < 0)
         return;
     const qint64 a = posAdd(tableStart, column.offset);
     const qint64 b = endAfter(a, column.sizeOr(64));
-    const qint64 p = entryOfRow(toc, tableStart, row);
-    if (p < 0)
-        return;
     if (!pathAttrs.valid || pathAttrs.start != a) {
         pathAttrs = PathAttrsCache();
         pathAttrs.start = a;
