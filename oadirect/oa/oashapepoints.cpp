@@ -95,26 +95,30 @@ bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, c
     if (status.count < 2 || pointBudget <= 0)
         return false;
     // Room for all: each point after the first takes at least a byte, so the
-    // bytes left bound the list.
+    // bytes left bound the list. Only reserved: a count that is damage must
+    // not cost more than the points decoded, which the budget bounds.
     points.reserve(qMin<qint64>(status.count, qMax<qint64>(reader.size() - at, 0) + 1));
+    qint64 budget = pointBudget;
     ObjBox extent{std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max(),
         std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::min()};
+    bool fits = false;
     try {
         const bool complete = reader.visitPackedPoints(at, status.count, status.orthogonal, status.verticalFirst,
             [&](int x, int y) {
-                if (--pointBudget < 0 || !insideGrown({x, y, x, y}, expected))
+                if (--budget < 0 || !insideGrown({x, y, x, y}, expected))
                     return false;
                 extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
                 points.append({x, y});
                 return true;
             });
-        if (complete && bboxMatches(extent, expected, lenient))
-            return true;
+        fits = complete && bboxMatches(extent, expected, lenient);
     } catch (const OaError&) {
         // Ran out of the buffer: this position holds no array.
     }
-    points.clear();
-    return false;
+    pointBudget = budget;
+    if (!fits)
+        points.clear();
+    return fits;
 }
 
 bool OaShapeDecoder::tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected,
