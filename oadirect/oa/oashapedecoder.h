@@ -7,6 +7,7 @@
 // places). Created for one decode of one database and dropped afterwards.
 
 #include "bytereader.h"
+#include "oaindexcolumns.h"
 #include "oanestedtable.h"
 #include "oashapelist.h"
 #include "oastrings.h"
@@ -25,10 +26,11 @@ namespace oa {
 // The description of one point-data member: where its arrays' offsets and
 // status words are, and the base correction that turns an offset into a
 // position (array i starts at columnStart + offsets[i] + constant).
+// Both lists are read in place, valid while the decoder's buffer is.
 struct PointArrayInfo {
     bool valid = false;
-    QList<quint32> offsets;
-    QList<quint32> statuses; // status word of each array (stored - 1; 0 when stored 0 or 1)
+    IndexColumn offsets;
+    IndexColumn statuses; // status word of each array (stored - 1; 0 when stored 0 or 1)
     qint64 columnStart = 0;
     qint64 dataStart = 0;
     qint64 end = 0;

@@ -295,29 +295,25 @@ bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint3
         const qint64 statusBytes = roundUp4(quint64(w2) * count);
         if (end < q + 4 + statusBytes || !reader.has(p + 8, q + 4 + statusBytes - (p + 8)))
             continue;
-        // Every array present must have a plausible status word.
-        QList<quint32> statuses;
-        statuses.reserve(count);
+        // Every array present must have a plausible status word. Both lists
+        // are read where they lie: the bytes were checked above.
+        const uchar* const bytes = reinterpret_cast<const uchar*>(reader.bytes.constData());
+        const IndexColumn statuses(bytes + q + 4, count, w2, 0, IndexEntries::AsClampedReferences);
         bool accepted = true;
-        int present = 0;
+        bool present = false;
         for (quint32 i = 0; i < count && accepted; ++i) {
-            const quint32 v = indexEntryAt(reader, q + 4 + qint64(i) * w2, w2);
-            statuses.append(v > 1 ? v - 1 : 0);
-            if (v > 1) {
-                ++present;
-                accepted = plausibleStatus(v - 1) && v < kMaxStatusValue;
+            const quint32 status = statuses[i];
+            if (status != 0) {
+                present = true;
+                accepted = plausibleStatus(status) && status + 1 < kMaxStatusValue;
             }
         }
-        if (!accepted || present == 0)
+        if (!accepted || !present)
             continue;
-        QList<quint32> offsets;
-        offsets.reserve(count);
-        for (quint32 i = 0; i < count; ++i)
-            offsets.append(indexEntryAt(reader, p + 8 + qint64(i) * w1, w1));
         out = PointArrayInfo();
         out.valid = true;
-        out.offsets = std::move(offsets);
-        out.statuses = std::move(statuses);
+        out.offsets = IndexColumn(bytes + p + 8, count, w1, 0, IndexEntries::AsStored);
+        out.statuses = statuses;
         out.dataStart = q + 4 + statusBytes;
         return true;
     }
