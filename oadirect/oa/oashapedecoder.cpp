@@ -455,15 +455,17 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // table: a layout of millions of shapes is then not moved as it grows,
     // and a small damaged file still cannot claim memory it could not fill.
     const qint64 reserved = qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes));
-    // Paths and texts keep attributes, texts and arcs details: their side
-    // tables are sized once rather than copied as they grow.
+    // Paths and texts keep attributes, texts their texts and arcs details:
+    // their side tables are sized once rather than copied as they grow.
     qint64 withAttributes = 0;
+    qint64 withTexts = 0;
     qint64 withDetails = 0;
     for (quint8 s : subTypes) {
         withAttributes += s == 5 || s == kPathSeg || s == 9 || s == 10;
-        withDetails += s == 0 || s == 9 || s == 10;
+        withTexts += s == 9 || s == 10;
+        withDetails += s == 0;
     }
-    shapes.reserve(reserved, qMin(withAttributes, reserved), qMin(withDetails, reserved));
+    shapes.reserve(reserved, qMin(withAttributes, reserved), qMin(withDetails, reserved), qMin(withTexts, reserved));
     qint64 ordinals[8] = {};
     // One record for every row, its points' room kept from row to row: rows
     // of boxes, lines, paths and polygons then allocate nothing of their own

@@ -1,5 +1,9 @@
 #include "oashapelist.h"
 
+#include "oatypecodes.h"
+
+#include <cmath>
+
 namespace oa {
 
 ShapeListAttributes::ShapeListAttributes(const ShapeFields& f)
@@ -51,10 +55,82 @@ ShapeFields ShapeView::fields() const
     return f;
 }
 
-const ShapeDetails& ShapeView::details() const
+namespace {
+
+// The code of a text's font for the text table: kNoFont for a null name, -1
+// for a name that is no font's.
+int fontCodeForText(const QString& font)
+{
+    if (font.isNull())
+        return ShapeListText::kNoFont;
+    // The decoder hands out the font names themselves: their data is shared.
+    for (quint8 code = 0; code < kFontCount; ++code)
+        if (font.constData() == fontName(code).constData())
+            return code;
+    return fontCodeOf(font);
+}
+
+// Whether `details` are a text's alone, all the text table keeps: anything
+// else (an error, an arc, a font that is no font's) keeps the whole record.
+bool textOnly(const ShapeDetails& details, int fontCode)
+{
+    return fontCode >= 0 && details.decodeError.isNull() && details.ellipse == ObjBox() && details.startAngle == 0
+        && !std::signbit(details.startAngle) && details.stopAngle == 0 && !std::signbit(details.stopAngle);
+}
+
+} // namespace
+
+const ShapeListText* ShapeView::textDetails() const
+{
+    return m_row->flags & ShapeListRow::kTextDetails ? &m_list->m_texts[std::size_t(m_row->details)] : nullptr;
+}
+
+const ShapeDetails& ShapeView::otherDetails() const
 {
     static const ShapeDetails none;
-    return m_row->details < 0 ? none : m_list->m_details[std::size_t(m_row->details)];
+    return m_row->details < 0 || (m_row->flags & ShapeListRow::kTextDetails)
+        ? none
+        : m_list->m_details[std::size_t(m_row->details)];
+}
+
+ShapeDetails ShapeView::details() const
+{
+    const ShapeListText* t = textDetails();
+    if (!t)
+        return otherDetails();
+    ShapeDetails d;
+    d.text = t->text;
+    d.origin = t->origin;
+    d.height = t->height;
+    d.font = font();
+    return d;
+}
+
+const QString& ShapeView::text() const
+{
+    const ShapeListText* t = textDetails();
+    return t ? t->text : otherDetails().text;
+}
+
+ObjPoint ShapeView::origin() const
+{
+    const ShapeListText* t = textDetails();
+    return t ? t->origin : otherDetails().origin;
+}
+
+qint32 ShapeView::height() const
+{
+    const ShapeListText* t = textDetails();
+    return t ? t->height : otherDetails().height;
+}
+
+const QString& ShapeView::font() const
+{
+    static const QString none;
+    const ShapeListText* t = textDetails();
+    if (!t)
+        return otherDetails().font;
+    return t->font == ShapeListText::kNoFont ? none : fontName(t->font);
 }
 
 ShapeRecord ShapeView::toRecord() const
@@ -66,11 +142,12 @@ ShapeRecord ShapeView::toRecord() const
     return record;
 }
 
-void ShapeList::reserve(qsizetype rows, qsizetype withAttributes, qsizetype withDetails)
+void ShapeList::reserve(qsizetype rows, qsizetype withAttributes, qsizetype withDetails, qsizetype withTexts)
 {
     m_rows.reserve(std::size_t(rows));
     m_attributes.reserve(std::size_t(withAttributes));
     m_details.reserve(std::size_t(withDetails));
+    m_texts.reserve(std::size_t(withTexts));
 }
 
 void ShapeList::clear()
@@ -79,6 +156,7 @@ void ShapeList::clear()
     m_points.clear();
     m_attributes.clear();
     m_details.clear();
+    m_texts.clear();
 }
 
 ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
@@ -91,7 +169,7 @@ ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
     row.subType = record.subType;
     row.reservedCode = record.reservedCode;
     row.pointSource = record.pointSource;
-    row.lppFlags = (record.hasLpp ? ShapeListRow::kHasLpp : 0)
+    row.flags = (record.hasLpp ? ShapeListRow::kHasLpp : 0)
         | (record.reservedPurpose ? ShapeListRow::kReservedPurpose : 0);
     row.firstPoint = m_points.size();
     m_points.append(record.points);
@@ -102,22 +180,31 @@ ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
     return row;
 }
 
+void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details)
+{
+    const int font = fontCodeForText(details.font);
+    if (textOnly(details, font)) {
+        row.flags |= ShapeListRow::kTextDetails;
+        row.details = qint32(m_texts.size());
+        m_texts.push_back({std::move(details.text), details.origin, details.height, quint8(font)});
+        return;
+    }
+    row.details = qint32(m_details.size());
+    m_details.push_back(std::move(details));
+}
+
 void ShapeList::append(const ShapeRecord& record)
 {
     ShapeListRow& row = appendRow(record);
-    if (!record.ShapeDetails::isEmpty()) {
-        row.details = qint32(m_details.size());
-        m_details.push_back(record);
-    }
+    if (!record.ShapeDetails::isEmpty())
+        appendDetails(row, ShapeDetails(record));
 }
 
 void ShapeList::append(ShapeRecord&& record)
 {
     ShapeListRow& row = appendRow(record);
-    if (!record.ShapeDetails::isEmpty()) {
-        row.details = qint32(m_details.size());
-        m_details.push_back(std::move(static_cast<ShapeDetails&>(record)));
-    }
+    if (!record.ShapeDetails::isEmpty())
+        appendDetails(row, std::move(static_cast<ShapeDetails&>(record)));
 }
 
 } // namespace oa

@@ -1,7 +1,7 @@
 #pragma once
 
 // The decoded shapes of a design as columns: a fixed-size row per shape, one
-// points buffer for all of them and a side table holding texts, arc angles and
+// points buffer for all of them and side tables holding texts, arc angles and
 // decode errors for the few rows that have them. A layout of millions of boxes
 // and paths then costs a row and its points each, with no heap block per shape.
 
@@ -64,9 +64,21 @@ struct ShapeListAttributes {
     static bool defaultIn(const ShapeFields& f);
 };
 
+// The details of a text, which most details are: its string, placement and
+// font, a third of the size of a ShapeDetails.
+struct ShapeListText {
+    QString text;
+    ObjPoint origin;
+    qint32 height = 0;
+    quint8 font = kNoFont; // a code of fontName()
+
+    static constexpr quint8 kNoFont = 0xFF; // a null font name
+};
+
 // A row of a ShapeList: a shape's common fields, where its points start in
 // the buffer (they end where the next row's start) and which side table
-// entries hold its attributes and details (-1 for none).
+// entries hold its attributes and details (-1 for none; the details are an
+// entry of the text table when kTextDetails is set).
 struct ShapeListRow {
     ObjBox bbox;
     qint32 index = -1;
@@ -75,13 +87,14 @@ struct ShapeListRow {
     quint8 subType = 0;
     quint8 reservedCode = 0;
     PointSource pointSource = PointSource::None;
-    quint8 lppFlags = 0; // kHasLpp, kReservedPurpose
+    quint8 flags = 0; // kHasLpp, kReservedPurpose, kTextDetails
     qint32 attributes = -1;
     qint32 details = -1;
     qsizetype firstPoint = 0;
 
     static constexpr quint8 kHasLpp = 1;
     static constexpr quint8 kReservedPurpose = 2;
+    static constexpr quint8 kTextDetails = 4;
 };
 
 // One shape of a ShapeList, read in place: its fixed fields, its points and
@@ -95,8 +108,8 @@ public:
     const ObjBox& bbox() const { return m_row->bbox; }
     quint32 layer() const { return m_row->layer; }
     quint32 purpose() const { return m_row->purpose; }
-    bool hasLpp() const { return m_row->lppFlags & ShapeListRow::kHasLpp; }
-    bool reservedPurpose() const { return m_row->lppFlags & ShapeListRow::kReservedPurpose; }
+    bool hasLpp() const { return m_row->flags & ShapeListRow::kHasLpp; }
+    bool reservedPurpose() const { return m_row->flags & ShapeListRow::kReservedPurpose; }
     quint8 reservedCode() const { return m_row->reservedCode; }
     quint8 ownerKind() const { return attributes().ownerKind; }
     qint32 net() const { return attributes().net; }
@@ -117,21 +130,27 @@ public:
 
     PointSpan points() const;
     const ShapeListAttributes& attributes() const;
-    const ShapeDetails& details() const;
-    const QString& text() const { return details().text; }
-    ObjPoint origin() const { return details().origin; }
-    qint32 height() const { return details().height; }
-    const QString& font() const { return details().font; }
-    const QString& decodeError() const { return details().decodeError; }
-    const ObjBox& ellipse() const { return details().ellipse; }
-    double startAngle() const { return details().startAngle; }
-    double stopAngle() const { return details().stopAngle; }
+    // The details as one copy; the accessors below read them in place.
+    ShapeDetails details() const;
+    const QString& text() const;
+    ObjPoint origin() const;
+    qint32 height() const;
+    const QString& font() const;
+    const QString& decodeError() const { return otherDetails().decodeError; }
+    const ObjBox& ellipse() const { return otherDetails().ellipse; }
+    double startAngle() const { return otherDetails().startAngle; }
+    double stopAngle() const { return otherDetails().stopAngle; }
 
     // An owning copy, for a caller that keeps the shape beyond the list.
     ShapeRecord toRecord() const;
 
 private:
     friend class ShapeList;
+    // The row's entry of the text table, or null.
+    const ShapeListText* textDetails() const;
+    // The row's details when they are not a text's, else the defaults.
+    const ShapeDetails& otherDetails() const;
+
     ShapeView(const ShapeList* list, const ShapeListRow* row, qsizetype pointCount)
         : m_list(list), m_row(row), m_pointCount(pointCount)
     {
@@ -179,10 +198,11 @@ public:
     // Rows there is room for.
     qsizetype capacity() const { return qsizetype(m_rows.capacity()); }
 
-    // Room for `rows` shapes, of which `withAttributes` keep attributes and
-    // `withDetails` details; callers bound them by the bytes their file
-    // holds. The points buffer grows as rows add points.
-    void reserve(qsizetype rows, qsizetype withAttributes = 0, qsizetype withDetails = 0);
+    // Room for `rows` shapes, of which `withAttributes` keep attributes,
+    // `withTexts` the details of a text and `withDetails` other details;
+    // callers bound them by the bytes their file holds. The points buffer
+    // grows as rows add points.
+    void reserve(qsizetype rows, qsizetype withAttributes = 0, qsizetype withDetails = 0, qsizetype withTexts = 0);
     void clear();
 
     // A shape: its fields become a row, its points are copied to the buffer
@@ -200,6 +220,9 @@ private:
     // The row of `record` with its points and attributes; its details are
     // the caller's to add.
     ShapeListRow& appendRow(const ShapeRecord& record);
+    // Details that are not the defaults: a text's to the text table, which
+    // keeps a font as its code, any other to the details table.
+    void appendDetails(ShapeListRow& row, ShapeDetails&& details);
 
     std::vector<ShapeListRow> m_rows;
     // A QList grows in place where it can (its items move as bytes), where a
@@ -207,6 +230,7 @@ private:
     QList<ObjPoint> m_points;
     std::vector<ShapeListAttributes> m_attributes;
     std::vector<ShapeDetails> m_details;
+    std::vector<ShapeListText> m_texts;
 };
 
 inline PointSpan ShapeView::points() const

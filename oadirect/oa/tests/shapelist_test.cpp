@@ -61,11 +61,36 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
     ShapeRecord routed = shape(7, 8);
     routed.ownerKind = 2;
     routed.route = 9;
-    const QList<ShapeRecord> appended = {box, polygon, text, undecoded, arc, line, path, routed};
+    // Texts keep their details in a table of their own unless they hold
+    // more than a text's: each kind of text must read back the same.
+    ShapeRecord fontless = shape(8, 9);
+    fontless.text = QStringLiteral("no font");
+    ShapeRecord unknownFont = shape(9, 9);
+    unknownFont.text = QStringLiteral("VSS");
+    unknownFont.font = QStringLiteral("comic");
+    ShapeRecord emptyFont = shape(10, 10);
+    emptyFont.text = QStringLiteral("A");
+    emptyFont.font = QLatin1String("");
+    ShapeRecord failedText = shape(11, 9);
+    failedText.text = QStringLiteral("B");
+    failedText.font = QStringLiteral("roman");
+    failedText.decodeError = QStringLiteral("no origin");
+    ShapeRecord placedOnly = shape(12, 9);
+    placedOnly.origin = {-1, 2};
+    placedOnly.font = QStringLiteral("gothic");
+    const QList<ShapeRecord> appended = {box, polygon, text, undecoded, arc, line, path, routed, fontless,
+        unknownFont, emptyFont, failedText, placedOnly};
 
+    // Every second one moved in, as the decoder hands its records over.
     oa::ShapeList list;
-    for (const ShapeRecord& s : appended)
-        list.append(s);
+    for (qsizetype i = 0; i < appended.size(); ++i) {
+        if (i % 2) {
+            ShapeRecord moved = appended[i];
+            list.append(std::move(moved));
+        } else {
+            list.append(appended[i]);
+        }
+    }
     ASSERT_EQ(list.size(), appended.size());
     EXPECT_EQ(list.pointCount(), 9);
 
@@ -106,6 +131,12 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
         EXPECT_EQ(got.ellipse, want.ellipse) << i;
         EXPECT_EQ(got.startAngle, want.startAngle) << i;
         EXPECT_EQ(got.stopAngle, want.stopAngle) << i;
+        EXPECT_EQ(view.text(), want.text) << i;
+        EXPECT_EQ(view.font(), want.font) << i;
+        EXPECT_EQ(view.font().isNull(), want.font.isNull()) << i;
+        EXPECT_EQ(view.origin(), want.origin) << i;
+        EXPECT_EQ(view.height(), want.height) << i;
+        EXPECT_EQ(view.decodeError(), want.decodeError) << i;
         ++i;
     }
     EXPECT_EQ(i, appended.size());
