@@ -378,18 +378,26 @@ OaShapeDecoder::SubDataHeader OaShapeDecoder::findSubDataHeader(qint64 k, qint64
     return {};
 }
 
+std::optional<quint16> OaShapeDecoder::readRowFlags(const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
+    qint64 row) const
+{
+    const qint64 flags = rowMember(toc, tableStart, kFlagsWord).offset;
+    if (flags < 0)
+        return std::nullopt;
+    const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
+    if (w < 0 || w + 2 > tableEnd || !reader.has(w, 2))
+        return std::nullopt;
+    return reader.peekLeU2(w);
+}
+
 bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    quint8& kind, quint32& index)
+    std::optional<quint16> flags, quint8& kind, quint32& index)
 {
     kind = 0;
     index = 0xFFFFFFFFu;
-    const qint64 flags = rowMember(toc, tableStart, kFlagsWord).offset;
-    if (flags < 0)
+    if (!flags)
         return false;
-    const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
-    if (w < 0 || w + 2 > tableEnd || !reader.has(w, 2))
-        return false;
-    kind = quint8((reader.peekLeU2(w) >> 5) & 3);
+    kind = quint8((*flags >> 5) & 3);
     if (kind == 0)
         return false;
     // The owner references: a list in member 768 whose last group (one word)
@@ -426,13 +434,10 @@ qint64 OaShapeDecoder::entryOfRow(const NestedToc& toc, qint64 tableStart, qint6
     return d != 0 ? qint64(d) - 1 : row;
 }
 
-bool OaShapeDecoder::rowDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row) const
+// A flags member stored without a size marks no row deleted.
+bool OaShapeDecoder::rowDeleted(const NestedToc& toc, qint64 tableStart, std::optional<quint16> flags) const
 {
-    const TocMember flags = rowMember(toc, tableStart, kFlagsWord);
-    if (flags.offset < 0 || flags.sizeOr(0) == 0)
-        return false;
-    const qint64 w = posAdd(tableStart, flags.offset + 20 + 2 * row);
-    return w >= 0 && w + 2 <= tableEnd && reader.has(w, 2) && (reader.peekLeU2(w) & 0x8000);
+    return flags && (*flags & 0x8000) && rowMember(toc, tableStart, kFlagsWord).sizeOr(0) != 0;
 }
 
 // ---- the row walk ----------------------------------------------------------
@@ -474,7 +479,11 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
 
     for (quint32 r = 0; r < n; ++r) {
         const quint8 s = subTypes[r];
-        if (s == 0xFF || rowDeleted(toc, tableStart, tableEnd, r))
+        if (s == 0xFF)
+            continue;
+        // Read once: it says whether the row is deleted and who owns it.
+        const std::optional<quint16> flags = readRowFlags(toc, tableStart, tableEnd, r);
+        if (rowDeleted(toc, tableStart, flags))
             continue;
         ArcParams arc;
         if (s == 0 && !readArc(toc, tableStart, tableEnd, r, arc))
@@ -530,7 +539,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         }
         quint8 ownerKind = 0;
         quint32 owner = 0;
-        if (readShapeOwner(toc, tableStart, tableEnd, r, ownerKind, owner)) {
+        if (readShapeOwner(toc, tableStart, tableEnd, r, flags, ownerKind, owner)) {
             record.ownerKind = ownerKind;
             qint32& target = ownerKind == 1 ? record.net : ownerKind == 2 ? record.route : record.pin;
             target = qint32(owner);

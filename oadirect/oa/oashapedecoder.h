@@ -19,6 +19,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <utility>
 
 namespace oa {
@@ -114,8 +115,12 @@ public:
     QList<quint32> readShapeLppIndices(const NestedToc& toc, qint64 tableStart, quint32 count) const;
     ObjBox readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row);
     quint32 readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row);
-    bool readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8& kind,
-        quint32& index);
+    // A row's flags word (deleted bit, owner kind), where the table keeps one
+    // for it.
+    std::optional<quint16> readRowFlags(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row) const;
+    // The owner that the row's flags word names, and its reference.
+    bool readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+        std::optional<quint16> flags, quint8& kind, quint32& index);
 
     // Points of a line, path or polygon row (kind 4, 5 or 7; `subData` its
     // sub-data index, `ordinal` counts the rows of that kind before it), into
@@ -198,7 +203,7 @@ private:
     void decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 entry);
     quint32 resolvedLayer(const LppEntry& entry) const;
     void decodeShapeTable(qint64 tableStart, qint64 tableEnd);
-    bool rowDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row) const;
+    bool rowDeleted(const NestedToc& toc, qint64 tableStart, std::optional<quint16> flags) const;
     qint64 entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row);
 
     // Point data.
