@@ -285,24 +285,26 @@ QList<quint8> OaShapeDecoder::shapeSubTypes(const NestedToc& toc, qint64 tableSt
     return tableSubTypes;
 }
 
-QList<quint32> OaShapeDecoder::readShapeLppIndices(const NestedToc& toc, qint64 tableStart, quint32 count) const
+OaShapeDecoder::LppColumn OaShapeDecoder::readShapeLppColumn(const NestedToc& toc, qint64 tableStart,
+    quint32 count) const
 {
-    QList<quint32> out(count, 0xFFFFFFFFu);
+    LppColumn column;
+    column.rows = count;
     const qint64 offset = tocColumnOffset(toc, kLppIndex);
     if (offset < 0)
-        return out;
+        return column;
     const qint64 k = posAdd(tableStart, offset);
     const qint64 size = endAfter(k, tocColumnSize(toc, kLppIndex, 32));
-    QList<quint32> list;
-    if (readIndexMemTbl(k, qMax(posAdd(k, 4 * qint64(count) + 12), posAdd(size, 4)), list)
-        && list.size() >= qMin<qsizetype>(count, 2)) {
-        std::copy_n(list.cbegin(), qMin<qsizetype>(count, list.size()), out.begin());
-    } else if (reader.has(k, qint64(count) + 12)) {
-        // Without a readable index table the column holds one byte per row.
-        for (quint32 r = 0; r < count; ++r)
-            out[r] = reader.peekU1(k + 12 + r);
+    if (findIndexMemTable(reader, k, qMax(posAdd(k, 4 * qint64(count) + 12), posAdd(size, 4)), column.entries)
+        && column.entries.size() >= qMin<qsizetype>(count, 2)) {
+        column.rows = qMin<qsizetype>(count, column.entries.size());
+        return column;
     }
-    return out;
+    column.entries = IndexColumn();
+    // Without a readable index table the column holds one byte per row.
+    if (reader.has(k, qint64(count) + 12))
+        column.bytes = reinterpret_cast<const uchar*>(reader.bytes.constData()) + k + 12;
+    return column;
 }
 
 ObjBox OaShapeDecoder::readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row)
@@ -454,7 +456,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     const quint32 n = quint32(qMin<qint64>(readTableNumUsed(tableStart, toc), held / 2));
     if (n < 1 || n > maxTableRows(reader.size()))
         return;
-    const QList<quint32> lppIndices = readShapeLppIndices(toc, tableStart, n);
+    const LppColumn lppIndices = readShapeLppColumn(toc, tableStart, n);
     const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
     // Reserved up to a million rows, or one row per 16 bytes (a box) of the
     // table: a layout of millions of shapes is then not moved as it grows,

@@ -112,7 +112,20 @@ public:
     // The same, read once per table and count: the row walk and each
     // point-data column's base correction look at them.
     QList<quint8> shapeSubTypes(const NestedToc& toc, qint64 tableStart, quint32 count);
-    QList<quint32> readShapeLppIndices(const NestedToc& toc, qint64 tableStart, quint32 count) const;
+    // The pair index of each row, read in place: an index table where the
+    // column keeps one, else a byte per row; all ones for none.
+    struct LppColumn {
+        IndexColumn entries;
+        const uchar* bytes = nullptr; // the byte per row, when there is no table
+        qsizetype rows = 0;          // rows that have an entry
+        quint32 operator[](qsizetype row) const
+        {
+            if (row >= rows)
+                return 0xFFFFFFFFu;
+            return bytes ? bytes[row] : entries.isEmpty() ? 0xFFFFFFFFu : entries[row];
+        }
+    };
+    LppColumn readShapeLppColumn(const NestedToc& toc, qint64 tableStart, quint32 count) const;
     ObjBox readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row);
     quint32 readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row);
     // A row's flags word (deleted bit, owner kind), where the table keeps one
