@@ -49,6 +49,8 @@ public:
 
     qsizetype size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
+    // The same entries handed out another way.
+    IndexColumn withMode(IndexEntries mode) const { return {m_data, m_count, m_code, m_noValue, mode}; }
     // Entry `i`, 0 <= i < size().
     quint32 operator[](qsizetype i) const
     {

@@ -117,33 +117,37 @@ bool OaShapeDecoder::subColumnRange(qint64 subStart, qint64 subEnd, const Nested
     return true;
 }
 
+bool OaShapeDecoder::findClampedIndexTable(qint64 start, qint64 end, IndexColumn& out) const
+{
+    if (start >= 0 && end >= start + 16
+        && findMarkedIndexTable(reader, start, end, {8, 4, 12, 16, 20}, IndexEntries::AsClampedReferences, out))
+        return true;
+    if (!findIndexMemTable(reader, start, end, out))
+        return false;
+    out = out.withMode(IndexEntries::AsClampedReferences);
+    return true;
+}
+
 // Text variant: the reading over the bounded end, unless the widened end
 // yields more entries; as clamped references either way (the columns store
-// string key + 1 and height + 1).
-QList<quint32> OaShapeDecoder::readTextColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc,
+// string key + 1 and height + 1). Read in place: the widened reading may
+// span the columns after it.
+IndexColumn OaShapeDecoder::readTextColumn(qint64 subStart, qint64 subEnd, const NestedToc& subToc,
     quint64 member) const
 {
     qint64 s = 0, e1 = 0, e2 = 0;
     if (!subColumnRange(subStart, subEnd, subToc, member, s, e1, e2))
         return {};
-    auto read = [&](qint64 end, QList<quint32>& list) {
-        if (readOaIndexTbl(s, end, list))
-            return true;
-        if (!readIndexMemTbl(s, end, list))
-            return false;
-        toClampedReferences(list);
-        return true;
-    };
-    QList<quint32> first;
-    const bool ok1 = read(e1, first);
+    IndexColumn first;
+    const bool ok1 = findClampedIndexTable(s, e1, first);
     if (e2 > e1) {
-        QList<quint32> second;
-        const bool ok2 = read(e2, second);
+        IndexColumn second;
+        const bool ok2 = findClampedIndexTable(s, e2, second);
         if (ok1 && (!ok2 || second.size() <= first.size()))
             return first;
-        return ok2 ? second : QList<quint32>();
+        return ok2 ? second : IndexColumn();
     }
-    return ok1 ? first : QList<quint32>();
+    return ok1 ? first : IndexColumn();
 }
 
 // Path variant: the first reading that succeeds, always as clamped references.

@@ -92,8 +92,8 @@ public:
         qint64 start = -1;
         qint64 end = -1;
         NestedToc toc;
-        QList<quint32> stringRefs;
-        QList<quint32> heights;
+        IndexColumn stringRefs; // read in place
+        IndexColumn heights;
         qint64 flagsStart = -1;
         qint64 alignmentStart = -1;
         qint64 orientationStart = -1;
@@ -264,7 +264,10 @@ private:
         quint32& inner, quint32& outer);
     bool subColumnRange(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member, qint64& start,
         qint64& bounded, qint64& widened) const;
-    QList<quint32> readTextColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
+    IndexColumn readTextColumn(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
+    // An index table at `start` as readOaIndexTbl finds it, else as
+    // readIndexMemTbl does, its entries as clamped references; read in place.
+    bool findClampedIndexTable(qint64 start, qint64 end, IndexColumn& out) const;
     QList<quint32> readPathColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
 
     ByteReader reader;

@@ -189,8 +189,8 @@ void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)
         return;
     const NestedToc& sub = textAttrs.toc;
     textAttrs.valid = true;
-    textAttrs.stringRefs = readTextColumnList(subStart, subEnd, sub, 770);
-    textAttrs.heights = readTextColumnList(subStart, subEnd, sub, 771);
+    textAttrs.stringRefs = readTextColumn(subStart, subEnd, sub, 770);
+    textAttrs.heights = readTextColumn(subStart, subEnd, sub, 771);
     auto startOf = [&](quint64 member) {
         const qint64 offset = tocColumnOffset(sub, member);
         return offset < 0 ? qint64(-1) : posAdd(subStart, offset);
