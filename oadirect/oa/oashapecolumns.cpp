@@ -8,17 +8,6 @@
 
 namespace oa {
 
-namespace {
-
-// Entries read as stored become clamped references (stored - 1, 0 stays 0).
-void toClampedReferences(QList<quint32>& list)
-{
-    for (quint32& v : list)
-        v = v == 0 ? 0 : v - 1;
-}
-
-} // namespace
-
 bool OaShapeDecoder::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const
 {
     return OaNestedTableReader::findNestedToc(reader, tableStart, tableEnd, NestedTocSearch::shapeTables(), out);
@@ -79,12 +68,19 @@ quint32 OaShapeDecoder::readTableNumUsed(qint64 tableStart, const NestedToc& toc
     return toc.memberCount;
 }
 
+bool OaShapeDecoder::findOaIndexTbl(qint64 start, qint64 end, IndexColumn& out) const
+{
+    out = IndexColumn();
+    return start >= 0 && end >= start + 16
+        && findMarkedIndexTable(reader, start, end, {8, 4, 12, 16, 20}, IndexEntries::AsClampedReferences, out);
+}
+
 bool OaShapeDecoder::readOaIndexTbl(qint64 start, qint64 end, QList<quint32>& out) const
 {
-    out.clear();
-    if (start < 0 || end < start + 16)
-        return false;
-    return readMarkedIndexTable(reader, start, end, {8, 4, 12, 16, 20}, IndexEntries::AsClampedReferences, out);
+    IndexColumn column;
+    const bool found = findOaIndexTbl(start, end, column);
+    out = found ? column.toList() : QList<quint32>();
+    return found;
 }
 
 bool OaShapeDecoder::readIndexMemTbl(qint64 start, qint64 end, QList<quint32>& out) const
@@ -119,8 +115,7 @@ bool OaShapeDecoder::subColumnRange(qint64 subStart, qint64 subEnd, const Nested
 
 bool OaShapeDecoder::findClampedIndexTable(qint64 start, qint64 end, IndexColumn& out) const
 {
-    if (start >= 0 && end >= start + 16
-        && findMarkedIndexTable(reader, start, end, {8, 4, 12, 16, 20}, IndexEntries::AsClampedReferences, out))
+    if (findOaIndexTbl(start, end, out))
         return true;
     if (!findIndexMemTable(reader, start, end, out))
         return false;
@@ -150,20 +145,19 @@ IndexColumn OaShapeDecoder::readTextColumn(qint64 subStart, qint64 subEnd, const
     return ok1 ? first : IndexColumn();
 }
 
-// Path variant: the first reading that succeeds, always as clamped references.
-QList<quint32> OaShapeDecoder::readPathColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc,
+// Path variant: the first reading that succeeds, always as clamped
+// references; read in place.
+IndexColumn OaShapeDecoder::readPathColumn(qint64 subStart, qint64 subEnd, const NestedToc& subToc,
     quint64 member) const
 {
     qint64 s = 0, e1 = 0, e2 = 0;
     if (!subColumnRange(subStart, subEnd, subToc, member, s, e1, e2))
         return {};
-    QList<quint32> list;
-    if (readOaIndexTbl(s, e1, list) || (e1 < e2 && readOaIndexTbl(s, e2, list)))
-        return list;
-    if (readIndexMemTbl(s, e1, list) || (e1 < e2 && readIndexMemTbl(s, e2, list))) {
-        toClampedReferences(list);
-        return list;
-    }
+    IndexColumn column;
+    if (findOaIndexTbl(s, e1, column) || (e1 < e2 && findOaIndexTbl(s, e2, column)))
+        return column;
+    if (findIndexMemTable(reader, s, e1, column) || (e1 < e2 && findIndexMemTable(reader, s, e2, column)))
+        return column.withMode(IndexEntries::AsClampedReferences);
     return {};
 }
 

@@ -64,9 +64,9 @@ public:
         bool valid = false;
         qint64 start = -1;
         NestedToc toc;
-        QList<quint32> widths;
-        QList<quint32> beginExts;
-        QList<quint32> endExts;
+        IndexColumn widths; // read in place
+        IndexColumn beginExts;
+        IndexColumn endExts;
         QByteArray styles;
     };
 
@@ -156,6 +156,8 @@ public:
     static qint64 widenedColumnEnd(const NestedToc& toc, quint64 member, qint64 columnStart);
     quint32 readTableNumUsed(qint64 tableStart, const NestedToc& toc) const;
     bool readOaIndexTbl(qint64 start, qint64 end, QList<quint32>& out) const;
+    // The same, read in place.
+    bool findOaIndexTbl(qint64 start, qint64 end, IndexColumn& out) const;
     bool readIndexMemTbl(qint64 start, qint64 end, QList<quint32>& out) const;
     QString lookupString(quint64 key) const;
 
@@ -268,7 +270,7 @@ private:
     // An index table at `start` as readOaIndexTbl finds it, else as
     // readIndexMemTbl does, its entries as clamped references; read in place.
     bool findClampedIndexTable(qint64 start, qint64 end, IndexColumn& out) const;
-    QList<quint32> readPathColumnList(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
+    IndexColumn readPathColumn(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
 
     ByteReader reader;
     StringLookup strings;

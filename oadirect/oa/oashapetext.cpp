@@ -226,9 +226,9 @@ void OaShapeDecoder::decodePathAttrs(ShapeRecord& record, qint64 tableStart, con
         if (!parseSubTable(a, b, pathAttrs.toc))
             return;
         const NestedToc& sub = pathAttrs.toc;
-        pathAttrs.widths = readPathColumnList(a, b, sub, 768);
-        pathAttrs.beginExts = readPathColumnList(a, b, sub, 769);
-        pathAttrs.endExts = readPathColumnList(a, b, sub, 770);
+        pathAttrs.widths = readPathColumn(a, b, sub, 768);
+        pathAttrs.beginExts = readPathColumn(a, b, sub, 769);
+        pathAttrs.endExts = readPathColumn(a, b, sub, 770);
         const qint64 styles = tocColumnOffset(sub, 771);
         if (styles >= 0) {
             const qint64 k = posAdd(a, styles);
