@@ -67,7 +67,7 @@ public:
         IndexColumn widths; // read in place
         IndexColumn beginExts;
         IndexColumn endExts;
-        QByteArray styles;
+        QByteArrayView styles; // read in place
     };
 
     // A segment style: the width and ends of path segments.
@@ -83,7 +83,7 @@ public:
     struct SegAttrsCache {
         qint64 start = -1;
         QList<quint32> styleRefs; // 0-based rows of the segment style table
-        QByteArray directions;    // 0 +x, 2 +y, 4 -x, 6 -y
+        QByteArrayView directions; // 0 +x, 2 +y, 4 -x, 6 -y; read in place
     };
 
     // The parsed text attribute sub-table.

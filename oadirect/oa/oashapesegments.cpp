@@ -93,7 +93,7 @@ void OaShapeDecoder::ensureSegAttrs(const NestedToc& toc, qint64 tableStart, qin
         const qint64 data = p + 12;
         const qint64 last = qMin(b, reader.size());
         if (data < last)
-            segAttrs.directions = reader.bytes.mid(data, last - data);
+            segAttrs.directions = QByteArrayView(reader.bytes.constData() + data, last - data);
         return;
     }
 }

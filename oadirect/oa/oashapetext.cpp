@@ -239,7 +239,7 @@ void OaShapeDecoder::decodePathAttrs(ShapeRecord& record, qint64 tableStart, con
                 first = k + 8;
             const qint64 last = qMin(b, reader.size());
             if (first >= 0 && first < last)
-                pathAttrs.styles = reader.bytes.mid(first, last - first);
+                pathAttrs.styles = QByteArrayView(reader.bytes.constData() + first, last - first);
         }
         pathAttrs.valid = true;
     }
