@@ -101,6 +101,15 @@ bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, c
     qint64 budget = pointBudget;
     ObjBox extent{std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max(),
         std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::min()};
+    // Points go to the list a few at a time: most arrays are one such chunk.
+    ObjPoint chunk[16];
+    int chunked = 0;
+    auto flush = [&] {
+        const qsizetype end = points.size();
+        points.resize(end + chunked);
+        std::copy_n(chunk, chunked, points.data() + end);
+        chunked = 0;
+    };
     bool fits = false;
     try {
         const bool complete = reader.visitPackedPoints(at, status.count, status.orthogonal, status.verticalFirst,
@@ -108,13 +117,17 @@ bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, c
                 if (--budget < 0 || !insideGrown({x, y, x, y}, expected))
                     return false;
                 extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
-                points.append({x, y});
+                chunk[chunked++] = {x, y};
+                if (chunked == int(std::size(chunk)))
+                    flush();
                 return true;
             });
         fits = complete && bboxMatches(extent, expected, lenient);
     } catch (const OaError&) {
         // Ran out of the buffer: this position holds no array.
     }
+    if (fits)
+        flush();
     pointBudget = budget;
     if (!fits)
         points.clear();
