@@ -12,6 +12,7 @@
 #include <utility>
 
 class OaDirectSink;
+struct OaHostSettings;
 
 namespace oa {
 class OaDatabase;
@@ -155,6 +156,9 @@ private:
     bool askExists(const QString& name);
 
     OaDirectSink& sink;
+    // The sink's settings, held rather than asked for: a layout read clamps
+    // the layer of every shape by them. Korvane's changes still show.
+    const OaHostSettings& settings;
     QSet<QString> cellsInProgress;
     QSet<QString> reportedMissingLibraries;
     QSet<QString> reportedMissingTechnologies;

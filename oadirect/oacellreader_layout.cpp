@@ -65,6 +65,7 @@ QByteArray utf8(const QString& text)
 
 OaCellReader::OaCellReader(OaDirectSink& sink)
     : sink(sink)
+    , settings(sink.settings())
 {
 }
 
@@ -277,23 +278,25 @@ const oa::OaDatabase* OaCellReader::technologyFile(const QString& file, QString*
 
 int OaCellReader::clampLayer(quint32 layer) const
 {
-    return KorvaneText::clampLayer(layer, sink.settings().layerMax);
+    return KorvaneText::clampLayer(layer, settings.layerMax);
 }
 
 int OaCellReader::clampDatatype(quint32 datatype) const
 {
-    return KorvaneText::clampLayer(datatype, sink.settings().datatypeMax);
+    return KorvaneText::clampLayer(datatype, settings.datatypeMax);
 }
 
 void OaCellReader::sendShape(const oa::ShapeView& shape)
 {
+    // Looked up once: the texts, the origin and the decode error all live there.
+    const oa::ShapeDetails& details = shape.details();
     // A shape whose geometry could not be decoded is reported, never drawn as something else.
-    if (!shape.decodeError().isEmpty()) {
-        sink.reportError(QObject::tr("shape not decoded"), 1, shape.decodeError());
+    if (!details.decodeError.isEmpty()) {
+        sink.reportError(QObject::tr("shape not decoded"), 1, details.decodeError);
         return;
     }
-    const int layer = clampLayer(shape.layer());
-    const int datatype = clampDatatype(shape.purpose());
+    const int layer = KorvaneText::clampLayer(shape.layer(), settings.layerMax);
+    const int datatype = KorvaneText::clampLayer(shape.purpose(), settings.datatypeMax);
     const oa::ObjBox& box = shape.bbox();
     switch (shape.subType()) {
     case 0: // arc
@@ -322,9 +325,9 @@ void OaCellReader::sendShape(const oa::ShapeView& shape)
         if (shape.subType() <= 15) { // texts, evaluated texts and text displays
             const int presentation =
                 shape.hasAlignment() && shape.alignment() <= 8 ? OaReaderCommon::textPresentation(shape.alignment()) : -1;
-            sink.addText(shape.text(), toPoint(shape.origin()), shape.height(), layer, datatype, presentation,
+            sink.addText(details.text, toPoint(details.origin), details.height, layer, datatype, presentation,
                          OaReaderCommon::orientToTrans(shape.orientation()));
-        } else if (sink.settings().debug) {
+        } else if (settings.debug) {
             std::printf("oadirect unsupported shape subtype %u\n", unsigned(shape.subType()));
         }
         break;

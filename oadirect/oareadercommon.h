@@ -62,7 +62,10 @@ QPoint getTextOffset(const QString& text, int height, unsigned char alignment, Q
 QPolygon pathToPolygon(const QPolygon& points, int width);
 // Stored points as Korvane's points; a box as its four corners from (x1, y1)
 // on through (x2, y1).
-QPoint toPoint(const oa::ObjPoint& p);
+inline QPoint toPoint(const oa::ObjPoint& p)
+{
+    return {p.x, p.y};
+}
 QPolygon toPolygon(oa::PointSpan points);
 QPolygon boxPolygon(const oa::ObjBox& box);
 // Korvane's points as stored points, and the box of two opposite corners

@@ -187,11 +187,6 @@ QPolygon pathToPolygon(const QPolygon& points, int width)
     return outline;
 }
 
-QPoint toPoint(const oa::ObjPoint& p)
-{
-    return {p.x, p.y};
-}
-
 QPolygon toPolygon(oa::PointSpan points)
 {
     QPolygon polygon;
