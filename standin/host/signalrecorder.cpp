@@ -29,6 +29,7 @@ QStringList signalDeclarations(const QMetaObject* metaObject)
 
 SignalRecorder::SignalRecorder(QObject* parent)
     : QObject(parent)
+    , m_firstSlot(QObject::staticMetaObject.methodCount())
 {
 }
 
@@ -42,7 +43,7 @@ int SignalRecorder::attach(QObject* source)
             continue;
         // Our slots have no meta-object entry: qt_metacall below receives
         // indices past QObject's own methods and maps them to m_signals.
-        const int slot = QObject::staticMetaObject.methodCount() + int(m_signals.size());
+        const int slot = m_firstSlot + int(m_signals.size());
         if (QMetaObject::connect(source, i, this, slot, Qt::AutoConnection)) {
             m_signals.push_back(method);
             m_names.push_back(QString::fromLatin1(method.name()));
@@ -80,20 +81,22 @@ void SignalRecorder::clear()
 
 int SignalRecorder::qt_metacall(QMetaObject::Call call, int id, void** argv)
 {
-    id = QObject::qt_metacall(call, id, argv);
-    if (id < 0 || call != QMetaObject::InvokeMetaMethod)
-        return id;
-    if (id < int(m_signals.size()))
-        record(size_t(id), argv);
+    // An emission with recording off and no hook stops at its count: a
+    // layout read sends millions.
+    const int slot = id - m_firstSlot;
+    if (call != QMetaObject::InvokeMetaMethod || slot < 0)
+        return QObject::qt_metacall(call, id, argv);
+    if (slot < int(m_signals.size())) {
+        ++m_total;
+        ++m_counts[size_t(slot)];
+        if (m_recording || m_hooked[size_t(slot)])
+            record(size_t(slot), argv);
+    }
     return -1;
 }
 
 void SignalRecorder::record(size_t slot, void** argv)
 {
-    ++m_total;
-    ++m_counts[slot];
-    if (!m_recording && !m_hooked[slot])
-        return;
     // Copies: a hook may attach another source.
     const QMetaMethod signal = m_signals[slot];
     const QString name = m_names[slot];

@@ -42,8 +42,11 @@ public:
     int qt_metacall(QMetaObject::Call call, int id, void** argv) override;
 
 private:
+    // An emission that is recorded or hooked: its arguments, its transcript line, its hooks.
     void record(size_t slot, void** argv);
 
+    // Our slots have no meta-object entry: they are numbered on from QObject's own methods.
+    int m_firstSlot;
     // Indexed by our dynamic slot number: the signal, its name, its emissions
     // and whether a hook runs on it, so that an emission with recording off
     // and no hook costs a count.
