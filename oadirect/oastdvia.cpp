@@ -9,14 +9,19 @@ namespace OaStdVia {
 
 namespace {
 
-void addPropHash(QByteArray& text, const QString& key, const QString& value)
+// The text is made as bytes: every via of a layout names its cell, and the
+// numbers need no detour through QString.
+void addPropHash(QByteArray& text, const char* key, const QByteArray& value)
 {
-    text += key.toLatin1() + '=' + value.toLatin1() + ';';
+    text += key;
+    text += '=';
+    text += value;
+    text += ';';
 }
 
-QString vecStr(const oa::ObjPoint& point)
+QByteArray vecStr(const oa::ObjPoint& point)
 {
-    return QStringLiteral("%1/%2").arg(point.x).arg(point.y);
+    return QByteArray::number(point.x) + '/' + QByteArray::number(point.y);
 }
 
 } // namespace
@@ -61,23 +66,23 @@ QString stdViaCellName(const ResolvedStdVia& via, const QString& topLib)
         name += QLatin1Char('~') + topLib;
     const oa::ViaParamRecord& p = via.parameters;
     QByteArray text;
-    addPropHash(text, QStringLiteral("oaType"), QStringLiteral("oaStdVia"));
-    addPropHash(text, QStringLiteral("oaViaDefName"), via.definitionName);
-    addPropHash(text, QStringLiteral("layer1Enc"), vecStr(p.layer1Enc));
-    addPropHash(text, QStringLiteral("layer2Enc"), vecStr(p.layer2Enc));
-    addPropHash(text, QStringLiteral("implant1Enc"), vecStr(p.implant1Enc));
-    addPropHash(text, QStringLiteral("implant2Enc"), vecStr(p.implant2Enc));
-    addPropHash(text, QStringLiteral("layer1Offset"), vecStr(p.layer1Offset));
-    addPropHash(text, QStringLiteral("layer2Offset"), vecStr(p.layer2Offset));
-    addPropHash(text, QStringLiteral("cutSpacing"), vecStr(p.cutSpacing));
-    addPropHash(text, QStringLiteral("originOffset"), vecStr(p.originOffset));
-    addPropHash(text, QStringLiteral("cutWidth"), QString::number(p.cutWidth));
-    addPropHash(text, QStringLiteral("cutHeight"), QString::number(p.cutHeight));
-    addPropHash(text, QStringLiteral("cutLayer"), QString::number(p.cutLayer));
-    addPropHash(text, QStringLiteral("cutColumns"), QString::number(p.cutColumns));
-    addPropHash(text, QStringLiteral("cutRows"), QString::number(p.cutRows));
-    addPropHash(text, QStringLiteral("layer1"), QString::number(via.layer1));
-    addPropHash(text, QStringLiteral("layer2"), QString::number(via.layer2));
+    addPropHash(text, "oaType", "oaStdVia");
+    addPropHash(text, "oaViaDefName", via.definitionName.toLatin1());
+    addPropHash(text, "layer1Enc", vecStr(p.layer1Enc));
+    addPropHash(text, "layer2Enc", vecStr(p.layer2Enc));
+    addPropHash(text, "implant1Enc", vecStr(p.implant1Enc));
+    addPropHash(text, "implant2Enc", vecStr(p.implant2Enc));
+    addPropHash(text, "layer1Offset", vecStr(p.layer1Offset));
+    addPropHash(text, "layer2Offset", vecStr(p.layer2Offset));
+    addPropHash(text, "cutSpacing", vecStr(p.cutSpacing));
+    addPropHash(text, "originOffset", vecStr(p.originOffset));
+    addPropHash(text, "cutWidth", QByteArray::number(p.cutWidth));
+    addPropHash(text, "cutHeight", QByteArray::number(p.cutHeight));
+    addPropHash(text, "cutLayer", QByteArray::number(p.cutLayer));
+    addPropHash(text, "cutColumns", QByteArray::number(p.cutColumns));
+    addPropHash(text, "cutRows", QByteArray::number(p.cutRows));
+    addPropHash(text, "layer1", QByteArray::number(via.layer1));
+    addPropHash(text, "layer2", QByteArray::number(via.layer2));
     return name + QLatin1Char('~')
            + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
 }
