@@ -140,12 +140,15 @@ private:
     // The technology a library's designs use: its own tech.db, else that of
     // the library its data.dm names as "techLibName" (missing when lib.defs
     // does not define it with a tech.db that loads), with its references.
+    // Found once a read for each library (a copy: a nested read may add more).
     TechnologyChain libraryTechnology(const QString& libPath);
+    TechnologyChain findLibraryTechnology(const QString& libPath);
     // The library a library's data.dm names as "techLibName", or empty; read
     // once a read for each library.
     QString techLibNameOf(const QString& libDir);
-    // "referenced technology not found", once a read for each technology.
-    void reportMissingTechnologies(const QString& library, const QStringList& missing);
+    // "referenced technology not found", once a read for each technology,
+    // with the name of the library at `libPath`.
+    void reportMissingTechnologies(const QString& libPath, const QStringList& missing);
     // A tech.db file loaded and decoded once a read; null when it does not
     // load, with the reason in *error.
     const oa::OaDatabase* technologyFile(const QString& file, QString* error = nullptr);
@@ -164,10 +167,11 @@ private:
     QSet<QString> reportedMissingTechnologies;
 
     // What one read has already looked up: each library's units, technology
-    // and named technology library, each master's file, evaluator and defaults. Files do not
+    // chain and named technology library, each master's file, evaluator and defaults. Files do not
     // change during a read, so this only saves loading them again.
     QHash<QString, Units> unitsCache;
     QHash<QString, Technology> techCache; // by file
+    QHash<QString, TechnologyChain> technologyByLibrary; // by library directory
     QHash<QString, QString> libPathCache;
     QHash<QString, QString> techLibNameCache; // by library directory
     QHash<QString, std::shared_ptr<Master>> masterCache; // shared: a master stays where it is as others join

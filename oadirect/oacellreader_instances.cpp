@@ -258,7 +258,7 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
         if (!definition && !chain.missing.isEmpty()) {
             // The definition is likely in the technology that is missing: name
             // it once instead of every via.
-            reportMissingTechnologies(OaLibFs::libraryNameFromPath(libPath), chain.missing);
+            reportMissingTechnologies(libPath, chain.missing);
             continue;
         }
         OaStdVia::ResolvedStdVia resolved;

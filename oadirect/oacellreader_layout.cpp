@@ -234,6 +234,14 @@ OaCellReader::TechnologyChain OaCellReader::technologyChain(const oa::OaDatabase
 
 OaCellReader::TechnologyChain OaCellReader::libraryTechnology(const QString& libPath)
 {
+    auto cached = technologyByLibrary.constFind(libPath);
+    if (cached == technologyByLibrary.cend())
+        cached = technologyByLibrary.insert(libPath, findLibraryTechnology(libPath));
+    return *cached;
+}
+
+OaCellReader::TechnologyChain OaCellReader::findLibraryTechnology(const QString& libPath)
+{
     if (const oa::OaDatabase* own = technologyOf(libPath))
         return technologyChain(own);
     const QString named = techLibNameOf(libPath);
@@ -245,12 +253,13 @@ OaCellReader::TechnologyChain OaCellReader::libraryTechnology(const QString& lib
     return tech ? technologyChain(tech) : TechnologyChain{{}, {named}};
 }
 
-void OaCellReader::reportMissingTechnologies(const QString& library, const QStringList& missing)
+void OaCellReader::reportMissingTechnologies(const QString& libPath, const QStringList& missing)
 {
     for (const QString& name : missing)
         if (!reportedMissingTechnologies.contains(name)) {
             reportedMissingTechnologies.insert(name);
-            sink.reportError(QObject::tr("referenced technology not found: %1").arg(name), 1, library);
+            sink.reportError(QObject::tr("referenced technology not found: %1").arg(name), 1,
+                             OaLibFs::libraryNameFromPath(libPath));
         }
 }
 
