@@ -106,6 +106,7 @@ private:
     // A master as instances and custom vias name it, looked up once a read.
     struct Master {
         QString libPath; // empty: the library is not found
+        bool missingLibraryReported = false; // its placements need not ask again
         QString file;    // empty: the view has no primary file
         QString evaluator;
         bool evaluatorKnown = false;

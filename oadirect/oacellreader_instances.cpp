@@ -125,11 +125,15 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         if (!header || inst.headerIndex() < 0)
             header = &masterOf(inst.libName(), inst.cellName(), inst.viewName(), libPath, true);
         Master& master = *header;
-        const QString masterLibPath = master.libPath, masterFile = master.file, evaluator = master.evaluator;
-        if (masterLibPath.isEmpty()) {
-            reportMissingLibrary(inst.libName());
+        if (master.libPath.isEmpty()) {
+            // Said once for the library; its other placements pass quietly.
+            if (!master.missingLibraryReported) {
+                reportMissingLibrary(inst.libName());
+                master.missingLibraryReported = true;
+            }
             continue;
         }
+        const QString masterLibPath = master.libPath, masterFile = master.file, evaluator = master.evaluator;
         if (masterFile.isEmpty()) {
             sink.reportError(QObject::tr("cell not found"), 1, inst.name());
             if (sink.settings().debug)
