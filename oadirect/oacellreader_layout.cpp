@@ -297,11 +297,9 @@ int OaCellReader::clampDatatype(quint32 datatype) const
 
 void OaCellReader::sendShape(const oa::ShapeView& shape)
 {
-    // Looked up once: the texts, the origin and the decode error all live there.
-    const oa::ShapeDetails& details = shape.details();
     // A shape whose geometry could not be decoded is reported, never drawn as something else.
-    if (!details.decodeError.isEmpty()) {
-        sink.reportError(QObject::tr("shape not decoded"), 1, details.decodeError);
+    if (const QString& decodeError = shape.decodeError(); !decodeError.isEmpty()) {
+        sink.reportError(QObject::tr("shape not decoded"), 1, decodeError);
         return;
     }
     const int layer = KorvaneText::clampLayer(shape.layer(), settings.layerMax);
@@ -334,7 +332,7 @@ void OaCellReader::sendShape(const oa::ShapeView& shape)
         if (shape.subType() <= 15) { // texts, evaluated texts and text displays
             const int presentation =
                 shape.hasAlignment() && shape.alignment() <= 8 ? OaReaderCommon::textPresentation(shape.alignment()) : -1;
-            sink.addText(details.text, toPoint(details.origin), details.height, layer, datatype, presentation,
+            sink.addText(shape.text(), toPoint(shape.origin()), shape.height(), layer, datatype, presentation,
                          OaReaderCommon::orientToTrans(shape.orientation()));
         } else if (settings.debug) {
             std::printf("oadirect unsupported shape subtype %u\n", unsigned(shape.subType()));
