@@ -2,6 +2,8 @@
 
 #include "oaindexcolumns.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -52,23 +54,44 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     const qint64 ids = n0 + 16;
     const qint64 offsets = ids + 8 * qint64(n);
     const qint64 sizes = offsets + 8 * qint64(n);
-    const qint64 baseAdd = search.base == ColumnBase::StoredPlus4 ? 4 : 0;
+    // A member listed twice takes its last entry: the entries in member
+    // order, each member's last one last (members mostly come sorted).
+    QVarLengthArray<std::pair<quint64, quint32>, 64> byMember(n);
+    bool sorted = true;
     for (quint32 i = 0; i < n; ++i) {
         const quint64 id = reader.peekU8(ids + 8 * qint64(i));
-        const quint64 offset = reader.peekU8(offsets + 8 * qint64(i));
         toc.memberIds.append(id);
+        byMember[i] = {id, i};
+        sorted = sorted && (i == 0 || byMember[i - 1].first < id);
+    }
+    if (!sorted)
+        std::sort(byMember.begin(), byMember.end());
+    QList<quint64> members;
+    QList<qint64> columnOffsets;
+    QList<quint64> columnSizes;
+    members.reserve(n);
+    columnOffsets.reserve(n);
+    if (search.sizes)
+        columnSizes.reserve(n);
+    const qint64 baseAdd = search.base == ColumnBase::StoredPlus4 ? 4 : 0;
+    for (quint32 k = 0; k < n; ++k) {
+        const auto [id, i] = byMember[k];
+        if (k + 1 < n && byMember[k + 1].first == id)
+            continue;
+        const quint64 offset = reader.peekU8(offsets + 8 * qint64(i));
         // An all-ones offset (or any beyond the signed range) marks a member
         // without a column; large ones are clamped so that adding row
         // offsets to them cannot overflow.
-        if (offset > quint64(std::numeric_limits<qint64>::max())) {
-            toc.columnOffsets.remove(id);
-            toc.columnSizes.remove(id);
+        if (offset > quint64(std::numeric_limits<qint64>::max()))
             continue;
-        }
-        toc.columnOffsets.insert(id, std::min(qint64(offset), kMaxColumnOffset) + baseAdd);
+        members.append(id);
+        columnOffsets.append(std::min(qint64(offset), kMaxColumnOffset) + baseAdd);
         if (search.sizes)
-            toc.columnSizes.insert(id, reader.peekU8(sizes + 8 * qint64(i)));
+            columnSizes.append(reader.peekU8(sizes + 8 * qint64(i)));
     }
+    if (search.sizes)
+        toc.columnSizes = MemberMap<quint64>::fromSorted(members, std::move(columnSizes));
+    toc.columnOffsets = MemberMap<qint64>::fromSorted(std::move(members), std::move(columnOffsets));
     toc.memberCount = n;
     out = std::move(toc);
     return true;
@@ -84,14 +107,15 @@ bool OaNestedTableReader::findNestedToc(const ByteReader& reader, qint64 tableSt
     if (tableStart < 0 || tableEnd < tableStart + 4 || !reader.has(tableStart, 4))
         return false;
     const quint32 lead = reader.peekLeU4(tableStart);
-    QList<qint64> skips{qint64(lead)};
+    QVarLengthArray<qint64, 5> skips{qint64(lead)};
     if (search.start != Start::LeadWord)
-        skips << 4 << 8 << 12 << 16;
+        for (qint64 skip : {4, 8, 12, 16})
+            skips.append(skip);
     for (qint64 skip : skips) {
         if (skip == 0 && search.start != Start::LeadWord)
             continue;
         const qint64 c = tableStart + skip;
-        QList<qint64> starts{c};
+        QVarLengthArray<qint64, 10> starts{c};
         if (search.start == Start::LeadWordOrShiftedSkips)
             for (qint64 d : {0, 4, 8, 12, 16}) {
                 if (d > 0)
@@ -309,7 +333,7 @@ bool OaNestedTableReader::locatePoolValueCol(qint64 tableStart, qint64 tableEnd,
     const qint64 s = columnStart(tableStart, toc, poolMember);
     if (s < 0)
         return false;
-    auto boundedEnd = [](qint64 from, const QHash<quint64, quint64>& sizes, quint64 member, qint64 limit) {
+    auto boundedEnd = [](qint64 from, const MemberMap<quint64>& sizes, quint64 member, qint64 limit) {
         const auto it = sizes.constFind(member);
         if (it == sizes.cend() || *it > quint64(limit - from))
             return limit;

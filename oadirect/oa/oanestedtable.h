@@ -9,8 +9,11 @@
 #include "bytereader.h"
 #include "oageometry.h"
 
-#include <QHash>
 #include <QList>
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace oa {
 
@@ -67,11 +70,92 @@ struct NestedTocSearch {
     }
 };
 
+// A value per member of one table of contents, with the look-ups of a hash
+// map. The members are kept sorted in two parallel arrays, so that the map
+// of a table's few dozen members is two allocations, a look-up a binary
+// search and a walk over the values a walk over one array; an iterator is a
+// pointer to a value.
+template <typename T>
+class MemberMap {
+public:
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    MemberMap() = default;
+    MemberMap(std::initializer_list<std::pair<quint64, T>> entries)
+    {
+        for (const auto& entry : entries)
+            insert(entry.first, entry.second);
+    }
+    // From members in ascending order, each once, and their values.
+    static MemberMap fromSorted(QList<quint64> members, QList<T> values)
+    {
+        Q_ASSERT(members.size() == values.size());
+        MemberMap map;
+        map.m_members = std::move(members);
+        map.m_values = std::move(values);
+        return map;
+    }
+
+    qsizetype size() const { return m_members.size(); }
+    bool isEmpty() const { return m_members.isEmpty(); }
+    bool contains(quint64 member) const { return indexOf(member) >= 0; }
+    T value(quint64 member, T defaultValue = T()) const
+    {
+        const qsizetype i = indexOf(member);
+        return i < 0 ? defaultValue : m_values[i];
+    }
+    const_iterator constFind(quint64 member) const
+    {
+        const qsizetype i = indexOf(member);
+        return i < 0 ? cend() : cbegin() + i;
+    }
+    void insert(quint64 member, T value)
+    {
+        const qsizetype i = lowerBound(member);
+        if (i < m_members.size() && m_members[i] == member) {
+            m_values[i] = value;
+            return;
+        }
+        m_members.insert(i, member);
+        m_values.insert(i, value);
+    }
+    void remove(quint64 member)
+    {
+        const qsizetype i = indexOf(member);
+        if (i < 0)
+            return;
+        m_members.remove(i);
+        m_values.remove(i);
+    }
+
+    iterator begin() { return m_values.data(); }
+    iterator end() { return m_values.data() + m_values.size(); }
+    const_iterator begin() const { return cbegin(); }
+    const_iterator end() const { return cend(); }
+    const_iterator cbegin() const { return m_values.constData(); }
+    const_iterator cend() const { return m_values.constData() + m_values.size(); }
+
+private:
+    qsizetype lowerBound(quint64 member) const
+    {
+        return std::lower_bound(m_members.cbegin(), m_members.cend(), member) - m_members.cbegin();
+    }
+    qsizetype indexOf(quint64 member) const
+    {
+        const qsizetype i = lowerBound(member);
+        return i < m_members.size() && m_members[i] == member ? i : -1;
+    }
+
+    QList<quint64> m_members; // ascending
+    QList<T> m_values;        // m_values[i] belongs to m_members[i]
+};
+
 // The parsed nested table of contents of one object table.
 struct NestedToc {
-    QList<quint64> memberIds;             // in file order
-    QHash<quint64, qint64> columnOffsets; // member -> column start relative to the table start (see `base`)
-    QHash<quint64, quint64> columnSizes;  // member -> stored column size, when the search keeps sizes
+    QList<quint64> memberIds;            // in file order
+    MemberMap<qint64> columnOffsets;     // member -> column start relative to the table start (see `base`)
+    MemberMap<quint64> columnSizes;      // member -> stored column size, when the search keeps sizes
     quint32 memberCount = 0;
     ColumnBase base = ColumnBase::StoredPlus4;
 

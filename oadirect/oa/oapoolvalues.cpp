@@ -49,7 +49,7 @@ QString quoted(Text text)
 
 // `start` + the stored size of `member` in `sizes`, or `limit` when there is
 // none or it reaches past `limit`.
-qint64 sizedEnd(qint64 start, const QHash<quint64, quint64>& sizes, quint64 member, qint64 limit)
+qint64 sizedEnd(qint64 start, const MemberMap<quint64>& sizes, quint64 member, qint64 limit)
 {
     const auto it = sizes.constFind(member);
     if (it == sizes.cend() || start > limit || *it > quint64(limit - start))

@@ -51,6 +51,17 @@ TEST(NestedTable, ParsesMembersAndColumnStarts)
         EXPECT_EQ(refs.mid(0, 3), (QList<quint32>{1, 2, 0}));
         ASSERT_TRUE(reader.readOaIndexTbl(OaNestedTableReader::tocColumnOffset(toc, 260), t.size(), refs));
         EXPECT_EQ(refs.mid(0, 3), (QList<quint32>{0, 1, 0xFFFFFFFFu}));
+
+        // A later all-ones offset takes the column away again.
+        QByteArray noColumn = t;
+        noColumn.replace(8 + 16 + 3 * 8 + 2 * 8, 8, QByteArray(8, char(0xFF)));
+        NestedToc without;
+        ASSERT_TRUE(OaNestedTableReader(noColumn, opposite).parseNestedToc(0, noColumn.size(), without));
+        EXPECT_EQ(without.memberIds, (QList<quint64>{3, 260, 3}));
+        EXPECT_EQ(OaNestedTableReader::tocColumnOffset(without, 3), -1);
+        EXPECT_FALSE(without.columnSizes.contains(3));
+        EXPECT_EQ(OaNestedTableReader::tocColumnSize(without, 260, 7), 7u);
+
         NestedToc moved = std::move(toc);
         EXPECT_TRUE(toc.memberIds.isEmpty());
         EXPECT_EQ(toc.memberCount, 0u);
