@@ -176,8 +176,12 @@ bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable
     out.dataId = entry.dataId;
     out.start = toPos(entry.offset);
     out.end = toPos(saturatingEnd(entry.offset, entry.size));
-    if (out.start < 0 || out.end < out.start || !tableToc(out.start, out.end, out.toc))
+    if (out.start < 0 || out.end < out.start)
         return false;
+    ParsedToc& parsed = parsedToc(out.start, out.end);
+    if (!parsed.found)
+        return false;
+    out.toc = parsed.toc;
 
     quint64 rows = out.toc.memberCount;
     if (rule == RowCount::NumUsed) {
@@ -195,16 +199,28 @@ bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable
     if (rows < 1 || qint64(rows) > held)
         return false;
     out.rows = quint32(rows);
-    out.flags = m_tables.readFlagsColumn(out.start, out.end, out.toc, out.rows);
+    // Tables opened again (the instance tables, once per instance-terminal
+    // table) keep the flags read the first time for the same rows.
+    if (parsed.flagsRows != out.rows) {
+        parsed.flags = m_tables.readFlagsColumn(out.start, out.end, out.toc, out.rows);
+        parsed.flagsRows = out.rows;
+    }
+    out.flags = parsed.flags;
     return true;
 }
 
-bool OaTableDecoder::tableToc(qint64 start, qint64 end, NestedToc& out) const
+OaTableDecoder::ParsedToc& OaTableDecoder::parsedToc(qint64 start, qint64 end) const
 {
     const auto [it, added] = m_tocs.try_emplace({start, end});
     ParsedToc& parsed = it->second;
     if (added)
         parsed.found = m_tables.parseNestedToc(start, end, parsed.toc);
+    return parsed;
+}
+
+bool OaTableDecoder::tableToc(qint64 start, qint64 end, NestedToc& out) const
+{
+    const ParsedToc& parsed = parsedToc(start, end);
     out = parsed.toc;
     return parsed.found;
 }

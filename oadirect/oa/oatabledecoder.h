@@ -253,7 +253,11 @@ private:
     struct ParsedToc {
         bool found = false;
         NestedToc toc;
+        quint32 flagsRows = 0; // the rows `flags` was read for; 0 while unread
+        QList<quint16> flags;
     };
+    // The table of contents of the table at [start, end), parsed on first use.
+    ParsedToc& parsedToc(qint64 start, qint64 end) const;
     mutable std::map<std::pair<qint64, qint64>, ParsedToc> m_tocs; // by table start and end
     QList<quint32> m_nameTable;
     NameTableKinds m_nameKinds; // slot kinds and bus names
