@@ -240,13 +240,7 @@ qint64 OaDesignDecoder::tocColumnOffset(const NestedToc& toc, quint64 member)
 quint64 OaDesignDecoder::tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize)
 {
     const qint64 own = tocColumnOffset(toc, member);
-    if (own < 0)
-        return defaultSize;
-    qint64 next = -1;
-    for (qint64 g : toc.columnOffsets)
-        if (g > own && (next < 0 || g < next))
-            next = g;
-    return next < 0 ? defaultSize : quint64(next - own);
+    return own < 0 ? defaultSize : OaNestedTableReader::sizeToNextColumn(toc, own, defaultSize);
 }
 
 quint32 OaDesignDecoder::readTableNumUsed(qint64 tableStart, const NestedToc& toc) const

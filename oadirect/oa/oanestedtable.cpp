@@ -141,17 +141,19 @@ qint64 OaNestedTableReader::tocColumnOffset(const NestedToc& toc, quint64 member
 quint64 OaNestedTableReader::tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize)
 {
     const auto it = toc.columnOffsets.constFind(member);
-    if (it == toc.columnOffsets.cend())
-        return defaultSize;
-    const qint64 e = *it;
+    return it == toc.columnOffsets.cend() ? defaultSize : sizeToNextColumn(toc, *it, defaultSize);
+}
+
+quint64 OaNestedTableReader::sizeToNextColumn(const NestedToc& toc, qint64 offset, quint64 defaultSize)
+{
     bool found = false;
     qint64 nearest = 0;
     for (qint64 g : toc.columnOffsets)
-        if (g > e && (!found || g < nearest)) {
+        if (g > offset && (!found || g < nearest)) {
             nearest = g;
             found = true;
         }
-    return found ? quint64(nearest - e) : defaultSize;
+    return found ? quint64(nearest - offset) : defaultSize;
 }
 
 qint64 OaNestedTableReader::columnStart(qint64 tableStart, const NestedToc& toc, quint64 member) const

@@ -199,6 +199,9 @@ public:
         const NestedTocSearch& search, NestedToc& out);
     static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
     static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
+    // The bytes from a column at `offset` to the next column after it, or
+    // `defaultSize` when none follows.
+    static quint64 sizeToNextColumn(const NestedToc& toc, qint64 offset, quint64 defaultSize);
     // Rows in use: the word of member 3, else of member 2 (each 1 to
     // maxTableRows), else the member count.
     quint32 readTableNumUsed(qint64 tableStart, const NestedToc& toc) const;
