@@ -83,6 +83,7 @@ void CompactBoxes::grow()
     // the record it is read from.
     m_capacity = std::max<qsizetype>({m_expected, 2 * m_capacity, 64});
     m_coordinates.resize(16 * m_capacity);
+    adviseHugePages(m_coordinates.data(), m_coordinates.size());
     m_types.resize(m_capacity);
     m_pairIndexes.resize(m_capacity);
 }
