@@ -334,16 +334,17 @@ quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 table
     if (column.offset < 0)
         return quint32(row + 1);
     const qint64 k = posAdd(tableStart, column.offset);
-    const qint64 g = qMax(endAfter(k, column.sizeOr(32)), posAdd(k, 4 * row + 20));
-    // The header is found by its words alone, once per column; the first
-    // placement that has one and holds the row gives its entry.
+    // The header is found by its words alone, once per column. Its entries
+    // start at most four words in and take at most a word each, so the row's
+    // entry ends within the 4 * row + 20 bytes the column is read over: the
+    // first header found always holds the row.
     if (subDataHeaderColumn != k) {
-        subDataHeader = findSubDataHeader(k, -1);
+        subDataHeader = findSubDataHeader(k);
         subDataHeaderColumn = k;
     }
-    for (SubDataHeader h = subDataHeader; h.width != 0; h = findSubDataHeader(k, h.data))
-        if (h.data + h.width * (row + 1) <= g)
-            return indexEntryAt(reader, h.data + h.width * row, h.width);
+    if (subDataHeader.width != 0)
+        return indexEntryAt(reader, subDataHeader.data + subDataHeader.width * row, subDataHeader.width);
+    const qint64 g = qMax(endAfter(k, column.sizeOr(32)), posAdd(k, 4 * row + 20));
     // No header: the whole column as an index member table. Its end grows with
     // the row, so it is read again only when the end doubles: a longer end
     // only adds entries after the ones already read.
@@ -357,19 +358,14 @@ quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 table
 }
 
 // The first placement of the sub-data index column's header (marker, entry
-// width, entries) after the one whose entries start at `after`, or none.
-OaShapeDecoder::SubDataHeader OaShapeDecoder::findSubDataHeader(qint64 k, qint64 after) const
+// width, entries), or none.
+OaShapeDecoder::SubDataHeader OaShapeDecoder::findSubDataHeader(qint64 k) const
 {
     struct Placement {
         qint64 marker, width, data;
     };
-    bool passed = after < 0;
     for (const Placement& p : {Placement{k + 4, k + 8, k + 12}, Placement{k, k + 4, k + 8},
              Placement{k + 8, k + 12, k + 16}}) {
-        if (!passed) {
-            passed = p.data == after;
-            continue;
-        }
         // These header words are read without a bounds test.
         if (reader.peekLeU4(p.marker) < 0xC0000000u)
             continue;

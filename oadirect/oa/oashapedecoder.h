@@ -205,7 +205,7 @@ private:
         qint64 data = -1;
         qint64 width = 0;
     };
-    SubDataHeader findSubDataHeader(qint64 columnStart, qint64 after) const;
+    SubDataHeader findSubDataHeader(qint64 columnStart) const;
     void copyRowMembers(const NestedToc& toc, qint64 tableStart) const;
 
     bool openHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes, quint32 type,
