@@ -96,18 +96,26 @@ bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, c
         return false;
     // Room for all: each point after the first takes at least a byte, so the
     // bytes left bound the list. Only reserved: a count that is damage must
-    // not cost more than the points decoded, which the budget bounds.
-    points.reserve(qMin<qint64>(status.count, qMax<qint64>(reader.size() - at, 0) + 1));
+    // not cost more than the points decoded, which the budget bounds. The
+    // room kept from the rows before mostly suffices.
+    const qint64 room = qMin<qint64>(status.count, qMax<qint64>(reader.size() - at, 0) + 1);
+    if (points.capacity() < room)
+        points.reserve(room);
     qint64 budget = pointBudget;
     ObjBox extent{std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max(),
         std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::min()};
-    // Points go to the list a few at a time: most arrays are one such chunk.
-    ObjPoint chunk[16];
+    // Points go to the list a few at a time: most arrays are one such chunk,
+    // left uninitialised as only the points decoded are read.
+    struct {
+        qint32 x, y;
+    } chunk[16];
     int chunked = 0;
     auto flush = [&] {
         const qsizetype end = points.size();
         points.resize(end + chunked);
-        std::copy_n(chunk, chunked, points.data() + end);
+        ObjPoint* to = points.data() + end;
+        for (int i = 0; i < chunked; ++i)
+            to[i] = {chunk[i].x, chunk[i].y};
         chunked = 0;
     };
     bool fits = false;
