@@ -1,5 +1,6 @@
 #include "oashapelist.h"
 
+#include "oahugepages.h"
 #include "oatypecodes.h"
 
 #include <cmath>
@@ -148,6 +149,9 @@ void ShapeList::reserve(qsizetype rows, qsizetype withAttributes, qsizetype with
     m_attributes.reserve(std::size_t(withAttributes));
     m_details.reserve(std::size_t(withDetails));
     m_texts.reserve(std::size_t(withTexts));
+    adviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(ShapeListRow));
+    adviseHugePages(m_attributes.data(), m_attributes.capacity() * sizeof(ShapeListAttributes));
+    adviseHugePages(m_texts.data(), m_texts.capacity() * sizeof(ShapeListText));
 }
 
 void ShapeList::clear()
@@ -172,7 +176,10 @@ ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
     row.flags = (record.hasLpp ? ShapeListRow::kHasLpp : 0)
         | (record.reservedPurpose ? ShapeListRow::kReservedPurpose : 0);
     row.firstPoint = m_points.size();
+    const ObjPoint* const room = m_points.constData();
     m_points.append(record.points);
+    if (m_points.constData() != room)
+        adviseHugePages(m_points.data(), std::size_t(m_points.capacity()) * sizeof(ObjPoint));
     if (!ShapeListAttributes::defaultIn(record)) {
         row.attributes = qint32(m_attributes.size());
         m_attributes.emplace_back(record);

@@ -2,6 +2,7 @@
 // ellipses: on one layer-purpose pair (patched stored header tables) or on two
 // to four pairs (built header tables).
 
+#include "oahugepages.h"
 #include "oawritenested.h"
 #include "oawriteshapes.h"
 #include "oawritetemplates.h"
@@ -83,7 +84,7 @@ void CompactBoxes::grow()
     // the record it is read from.
     m_capacity = std::max<qsizetype>({m_expected, 2 * m_capacity, 64});
     m_coordinates.resize(16 * m_capacity);
-    adviseHugePages(m_coordinates.data(), m_coordinates.size());
+    adviseHugePages(m_coordinates.data(), std::size_t(m_coordinates.size()));
     m_types.resize(m_capacity);
     m_pairIndexes.resize(m_capacity);
 }

@@ -1,30 +1,13 @@
 #include "oawritebytes.h"
 
+#include "oahugepages.h"
+
 #include <QtAlgorithms>
 
 #include <algorithm>
 #include <cstring>
 
-#if defined(Q_OS_LINUX)
-#include <sys/mman.h>
-#endif
-
 namespace oa {
-
-void adviseHugePages(char* data, qint64 size)
-{
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    constexpr quintptr kHugePage = 2 << 20;
-    const quintptr start = (quintptr(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const quintptr end = (quintptr(data) + quintptr(size)) & ~(kHugePage - 1);
-    // Advice only: where the system refuses it, the small pages serve.
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
-}
 
 QByteArray ByteWriter::take()
 {
@@ -41,7 +24,7 @@ void ByteWriter::reserve(qint64 n)
         m_bytes.resize(n);
         m_data = m_bytes.data();
         m_capacity = n;
-        adviseHugePages(m_data, n);
+        adviseHugePages(m_data, std::size_t(n));
     }
 }
 

@@ -121,12 +121,6 @@ private:
     qint64 m_capacity = 0;
 };
 
-// Asks for huge pages behind the buffer `data` of `size` bytes before it is
-// filled: an image of a million boxes (19 MB) otherwise takes some 5000 page
-// faults, a third of its build. Only the whole huge pages inside the buffer
-// are asked for, so a buffer under two of them is mostly left as it is.
-void adviseHugePages(char* data, qint64 size);
-
 // Little-endian u32 words as bytes.
 QByteArray u32Bytes(std::initializer_list<quint32> words);
 
