@@ -19,23 +19,19 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 
 namespace {
 
-using oabench::seconds;
 constexpr qint64 kSaveTime = 1762420002;
 using oa::WriteShapeRecord;
 namespace Kind = oa::WriteShapeKind;
 
-// The best of a few runs, so that one slow run (page cache, scheduler) does
-// not decide the figure.
-double best(int runs, const std::function<void()>& f)
+// Rounds of each measurement: the passes of a figure run in turn in every
+// round and each takes its median, so that a figure and the copy it is
+// compared with are measured under the same load of a shared machine.
+int roundsFor(qsizetype records)
 {
-    double t = seconds(f);
-    for (int i = 1; i < runs; ++i)
-        t = std::min(t, seconds(f));
-    return t;
+    return records >= 1000000 ? 5 : records >= 100000 ? 7 : 9;
 }
 
 QList<WriteShapeRecord> boxes(int n, int pairs)
@@ -87,27 +83,28 @@ QList<WriteShapeRecord> mixed(int n)
 
 void run(const char* what, const QList<WriteShapeRecord>& shapes, const QString& path, quint64& sink)
 {
-    const int runs = shapes.size() >= 1000000 ? 2 : shapes.size() >= 100000 ? 3 : 9;
-    QByteArray image;
-    const double build =
-        best(runs, [&] { image = oa::buildShapesDesignImage("bench", shapes, kSaveTime, false); });
+    auto buildImage = [&] { return oa::buildShapesDesignImage("bench", shapes, kSaveTime, false); };
+    QByteArray image = buildImage();
+    QByteArray copy(image.size(), '\0');
     oa::OaWriteDatabase writer;
     writer.clock = [] { return kSaveTime; };
-    const double save = best(runs, [&] {
-        if (!writer.saveLayoutDesignWithShapes(path, "bench", shapes))
-            std::fprintf(stderr, "write failed: %s\n", qPrintable(writer.error()));
-    });
-    QByteArray copy(image.size(), '\0');
-    const double plain = best(5, [&] {
-        std::memcpy(copy.data(), image.constData(), size_t(image.size()));
-        sink += quint8(copy[copy.size() / 2]);
-    });
     qsizetype readBack = 0;
-    const double read = best(runs, [&] {
-        oa::OaDatabase db;
-        if (db.loadData(image))
-            readBack = db.shapes().size();
-    });
+    const QList<double> t = oabench::medianSeconds(roundsFor(shapes.size()),
+        {[&] { image = buildImage(); },
+            [&] {
+                if (!writer.saveLayoutDesignWithShapes(path, "bench", shapes))
+                    std::fprintf(stderr, "write failed: %s\n", qPrintable(writer.error()));
+            },
+            [&] {
+                std::memcpy(copy.data(), image.constData(), size_t(image.size()));
+                sink += quint8(copy[copy.size() / 2]);
+            },
+            [&] {
+                oa::OaDatabase db;
+                if (db.loadData(image))
+                    readBack = db.shapes().size();
+            }});
+    const double build = t[0], save = t[1], plain = t[2], read = t[3];
     sink += quint64(readBack);
 
     const double mb = double(image.size()) / 1e6;
@@ -152,14 +149,16 @@ Schematic schematic(int n, bool instances, bool connectivity)
 
 void runSchematic(const char* what, const Schematic& s, quint64& sink)
 {
-    QByteArray image;
-    const double build =
-        best(3, [&] { image = oa::buildGeneralDesignImage("bench", s.shapes, s.insts, s.c, kSaveTime, false); });
+    auto buildImage = [&] { return oa::buildGeneralDesignImage("bench", s.shapes, s.insts, s.c, kSaveTime, false); };
+    QByteArray image = buildImage();
     QByteArray copy(image.size(), '\0');
-    const double plain = best(5, [&] {
-        std::memcpy(copy.data(), image.constData(), size_t(image.size()));
-        sink += quint8(copy[copy.size() / 2]);
-    });
+    const QList<double> t = oabench::medianSeconds(roundsFor(s.insts.size() + s.c.nets.size()),
+        {[&] { image = buildImage(); },
+            [&] {
+                std::memcpy(copy.data(), image.constData(), size_t(image.size()));
+                sink += quint8(copy[copy.size() / 2]);
+            }});
+    const double build = t[0], plain = t[1];
     const double mb = double(image.size()) / 1e6;
     const double records = double(s.insts.size() + s.c.nets.size() + s.c.terms.size() + s.c.pins.size()
         + s.c.instTerms.size() + s.c.props.size());
