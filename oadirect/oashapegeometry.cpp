@@ -64,15 +64,10 @@ unsigned char textAlignment(int presentation)
 
 const QString& orientToTrans(unsigned char orientation)
 {
-    // Made once: every text and placement of a layout read sends one. Each
-    // is a view of its text without a reference count, so the copy that
-    // every signal takes costs no atomic operation.
-    static const QString texts[8] = {oa::orientDumpName(0), oa::orientDumpName(1), oa::orientDumpName(2),
+    // Made once: every text and placement of a layout read sends one.
+    static const QString names[8] = {oa::orientDumpName(0), oa::orientDumpName(1), oa::orientDumpName(2),
                                      oa::orientDumpName(3), oa::orientDumpName(4), oa::orientDumpName(5),
                                      oa::orientDumpName(6), oa::orientDumpName(7)};
-    const auto view = [](const QString& text) { return QString::fromRawData(text.constData(), text.size()); };
-    static const QString names[8] = {view(texts[0]), view(texts[1]), view(texts[2]), view(texts[3]),
-                                     view(texts[4]), view(texts[5]), view(texts[6]), view(texts[7])};
     static const QString none;
     return orientation < 8 ? names[orientation] : none;
 }
