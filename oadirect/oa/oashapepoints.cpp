@@ -94,9 +94,9 @@ bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, c
     points.clear();
     if (status.count < 2 || pointBudget <= 0)
         return false;
-    // Room for all: each point after the first takes at least a byte, so the
-    // bytes left bound the list. Only reserved: a count that is damage must
-    // not cost more than the points decoded, which the budget bounds. The
+    // Room for all, at most the stored count and the bytes left, as each
+    // point after the first takes at least a byte. Only reserved, not sized:
+    // what is written stays the points decoded, which the budget bounds. The
     // room kept from the rows before mostly suffices.
     const qint64 room = qMin<qint64>(status.count, qMax<qint64>(reader.size() - at, 0) + 1);
     if (points.capacity() < room)
