@@ -302,8 +302,8 @@ void OaCellReader::sendShape(const oa::ShapeView& shape)
         sink.reportError(QObject::tr("shape not decoded"), 1, decodeError);
         return;
     }
-    const int layer = KorvaneText::clampLayer(shape.layer(), settings.layerMax);
-    const int datatype = KorvaneText::clampLayer(shape.purpose(), settings.datatypeMax);
+    const int layer = clampLayer(shape.layer());
+    const int datatype = clampDatatype(shape.purpose());
     const oa::ObjBox& box = shape.bbox();
     switch (shape.subType()) {
     case 0: // arc
