@@ -5,6 +5,7 @@
 
 #include "oadatabase.h"
 #include "oadirectsink.h"
+#include "oaidmap.h"
 #include "oalibfs.h"
 #include "oareadercommon.h"
 #include "oastdvia.h"
@@ -13,6 +14,7 @@
 #include <QTransform>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -107,8 +109,11 @@ void OaCellReader::reportMissingLibrary(const QString& lib)
 void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& libPath, const QString& topLib)
 {
     // The instances of one header share its master: it is looked up by name
-    // once per header.
-    QHash<qint32, Master*> masterByHeader;
+    // once per header. An extracted view places tens of thousands of devices
+    // of a few headers (often of a library that is missing, so that each one
+    // only passes): the header's master is found in a flat map.
+    oa::IdMap headerMaster;
+    std::vector<Master*> headerMasters;
     for (const oa::InstanceView inst : database.instances()) {
         if (!inst.decodeError().isEmpty()) {
             sink.reportError(QObject::tr("instance not decoded"), 1, inst.name() + QStringLiteral(": ") + inst.decodeError());
@@ -121,10 +126,15 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         }
         // Sending a master may look up more masters: what is needed of this
         // one is taken before that.
-        Master*& header = masterByHeader[inst.headerIndex()];
-        if (!header || inst.headerIndex() < 0)
-            header = &masterOf(inst.libName(), inst.cellName(), inst.viewName(), libPath, true);
-        Master& master = *header;
+        const bool hasHeader = inst.headerIndex() >= 0;
+        const quint32 found = hasHeader ? headerMaster.find(quint32(inst.headerIndex())) : oa::IdMap::kAbsent;
+        Master& master = found != oa::IdMap::kAbsent
+                             ? *headerMasters[found]
+                             : masterOf(inst.libName(), inst.cellName(), inst.viewName(), libPath, true);
+        if (hasHeader && found == oa::IdMap::kAbsent) {
+            headerMaster.insert(quint32(inst.headerIndex()), quint32(headerMasters.size()));
+            headerMasters.push_back(&master);
+        }
         if (master.libPath.isEmpty()) {
             // Said once for the library; its other placements pass quietly.
             if (!master.missingLibraryReported) {
