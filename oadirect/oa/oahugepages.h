@@ -14,4 +14,13 @@ namespace oa {
 // where the system has no such pages or refuses, small pages serve.
 void adviseHugePages(void* data, std::size_t size);
 
+// Room for `count` elements in `list` (a QList or std::vector), with huge
+// pages asked for behind it.
+template <typename List>
+void reserveOnHugePages(List& list, std::size_t count)
+{
+    list.reserve(decltype(list.size())(count));
+    adviseHugePages(list.data(), std::size_t(list.capacity()) * sizeof(*list.data()));
+}
+
 } // namespace oa

@@ -142,7 +142,7 @@ qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogon
     if (points.isEmpty())
         return 0;
     // Room for the longest form of every value, taken once for the list.
-    char* const start = reserveTail(2 * kMaxPackedBytes * points.size());
+    char* const start = reserveTail(packedPointBytesAtMost(points.size()));
     char* p = packInt(start, points.first().x);
     p = packInt(p, points.first().y);
     bool vertical = firstStepVertical;
@@ -160,6 +160,11 @@ qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogon
     }
     commitTail(p - start);
     return p - start;
+}
+
+qint64 ByteWriter::packedPointBytesAtMost(qsizetype points)
+{
+    return 2 * kMaxPackedBytes * qint64(points);
 }
 
 QByteArray u32Bytes(std::initializer_list<quint32> words)

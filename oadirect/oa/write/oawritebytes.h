@@ -94,6 +94,8 @@ public:
     // delta per point, alternating axes from `firstStepVertical`. Returns the
     // number of bytes appended (0 for an empty list).
     qint64 packedPointArray(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical);
+    // The most bytes packedPointArray appends for `points` points.
+    static qint64 packedPointBytesAtMost(qsizetype points);
 
     void patch32(qint64 offset, quint32 v) { qToLittleEndian(v, m_data + offset); }
     void patch64(qint64 offset, quint64 v) { qToLittleEndian(v, m_data + offset); }

@@ -2,6 +2,7 @@
 // with the sub-tables of paths, point lists, texts, arcs and donuts nested in
 // the shape table's columns.
 
+#include "oahugepages.h"
 #include "oawritenested.h"
 #include "oawriteshapecolumns.h"
 #include "oawriteshapes.h"
@@ -17,6 +18,9 @@ namespace oa {
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
+// The points of most shapes' lists, for the room reserved for their packed
+// bytes; longer lists grow it.
+constexpr qsizetype kShortListPoints = 4;
 
 bool isPointShape(quint8 kind)
 {
@@ -74,29 +78,27 @@ struct GeneralShapes::Rows {
     QList<quint32> donutHoles;
     QList<quint32> donutRadii;
 
-    // Room for the sub-table rows of `shapes`, from a count of their kinds:
-    // grown as they come, a million shapes' rows would be copied over and
-    // over (the count reads a byte per shape).
-    void reserveSubRows(const QList<WriteShapeRecord>& shapes)
+    // Room for the rows of `count` shapes, on huge pages. Each sub-table gets
+    // room for every shape: room never written costs address space only,
+    // while counting the kinds first would read every record once more (a
+    // million records do not stay in the cache), and rows grown as they come
+    // would be copied over and over.
+    void reserve(qsizetype count)
     {
-        qsizetype kinds[WriteShapeKind::Donut + 2] = {};
-        for (const WriteShapeRecord& s : shapes)
-            ++kinds[std::min<int>(s.kind, WriteShapeKind::Donut + 1)];
-        paths.reserve(kinds[WriteShapeKind::Path]);
-        pathCentreLines.reserve(kinds[WriteShapeKind::Path]);
-        polygons.reserve(kinds[WriteShapeKind::Polygon]);
-        lines.reserve(kinds[WriteShapeKind::Line]);
-        const qsizetype textCount = kinds[WriteShapeKind::Text] + kinds[WriteShapeKind::EvalText];
-        texts.reserve(textCount);
-        textStrings.reserve(textCount);
-        const qsizetype arcs = kinds[WriteShapeKind::Arc];
-        arcEllipses.reserve(arcs);
-        arcStarts.reserve(arcs);
-        arcStops.reserve(arcs);
-        const qsizetype donuts = kinds[WriteShapeKind::Donut];
-        donutCentres.reserve(donuts);
-        donutHoles.reserve(donuts);
-        donutRadii.reserve(donuts);
+        for (QList<quint32>* column : {&pairRefs, &typeCodes, &subRefs})
+            reserveOnHugePages(*column, count);
+        reserveOnHugePages(boxes, count);
+        reserveOnHugePages(paths, count);
+        for (PackedPointLists* lists : {&pathCentreLines, &polygons, &lines})
+            lists->reserve(count, ByteWriter::packedPointBytesAtMost(kShortListPoints * count));
+        reserveOnHugePages(texts, count);
+        reserveOnHugePages(textStrings, count);
+        reserveOnHugePages(arcEllipses, count);
+        for (QList<double>* angles : {&arcStarts, &arcStops})
+            reserveOnHugePages(*angles, count);
+        reserveOnHugePages(donutCentres, count);
+        for (QList<quint32>* radii : {&donutHoles, &donutRadii})
+            reserveOnHugePages(*radii, count);
     }
 
     bool connected() const { return connectedCount > 0; }
@@ -409,12 +411,7 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes)
     : m_rows(std::make_unique<Rows>())
 {
     Rows& rows = *m_rows;
-    const qsizetype n = shapes.size();
-    rows.pairRefs.reserve(n);
-    rows.typeCodes.reserve(n);
-    rows.boxes.reserve(n);
-    rows.subRefs.reserve(n);
-    rows.reserveSubRows(shapes);
+    rows.reserve(shapes.size());
     PairGrouper pairs(rows.pairs);
     for (const WriteShapeRecord& s : shapes)
         addRow(rows, pairs, s);

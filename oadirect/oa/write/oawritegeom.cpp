@@ -1,5 +1,6 @@
 // Point lists: the point-array member table and the geometry sub-table.
 
+#include "oahugepages.h"
 #include "oawritenested.h"
 #include "oawriteshapecolumns.h"
 #include "oawritesubtables.h"
@@ -33,15 +34,19 @@ PointListForm pointListForm(const QList<ObjPoint>& points)
 
 PackedPointLists::PackedPointLists(const QList<QList<ObjPoint>>& lists)
 {
-    reserve(lists.size());
+    qsizetype points = 0;
+    for (const QList<ObjPoint>& list : lists)
+        points += list.size();
+    reserve(lists.size(), ByteWriter::packedPointBytesAtMost(points));
     for (const QList<ObjPoint>& list : lists)
         add(list);
 }
 
-void PackedPointLists::reserve(qsizetype lists)
+void PackedPointLists::reserve(qsizetype lists, qint64 packedBytes)
 {
-    m_offsets.reserve(lists);
-    m_descriptors.reserve(lists);
+    reserveOnHugePages(m_offsets, lists);
+    reserveOnHugePages(m_descriptors, lists);
+    m_data.reserve(packedBytes);
 }
 
 void PackedPointLists::add(const QList<ObjPoint>& points)

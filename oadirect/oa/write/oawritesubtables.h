@@ -29,8 +29,9 @@ public:
     PackedPointLists() = default;
     explicit PackedPointLists(const QList<QList<ObjPoint>>& lists);
 
-    // Room for `lists` lists' offsets and descriptors.
-    void reserve(qsizetype lists);
+    // Room for `lists` lists' offsets and descriptors and for `packedBytes`
+    // of their points (the data grows past it as needed).
+    void reserve(qsizetype lists, qint64 packedBytes);
     void add(const QList<ObjPoint>& points);
     qsizetype size() const { return m_offsets.size(); }
     bool isEmpty() const { return m_offsets.isEmpty(); }
