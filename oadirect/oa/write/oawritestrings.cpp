@@ -1,5 +1,6 @@
 #include "oawritestrings.h"
 
+#include "oahugepages.h"
 #include "oawritetemplates.h"
 
 #include <QStringEncoder>
@@ -45,11 +46,19 @@ class StringPool {
 
 public:
     explicit StringPool(const QList<QStringView>& texts)
-        : m_slots(tableSize(texts.size()), 0)
     {
+        // Room for everything on huge pages, sized by the views alone: a
+        // UTF-16 unit takes at most three bytes of UTF-8.
+        const size_t slotCount = tableSize(texts.size());
+        reserveOnHugePages(m_slots, slotCount);
+        m_slots.resize(slotCount, 0);
+        qint64 units = 0;
+        for (QStringView t : texts)
+            units += t.size();
+        m_utf8.reserve(3 * units);
         QStringEncoder encoder(QStringEncoder::Utf8);
-        m_texts.reserve(texts.size());
-        m_entries.reserve(texts.size());
+        reserveOnHugePages(m_texts, std::size_t(texts.size()));
+        reserveOnHugePages(m_entries, std::size_t(texts.size()));
         bool encoderHolds = false;
         for (qsizetype i = 0; i < texts.size(); ++i) {
             // Each text's characters lie apart from the others': they are
@@ -70,7 +79,7 @@ public:
     {
         const size_t mask = m_slots.size() - 1;
         QList<quint64> offsets;
-        offsets.reserve(m_texts.size());
+        reserveOnHugePages(offsets, std::size_t(m_texts.size()));
         for (qsizetype i = 0; i < m_texts.size(); ++i) {
             if (i + kAhead < m_texts.size())
                 __builtin_prefetch(&m_slots[size_t(m_texts[i + kAhead].hash) & mask]);
