@@ -20,7 +20,7 @@ namespace {
 constexpr quint32 kEndMarker = 0x01234567u;
 constexpr qint64 kBlockBoxAt = 388;
 // Room reserved for an image up front: the fixed sections, and about what a
-// box or an average shape takes.
+// box or an average shape takes beside its packed points.
 constexpr qint64 kFrameBytes = 16384;
 constexpr qint64 kBoxBytes = 20;
 constexpr qint64 kShapeBytes = 64;
@@ -223,7 +223,11 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     contents.props = !connectivity.props.isEmpty();
     const qint64 rows = shapes.size() + instances.size() + connectivity.nets.size() + connectivity.terms.size()
         + connectivity.pins.size() + connectivity.instTerms.size() + connectivity.props.size();
-    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime, kFrameBytes + kShapeBytes * rows);
+    // A shape of many points takes more than the average: an image grown
+    // past its room would be copied.
+    const qint64 pointBytes = general ? general->packedPointBytes() : 0;
+    DesignImage image(
+        designTocIds(contents), schemaRevision(compress), saveTime, kFrameBytes + kShapeBytes * rows + pointBytes);
     image.writer().align(8);
 
     QList<quint64> offsets;

@@ -441,6 +441,12 @@ const std::optional<ObjBox>& GeneralShapes::drawnBox() const
     return m_rows->drawnBox;
 }
 
+qint64 GeneralShapes::packedPointBytes() const
+{
+    const Rows& rows = *m_rows;
+    return rows.pathCentreLines.packedBytes() + rows.polygons.packedBytes() + rows.lines.packedBytes();
+}
+
 void GeneralShapes::writeShapeTable(ByteWriter& w, const QList<quint64>& textStringRefs) const
 {
     const Rows& rows = *m_rows;

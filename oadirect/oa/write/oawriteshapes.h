@@ -108,6 +108,9 @@ public:
     // arcs the part of their ellipse they span, the other kinds their boxes
     // as given; none without either.
     const std::optional<ObjBox>& drawnBox() const;
+    // The bytes the shapes' points are packed to, which the shape table
+    // holds beside a few dozen bytes per shape.
+    qint64 packedPointBytes() const;
 
     struct Rows;
 

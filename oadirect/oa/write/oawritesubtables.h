@@ -35,6 +35,8 @@ public:
     void add(const QList<ObjPoint>& points);
     qsizetype size() const { return m_offsets.size(); }
     bool isEmpty() const { return m_offsets.isEmpty(); }
+    // The bytes the points are packed to.
+    qint64 packedBytes() const { return m_data.size(); }
     // The point-array member table: prefix, marker, offsets, descriptors, the
     // data-block header and the packed point lists.
     void write(ByteWriter& w, quint32 prefix) const;
