@@ -82,11 +82,14 @@ struct GeneralShapes::Rows {
     // room for every shape: room never written costs address space only,
     // while counting the kinds first would read every record once more (a
     // million records do not stay in the cache), and rows grown as they come
-    // would be copied over and over.
+    // would be copied over and over. The columns of one word per shape are
+    // sized already and filled by row: an append per word costs a call.
     void reserve(qsizetype count)
     {
-        for (QList<quint32>* column : {&pairRefs, &typeCodes, &subRefs})
+        for (QList<quint32>* column : {&pairRefs, &typeCodes, &subRefs}) {
             reserveOnHugePages(*column, count);
+            column->resize(count);
+        }
         reserveOnHugePages(boxes, count);
         reserveOnHugePages(paths, count);
         for (PackedPointLists* lists : {&pathCentreLines, &polygons, &lines})
@@ -224,23 +227,22 @@ private:
     qsizetype m_last = -1;
 };
 
-// The connection columns of the shape just added. They are kept from the
-// first connected shape on, filled in for the shapes before it: a design
-// without connections has none.
-void addConnection(Rows& rows, const WriteShapeRecord& s)
+// The connection columns of the shape just added as `row`. They are kept
+// from the first connected shape on, filled in for the shapes before it: a
+// design without connections has none.
+void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
 {
     const bool connected = s.netIndex >= 0 || s.pinIndex >= 0;
     if (!connected && rows.connectedCount == 0)
         return;
-    const qsizetype before = rows.typeCodes.size() - 1;
     if (rows.connectedCount == 0) {
-        rows.connRefs.reserve(rows.typeCodes.capacity());
-        rows.flags.reserve(rows.typeCodes.capacity());
-        rows.connRefs.resize(before, 0);
-        for (qsizetype i = 0; i < before; ++i)
+        rows.connRefs.reserve(rows.typeCodes.size());
+        rows.flags.reserve(rows.typeCodes.size());
+        rows.connRefs.resize(row, 0);
+        for (qsizetype i = 0; i < row; ++i)
             rows.flags.append(quint16(rows.typeCodes[i] & 0xF));
     }
-    const quint16 type = quint16(rows.typeCodes.last() & 0xF);
+    const quint16 type = quint16(rows.typeCodes[row] & 0xF);
     if (s.netIndex >= 0) {
         rows.connRefs.append(quint32(s.netIndex) + 1);
         rows.flags.append(type | 0x20);
@@ -255,21 +257,20 @@ void addConnection(Rows& rows, const WriteShapeRecord& s)
         ++rows.connectedCount;
 }
 
-void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s)
+// The rows of shape `row`; the one-word columns are sized already (and zero).
+void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, qsizetype row)
 {
     const ObjBox extent = shapeExtent(s);
-    rows.pairRefs.append(pairs.add(s, extent));
+    rows.pairRefs[row] = pairs.add(s, extent);
     addDrawnExtent(rows.drawnBox, s, extent);
     if (s.kind > WriteShapeKind::Donut) {
-        rows.typeCodes.append(0);
         rows.boxes.append(ObjBox{});
-        rows.subRefs.append(0);
     } else {
-        rows.typeCodes.append(shapeTypeCode(s.kind));
+        rows.typeCodes[row] = shapeTypeCode(s.kind);
         rows.boxes.append(extent);
-        rows.subRefs.append(addSubRow(rows, s));
+        rows.subRefs[row] = addSubRow(rows, s);
     }
-    addConnection(rows, s);
+    addConnection(rows, s, row);
 }
 
 quint32 packLowBytes(const QList<quint32>& values, qsizetype from, qsizetype count)
@@ -413,8 +414,8 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes)
     Rows& rows = *m_rows;
     rows.reserve(shapes.size());
     PairGrouper pairs(rows.pairs);
-    for (const WriteShapeRecord& s : shapes)
-        addRow(rows, pairs, s);
+    for (qsizetype row = 0; row < shapes.size(); ++row)
+        addRow(rows, pairs, shapes[row], row);
     if (rows.pairs.isEmpty())
         rows.pairs.append(MultiLppRow{});
 }
