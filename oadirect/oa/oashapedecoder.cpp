@@ -86,7 +86,9 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     shapes.clear();
     lppHeaders.clear();
     layerHeaders.clear();
+    storedStrings = stringTable;
     strings = StringLookup(stringTable);
+    shapes.setStrings(stringTable);
     lppEntries.clear();
     layerHeaderLayers.clear();
     layerHeaderMasks.clear();
@@ -500,6 +502,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         static_cast<ShapeFields&>(record) = ShapeFields();
         record.ShapeDetails::clear();
         record.points.clear();
+        qsizetype stringRow = -1;
         if (s == kPathSeg && rowMember(toc, tableStart, kPathSegAttrs).offset >= 0) {
             // Segments keep no point array; without their own sub-table they
             // are read as paths.
@@ -515,7 +518,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 decodePathAttrs(record, tableStart, toc, qint64(subData) - 1);
         } else if (isText(s)) {
             // A text has no points: the record keeps its points' room.
-            decodeTextRow(toc, tableStart, tableEnd, r, s, box, record);
+            stringRow = decodeTextRow(toc, tableStart, tableEnd, r, s, box, record);
         } else {
             record.subType = s;
             record.bbox = box;
@@ -543,7 +546,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             target = qint32(owner);
         }
         record.index = qint32(r);
-        shapes.append(std::move(record));
+        shapes.append(std::move(record), stringRow);
     }
 }
 

@@ -245,11 +245,13 @@ private:
     const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);
 
     // Texts, paths and curves.
-    // These fill a record that holds the defaults.
-    void decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
+    // These fill a record that holds the defaults. A text's string is left
+    // in the string table: they return its row there, or -1 for none.
+    qsizetype decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
         const ObjBox& rowBox, ShapeRecord& record);
     // `entry`: the row's entry in the text sub-table.
-    void decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox, ShapeRecord& record);
+    qsizetype decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox,
+        ShapeRecord& record);
     void ensureTextAttrs(qint64 subStart, qint64 subEnd);
     void decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 entry);
     struct ArcParams {
@@ -273,6 +275,7 @@ private:
     IndexColumn readPathColumn(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
 
     ByteReader reader;
+    StringList storedStrings; // what `strings` looks up in, whose rows the texts keep
     StringLookup strings;
     QList<LppEntry> lppEntries;
     QList<quint32> layerHeaderLayers;

@@ -100,17 +100,19 @@ ShapeDetails ShapeView::details() const
     if (!t)
         return otherDetails();
     ShapeDetails d;
-    d.text = t->text;
+    d.text = text();
     d.origin = t->origin;
     d.height = t->height;
     d.font = font();
     return d;
 }
 
-const QString& ShapeView::text() const
+QString ShapeView::text() const
 {
     const ShapeListText* t = textDetails();
-    return t ? t->text : otherDetails().text;
+    if (!t)
+        return otherDetails().text;
+    return t->stringRow < 0 ? t->text : m_list->m_strings.text(t->stringRow);
 }
 
 ObjPoint ShapeView::origin() const
@@ -161,6 +163,7 @@ void ShapeList::clear()
     m_attributes.clear();
     m_details.clear();
     m_texts.clear();
+    m_strings = StringList();
 }
 
 ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
@@ -187,15 +190,18 @@ ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
     return row;
 }
 
-void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details)
+void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow)
 {
     const int font = fontCodeForText(details.font);
     if (textOnly(details, font)) {
         row.flags |= ShapeListRow::kTextDetails;
         row.details = qint32(m_texts.size());
-        m_texts.push_back({std::move(details.text), details.origin, details.height, quint8(font)});
+        m_texts.push_back(
+            {std::move(details.text), qint32(stringRow), details.origin, details.height, quint8(font)});
         return;
     }
+    if (stringRow >= 0)
+        details.text = m_strings.text(stringRow);
     row.details = qint32(m_details.size());
     m_details.push_back(std::move(details));
 }
@@ -204,14 +210,14 @@ void ShapeList::append(const ShapeRecord& record)
 {
     ShapeListRow& row = appendRow(record);
     if (!record.ShapeDetails::isEmpty())
-        appendDetails(row, ShapeDetails(record));
+        appendDetails(row, ShapeDetails(record), -1);
 }
 
-void ShapeList::append(ShapeRecord&& record)
+void ShapeList::append(ShapeRecord&& record, qsizetype stringRow)
 {
     ShapeListRow& row = appendRow(record);
-    if (!record.ShapeDetails::isEmpty())
-        appendDetails(row, std::move(static_cast<ShapeDetails&>(record)));
+    if (stringRow >= 0 || !record.ShapeDetails::isEmpty())
+        appendDetails(row, std::move(static_cast<ShapeDetails&>(record)), stringRow);
 }
 
 } // namespace oa

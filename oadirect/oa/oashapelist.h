@@ -6,6 +6,7 @@
 // and paths then costs a row and its points each, with no heap block per shape.
 
 #include "oashaperecords.h"
+#include "oastrings.h"
 
 #include <QList>
 
@@ -65,9 +66,11 @@ struct ShapeListAttributes {
 };
 
 // The details of a text, which most details are: its string, placement and
-// font, a third of the size of a ShapeDetails.
+// font, a third of the size of a ShapeDetails. A decoded text keeps the row
+// of the list's string table that holds its string, made only when asked for.
 struct ShapeListText {
-    QString text;
+    QString text; // a text of its own, when stringRow is -1
+    qint32 stringRow = -1;
     ObjPoint origin;
     qint32 height = 0;
     quint8 font = kNoFont; // a code of fontName()
@@ -132,7 +135,7 @@ public:
     const ShapeListAttributes& attributes() const;
     // The details as one copy; the accessors below read them in place.
     ShapeDetails details() const;
-    const QString& text() const;
+    QString text() const;
     ObjPoint origin() const;
     qint32 height() const;
     const QString& font() const;
@@ -204,6 +207,9 @@ public:
     // grows as rows add points.
     void reserve(qsizetype rows, qsizetype withAttributes = 0, qsizetype withDetails = 0, qsizetype withTexts = 0);
     void clear();
+    // The string table the texts' rows count in. The list keeps a copy (which
+    // shares the table's bytes), so that its texts outlive the database.
+    void setStrings(const StringList& strings) { m_strings = strings; }
 
     // A shape: its fields become a row, its points are copied to the buffer
     // and its attributes and details to the side tables when they are not
@@ -211,8 +217,9 @@ public:
     void append(const ShapeRecord& record);
     // The same, taking the record's details instead of copying them; its
     // points are copied, so that a caller filling one record row after row
-    // keeps their room.
-    void append(ShapeRecord&& record);
+    // keeps their room. A text whose string is row `stringRow` of the string
+    // table (-1: the record's own text) keeps only that row.
+    void append(ShapeRecord&& record, qsizetype stringRow = -1);
 
 private:
     friend class ShapeView;
@@ -222,7 +229,7 @@ private:
     ShapeListRow& appendRow(const ShapeRecord& record);
     // Details that are not the defaults: a text's to the text table, which
     // keeps a font as its code, any other to the details table.
-    void appendDetails(ShapeListRow& row, ShapeDetails&& details);
+    void appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow);
 
     std::vector<ShapeListRow> m_rows;
     // A QList grows in place where it can (its items move as bytes), where a
@@ -231,6 +238,7 @@ private:
     std::vector<ShapeListAttributes> m_attributes;
     std::vector<ShapeDetails> m_details;
     std::vector<ShapeListText> m_texts;
+    StringList m_strings;
 };
 
 inline PointSpan ShapeView::points() const

@@ -46,10 +46,11 @@ bool estimateTextExtent(const ShapeRecord& text, qint64 length, qint64 (&range)[
     return true;
 }
 
-void applyTextExtent(ShapeRecord& text)
+// `stringRow`: the text's row of `strings`, -1 for none.
+void applyTextExtent(ShapeRecord& text, const StringList& strings, qsizetype stringRow)
 {
     const qint64 h = text.height;
-    if (text.text.isEmpty() || h <= 0)
+    if (stringRow < 0 || h <= 0)
         return;
     const ObjBox& box = text.bbox;
     const qint64 q = h + h / 5;
@@ -58,7 +59,7 @@ void applyTextExtent(ShapeRecord& text)
     if (!tall && !wide)
         return;
     // Capped so that absurd stored strings cannot overflow the estimate.
-    const qint64 length = qMin<qint64>(text.text.trimmed().size(), 1 << 20);
+    const qint64 length = qMin<qint64>(strings.text(stringRow).trimmed().size(), 1 << 20);
     qint64 range[4];
     if (length == 0 || !estimateTextExtent(text, length, range))
         return;
@@ -74,7 +75,7 @@ void applyTextExtent(ShapeRecord& text)
 
 } // namespace
 
-void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+qsizetype OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
     quint8 subType, const ObjBox& rowBox, ShapeRecord& record)
 {
     if (subType > kEvalText) {
@@ -83,35 +84,37 @@ void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint
         // read as a text row it would copy some other text.
         record.subType = subType;
         record.bbox = rowBox;
-        return;
+        return -1;
     }
     const qint64 entry = entryOfRow(toc, tableStart, qMax<qint64>(row, 0));
     auto decodeFrom = [&](quint64 member, ShapeRecord& into) {
         const TocMember column = rowMember(toc, tableStart, member);
         const qint64 a = posAdd(tableStart, column.offset);
         const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
-        decodeTextShape(a, b, entry, rowBox, into);
+        return decodeTextShape(a, b, entry, rowBox, into);
     };
     const quint64 member = subType == kEvalText ? kEvalTextAttrs : kTextAttrs;
-    if (rowMember(toc, tableStart, member).offset >= 0) {
-        decodeFrom(member, record);
-    } else {
-        // Without a sub-table the text keeps the attributes a damaged one gives.
-        decodeTextShape(-1, -1, entry, rowBox, record);
-    }
+    // Without a sub-table the text keeps the attributes a damaged one gives.
+    qsizetype stringRow = rowMember(toc, tableStart, member).offset >= 0
+        ? decodeFrom(member, record)
+        : decodeTextShape(-1, -1, entry, rowBox, record);
     // An evaluated text whose own string is empty shows its ordinary text.
-    if (subType == kEvalText && record.text.isEmpty() && rowMember(toc, tableStart, kTextAttrs).offset >= 0) {
+    if (subType == kEvalText && stringRow < 0 && rowMember(toc, tableStart, kTextAttrs).offset >= 0) {
         ShapeRecord plain;
-        decodeFrom(kTextAttrs, plain);
-        if (!plain.text.isEmpty())
+        const qsizetype plainRow = decodeFrom(kTextAttrs, plain);
+        if (plainRow >= 0) {
             record = std::move(plain);
+            stringRow = plainRow;
+        }
     }
     record.subType = subType;
+    return stringRow;
 }
 
-void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, const ObjBox& rowBox,
+qsizetype OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, const ObjBox& rowBox,
     ShapeRecord& record)
 {
+    qsizetype stringRow = -1;
     record.subType = 9;
     record.bbox = rowBox;
     bool originFound = false;
@@ -136,9 +139,9 @@ void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, c
     };
     if (subStart >= 0 && attrs.valid && attrs.start == subStart && e >= 0) {
         if (e < attrs.stringRefs.size()) {
-            const QString text = lookupString(attrs.stringRefs[e]);
-            if (!text.isEmpty())
-                record.text = text;
+            const qsizetype row = strings.rowAtOrBefore(attrs.stringRefs[e]);
+            if (row >= 0 && storedStrings.hasText(row))
+                stringRow = row;
         }
         quint8 b = 0;
         if (attrs.flagsStart >= 0 && byteAt(attrs.flagsStart + e, b)) {
@@ -175,7 +178,8 @@ void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, c
         record.origin = {rowBox.x1, rowBox.y2};
     if (record.font.isEmpty())
         record.font = fontName(5);
-    applyTextExtent(record);
+    applyTextExtent(record, storedStrings, stringRow);
+    return stringRow;
 }
 
 void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)

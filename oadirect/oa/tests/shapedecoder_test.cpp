@@ -305,6 +305,28 @@ TEST(ShapeText, RepeatedTextsAndTextDisplays)
     EXPECT_EQ(kept, (QStringList{"0:A:5,5", "1:B:5,5", "2:A:5,5", "3:A:5,5", "4:A:5,5", "5::0,0"}));
 }
 
+// A text keeps its string in the file's string table: a list kept after its
+// database and image are gone must still hand it out.
+TEST(ShapeText, AListKeptAfterItsDatabaseStillHasItsTexts)
+{
+    oa::ShapeList kept;
+    {
+        LayoutFixture f;
+        f.lpps = {{6, 22}};
+        f.strings = {QStringLiteral("VDD"), QStringLiteral("VSS")}; // keys 0 and 4
+        f.rows = {{9, {0, 0, 40, 20}, 1, 1}, {9, {0, 0, 40, 20}, 1, 2}};
+        const QByteArray none = zeros(2);
+        f.shapeColumns = {{782, textSubTable({4, 0}, {0, 0}, {{5, 5}, {6, 6}}, none, none, none, none)}};
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.loadData(f.build())) << db.error().toStdString();
+        kept = db.shapes();
+    }
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].text(), QStringLiteral("VSS"));
+    EXPECT_EQ(kept[1].text(), QStringLiteral("VDD"));
+    EXPECT_EQ(kept[1].toRecord().text, QStringLiteral("VDD"));
+}
+
 TEST(ShapeCurves, ArcsAndDonuts)
 {
     LayoutFixture f;
