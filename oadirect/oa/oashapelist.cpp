@@ -15,16 +15,6 @@ ShapeListAttributes::ShapeListAttributes(const ShapeFields& f)
 {
 }
 
-bool ShapeListAttributes::defaultIn(const ShapeFields& f)
-{
-    const ShapeListAttributes none;
-    return f.net == none.net && f.pin == none.pin && f.route == none.route && f.width == none.width
-        && f.ownerKind == none.ownerKind && f.alignment == none.alignment && f.orientation == none.orientation
-        && f.pathStyle == none.pathStyle && f.beginExt == none.beginExt && f.endExt == none.endExt
-        && f.hasAlignment == none.hasAlignment && f.hasWidth == none.hasWidth && f.overbar == none.overbar
-        && f.visible == none.visible && f.drafting == none.drafting;
-}
-
 ShapeFields ShapeView::fields() const
 {
     ShapeFields f;

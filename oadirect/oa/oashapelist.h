@@ -61,8 +61,16 @@ struct ShapeListAttributes {
     ShapeListAttributes() = default;
     explicit ShapeListAttributes(const ShapeFields& f);
     // Whether `f` leaves all of these as they are by default: then its row
-    // needs no entry.
-    static bool defaultIn(const ShapeFields& f);
+    // needs no entry. Inline: every row asks.
+    static bool defaultIn(const ShapeFields& f)
+    {
+        const ShapeListAttributes none;
+        return f.net == none.net && f.pin == none.pin && f.route == none.route && f.width == none.width
+            && f.ownerKind == none.ownerKind && f.alignment == none.alignment && f.orientation == none.orientation
+            && f.pathStyle == none.pathStyle && f.beginExt == none.beginExt && f.endExt == none.endExt
+            && f.hasAlignment == none.hasAlignment && f.hasWidth == none.hasWidth && f.overbar == none.overbar
+            && f.visible == none.visible && f.drafting == none.drafting;
+    }
 };
 
 // The details of a text, which most details are: its string, placement and

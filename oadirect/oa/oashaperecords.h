@@ -72,9 +72,12 @@ struct ShapeDetails {
     // record per row.
     void clear()
     {
-        for (QString* s : {&text, &font, &decodeError})
-            if (!s->isNull())
-                *s = QString();
+        if (!text.isNull())
+            text = QString();
+        if (!font.isNull())
+            font = QString();
+        if (!decodeError.isNull())
+            decodeError = QString();
         origin = ObjPoint();
         height = 0;
         ellipse = ObjBox();
