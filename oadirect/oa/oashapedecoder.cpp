@@ -23,12 +23,10 @@ constexpr quint32 kMaxLppRows = 100000;
 constexpr qint64 kSearchPoints = 50000000;
 
 // Shape table members.
-constexpr quint64 kFlagsWord = 256;
 constexpr quint64 kSubTypeByte = 259;
 constexpr quint64 kSubDataIndex = 260;
 constexpr quint64 kOwnerIndex = 768;
 constexpr quint64 kLppIndex = 770;
-constexpr quint64 kRowBox = 772;
 constexpr quint64 kLinePoints = 778;
 constexpr quint64 kPathPoints = 779;
 constexpr quint64 kPolygonPoints = 780;
@@ -309,25 +307,6 @@ OaShapeDecoder::LppColumn OaShapeDecoder::readShapeLppColumn(const NestedToc& to
     return column;
 }
 
-ObjBox OaShapeDecoder::readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row)
-{
-    const qint64 offset = rowMember(toc, tableStart, kRowBox).offset;
-    if (offset < 0)
-        return ObjBox();
-    const qint64 k = posAdd(tableStart, offset);
-    if (boxColumn != k || boxDataStart < 0) {
-        // The boxes start one word into the column when it begins with an
-        // index marker, two words in otherwise.
-        boxDataStart = !reader.has(k, 4) || reader.peekLeU4(k) < 0xC0000000u ? k + 8 : k + 4;
-        boxColumn = k;
-    }
-    const qint64 q = boxDataStart + 16 * row;
-    if (q < 0 || !reader.has(q, 16))
-        return ObjBox();
-    return {qint32(reader.peekU4(q)), qint32(reader.peekU4(q + 4)), qint32(reader.peekU4(q + 8)),
-        qint32(reader.peekU4(q + 12))};
-}
-
 quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row)
 {
     if (row < 0)
@@ -378,18 +357,6 @@ OaShapeDecoder::SubDataHeader OaShapeDecoder::findSubDataHeader(qint64 k) const
     return {};
 }
 
-std::optional<quint16> OaShapeDecoder::readRowFlags(const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
-    qint64 row) const
-{
-    const qint64 flags = rowMember(toc, tableStart, kFlagsWord).offset;
-    if (flags < 0)
-        return std::nullopt;
-    const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
-    if (w < 0 || w + 2 > tableEnd || !reader.has(w, 2))
-        return std::nullopt;
-    return reader.peekLeU2(w);
-}
-
 bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
     std::optional<quint16> flags, quint8& kind, quint32& index)
 {
@@ -432,12 +399,6 @@ qint64 OaShapeDecoder::entryOfRow(const NestedToc& toc, qint64 tableStart, qint6
 {
     const quint32 d = readShapeSubDataIndex(toc, tableStart, row);
     return d != 0 ? qint64(d) - 1 : row;
-}
-
-// A flags member stored without a size marks no row deleted.
-bool OaShapeDecoder::rowDeleted(const NestedToc& toc, qint64 tableStart, std::optional<quint16> flags) const
-{
-    return flags && (*flags & 0x8000) && rowMember(toc, tableStart, kFlagsWord).sizeOr(0) != 0;
 }
 
 // ---- the row walk ----------------------------------------------------------

@@ -182,6 +182,8 @@ private:
         bool sized = false; // a size is stored
         quint64 sizeOr(quint64 defaultSize) const { return sized ? size : defaultSize; }
     };
+    static constexpr quint64 kFlagsWord = 256;
+    static constexpr quint64 kRowBox = 772;
     // Members the row walk reads for every row: flags, sub-data index, owners,
     // pair index, row box, line, path and polygon points, text and evaluated
     // text attributes, path segment attributes.
@@ -311,6 +313,46 @@ private:
     mutable qint64 rowMembersTable = -1;
     mutable std::array<TocMember, kRowMembers.size()> rowMembers;
 };
+
+// The per-row readers of the row walk, inline so that it reads a row's words
+// without a call each.
+
+inline ObjBox OaShapeDecoder::readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row)
+{
+    const qint64 offset = rowMember(toc, tableStart, kRowBox).offset;
+    if (offset < 0)
+        return ObjBox();
+    const qint64 k = posAdd(tableStart, offset);
+    if (boxColumn != k || boxDataStart < 0) {
+        // The boxes start one word into the column when it begins with an
+        // index marker, two words in otherwise.
+        boxDataStart = !reader.has(k, 4) || reader.peekLeU4(k) < 0xC0000000u ? k + 8 : k + 4;
+        boxColumn = k;
+    }
+    const qint64 q = boxDataStart + 16 * row;
+    if (q < 0 || !reader.has(q, 16))
+        return ObjBox();
+    return {qint32(reader.peekU4(q)), qint32(reader.peekU4(q + 4)), qint32(reader.peekU4(q + 8)),
+        qint32(reader.peekU4(q + 12))};
+}
+
+inline std::optional<quint16> OaShapeDecoder::readRowFlags(const NestedToc& toc, qint64 tableStart,
+    qint64 tableEnd, qint64 row) const
+{
+    const qint64 flags = rowMember(toc, tableStart, kFlagsWord).offset;
+    if (flags < 0)
+        return std::nullopt;
+    const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
+    if (w < 0 || w + 2 > tableEnd || !reader.has(w, 2))
+        return std::nullopt;
+    return reader.peekLeU2(w);
+}
+
+// A flags member stored without a size marks no row deleted.
+inline bool OaShapeDecoder::rowDeleted(const NestedToc& toc, qint64 tableStart, std::optional<quint16> flags) const
+{
+    return flags && (*flags & 0x8000) && rowMember(toc, tableStart, kFlagsWord).sizeOr(0) != 0;
+}
 
 // Candidate column offsets near the end of a sub-table whose nested table of
 // contents does not parse.
