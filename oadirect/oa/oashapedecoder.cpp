@@ -91,6 +91,7 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     layerHeaderLayers.clear();
     layerHeaderMasks.clear();
     pointArrays.clear();
+    pointArrayColumns.clear();
     pointColumnScans.clear();
     pathAttrs = PathAttrsCache();
     textAttrs = TextAttrsCache();
@@ -357,16 +358,9 @@ OaShapeDecoder::SubDataHeader OaShapeDecoder::findSubDataHeader(qint64 k) const
     return {};
 }
 
-bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    std::optional<quint16> flags, quint8& kind, quint32& index)
+quint32 OaShapeDecoder::readOwnerReference(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row)
 {
-    kind = 0;
-    index = 0xFFFFFFFFu;
-    if (!flags)
-        return false;
-    kind = quint8((*flags >> 5) & 3);
-    if (kind == 0)
-        return false;
+    quint32 index = 0xFFFFFFFFu;
     // The owner references: a list in member 768 whose last group (one word)
     // opens the next column, as real files store it whatever the size of the
     // flags member (always 4 bytes there: the last box's top).
@@ -390,7 +384,7 @@ bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qin
                 index = b;
         }
     }
-    return true;
+    return index;
 }
 
 // The row's entry in the sub-tables of its kind: its sub-data index - 1, or

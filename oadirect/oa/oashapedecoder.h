@@ -21,6 +21,7 @@
 #include <deque>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace oa {
 
@@ -208,6 +209,8 @@ private:
         qint64 width = 0;
     };
     SubDataHeader findSubDataHeader(qint64 columnStart) const;
+    // The reference of the owner of a row whose flags name one.
+    quint32 readOwnerReference(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row);
     void copyRowMembers(const NestedToc& toc, qint64 tableStart) const;
 
     bool openHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes, quint32 type,
@@ -287,7 +290,10 @@ private:
     // A design has a point-data column per kind of shape and per table of
     // outlines: a short list searched in turn answers the look-up every row
     // makes sooner than a hash. The entries stay where they are as it grows.
-    std::deque<std::pair<qint64, PointArrayInfo>> pointArrays;
+    std::deque<PointArrayInfo> pointArrays;
+    // The column start of each entry, side by side so that the search reads
+    // a few words rather than walking the entries.
+    std::vector<qint64> pointArrayColumns;
     QHash<qint64, PointColumnScan> pointColumnScans;
     PathAttrsCache pathAttrs;
     TextAttrsCache textAttrs;
@@ -346,6 +352,15 @@ inline std::optional<quint16> OaShapeDecoder::readRowFlags(const NestedToc& toc,
     if (w < 0 || w + 2 > tableEnd || !reader.has(w, 2))
         return std::nullopt;
     return reader.peekLeU2(w);
+}
+
+// Most rows have no owner: they are told apart inline.
+inline bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    std::optional<quint16> flags, quint8& kind, quint32& index)
+{
+    kind = flags ? quint8((*flags >> 5) & 3) : 0;
+    index = kind == 0 ? 0xFFFFFFFFu : readOwnerReference(toc, tableStart, tableEnd, row);
+    return kind != 0;
 }
 
 // A flags member stored without a size marks no row deleted.

@@ -260,9 +260,9 @@ const OaShapeDecoder::PointColumnScan& OaShapeDecoder::pointColumnScan(qint64 co
 PointArrayInfo& OaShapeDecoder::getPointArrayInfo(qint64 s, qint64 z, const NestedToc& toc, qint64 tableStart,
     quint8 kind)
 {
-    for (auto& [column, known] : pointArrays)
-        if (column == s)
-            return known;
+    for (std::size_t i = 0; i < pointArrayColumns.size(); ++i)
+        if (pointArrayColumns[i] == s)
+            return pointArrays[i];
     PointArrayInfo info;
     NestedToc sub;
     if (parseSubTable(s, z, sub)) {
@@ -293,8 +293,9 @@ PointArrayInfo& OaShapeDecoder::getPointArrayInfo(qint64 s, qint64 z, const Nest
             }
         }
     }
-    pointArrays.emplace_back(s, std::move(info));
-    return pointArrays.back().second;
+    pointArrays.push_back(std::move(info));
+    pointArrayColumns.push_back(s);
+    return pointArrays.back();
 }
 
 bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const
