@@ -3,6 +3,7 @@
 #include "oahugepages.h"
 #include "oatypecodes.h"
 
+#include <array>
 #include <cmath>
 
 namespace oa {
@@ -54,9 +55,16 @@ int fontCodeForText(const QString& font)
 {
     if (font.isNull())
         return ShapeListText::kNoFont;
-    // The decoder hands out the font names themselves: their data is shared.
+    // The decoder hands out the font names themselves: their data is shared,
+    // and found among the names' data, gathered once.
+    static const std::array<const QChar*, kFontCount> names = [] {
+        std::array<const QChar*, kFontCount> data{};
+        for (quint8 code = 0; code < kFontCount; ++code)
+            data[code] = fontName(code).constData();
+        return data;
+    }();
     for (quint8 code = 0; code < kFontCount; ++code)
-        if (font.constData() == fontName(code).constData())
+        if (font.constData() == names[code])
             return code;
     return fontCodeOf(font);
 }
@@ -76,13 +84,7 @@ const ShapeListText* ShapeView::textDetails() const
     return m_row->flags & ShapeListRow::kTextDetails ? &m_list->m_texts[std::size_t(m_row->details)] : nullptr;
 }
 
-const ShapeDetails& ShapeView::otherDetails() const
-{
-    static const ShapeDetails none;
-    return m_row->details < 0 || (m_row->flags & ShapeListRow::kTextDetails)
-        ? none
-        : m_list->m_details[std::size_t(m_row->details)];
-}
+const ShapeDetails ShapeView::noDetails;
 
 ShapeDetails ShapeView::details() const
 {

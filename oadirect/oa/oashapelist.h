@@ -160,7 +160,11 @@ private:
     // The row's entry of the text table, or null.
     const ShapeListText* textDetails() const;
     // The row's details when they are not a text's, else the defaults.
+    // Inline, as every shape asks for its decode error.
     const ShapeDetails& otherDetails() const;
+    // The defaults: a constant of its own rather than a local static, whose
+    // guard every call would test.
+    static const ShapeDetails noDetails;
 
     ShapeView(const ShapeList* list, const ShapeListRow* row, qsizetype pointCount)
         : m_list(list), m_row(row), m_pointCount(pointCount)
@@ -252,6 +256,13 @@ private:
 inline PointSpan ShapeView::points() const
 {
     return {m_list->m_points.constData() + m_row->firstPoint, m_pointCount};
+}
+
+inline const ShapeDetails& ShapeView::otherDetails() const
+{
+    return m_row->details < 0 || (m_row->flags & ShapeListRow::kTextDetails)
+        ? noDetails
+        : m_list->m_details[std::size_t(m_row->details)];
 }
 
 inline const ShapeListAttributes& ShapeView::attributes() const
