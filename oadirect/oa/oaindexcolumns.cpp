@@ -81,15 +81,6 @@ QList<quint32> IndexColumn::toList() const
     return list;
 }
 
-quint32 indexEntryAt(const ByteReader& reader, qint64 at, qint64 width)
-{
-    switch (width) {
-    case 1: return reader.peekU1(at);
-    case 2: return reader.peekLeU2(at);
-    default: return reader.peekLeU4(at); // 4, and the low word of 8
-    }
-}
-
 bool readMarkedIndexTable(const ByteReader& reader, qint64 start, qint64 end,
     std::initializer_list<int> headerOffsets, IndexEntries mode, QList<quint32>& out)
 {

@@ -96,7 +96,15 @@ bool readIndexMemTable(const ByteReader& reader, qint64 start, qint64 end, QList
 bool findIndexMemTable(const ByteReader& reader, qint64 start, qint64 end, IndexColumn& out);
 
 // The unsigned entry of `width` bytes (1, 2, 4; 8 gives its low word) at `at`,
-// little-endian. The caller has checked the bounds.
-quint32 indexEntryAt(const ByteReader& reader, qint64 at, qint64 width);
+// little-endian. The caller has checked the bounds. Inline: the shape row
+// walk reads a row's sub-data index through it.
+inline quint32 indexEntryAt(const ByteReader& reader, qint64 at, qint64 width)
+{
+    switch (width) {
+    case 1: return reader.peekU1(at);
+    case 2: return reader.peekLeU2(at);
+    default: return reader.peekLeU4(at); // 4, and the low word of 8
+    }
+}
 
 } // namespace oa

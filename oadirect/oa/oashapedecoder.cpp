@@ -24,7 +24,6 @@ constexpr qint64 kSearchPoints = 50000000;
 
 // Shape table members.
 constexpr quint64 kSubTypeByte = 259;
-constexpr quint64 kSubDataIndex = 260;
 constexpr quint64 kOwnerIndex = 768;
 constexpr quint64 kLppIndex = 770;
 constexpr quint64 kLinePoints = 778;
@@ -306,37 +305,6 @@ OaShapeDecoder::LppColumn OaShapeDecoder::readShapeLppColumn(const NestedToc& to
     if (reader.has(k, qint64(count) + 12))
         column.bytes = reinterpret_cast<const uchar*>(reader.bytes.constData()) + k + 12;
     return column;
-}
-
-quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row)
-{
-    if (row < 0)
-        return 0;
-    const TocMember column = rowMember(toc, tableStart, kSubDataIndex);
-    if (column.offset < 0)
-        return quint32(row + 1);
-    const qint64 k = posAdd(tableStart, column.offset);
-    // The header is found by its words alone, once per column. Its entries
-    // start at most four words in and take at most a word each, so the row's
-    // entry ends within the 4 * row + 20 bytes the column is read over: the
-    // first header found always holds the row.
-    if (subDataHeaderColumn != k) {
-        subDataHeader = findSubDataHeader(k);
-        subDataHeaderColumn = k;
-    }
-    if (subDataHeader.width != 0)
-        return indexEntryAt(reader, subDataHeader.data + subDataHeader.width * row, subDataHeader.width);
-    const qint64 g = qMax(endAfter(k, column.sizeOr(32)), posAdd(k, 4 * row + 20));
-    // No header: the whole column as an index member table. Its end grows with
-    // the row, so it is read again only when the end doubles: a longer end
-    // only adds entries after the ones already read.
-    if (subDataColumn != k || subDataEnd < g) {
-        const bool growing = subDataColumn == k;
-        subDataColumn = k;
-        subDataEnd = growing ? qMax(g, qMin(k + 2 * (subDataEnd - k), reader.size())) : g;
-        readIndexMemTbl(k, subDataEnd, subDataFallback);
-    }
-    return row < subDataFallback.size() ? subDataFallback[row] : 0;
 }
 
 // The first placement of the sub-data index column's header (marker, entry

@@ -185,6 +185,7 @@ private:
     };
     static constexpr quint64 kFlagsWord = 256;
     static constexpr quint64 kRowBox = 772;
+    static constexpr quint64 kSubDataIndex = 260;
     // Members the row walk reads for every row: flags, sub-data index, owners,
     // pair index, row box, line, path and polygon points, text and evaluated
     // text attributes, path segment attributes.
@@ -352,6 +353,37 @@ inline std::optional<quint16> OaShapeDecoder::readRowFlags(const NestedToc& toc,
     if (w < 0 || w + 2 > tableEnd || !reader.has(w, 2))
         return std::nullopt;
     return reader.peekLeU2(w);
+}
+
+inline quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row)
+{
+    if (row < 0)
+        return 0;
+    const TocMember column = rowMember(toc, tableStart, kSubDataIndex);
+    if (column.offset < 0)
+        return quint32(row + 1);
+    const qint64 k = posAdd(tableStart, column.offset);
+    // The header is found by its words alone, once per column. Its entries
+    // start at most four words in and take at most a word each, so the row's
+    // entry ends within the 4 * row + 20 bytes the column is read over: the
+    // first header found always holds the row.
+    if (subDataHeaderColumn != k) {
+        subDataHeader = findSubDataHeader(k);
+        subDataHeaderColumn = k;
+    }
+    if (subDataHeader.width != 0)
+        return indexEntryAt(reader, subDataHeader.data + subDataHeader.width * row, subDataHeader.width);
+    const qint64 g = qMax(endAfter(k, column.sizeOr(32)), posAdd(k, 4 * row + 20));
+    // No header: the whole column as an index member table. Its end grows with
+    // the row, so it is read again only when the end doubles: a longer end
+    // only adds entries after the ones already read.
+    if (subDataColumn != k || subDataEnd < g) {
+        const bool growing = subDataColumn == k;
+        subDataColumn = k;
+        subDataEnd = growing ? qMax(g, qMin(k + 2 * (subDataEnd - k), reader.size())) : g;
+        readIndexMemTbl(k, subDataEnd, subDataFallback);
+    }
+    return row < subDataFallback.size() ? subDataFallback[row] : 0;
 }
 
 // Most rows have no owner: they are told apart inline.

@@ -8,14 +8,6 @@
 
 namespace oa {
 
-ShapeListAttributes::ShapeListAttributes(const ShapeFields& f)
-    : net(f.net), pin(f.pin), route(f.route), width(f.width), ownerKind(f.ownerKind), alignment(f.alignment),
-      orientation(f.orientation), pathStyle(f.pathStyle), beginExt(f.beginExt), endExt(f.endExt),
-      hasAlignment(f.hasAlignment), hasWidth(f.hasWidth), overbar(f.overbar), visible(f.visible),
-      drafting(f.drafting)
-{
-}
-
 ShapeFields ShapeView::fields() const
 {
     ShapeFields f;

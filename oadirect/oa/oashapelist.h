@@ -59,7 +59,13 @@ struct ShapeListAttributes {
     bool drafting = true;
 
     ShapeListAttributes() = default;
-    explicit ShapeListAttributes(const ShapeFields& f);
+    explicit ShapeListAttributes(const ShapeFields& f)
+        : net(f.net), pin(f.pin), route(f.route), width(f.width), ownerKind(f.ownerKind), alignment(f.alignment),
+          orientation(f.orientation), pathStyle(f.pathStyle), beginExt(f.beginExt), endExt(f.endExt),
+          hasAlignment(f.hasAlignment), hasWidth(f.hasWidth), overbar(f.overbar), visible(f.visible),
+          drafting(f.drafting)
+    {
+    }
     // Whether `f` leaves all of these as they are by default: then its row
     // needs no entry. Inline: every row asks.
     static bool defaultIn(const ShapeFields& f)
