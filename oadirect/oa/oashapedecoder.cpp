@@ -256,12 +256,13 @@ void OaShapeDecoder::copyRowMembers(const NestedToc& toc, qint64 tableStart) con
 QList<quint8> OaShapeDecoder::readShapeSubTypes(const NestedToc& toc, qint64 tableStart, quint32 count) const
 {
     QList<quint8> out(count, 0xFF);
+    quint8* const to = out.data(); // written through once, not detached per row
     const qint64 flags = tocColumnOffset(toc, kFlagsWord);
     if (flags >= 0 && tocColumnSize(toc, kFlagsWord, 0) != 0 && count >= 1
         && reader.has(posAdd(tableStart, flags + 20), 2)) {
         const qint64 base = tableStart + flags + 20;
         for (quint32 r = 0; r < count && reader.has(base + 2 * qint64(r), 2); ++r)
-            out[r] = quint8(reader.peekLeU2(base + 2 * qint64(r)) & 0xF);
+            to[r] = quint8(reader.peekLeU2(base + 2 * qint64(r)) & 0xF);
         return out;
     }
     const qint64 bytes = tocColumnOffset(toc, kSubTypeByte);
@@ -270,7 +271,7 @@ QList<quint8> OaShapeDecoder::readShapeSubTypes(const NestedToc& toc, qint64 tab
         for (quint32 r = 0; r < count && reader.has(base + 2 * qint64(r), 2); ++r) {
             const quint8 v = reader.peekU1(base + 2 * qint64(r));
             if (v <= 15)
-                out[r] = v;
+                to[r] = v;
         }
     }
     return out;
@@ -378,6 +379,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     if (n < 1 || n > maxTableRows(reader.size()))
         return;
     const LppColumn lppIndices = readShapeLppColumn(toc, tableStart, n);
+    const QList<LppEntry>& pairs = lppEntries; // read-only: no detach test per row
     const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
     // Reserved up to a million rows, or one row per 16 bytes (a box) of the
     // table: a layout of millions of shapes is then not moved as it grows,
@@ -454,8 +456,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         if (v == 0 || v == 0xFFFFFFFFu)
             continue;
         record.hasLpp = true;
-        if (v - 1 < quint32(lppEntries.size()) && lppEntries[v - 1].valid) {
-            const LppEntry& pair = lppEntries[v - 1];
+        if (v - 1 < quint32(pairs.size()) && pairs[v - 1].valid) {
+            const LppEntry& pair = pairs[v - 1];
             record.layer = resolvedLayer(pair);
             record.purpose = pair.purpose;
             record.reservedPurpose = pair.reservedPurpose;
