@@ -240,7 +240,17 @@ private:
     qint64 findStatusTable(qint64 columnStart, qint64 columnEnd) const;
     quint32 columnInnerOff(qint64 columnStart, qint64 columnEnd) const;
     bool readPointDataIndices(qint64 columnStart, qint64 columnEnd, qint64 innerOffset, QList<quint32>& out) const;
+    // The member table of a point-data column, found among those built
+    // before, else built. Inline: every point shape looks its column up.
     PointArrayInfo& getPointArrayInfo(qint64 columnStart, qint64 columnEnd, const NestedToc& toc, qint64 tableStart,
+        quint8 kind)
+    {
+        for (std::size_t i = 0; i < pointArrayColumns.size(); ++i)
+            if (pointArrayColumns[i] == columnStart)
+                return pointArrays[i];
+        return addPointArrayInfo(columnStart, columnEnd, toc, tableStart, kind);
+    }
+    PointArrayInfo& addPointArrayInfo(qint64 columnStart, qint64 columnEnd, const NestedToc& toc, qint64 tableStart,
         quint8 kind);
     bool readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const;
     void resolvePointArrayConstant(PointArrayInfo& info, const NestedToc& toc, qint64 tableStart, quint8 kind);

@@ -257,12 +257,9 @@ const OaShapeDecoder::PointColumnScan& OaShapeDecoder::pointColumnScan(qint64 co
 
 // The member table of a point-data column (start s, end z), built on the
 // column's first row and cached for the rest of the decode.
-PointArrayInfo& OaShapeDecoder::getPointArrayInfo(qint64 s, qint64 z, const NestedToc& toc, qint64 tableStart,
+PointArrayInfo& OaShapeDecoder::addPointArrayInfo(qint64 s, qint64 z, const NestedToc& toc, qint64 tableStart,
     quint8 kind)
 {
-    for (std::size_t i = 0; i < pointArrayColumns.size(); ++i)
-        if (pointArrayColumns[i] == s)
-            return pointArrays[i];
     PointArrayInfo info;
     NestedToc sub;
     if (parseSubTable(s, z, sub)) {
