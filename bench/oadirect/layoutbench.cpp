@@ -32,8 +32,6 @@
 
 namespace {
 
-using oabench::seconds;
-
 // The tables the plug-in decodes for a layout read.
 constexpr oa::TableKinds kLayoutKinds = oa::TableKind::LppHeader | oa::TableKind::LayerHeader | oa::TableKind::Prop
                                         | oa::TableKind::Module | oa::TableKind::Block | oa::TableKind::Net
@@ -141,7 +139,9 @@ void measure(Korvane& korvane, const QString& lib, const QString& cell, const QS
     if (designs.isEmpty())
         return; // a pcell Korvane evaluates itself
     const int shapes = korvane.shapes();
-    const int runs = shapes > 200000 ? 3 : shapes > 20000 ? 7 : 25;
+    // Enough rounds that the medians of two runs agree within a few per cent
+    // on a machine whose speed swings within a run.
+    const int rounds = shapes > 200000 ? 21 : 25;
     const auto readFiles = [&] {
         for (const QString& file : designs) {
             oa::OaDatabase db;
@@ -158,13 +158,10 @@ void measure(Korvane& korvane, const QString& lib, const QString& cell, const QS
             }
         }
     };
-    // The best of interleaved runs, so that a slow moment of the machine
-    // weighs on neither side alone.
-    double reader = 1e300, plugin = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        reader = std::min(reader, seconds(readFiles));
-        plugin = std::min(plugin, seconds([&] { korvane.open(lib, cell, view); }));
-    }
+    // Both sides in turn in every round, each taking its median, so that a
+    // slow moment of the machine weighs on neither side alone.
+    const QList<double> t = oabench::medianSeconds(rounds, {readFiles, [&] { korvane.open(lib, cell, view); }});
+    const double reader = t[0], plugin = t[1];
     std::printf("%-52s %2lld+%lld files %8d shapes %6d refs %6d reports | load+decode %9.2f ms | openLayout %9.2f ms"
                 " %5.2fx | %6.2fM shapes/s\n",
                 qPrintable(QStringLiteral("%1/%2/%3").arg(lib, cell, view)), qlonglong(designs.size()),
