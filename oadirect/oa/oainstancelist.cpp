@@ -1,6 +1,7 @@
 #include "oainstancelist.h"
 
 #include "oadesigndecoder.h"
+#include "oahugepages.h"
 
 namespace oa {
 
@@ -23,6 +24,12 @@ const InstanceDetails& InstanceView::details() const
 {
     static const InstanceDetails none;
     return m_row->details < 0 ? none : m_list->m_details[m_row->details];
+}
+
+void InstanceList::reserve(qsizetype rows)
+{
+    m_rows.reserve(std::size_t(rows));
+    adviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(InstanceRow));
 }
 
 quint32 InstanceList::addMaster(const InstanceMaster& master)

@@ -129,7 +129,7 @@ public:
     // (its row is the rows' `master`), a new row the caller fills in place
     // and the details of that row, if it has any.
     void setStrings(const StringList& strings) { m_strings = strings; }
-    void reserve(qsizetype rows) { m_rows.reserve(std::size_t(rows)); }
+    void reserve(qsizetype rows);
     quint32 addMaster(const InstanceMaster& master);
     InstanceRow& appendRow() { return m_rows.emplace_back(); }
     void setDetails(InstanceRow& row, InstanceDetails details);
