@@ -2,71 +2,47 @@
 
 // The table decoder's look-ups in the string table, each text made once. A
 // string table makes a new text at every look-up, and the tables look the
-// same keys up again and again: every property of a kind has the same name,
-// many values are the same few strings. One flat array probed linearly finds
-// the texts made so far.
+// same texts up again and again: every property of a kind has the same name,
+// many values are the same few strings, a net and its terminal share their
+// name. A text made once is shared by every record that holds it.
 
 #include "oastrings.h"
 
 #include <QString>
 
-#include <utility>
 #include <vector>
 
 namespace oa {
 
 class StringCache {
 public:
-    StringCache() : m_slots(kFirstCapacity) {}
-    explicit StringCache(const StringList& strings) : m_lookup(strings), m_slots(kFirstCapacity) {}
+    StringCache() = default;
+    explicit StringCache(const StringList& strings) : m_strings(strings) {}
 
     // As lookupString: the text stored exactly at `key`, or an empty text.
     QString exactly(quint64 key) const
     {
-        size_t at = slotOf(key);
-        if (m_slots[at].text != kEmpty)
-            return m_texts[m_slots[at].text];
-        if (2 * (m_texts.size() + 1) > m_slots.size()) {
-            grow();
-            at = slotOf(key);
+        const qsizetype row = m_strings.rowOf(key);
+        if (row < 0)
+            return QString();
+        // Made on the first look-up: a decode that looks nothing up costs
+        // nothing for it.
+        if (m_textOfRow.empty())
+            m_textOfRow.assign(size_t(m_strings.size()), kUnmade);
+        quint32& text = m_textOfRow[size_t(row)];
+        if (text == kUnmade) {
+            text = quint32(m_texts.size());
+            m_texts.push_back(m_strings.text(row));
         }
-        m_slots[at] = {key, quint32(m_texts.size())};
-        m_texts.push_back(m_lookup.exactly(key));
-        return m_texts.back();
+        return m_texts[text];
     }
 
 private:
-    static constexpr size_t kFirstCapacity = 64;
-    static constexpr quint32 kEmpty = 0xFFFFFFFFu;
+    static constexpr quint32 kUnmade = 0xFFFFFFFFu;
 
-    // The texts made so far lie in m_texts, where they stay: a slot is 16
-    // bytes, and growing the map moves no text.
-    struct Slot {
-        quint64 key = 0;
-        quint32 text = kEmpty; // position in m_texts
-    };
-
-    // The slot holding `key`, else the empty slot where it would go (at most
-    // half are used). Keys are byte offsets: the multiplication spreads them.
-    size_t slotOf(quint64 key) const
-    {
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = size_t((key * 0x9e3779b97f4a7c15u) >> 32) & mask;; i = (i + 1) & mask)
-            if (m_slots[i].text == kEmpty || m_slots[i].key == key)
-                return i;
-    }
-
-    void grow() const
-    {
-        std::vector<Slot> old(2 * m_slots.size());
-        old.swap(m_slots);
-        for (const Slot& slot : old)
-            if (slot.text != kEmpty)
-                m_slots[slotOf(slot.key)] = slot;
-    }
-
-    StringLookup m_lookup;
-    mutable std::vector<Slot> m_slots;
+    StringList m_strings;
+    // Per row of the string table, its text's position in m_texts, or kUnmade.
+    mutable std::vector<quint32> m_textOfRow;
     mutable std::vector<QString> m_texts;
 };
 

@@ -25,7 +25,7 @@ bool isAscii(const char* text, qsizetype length)
     return true;
 }
 
-constexpr qint64 kBlockBytes = 64;
+constexpr qint64 kBlockBytes = StringList::kBlockBytes;
 
 // The zero bytes of 64 bytes as the bits of a mask, byte i to bit i. Eight
 // bytes at a time: the top bit of each zero byte, without a branch per byte,
@@ -70,14 +70,35 @@ StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
 {
     Q_ASSERT(start >= 0 && length >= 0 && length <= bytes.size() - start);
     const char* data = m_bytes.constData() + start;
-    // Counted first so that the keys are allocated once.
+    const bool indexed = length < (qint64(1) << 32); // row counts then fit 32 bits
+    const qint64 blocks = (length + kBlockBytes - 1) / kBlockBytes;
+    if (indexed) {
+        m_startMasks.resize(blocks);
+        m_rowsBefore.resize(blocks);
+    }
+    quint64* masks = m_startMasks.data();
+    // Counted first so that the keys are allocated once; the masks kept for
+    // the index give the keys without a second scan.
     qsizetype count = 0;
-    forEachStartMask(data, length, [&](qint64, quint64 mask) { count += qPopulationCount(mask); });
-    m_keys.reserve(count);
     forEachStartMask(data, length, [&](qint64 at, quint64 mask) {
+        if (indexed)
+            masks[at / kBlockBytes] = mask;
+        count += bitsSet(mask);
+    });
+    m_keys.reserve(count);
+    const auto appendStarts = [&](qint64 at, quint64 mask) {
         for (; mask != 0; mask &= mask - 1)
             m_keys.append(quint64(at + qCountTrailingZeroBits(mask)));
-    });
+    };
+    if (indexed) {
+        quint32* rowsBefore = m_rowsBefore.data();
+        for (qint64 block = 0; block < blocks; ++block) {
+            rowsBefore[block] = quint32(m_keys.size());
+            appendStarts(block * kBlockBytes, masks[block]);
+        }
+    } else {
+        forEachStartMask(data, length, appendStarts);
+    }
 }
 
 StringList::StringList(StringEntries entries)

@@ -42,6 +42,37 @@ public:
 
     // Position of the first entry whose key is not below `key` (size() when none).
     qsizetype lowerBound(quint64 key) const;
+    // Position of the entry whose key is `key`, or -1 when no text starts
+    // there. A table read from a file answers from its start masks without
+    // searching.
+    qsizetype rowOf(quint64 key) const
+    {
+        if (m_startMasks.isEmpty()) {
+            const qsizetype i = lowerBound(key);
+            return i < size() && m_keys[i] == key ? i : -1;
+        }
+        if (key >= quint64(m_length))
+            return -1;
+        const qsizetype block = qsizetype(key / kBlockBytes);
+        const quint64 bit = quint64(1) << (key % kBlockBytes);
+        const quint64 mask = m_startMasks[block];
+        if (!(mask & bit))
+            return -1;
+        return qsizetype(m_rowsBefore[block]) + bitsSet(mask & (bit - 1));
+    }
+
+    // The string data in the blocks the start masks cover.
+    static constexpr qint64 kBlockBytes = 64;
+
+    // How many bits of `word` are set, in a few inline steps: qPopulationCount
+    // becomes a library call where the build does not assume the instruction.
+    static int bitsSet(quint64 word)
+    {
+        word -= (word >> 1) & 0x5555555555555555ull;
+        word = (word & 0x3333333333333333ull) + ((word >> 2) & 0x3333333333333333ull);
+        word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return int((word * 0x0101010101010101ull) >> 56);
+    }
 
     friend bool operator==(const StringList& a, const StringList& b);
     friend bool operator!=(const StringList& a, const StringList& b) { return !(a == b); }
@@ -52,6 +83,11 @@ private:
     qint64 m_length = 0;
     QList<quint64> m_keys;
     QList<QString> m_texts; // a table made of texts: one per key
+    // A table read from a file: per 64 bytes of string data, bit i set when
+    // a text starts at byte i, and how many texts start before those bytes.
+    // Empty for a table made of texts, and for string data of 4 GB or more.
+    QList<quint64> m_startMasks;
+    QList<quint32> m_rowsBefore;
 };
 
 // The text stored exactly at `key`, or an empty text. Binary search: the list

@@ -63,8 +63,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
     m_tableTypes = tableTypes;
     m_toc = toc;
     m_strings = strings;
-    m_text = StringLookup(m_strings);
-    m_repeatedTexts = StringCache(m_strings);
+    m_texts = StringCache(m_strings);
     m_tables = OaNestedTableReader(m_data, m_swap);
 
     if (dbType == 0 || dbType == 1)
@@ -272,7 +271,7 @@ void OaTableDecoder::parseNameTbl()
 
 QString OaTableDecoder::lookupNameRef(quint32 key) const
 {
-    return key == kNoRef ? QString() : m_repeatedTexts.exactly(key);
+    return key == kNoRef ? QString() : m_texts.exactly(key);
 }
 
 QString OaTableDecoder::lookupStringFlexible(quint32 key) const
@@ -283,7 +282,7 @@ QString OaTableDecoder::lookupStringFlexible(quint32 key) const
     for (quint32 candidate : candidates) {
         if (candidate == kNoRef)
             continue;
-        const QString text = m_repeatedTexts.exactly(candidate);
+        const QString text = m_texts.exactly(candidate);
         if (!text.isEmpty())
             return text;
     }
@@ -304,7 +303,7 @@ QString OaTableDecoder::lookupLocalNameRef(quint32 ref) const
     const quint32 entry = m_nameTable[slot];
     if (const std::optional<QString> name = m_nameKinds.nonPlainName(slot, entry, m_strings))
         return *name;
-    return entry == 0 || (entry & 1) ? QString() : m_text.exactly((entry - 1) / 2);
+    return entry == 0 || (entry & 1) ? QString() : m_texts.exactly((entry - 1) / 2);
 }
 
 QString OaTableDecoder::lookupNameValue(quint32 value) const
@@ -312,7 +311,7 @@ QString OaTableDecoder::lookupNameValue(quint32 value) const
     // A name stored as a value of its own: odd values name the string at
     // (value - 1) / 2, as plain names in the name table do. Even values name
     // no string (objects without a name of their own keep a number there).
-    return value == kNoRef || !(value & 1) ? QString() : m_text.exactly((value - 1) / 2);
+    return value == kNoRef || !(value & 1) ? QString() : m_texts.exactly((value - 1) / 2);
 }
 
 QString OaTableDecoder::nameWithFallback(quint32 key) const

@@ -247,8 +247,7 @@ private:
     QHash<quint64, quint32> m_tableTypes;
     QList<FileTocEntry> m_toc;
     StringList m_strings;
-    StringLookup m_text;         // object names: each looked up once
-    StringCache m_repeatedTexts; // property names and values, definition names: looked up again and again
+    StringCache m_texts; // every text the tables look up, each made once and shared
     OaNestedTableReader m_tables; // the column readers over m_data
     struct ParsedToc {
         bool found = false;

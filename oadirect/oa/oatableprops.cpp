@@ -144,7 +144,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         return result == Yes;
     };
 
-    OaPoolValueReader pool(m_tables, m_repeatedTexts, table);
+    OaPoolValueReader pool(m_tables, m_texts, table);
     lists.props.reserve(lists.props.size() + n);
     for (quint32 i = 0; i < n; ++i) {
         quint16 flags = 0;
@@ -194,7 +194,7 @@ void OaTableDecoder::decodeParamTable(const FileTocEntry& entry, quint16 flavour
     if (headAt >= 0 && headAt <= table.end - 4 && m_tables.byteReader().has(headAt, 4))
         head = qFromLittleEndian(m_tables.byteReader().peekRawU4(headAt));
 
-    OaPoolValueReader pool(m_tables, m_repeatedTexts, table);
+    OaPoolValueReader pool(m_tables, m_texts, table);
     lists.params.reserve(lists.params.size() + n);
     for (quint32 i : paramRowOrder(n, head, next)) {
         const QString name = lookupNameRef(refAt(nameKeys, i));

@@ -232,7 +232,15 @@ TEST(StringTable, SplitFindsEveryTextWhereverItFalls)
             // The data begins `lead` bytes into the buffer and is followed by bytes it must not take.
             const QByteArray buffer = QByteArray(lead, 'x') + data + "tail";
             const oa::StringList strings(buffer, lead, data.size());
-            EXPECT_EQ(strings.entries(), split(data)) << lead << ' ' << data.toHex().constData();
+            const oa::StringEntries expected = split(data);
+            EXPECT_EQ(strings.entries(), expected) << lead << ' ' << data.toHex().constData();
+            // Every key, past the end too, finds the row of the text starting there or none.
+            qsizetype row = 0;
+            for (quint64 key = 0; key < quint64(data.size()) + 70; ++key) {
+                const bool starts = row < expected.size() && expected[row].first == key;
+                ASSERT_EQ(strings.rowOf(key), starts ? row : -1) << lead << " key " << key;
+                row += starts;
+            }
         }
     }
 }
