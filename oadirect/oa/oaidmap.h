@@ -4,7 +4,8 @@
 // (mostly positions in a record list) for the table decoder's look-ups. One
 // flat array of 8-byte slots probed linearly: a look-up costs a multiplication
 // and a probe or two, where Qt's hash allocates a node span per few entries
-// and costs more to fill than the few rows a small table looks up.
+// and costs more to fill than the few rows a small table looks up. The same
+// map with 64-bit keys (the bits of a double) has 16-byte slots.
 
 #include <QtGlobal>
 
@@ -12,16 +13,17 @@
 
 namespace oa {
 
-class IdMap {
+template <typename Key>
+class IdMapOf {
 public:
     // What find() gives for a key without a value; never stored.
     static constexpr quint32 kAbsent = 0xFFFFFFFFu;
 
-    explicit IdMap(size_t expected = 0) : m_slots(capacityFor(expected)) {}
+    explicit IdMapOf(size_t expected = 0) : m_slots(capacityFor(expected)) {}
 
     // Keeps `value` for `key` unless the map holds the key; true when kept.
     // `value` must not be kAbsent.
-    bool insert(quint32 key, quint32 value)
+    bool insert(Key key, quint32 value)
     {
         size_t at = slotOf(key);
         if (m_slots[at].value != kAbsent)
@@ -36,19 +38,19 @@ public:
     }
 
     // Sets the value of `key`, kept or not.
-    void set(quint32 key, quint32 value)
+    void set(Key key, quint32 value)
     {
         if (!insert(key, value))
             m_slots[slotOf(key)].value = value;
     }
 
     // The value kept for `key`, or kAbsent.
-    quint32 find(quint32 key) const { return m_slots[slotOf(key)].value; }
-    bool contains(quint32 key) const { return find(key) != kAbsent; }
+    quint32 find(Key key) const { return m_slots[slotOf(key)].value; }
+    bool contains(Key key) const { return find(key) != kAbsent; }
 
 private:
     struct Slot {
-        quint32 key = 0;
+        Key key = 0;
         quint32 value = kAbsent;
     };
 
@@ -63,11 +65,12 @@ private:
 
     // The slot holding `key`, else the empty slot where it would go (at most
     // half are used). Keys are often consecutive: the multiplication spreads
-    // them.
-    size_t slotOf(quint32 key) const
+    // them. A wide key's high half is folded in first: doubles differ there.
+    size_t slotOf(Key key) const
     {
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = size_t((quint64(key) * 0x9e3779b97f4a7c15u) >> 32) & mask;; i = (i + 1) & mask)
+        const quint64 folded = quint64(key) ^ (quint64(key) >> 32);
+        for (size_t i = size_t((folded * 0x9e3779b97f4a7c15u) >> 32) & mask;; i = (i + 1) & mask)
             if (m_slots[i].value == kAbsent || m_slots[i].key == key)
                 return i;
     }
@@ -84,5 +87,7 @@ private:
     std::vector<Slot> m_slots;
     size_t m_count = 0;
 };
+
+using IdMap = IdMapOf<quint32>;
 
 } // namespace oa

@@ -117,7 +117,11 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
     case PoolValueKind::Double:
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
             return QString();
-        return QString::number(reader.peekRawF8(s + 4 + 8 * r), 'g', 12);
+        return m_doubleTexts.textOf(quint64(reader.peekU8(s + 4 + 8 * r)), [](quint64 bits) {
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            return QString::number(d, 'g', 12);
+        });
     case PoolValueKind::Boolean: {
         const qint64 at = s + 8 + r / 8;
         if (at >= x || !reader.has(at, 1))
@@ -140,28 +144,18 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
 
 QString OaPoolValueReader::wordText(PoolValueKind kind, quint32 word)
 {
-    WordTexts& made = kind == PoolValueKind::Integer ? m_integerTexts
-        : kind == PoolValueKind::Time                ? m_timeTexts
-        : kind == PoolValueKind::String              ? m_quotedTexts
-                                                     : m_floatTexts;
-    const quint32 at = made.byWord.find(word);
-    if (at != IdMap::kAbsent)
-        return made.texts[at];
-    QString text;
     switch (kind) {
-    case PoolValueKind::Integer: text = decimalText(qint32(word)); break;
-    case PoolValueKind::Time: text = formatOaTime(word); break;
-    case PoolValueKind::String: text = quoted(QStringView(m_strings.exactly(word))); break;
-    default: {
-        float f;
-        std::memcpy(&f, &word, sizeof f);
-        text = QString::number(double(f), 'g', 8);
-        break;
+    case PoolValueKind::Integer: return m_integerTexts.textOf(word, [](quint32 w) { return decimalText(qint32(w)); });
+    case PoolValueKind::Time: return m_timeTexts.textOf(word, formatOaTime);
+    case PoolValueKind::String:
+        return m_quotedTexts.textOf(word, [this](quint32 key) { return quoted(QStringView(m_strings.exactly(key))); });
+    default:
+        return m_floatTexts.textOf(word, [](quint32 w) {
+            float f;
+            std::memcpy(&f, &w, sizeof f);
+            return QString::number(double(f), 'g', 8);
+        });
     }
-    }
-    made.byWord.insert(word, quint32(made.texts.size()));
-    made.texts.push_back(text);
-    return text;
 }
 
 const OaPoolValueReader::AppValueArea& OaPoolValueReader::appValueArea(quint64 poolMember)

@@ -68,9 +68,22 @@ private:
     // Value texts made so far, by the word they are made from (a number's
     // or time's bits, a string's key): the same few values recur across a
     // table's rows, and each text made once is shared by them.
+    template <typename Word>
     struct WordTexts {
-        IdMap byWord; // -> position in texts
+        IdMapOf<Word> byWord; // -> position in texts
         std::vector<QString> texts;
+
+        // The text of `word`, which `make(word)` makes the first time.
+        template <typename Make>
+        QString textOf(Word word, Make make)
+        {
+            const quint32 at = byWord.find(word);
+            if (at != IdMapOf<Word>::kAbsent)
+                return texts[at];
+            byWord.insert(word, quint32(texts.size()));
+            texts.push_back(make(word));
+            return texts.back();
+        }
     };
 
     ValueColumn& valueColumn(quint64 poolMember);
@@ -85,10 +98,11 @@ private:
     std::map<quint64, ValueColumn> m_columns; // a few, looked up per row
     QHash<quint64, AppValueArea> m_appAreas;
     QHash<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
-    WordTexts m_integerTexts;
-    WordTexts m_floatTexts;
-    WordTexts m_timeTexts;
-    WordTexts m_quotedTexts; // by string key
+    WordTexts<quint32> m_integerTexts;
+    WordTexts<quint32> m_floatTexts;
+    WordTexts<quint64> m_doubleTexts;
+    WordTexts<quint32> m_timeTexts;
+    WordTexts<quint32> m_quotedTexts; // by string key
 };
 
 // Seconds since 1970-01-01 UTC in the form "Thu Jan  1 00:00:00 1970", in UTC

@@ -1,6 +1,10 @@
 #include "oaidmap.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using oa::IdMap;
 
@@ -28,6 +32,28 @@ TEST(IdMap, KeepsTheFirstInsertedAndTheLastSetValueThroughGrowth)
     for (quint32 absent : {3000u, 3999u, 0x10001u, 0x7FFFFFFFu})
         EXPECT_FALSE(map.contains(absent)) << absent;
     EXPECT_EQ(map.find(3001), IdMap::kAbsent);
+}
+
+// Wide keys as the value readers use them, the bits of doubles: many differ
+// only in their high half, which must keep them apart; a key met twice (0.0
+// and 0 << 40) keeps its first value.
+TEST(IdMap, WideKeysDifferingOnlyInTheirHighHalfStayApart)
+{
+    oa::IdMapOf<quint64> map;
+    QList<quint64> keys;
+    for (int i = 0; i < 1000; ++i) {
+        double d = 0.05 * i;
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        keys.append(bits);
+        keys.append(quint64(i) << 40); // low half all zero
+    }
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        map.insert(keys[i], quint32(i));
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(map.find(keys[i]), quint32(keys.indexOf(keys[i]))) << i;
+    EXPECT_FALSE(map.contains(quint64(1000) << 40));
+    EXPECT_FALSE(map.contains(quint64(0x7FF8000000000000))); // a NaN's bits
 }
 
 } // namespace
