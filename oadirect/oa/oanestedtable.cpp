@@ -50,7 +50,11 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
         return false;
     NestedToc toc;
     toc.base = search.base;
-    toc.memberIds.reserve(n);
+    // The lists are sized for every entry and filled through pointers (the
+    // arrays were checked above), then cut to the entries kept: a table of
+    // contents costs no capacity check per entry.
+    toc.memberIds.resize(n);
+    quint64* memberIds = toc.memberIds.data();
     const qint64 ids = n0 + 16;
     const qint64 offsets = ids + 8 * qint64(n);
     const qint64 sizes = offsets + 8 * qint64(n);
@@ -60,19 +64,19 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     bool sorted = true;
     for (quint32 i = 0; i < n; ++i) {
         const quint64 id = reader.peekU8(ids + 8 * qint64(i));
-        toc.memberIds.append(id);
+        memberIds[i] = id;
         byMember[i] = {id, i};
         sorted = sorted && (i == 0 || byMember[i - 1].first < id);
     }
     if (!sorted)
         std::sort(byMember.begin(), byMember.end());
-    QList<quint64> members;
-    QList<qint64> columnOffsets;
-    QList<quint64> columnSizes;
-    members.reserve(n);
-    columnOffsets.reserve(n);
-    if (search.sizes)
-        columnSizes.reserve(n);
+    QList<quint64> members(n);
+    QList<qint64> columnOffsets(n);
+    QList<quint64> columnSizes(search.sizes ? n : 0);
+    quint64* member = members.data();
+    qint64* columnOffset = columnOffsets.data();
+    quint64* columnSize = columnSizes.data();
+    qsizetype kept = 0;
     const qint64 baseAdd = search.base == ColumnBase::StoredPlus4 ? 4 : 0;
     for (quint32 k = 0; k < n; ++k) {
         const auto [id, i] = byMember[k];
@@ -84,13 +88,18 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
         // offsets to them cannot overflow.
         if (offset > quint64(std::numeric_limits<qint64>::max()))
             continue;
-        members.append(id);
-        columnOffsets.append(std::min(qint64(offset), kMaxColumnOffset) + baseAdd);
+        member[kept] = id;
+        columnOffset[kept] = std::min(qint64(offset), kMaxColumnOffset) + baseAdd;
         if (search.sizes)
-            columnSizes.append(reader.peekU8(sizes + 8 * qint64(i)));
+            columnSize[kept] = reader.peekU8(sizes + 8 * qint64(i));
+        ++kept;
     }
-    if (search.sizes)
+    members.resize(kept);
+    columnOffsets.resize(kept);
+    if (search.sizes) {
+        columnSizes.resize(kept);
         toc.columnSizes = MemberMap<quint64>::fromSorted(members, std::move(columnSizes));
+    }
     toc.columnOffsets = MemberMap<qint64>::fromSorted(std::move(members), std::move(columnOffsets));
     toc.memberCount = n;
     out = std::move(toc);
