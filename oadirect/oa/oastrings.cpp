@@ -205,6 +205,25 @@ QString StringLookup::exactly(quint64 key) const
     return i < m_strings.size() && m_strings.key(i) == key ? m_strings.text(i) : QString();
 }
 
+bool containsIgnoringCase(QStringView text, QLatin1String word)
+{
+    const auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c; };
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (units[i] >= 0x80)
+            return text.contains(word, Qt::CaseInsensitive);
+    if (word.size() > text.size())
+        return false;
+    for (qsizetype at = 0; at + word.size() <= text.size(); ++at) {
+        qsizetype k = 0;
+        while (k < word.size() && lower(units[at + k]) == lower(char16_t(uchar(word.data()[k]))))
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Length of the valid UTF-8 sequence at `p` (strict: no overlong forms, no

@@ -120,6 +120,11 @@ private:
     mutable std::size_t m_last = 0; // the last lower bound found
 };
 
+// Whether `text` contains `word` ignoring case, as QString::contains with
+// Qt::CaseInsensitive answers: an ASCII text is compared byte by byte, any
+// other goes through Qt's Unicode case folding. `word` must be ASCII.
+bool containsIgnoringCase(QStringView text, QLatin1String word);
+
 // Stored text bytes as a QString without losing any byte: valid UTF-8 decodes
 // as usual, and every byte that is not part of a valid sequence becomes the
 // lone surrogate U+DC00 + byte (U+DC80..U+DCFF), which no valid UTF-8 text can

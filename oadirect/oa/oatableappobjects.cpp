@@ -48,7 +48,7 @@ void OaTableDecoder::decodeAppObjectTable(const FileTocEntry& entry)
         }
     }
 
-    const bool lpp = record.name.contains(QLatin1String("LPP"), Qt::CaseInsensitive);
+    const bool lpp = containsIgnoringCase(record.name, QLatin1String("LPP"));
     const quint32 keep = record.rowCount <= kAllRowsUpTo ? record.rowCount : kFirstRowsKept;
     const quint32 rowsWithFields = quint32(qMax(fields[0].size(), fields[1].size()));
     for (quint32 t = 0; t < record.rowCount && t < qMax(keep, rowsWithFields); ++t) {

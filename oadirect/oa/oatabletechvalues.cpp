@@ -377,10 +377,10 @@ void OaTableDecoder::applyTechLayerConstraints()
     IdMap ruleOfDefinition(size_t(defs.size()));
     for (const TechNameRecord& def : defs) {
         Rule rule = Rule::None;
-        if (def.name.contains(QLatin1String("minWidth"), Qt::CaseInsensitive))
+        if (containsIgnoringCase(def.name, QLatin1String("minWidth")))
             rule = Rule::Width;
-        else if (def.name.contains(QLatin1String("minSpacing"), Qt::CaseInsensitive)
-            || def.name.contains(QLatin1String("MinSpace"), Qt::CaseInsensitive))
+        else if (containsIgnoringCase(def.name, QLatin1String("minSpacing"))
+            || containsIgnoringCase(def.name, QLatin1String("MinSpace")))
             rule = Rule::Spacing;
         ruleOfDefinition.set(def.index, quint32(rule));
     }

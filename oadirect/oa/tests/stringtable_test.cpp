@@ -246,3 +246,24 @@ TEST(StringTable, SplitFindsEveryTextWhereverItFalls)
 }
 
 } // namespace
+
+namespace {
+
+// The decoders' case-blind search finds a word where Qt's does: ASCII texts in
+// every case and place, near misses, and texts outside ASCII, where Qt folds
+// letters such as the Kelvin sign and the long s to ASCII ones.
+TEST(StringTable, ContainsIgnoringCaseAnswersAsQt)
+{
+    const QString texts[] = {QStringLiteral("minWidth"), QStringLiteral("METAL1_MINWIDTH"), QStringLiteral("xminwidtH"),
+        QStringLiteral("minWidt"), QStringLiteral("mminWidth"), QStringLiteral("minSpacingX"), QStringLiteral("MinSpace"),
+        QStringLiteral("min_Space"), QStringLiteral("LPPs"), QStringLiteral("lp"), QString(), QStringLiteral("@[`{"),
+        QString::fromUtf8("min\u017Fpacing"), QString::fromUtf8("\u212Aminwidth"), QString::fromUtf8("\u00E9MINSPACE"),
+        QString::fromUtf8("lpp\u00E9")};
+    for (const QString& text : texts)
+        for (const char* word : {"minWidth", "minSpacing", "MinSpace", "LPP", "@", "["})
+            EXPECT_EQ(oa::containsIgnoringCase(text, QLatin1String(word)),
+                text.contains(QLatin1String(word), Qt::CaseInsensitive))
+                << qPrintable(text) << " / " << word;
+}
+
+} // namespace
