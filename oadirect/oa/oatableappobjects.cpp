@@ -5,7 +5,8 @@
 
 #include "oatabledecoder.h"
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 namespace oa {
 
@@ -39,8 +40,11 @@ void OaTableDecoder::decodeAppObjectTable(const FileTocEntry& entry)
     const qint64 sub = table.column(kSubTableMember);
     NestedToc subToc;
     if (sub >= 0 && m_tables.parseNestedToc(sub, table.end, subToc)) {
-        const std::set<quint64> members(subToc.memberIds.cbegin(), subToc.memberIds.cend());
-        for (auto it = members.lower_bound(512); it != members.cend() && filled < 2; ++it) {
+        std::vector<quint64> members(subToc.memberIds.cbegin(), subToc.memberIds.cend());
+        std::sort(members.begin(), members.end());
+        members.erase(std::unique(members.begin(), members.end()), members.end());
+        for (auto it = std::lower_bound(members.cbegin(), members.cend(), quint64(512));
+             it != members.cend() && filled < 2; ++it) {
             QList<quint32>& list = fields[filled];
             if (m_tables.readOaIndexTbl(posAdd(sub, subToc.columnOffsets.value(*it)), table.end, list)
                 || m_tables.readStoredColumn(sub, table.end, subToc, *it, list))
