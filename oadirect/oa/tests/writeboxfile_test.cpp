@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace writetest;
 namespace tpl = oa::writetemplates;
 
@@ -209,6 +211,49 @@ TEST(WriteBoxFile, BoxesGiveShapeTablesAndTheDesignBox)
     EXPECT_EQ(db.objectTableTypes().value(269), 24u);
     EXPECT_EQ(db.objectTableTypes().value(270), 25u);
     EXPECT_EQ(db.objectTableTypes().value(271), 26u);
+}
+
+// The image goes on in the buffer its coordinates were gathered in where the
+// room kept ahead of them holds what comes first, else they are copied in:
+// either way the file holds the same shape table and reads back whole, and a
+// copy of the boxes the caller keeps is left as it was.
+TEST(WriteBoxFile, ImageAroundTheCoordinatesHoldsTheSameTables)
+{
+    QList<oa::ObjBox> boxes;
+    for (int i = 0; i < 100; ++i)
+        boxes.append({i * 200, -i * 30, i * 200 + 100, -i * 30 + 50});
+    const QByteArray coordinates = onePair(3, 1, boxes).coordinates().toByteArray();
+    const QByteArray shapeTable = boxShapeTables(3, 1, boxes).shapes;
+    const struct {
+        const char* name;
+        QString cellName;
+        qsizetype announced; // the shapes the gatherer makes room for first
+        bool callerKeepsCopy;
+    } cases[] = {
+        {"room for what comes first", "top", boxes.size(), false},
+        {"a cell name longer than the room", QString(3 * oa::CompactBoxes::kImageFrameBytes, QChar('c')),
+            boxes.size(), false},
+        {"more boxes than announced", "top", 1, false},
+        {"the caller keeps a copy", "top", boxes.size(), true},
+    };
+    for (const auto& c : cases) {
+        oa::CompactBoxes compact(c.announced);
+        for (const oa::ObjBox& b : boxes)
+            compact.add(3, 1, b, oa::CompactBoxes::kBoxType);
+        const oa::CompactBoxes kept = c.callerKeepsCopy ? compact : oa::CompactBoxes(0);
+        const QByteArray image = oa::buildBoxDesignImage(c.cellName, std::move(compact), kClock, false);
+        EXPECT_EQ(readToc(image).section(image, 271), shapeTable) << c.name;
+        if (c.callerKeepsCopy)
+            EXPECT_EQ(kept.coordinates(), coordinates) << c.name;
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.loadData(image)) << c.name << ": " << db.error().toStdString();
+        ASSERT_EQ(db.strings().size(), 1) << c.name;
+        EXPECT_EQ(db.strings().text(0), c.cellName) << c.name;
+        const QList<oa::ShapeRecord> shapes = oatest::shapeRecords(db.shapes());
+        ASSERT_EQ(shapes.size(), boxes.size()) << c.name;
+        EXPECT_EQ(shapes.first().bbox, boxes.first()) << c.name;
+        EXPECT_EQ(shapes.last().bbox, boxes.last()) << c.name;
+    }
 }
 
 // A count above two million is believed where the file holds the rows: a

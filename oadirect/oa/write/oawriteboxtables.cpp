@@ -8,6 +8,7 @@
 #include "oawritetemplates.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace oa {
 
@@ -57,7 +58,7 @@ bool CompactBoxes::add(qint32 layer, qint32 purpose, const ObjBox& box, char typ
     ++pair->count;
     if (m_size == m_capacity)
         grow();
-    char* c = m_coordinates.data() + 16 * m_size;
+    char* c = m_coordinates.data() + m_headroom + 16 * m_size;
     qToLittleEndian(box.x1, c);
     qToLittleEndian(box.y1, c + 4);
     qToLittleEndian(box.x2, c + 8);
@@ -72,6 +73,7 @@ bool CompactBoxes::refuse()
 {
     m_qualifies = false;
     m_coordinates = {};
+    m_headroom = 0;
     m_types = {};
     m_pairIndexes = {};
     m_size = m_capacity = 0;
@@ -83,13 +85,25 @@ void CompactBoxes::grow()
     // The columns are filled in place: a call per byte would cost more than
     // the record it is read from.
     m_capacity = std::max<qsizetype>({m_expected, 2 * m_capacity, 64});
-    m_coordinates.resize(16 * m_capacity);
+    // Ahead of the coordinates an image holds its fixed sections and a byte
+    // per box (the pair indexes), after them two bytes per box (the types).
+    if (m_coordinates.isEmpty())
+        m_headroom = kImageFrameBytes + m_capacity;
+    m_coordinates.resize(m_headroom + 16 * m_capacity + kImageFrameBytes + 2 * m_capacity);
     adviseHugePages(m_coordinates.data(), std::size_t(m_coordinates.size()));
     m_types.resize(m_capacity);
     m_pairIndexes.resize(m_capacity);
 }
 
-void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes)
+QByteArray CompactBoxes::takeCoordinateBuffer()
+{
+    return std::exchange(m_coordinates, {});
+}
+
+namespace {
+
+// `owned`, when given, is `boxes`, whose coordinate buffer the image may take.
+void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes, CompactBoxes* owned)
 {
     // The pair indexes are one run of bytes, four to a word, split between
     // two columns: the last group's word opens the coordinate column.
@@ -106,7 +120,11 @@ void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes)
                           w.append(pairIndexes.sliced(n - lastGroup));
                           w.zeros(4 - lastGroup);
                           w.u32(kListMarker);
-                          w.append(boxes.coordinates());
+                          const qint64 length = boxes.coordinates().size();
+                          if (owned && length > 0 && owned->headroom() >= w.size())
+                              w.continueIn(owned->takeCoordinateBuffer(), owned->headroom(), length);
+                          else
+                              w.append(boxes.coordinates());
                       },
         0x100, 4};
     const QByteArrayView kinds = boxes.types();
@@ -128,6 +146,18 @@ void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes)
         {fixedCol(0x104, writetemplates::kShapeCol0x104Template), fixedCol(0x300, writetemplates::kShapeCol0x300Template),
             indexes, coords, types, fixedCol(0x305, writetemplates::kShapeCol0x305Template)},
         34);
+}
+
+} // namespace
+
+void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes)
+{
+    writeBoxShapeTable(w, boxes, nullptr);
+}
+
+void writeBoxShapeTable(ByteWriter& w, CompactBoxes&& boxes)
+{
+    writeBoxShapeTable(w, boxes, &boxes);
 }
 
 ShapeTables buildShapeHeaderTables(const MultiLppRow& pair)

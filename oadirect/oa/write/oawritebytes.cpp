@@ -28,6 +28,18 @@ void ByteWriter::reserve(qint64 n)
     }
 }
 
+void ByteWriter::continueIn(QByteArray buffer, qint64 at, qint64 length)
+{
+    const qint64 front = at - m_size;
+    std::memcpy(buffer.data() + front, m_data, size_t(m_size));
+    // Dropping from the start moves the array's start only: no byte is copied.
+    buffer.remove(0, front);
+    m_bytes = std::move(buffer);
+    m_data = m_bytes.data();
+    m_size += length;
+    m_capacity = m_bytes.size();
+}
+
 void ByteWriter::grow(qint64 n)
 {
     reserve(std::max<qint64>({m_size + n, 2 * m_capacity, 64}));

@@ -36,6 +36,11 @@ public:
         return m_data + m_size;
     }
     void commitTail(qint64 n) { m_size += n; }
+    // Continues in `buffer`, whose `length` bytes from `at` are the next ones
+    // (at >= size(), at + length <= its size): what was written is copied in
+    // front of them and the bytes before dropped. A large column gathered
+    // with room around it is so built around, not copied.
+    void continueIn(QByteArray buffer, qint64 at, qint64 length);
     // Takes the last four bytes back off the end and returns them as a word:
     // in the carry layout of the shape tables a list's last word opens the
     // next column instead of ending its own.

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <new>
+#include <utility>
 
 namespace oa {
 
@@ -231,16 +232,17 @@ bool OaWriteDatabase::save(const QString& path, const QString& cellName, const Q
         if (!m_error.isEmpty())
             return false;
         if (instances.isEmpty() && connectivity.isEmpty() && boxes.qualifies() && boxes.pairs().size() == 1)
-            return writeDesignFile(path, cellName, boxes, m_error, compress, saveTime());
+            return writeDesignFile(path, cellName, std::move(boxes), m_error, compress, saveTime());
         return saveDesignImage(path,
             buildGeneralDesignImage(cellName, shapes, instances, connectivity, boxes, saveTime(), compress), m_error);
     });
 }
 
-bool OaWriteDatabase::saveBoxes(const QString& path, const QString& cellName, const CompactBoxes& boxes)
+bool OaWriteDatabase::saveBoxes(const QString& path, const QString& cellName, CompactBoxes boxes)
 {
     m_error.clear();
-    return guarded(m_error, [&] { return writeDesignFile(path, cellName, boxes, m_error, compress, saveTime()); });
+    return guarded(
+        m_error, [&] { return writeDesignFile(path, cellName, std::move(boxes), m_error, compress, saveTime()); });
 }
 
 bool OaWriteDatabase::saveLayoutDesignWithShapes(const QString& path, const QString& cellName,
@@ -268,7 +270,7 @@ bool OaWriteDatabase::saveLayoutDesignWithBoxes(const QString& path, const QStri
     CompactBoxes compact(boxes.size());
     for (const WriteBoxRecord& b : boxes)
         compact.add(qint32(layer), qint32(purpose), {b.x1, b.y1, b.x2, b.y2}, CompactBoxes::kBoxType);
-    return saveBoxes(path, cellName, compact);
+    return saveBoxes(path, cellName, std::move(compact));
 }
 
 bool OaWriteDatabase::saveEmptyLayoutDesign(const QString& path, const QString& cellName)

@@ -46,7 +46,7 @@ public:
 private:
     bool save(const QString& path, const QString& cellName, const QList<WriteShapeRecord>& shapes,
         const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, bool checkBoundaries);
-    bool saveBoxes(const QString& path, const QString& cellName, const CompactBoxes& boxes);
+    bool saveBoxes(const QString& path, const QString& cellName, CompactBoxes boxes);
     qint64 saveTime() const;
 
     QString m_error;

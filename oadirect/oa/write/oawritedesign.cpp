@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace oa {
 
@@ -19,10 +20,9 @@ namespace {
 
 constexpr quint32 kEndMarker = 0x01234567u;
 constexpr qint64 kBlockBoxAt = 388;
-// Room reserved for an image up front: the fixed sections, and about what a
-// box or an average shape takes beside its packed points.
+// Room reserved for an image up front: the fixed sections, and about what an
+// average shape takes beside its packed points.
 constexpr qint64 kFrameBytes = 16384;
-constexpr qint64 kBoxBytes = 20;
 constexpr qint64 kShapeBytes = 64;
 
 // The design's bounding box, grown by every contribution.
@@ -166,12 +166,13 @@ void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes*
 
 } // namespace
 
-QByteArray buildBoxDesignImage(const QString& cellName, const CompactBoxes& boxes, qint64 saveTime, bool compress)
+QByteArray buildBoxDesignImage(const QString& cellName, CompactBoxes boxes, qint64 saveTime, bool compress)
 {
     DesignContents contents;
     contents.shapes = boxes.size() > 0;
-    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime,
-        kFrameBytes + kBoxBytes * boxes.size());
+    // The image goes on in the boxes' coordinate buffer: its own room holds
+    // what lies ahead of the coordinates, a byte per box of it.
+    DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime, kFrameBytes + boxes.size());
     QList<quint64> refs;
     placeStringTable(image, {cellName}, refs);
     image.place(DataId::NameTbl, writetemplates::kNameTblTemplate);
@@ -181,7 +182,7 @@ QByteArray buildBoxDesignImage(const QString& cellName, const CompactBoxes& boxe
         const MultiLppRow pair = boxes.pairs().first();
         const ShapeTables headers = buildShapeHeaderTables(pair);
         placeShapeTables(image, headers.lppHeader, headers.layerHeader,
-            [&boxes](ByteWriter& w) { writeBoxShapeTable(w, boxes); });
+            [&boxes](ByteWriter& w) { writeBoxShapeTable(w, std::move(boxes)); });
         box.add(pair.bbox);
     }
     placeClosingSections(image, box.box());
@@ -280,16 +281,16 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
 QByteArray buildShapesDesignImage(
     const QString& cellName, const QList<WriteShapeRecord>& shapes, qint64 saveTime, bool compress)
 {
-    const CompactBoxes boxes = CompactBoxes::of(shapes);
+    CompactBoxes boxes = CompactBoxes::of(shapes);
     if (boxes.qualifies() && boxes.pairs().size() == 1)
-        return buildBoxDesignImage(cellName, boxes, saveTime, compress);
+        return buildBoxDesignImage(cellName, std::move(boxes), saveTime, compress);
     return buildGeneralDesignImage(cellName, shapes, {}, WriteConnectivity{}, boxes, saveTime, compress);
 }
 
 bool writeDesignFile(
-    const QString& path, const QString& cellName, const CompactBoxes& boxes, QString& error, bool compress, qint64 saveTime)
+    const QString& path, const QString& cellName, CompactBoxes boxes, QString& error, bool compress, qint64 saveTime)
 {
-    return saveDesignImage(path, buildBoxDesignImage(cellName, boxes, saveTime, compress), error);
+    return saveDesignImage(path, buildBoxDesignImage(cellName, std::move(boxes), saveTime, compress), error);
 }
 
 bool writeDesignFileGeneral(const QString& path, const QString& cellName, const QList<WriteShapeRecord>& shapes,

@@ -16,7 +16,7 @@ class CompactBoxes;
 
 // The image of a box and ellipse file of boxes on one pair. No boxes: an
 // empty design.
-QByteArray buildBoxDesignImage(const QString& cellName, const CompactBoxes& boxes, qint64 saveTime, bool compress);
+QByteArray buildBoxDesignImage(const QString& cellName, CompactBoxes boxes, qint64 saveTime, bool compress);
 
 // The image of a general design file. Indices between the records are taken
 // as given (the entry point checks them).
@@ -35,7 +35,7 @@ QByteArray buildShapesDesignImage(
 // Build and save; false with the reason in `error`. With `compress` the
 // images are compressed as a whole (an OaError when that fails).
 bool writeDesignFile(
-    const QString& path, const QString& cellName, const CompactBoxes& boxes, QString& error, bool compress, qint64 saveTime);
+    const QString& path, const QString& cellName, CompactBoxes boxes, QString& error, bool compress, qint64 saveTime);
 bool writeDesignFileGeneral(const QString& path, const QString& cellName, const QList<WriteShapeRecord>& shapes,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, QString& error, bool compress,
     qint64 saveTime);

@@ -38,6 +38,10 @@ public:
     static constexpr qsizetype kMaxPairs = 4;
     static constexpr char kBoxType = 8;
     static constexpr char kEllipseType = 3;
+    // The image's sections around its shape table, at most, but for the
+    // columns of a byte or two per box: room kept on each side of the
+    // coordinates (a longer cell name does not fit: the column is then copied).
+    static constexpr qint64 kImageFrameBytes = 16384;
 
     // `expected`: about how many shapes will be taken (room is made at the
     // first one, so a first shape that does not qualify costs nothing).
@@ -56,7 +60,19 @@ public:
     // The pairs in order of first use, each with its shapes' extent and count.
     QList<MultiLppRow> pairs() const { return {m_pairs, m_pairs + m_pairCount}; }
     // The boxes as the coordinate column stores them: four little-endian words each.
-    QByteArrayView coordinates() const { return {m_coordinates.constData(), 16 * m_size}; }
+    QByteArrayView coordinates() const
+    {
+        if (m_coordinates.isEmpty())
+            return {};
+        return {m_coordinates.constData() + m_headroom, 16 * m_size};
+    }
+    // The buffer of the coordinates, which begin `headroom()` bytes into it:
+    // the column is gathered with room in front for the parts of an image
+    // ahead of it (the pair indexes among them) and behind for those after,
+    // so that the image can be built around it. The boxes keep no
+    // coordinates afterwards.
+    QByteArray takeCoordinateBuffer();
+    qint64 headroom() const { return m_headroom; }
     // One type byte per box: 8 box, 3 ellipse.
     QByteArrayView types() const { return {m_types.constData(), m_size}; }
     // Each box's 1-based pair, a byte each.
@@ -67,6 +83,7 @@ private:
     void grow();
 
     QByteArray m_coordinates;
+    qint64 m_headroom = 0;
     QByteArray m_types;
     QByteArray m_pairIndexes;
     qsizetype m_size = 0;
@@ -86,6 +103,9 @@ ShapeTables buildShapeHeaderTables(const MultiLppRow& pair);
 ShapeTables buildMultiLppHeaderTables(const QList<MultiLppRow>& pairs);
 // The shape table of the boxes onto the end of `w`.
 void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes);
+// The same built around the boxes' coordinate buffer when its headroom holds
+// what `w` has (else copied): `w` then continues in that buffer.
+void writeBoxShapeTable(ByteWriter& w, CompactBoxes&& boxes);
 
 // The tables of any mix of shapes, from one pass over them; the shape table
 // is then written where it is wanted (it is nearly the whole file: a buffer
