@@ -78,12 +78,13 @@ struct GeneralShapes::Rows {
     QList<quint32> donutHoles;
     QList<quint32> donutRadii;
 
-    // Room for the rows of `count` shapes, on huge pages. Each sub-table gets
-    // room for every shape: room never written costs address space only,
-    // while counting the kinds first would read every record once more (a
-    // million records do not stay in the cache), and rows grown as they come
-    // would be copied over and over. The columns of one word per shape are
-    // sized already and filled by row: an append per word costs a call.
+    // Room for the rows of `count` shapes, on huge pages. The columns of one
+    // word per shape are sized already and filled by row: an append per word
+    // costs a call. A sub-table gets its room when its kind's first shape
+    // comes, for every shape from there on: counting the kinds first would
+    // read every record once more (a million records do not stay in the
+    // cache), and rows grown as they come would be copied over and over, while
+    // room never written costs address space only.
     void reserve(qsizetype count)
     {
         for (QList<quint32>* column : {&pairRefs, &typeCodes, &subRefs}) {
@@ -91,14 +92,29 @@ struct GeneralShapes::Rows {
             column->resize(count);
         }
         reserveOnHugePages(boxes, count);
+    }
+    static void reservePoints(PackedPointLists& lists, qsizetype count)
+    {
+        lists.reserve(count, ByteWriter::packedPointBytesAtMost(kShortListPoints * count));
+    }
+    void reservePaths(qsizetype count)
+    {
         reserveOnHugePages(paths, count);
-        for (PackedPointLists* lists : {&pathCentreLines, &polygons, &lines})
-            lists->reserve(count, ByteWriter::packedPointBytesAtMost(kShortListPoints * count));
+        reservePoints(pathCentreLines, count);
+    }
+    void reserveTexts(qsizetype count)
+    {
         reserveOnHugePages(texts, count);
         reserveOnHugePages(textStrings, count);
+    }
+    void reserveArcs(qsizetype count)
+    {
         reserveOnHugePages(arcEllipses, count);
         for (QList<double>* angles : {&arcStarts, &arcStops})
             reserveOnHugePages(*angles, count);
+    }
+    void reserveDonuts(qsizetype count)
+    {
         reserveOnHugePages(donutCentres, count);
         for (QList<quint32>* radii : {&donutHoles, &donutRadii})
             reserveOnHugePages(*radii, count);
@@ -147,31 +163,44 @@ quint32 addDonut(Rows& rows, const WriteShapeRecord& s)
 }
 
 // Appends a shape's sub-table row; returns its 1-based row (0: no sub-table).
-quint32 addSubRow(Rows& rows, const WriteShapeRecord& s)
+// `remaining` counts this shape and those after it.
+quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
 {
     switch (s.kind) {
     case WriteShapeKind::Path:
+        if (rows.paths.isEmpty())
+            rows.reservePaths(remaining);
         rows.paths.append({s.width, s.pathStyle, s.beginExt, s.endExt});
         rows.pathCentreLines.add(s.points);
         return quint32(rows.paths.size());
     case WriteShapeKind::Polygon:
+        if (rows.polygons.isEmpty())
+            Rows::reservePoints(rows.polygons, remaining);
         rows.polygons.add(s.points);
         return quint32(rows.polygons.size());
     case WriteShapeKind::Line:
+        if (rows.lines.isEmpty())
+            Rows::reservePoints(rows.lines, remaining);
         rows.lines.add(s.points);
         return quint32(rows.lines.size());
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
+        if (rows.texts.isEmpty())
+            rows.reserveTexts(remaining);
         rows.textStrings.append(s.text);
         rows.texts.append({s.origin, s.height, s.alignment, s.orientation, s.font,
             quint8((s.overbar ? 1 : 0) | (s.visible ? 2 : 0) | (s.drafting ? 4 : 0))});
         return quint32(rows.texts.size());
     case WriteShapeKind::Arc:
+        if (rows.arcStarts.isEmpty())
+            rows.reserveArcs(remaining);
         rows.arcEllipses.append(s.bbox);
         rows.arcStarts.append(s.startAngle);
         rows.arcStops.append(arcStop(s));
         return quint32(rows.arcStarts.size());
     case WriteShapeKind::Donut:
+        if (rows.donutCentres.isEmpty())
+            rows.reserveDonuts(remaining);
         return addDonut(rows, s);
     default:
         return 0;
@@ -268,7 +297,7 @@ void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, qsizetype
     } else {
         rows.typeCodes[row] = shapeTypeCode(s.kind);
         rows.boxes.append(extent);
-        rows.subRefs[row] = addSubRow(rows, s);
+        rows.subRefs[row] = addSubRow(rows, s, rows.subRefs.size() - row);
     }
     addConnection(rows, s, row);
 }
