@@ -243,8 +243,9 @@ TEST(WriteBoxFile, ImageAroundTheCoordinatesHoldsTheSameTables)
         const oa::CompactBoxes kept = c.callerKeepsCopy ? compact : oa::CompactBoxes(0);
         const QByteArray image = oa::buildBoxDesignImage(c.cellName, std::move(compact), kClock, false);
         EXPECT_EQ(readToc(image).section(image, 271), shapeTable) << c.name;
-        if (c.callerKeepsCopy)
+        if (c.callerKeepsCopy) {
             EXPECT_EQ(kept.coordinates(), coordinates) << c.name;
+        }
         oa::OaDatabase db;
         ASSERT_TRUE(db.loadData(image)) << c.name << ": " << db.error().toStdString();
         ASSERT_EQ(db.strings().size(), 1) << c.name;
