@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace oa {
 
@@ -73,3 +74,8 @@ inline double arcSweep(double start, double stop)
 }
 
 } // namespace oa
+
+// Point lists copy and grow by memcpy and zero-fill: a point is two plain
+// integers whose default is all zero bytes.
+static_assert(std::is_trivially_copyable_v<oa::ObjPoint> && std::is_trivially_destructible_v<oa::ObjPoint>);
+Q_DECLARE_TYPEINFO(oa::ObjPoint, Q_PRIMITIVE_TYPE);
