@@ -138,11 +138,19 @@ struct ByteReader {
     {
         if (Q_UNLIKELY(at < 0 || at >= size()))
             packedIntFailed("packedInt4 out of range at %1", at);
+        if (Q_UNLIKELY(!has(at, ((quint8(raw()[at]) >> 1) & 7) + 1)))
+            packedIntFailed("packedInt4 truncated at %1", at);
+        return packedInt4Unchecked(at, length);
+    }
+    // The most bytes one packed integer occupies.
+    static constexpr qint64 kMaxPackedIntBytes = 8;
+    // packedInt4 without its checks, for `at` whose value lies in the buffer
+    // (as it does with kMaxPackedIntBytes bytes from `at`).
+    qint32 packedInt4Unchecked(qint64 at, qint64& length) const
+    {
         const char* p = raw() + at;
         const quint8 c = quint8(p[0]);
         const int n = (c >> 1) & 7;
-        if (Q_UNLIKELY(!has(at, n + 1)))
-            packedIntFailed("packedInt4 truncated at %1", at);
         // Bits 5-7 of the first byte are magnitude bits 0-2; each further byte
         // adds 8 bits from bit 3 on. Bytes 5-7 are counted but carry nothing.
         quint32 magnitude = c >> 5;
@@ -195,8 +203,13 @@ bool ByteReader::visitPackedPoints(qint64 at, int count, bool orthogonal, bool v
         return true;
     qint64 p = at;
     qint64 length = 0;
+    // Positions below `roomy` have a longest value's bytes before the end, so
+    // one unsigned comparison stands for every check; the checked read takes
+    // the last few bytes and bad positions, and gives their errors.
+    const quint64 roomy = quint64(qMax<qint64>(size() - kMaxPackedIntBytes + 1, 0));
     auto next = [&]() {
-        const quint32 v = quint32(packedInt4(p, length));
+        const quint32 v = Q_LIKELY(quint64(p) < roomy) ? quint32(packedInt4Unchecked(p, length))
+                                                         : quint32(packedInt4(p, length));
         p += length;
         return v;
     };

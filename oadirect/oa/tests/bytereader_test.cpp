@@ -105,12 +105,22 @@ TEST(ByteReader, PackedIntegers)
         {QByteArray::fromHex("0201"), 8, 2},
         {QByteArray::fromHex("040001"), 2048, 3},
         {QByteArray::fromHex("12ff"), -2040, 2},
+        {QByteArray::fromHex("09ffffffff"), -800, 5},
+        // Bytes after the fourth further one are counted but carry nothing.
+        {QByteArray::fromHex("0a0102030499"), 538447880, 6},
+        {QByteArray::fromHex("0effffffffaabbcc"), -8, 8},
+        {QByteArray::fromHex("1e0000000100ffee"), -134217728, 8},
     };
     for (const Case& c : cases) {
         const ByteReader r(c.bytes, false);
         qint64 length = 0;
         EXPECT_EQ(r.packedInt4(0, length), c.value) << c.bytes.toHex().constData();
         EXPECT_EQ(length, c.length) << c.bytes.toHex().constData();
+        // Point arrays read values with room behind them as whole words; the
+        // same value must come out, and the next one start after it.
+        const ByteReader roomy(c.bytes + QByteArray::fromHex("20") + QByteArray(16, '\0'), false);
+        EXPECT_EQ(roomy.packedPointArray(0, 1, false, false), (QList<std::pair<int, int>>{{c.value, 1}}))
+            << c.bytes.toHex().constData();
     }
     const ByteReader truncated(QByteArray::fromHex("04"), false);
     qint64 length = 0;
