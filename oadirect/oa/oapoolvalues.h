@@ -80,8 +80,9 @@ private:
             const quint32 at = byWord.find(word);
             if (at != IdMapOf<Word>::kAbsent)
                 return texts[at];
-            byWord.insert(word, quint32(texts.size()));
+            // Made before it is indexed: a throw leaves no index to no text.
             texts.push_back(make(word));
+            byWord.insert(word, quint32(texts.size() - 1));
             return texts.back();
         }
     };
