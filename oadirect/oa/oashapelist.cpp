@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace oa {
 
@@ -176,6 +177,12 @@ ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
 
 void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow)
 {
+    // A row past what a text entry holds (a string table of gigabytes) keeps
+    // its text instead.
+    if (stringRow > std::numeric_limits<qint32>::max()) {
+        details.text = m_strings.text(stringRow);
+        stringRow = -1;
+    }
     const int font = fontCodeForText(details.font);
     if (textOnly(details, font)) {
         row.flags |= ShapeListRow::kTextDetails;

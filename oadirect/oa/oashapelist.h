@@ -225,8 +225,9 @@ public:
     // grows as rows add points.
     void reserve(qsizetype rows, qsizetype withAttributes = 0, qsizetype withDetails = 0, qsizetype withTexts = 0);
     void clear();
-    // The string table the texts' rows count in. The list keeps a copy (which
-    // shares the table's bytes), so that its texts outlive the database.
+    // The string table the texts' rows count in. The list keeps a copy, which
+    // shares the table's bytes: its texts outlive the database, and the file's
+    // bytes stay in memory while the list does.
     void setStrings(const StringList& strings) { m_strings = strings; }
 
     // A shape: its fields become a row, its points are copied to the buffer
