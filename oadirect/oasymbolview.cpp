@@ -193,8 +193,9 @@ void OaComponentReader::emitTextShape(const oa::ShapeView& shape, const QString&
         return;
     QString trans = OaReaderCommon::orientToTrans(shape.orientation());
     const unsigned char alignment = shape.hasAlignment() ? shape.alignment() : 2;
-    const QPoint offset = OaReaderCommon::getTextOffset(shape.text(), shape.height(), alignment, &trans);
-    sink.compText(toPoint(shape.origin()) + offset, color, shape.text(), shape.height());
+    const QString text = shape.text();
+    const QPoint offset = OaReaderCommon::getTextOffset(text, shape.height(), alignment, &trans);
+    sink.compText(toPoint(shape.origin()) + offset, color, text, shape.height());
     if (!trans.isEmpty())
         sink.setDataString(QStringLiteral("rotation"), trans);
 }
