@@ -83,7 +83,6 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     shapes.clear();
     lppHeaders.clear();
     layerHeaders.clear();
-    storedStrings = stringTable;
     strings = StringLookup(stringTable);
     shapes.setStrings(stringTable);
     lppEntries.clear();

@@ -291,7 +291,6 @@ private:
     IndexColumn readPathColumn(qint64 subStart, qint64 subEnd, const NestedToc& subToc, quint64 member) const;
 
     ByteReader reader;
-    StringList storedStrings; // what `strings` looks up in, whose rows the texts keep
     StringLookup strings;
     QList<LppEntry> lppEntries;
     QList<quint32> layerHeaderLayers;

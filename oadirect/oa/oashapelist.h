@@ -80,7 +80,7 @@ struct ShapeListAttributes {
 };
 
 // The details of a text, which most details are: its string, placement and
-// font, a third of the size of a ShapeDetails. A decoded text keeps the row
+// font, under half the size of a ShapeDetails. A decoded text keeps the row
 // of the list's string table that holds its string, made only when asked for.
 struct ShapeListText {
     QString text; // a text of its own, when stringRow is -1

@@ -140,7 +140,7 @@ qsizetype OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64
     if (subStart >= 0 && attrs.valid && attrs.start == subStart && e >= 0) {
         if (e < attrs.stringRefs.size()) {
             const qsizetype row = strings.rowAtOrBefore(attrs.stringRefs[e]);
-            if (row >= 0 && storedStrings.hasText(row))
+            if (row >= 0 && strings.table().hasText(row))
                 stringRow = row;
         }
         quint8 b = 0;
@@ -178,7 +178,7 @@ qsizetype OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64
         record.origin = {rowBox.x1, rowBox.y2};
     if (record.font.isEmpty())
         record.font = fontName(5);
-    applyTextExtent(record, storedStrings, stringRow);
+    applyTextExtent(record, strings.table(), stringRow);
     return stringRow;
 }
 

@@ -112,6 +112,8 @@ public:
     qsizetype rowAtOrBefore(quint64 key) const;
     // As lookupString: the text stored exactly at `key`, or an empty text.
     QString exactly(quint64 key) const;
+    // The table looked up in.
+    const StringList& table() const { return m_strings; }
 
 private:
     qsizetype lowerBound(quint64 key) const;

@@ -245,10 +245,6 @@ TEST(StringTable, SplitFindsEveryTextWhereverItFalls)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The decoders' case-blind search finds a word where Qt's does: ASCII texts in
 // every case and place, near misses, and texts outside ASCII, where Qt folds
 // letters such as the Kelvin sign and the long s to ASCII ones.
