@@ -1,5 +1,6 @@
 #include "oapoolvalues.h"
 
+#include "oanumbertext.h"
 #include "oatabledecoder.h"
 
 #include <QDateTime>
@@ -120,7 +121,7 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
         return m_doubleTexts.textOf(quint64(reader.peekU8(s + 4 + 8 * r)), [](quint64 bits) {
             double d;
             std::memcpy(&d, &bits, sizeof d);
-            return QString::number(d, 'g', 12);
+            return significantDigitsText(d, 12);
         });
     case PoolValueKind::Boolean: {
         const qint64 at = s + 8 + r / 8;
