@@ -63,11 +63,13 @@ int fontCodeForText(const QString& font)
 }
 
 // Whether `details` are a text's alone, all the text table keeps: anything
-// else (an error, an arc, a font that is no font's) keeps the whole record.
-bool textOnly(const ShapeDetails& details, int fontCode)
+// else (a string of its own, an error, an arc, a font that is no font's)
+// keeps the whole record.
+bool textOnly(const ShapeDetails& details, int fontCode, qsizetype stringRow)
 {
-    return fontCode >= 0 && details.decodeError.isNull() && details.ellipse == ObjBox() && details.startAngle == 0
-        && !std::signbit(details.startAngle) && details.stopAngle == 0 && !std::signbit(details.stopAngle);
+    return (stringRow >= 0 || details.text.isNull()) && fontCode >= 0 && details.decodeError.isNull()
+        && details.ellipse == ObjBox() && details.startAngle == 0 && !std::signbit(details.startAngle)
+        && details.stopAngle == 0 && !std::signbit(details.stopAngle);
 }
 
 } // namespace
@@ -97,7 +99,7 @@ QString ShapeView::text() const
     const ShapeListText* t = textDetails();
     if (!t)
         return otherDetails().text;
-    return t->stringRow < 0 ? t->text : m_list->m_strings.text(t->stringRow);
+    return t->stringRow < 0 ? QString() : m_list->m_strings.text(t->stringRow);
 }
 
 ObjPoint ShapeView::origin() const
@@ -184,11 +186,10 @@ void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizety
         stringRow = -1;
     }
     const int font = fontCodeForText(details.font);
-    if (textOnly(details, font)) {
+    if (textOnly(details, font, stringRow)) {
         row.flags |= ShapeListRow::kTextDetails;
         row.details = qint32(m_texts.size());
-        m_texts.push_back(
-            {std::move(details.text), qint32(stringRow), details.origin, details.height, quint8(font)});
+        m_texts.push_back({qint32(stringRow), details.origin, details.height, quint8(font)});
         return;
     }
     if (stringRow >= 0)

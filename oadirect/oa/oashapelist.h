@@ -79,12 +79,12 @@ struct ShapeListAttributes {
     }
 };
 
-// The details of a text, which most details are: its string, placement and
-// font, under half the size of a ShapeDetails. A decoded text keeps the row
-// of the list's string table that holds its string, made only when asked for.
+// The details of a decoded text, which most details are: the row of the
+// list's string table that holds its string (made only when asked for), its
+// placement and font, a sixth of the size of a ShapeDetails and nothing to
+// free. A text that holds a string of its own keeps a ShapeDetails instead.
 struct ShapeListText {
-    QString text; // a text of its own, when stringRow is -1
-    qint32 stringRow = -1;
+    qint32 stringRow = -1; // -1: no string
     ObjPoint origin;
     qint32 height = 0;
     quint8 font = kNoFont; // a code of fontName()
