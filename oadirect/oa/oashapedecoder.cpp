@@ -436,8 +436,11 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             decodePathSeg(record, toc, tableStart, tableEnd, qint64(subData) - 1);
         } else if (isPointShape(s)) {
             const quint8 kind = s == kPathSeg ? 5 : s;
-            const quint64 member = kind == 4 ? kLinePoints : kind == 5 ? kPathPoints : kPolygonPoints;
-            decodeGeomShape(member, tableStart, toc, kind, subData, ordinals[kind]++, box, record);
+            // Each member named as a constant: its column is then a fixed slot.
+            const TocMember column = kind == 4 ? rowMember(toc, tableStart, kLinePoints)
+                : kind == 5 ? rowMember(toc, tableStart, kPathPoints)
+                            : rowMember(toc, tableStart, kPolygonPoints);
+            decodeGeomShape(column, tableStart, toc, kind, subData, ordinals[kind]++, box, record);
             if (kind == 5)
                 decodePathAttrs(record, tableStart, toc, qint64(subData) - 1);
         } else if (isText(s)) {

@@ -136,11 +136,6 @@ public:
     bool readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
         std::optional<quint16> flags, quint8& kind, quint32& index);
 
-    // Points of a line, path or polygon row (kind 4, 5 or 7; `subData` its
-    // sub-data index, `ordinal` counts the rows of that kind before it), into
-    // `record`, whose points list keeps its room from row to row.
-    void decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind, quint32 subData,
-        qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record);
     // The points of one row of a point-data member, for boundaries.
     QList<ObjPoint> decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member, qint64 row,
         const ObjBox& rowBox);
@@ -210,6 +205,12 @@ private:
         qint64 width = 0;
     };
     SubDataHeader findSubDataHeader(qint64 columnStart) const;
+    // Points of a line, path or polygon row (kind 4, 5 or 7; `column` its
+    // kind's point-data member, `subData` its sub-data index, `ordinal`
+    // counts the rows of that kind before it), into `record`, whose points
+    // list keeps its room from row to row.
+    void decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc, quint8 kind,
+        quint32 subData, qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record);
     // The reference of the owner of a row whose flags name one.
     quint32 readOwnerReference(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row);
     void copyRowMembers(const NestedToc& toc, qint64 tableStart) const;

@@ -477,20 +477,18 @@ bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, 
 
 // ---- one row ---------------------------------------------------------------
 
-void OaShapeDecoder::decodeGeomShape(quint64 member, qint64 tableStart, const NestedToc& toc, quint8 kind,
+void OaShapeDecoder::decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc, quint8 kind,
     quint32 subData, qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record)
 {
     record.subType = kind;
     record.bbox = rowBox;
     record.points.clear();
-    const TocMember column = rowMember(toc, tableStart, member);
     if (column.offset < 0)
         return;
     const bool lenient = kind == 5;
-    auto found = [&](PointSource source) {
-        record.pointSource = source;
-        finalizeGeomPoints(record);
-    };
+    // Points found are kept as they are: only a line without any is made
+    // from its box.
+    auto found = [&](PointSource source) { record.pointSource = source; };
 
     const qint64 s = posAdd(tableStart, column.offset);
     const qint64 e = endAfter(s, column.sizeOr(64));
@@ -549,7 +547,7 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
     ShapeRecord outline;
     // Without the column there are no points to find through the index.
     const quint32 subData = offset >= 0 ? readShapeSubDataIndex(toc, tableStart, row) : 0;
-    decodeGeomShape(member, tableStart, toc, 5, subData, row, rowBox, outline);
+    decodeGeomShape(rowMember(toc, tableStart, member), tableStart, toc, 5, subData, row, rowBox, outline);
     return outline.points;
 }
 

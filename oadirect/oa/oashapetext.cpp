@@ -87,21 +87,21 @@ qsizetype OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart,
         return -1;
     }
     const qint64 entry = entryOfRow(toc, tableStart, qMax<qint64>(row, 0));
-    auto decodeFrom = [&](quint64 member, ShapeRecord& into) {
-        const TocMember column = rowMember(toc, tableStart, member);
+    auto decodeFrom = [&](const TocMember& column, ShapeRecord& into) {
         const qint64 a = posAdd(tableStart, column.offset);
         const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
         return decodeTextShape(a, b, entry, rowBox, into);
     };
-    const quint64 member = subType == kEvalText ? kEvalTextAttrs : kTextAttrs;
+    // Each member named as a constant: its column is then a fixed slot.
+    const TocMember plainAttrs = rowMember(toc, tableStart, kTextAttrs);
+    const TocMember attrs = subType == kEvalText ? rowMember(toc, tableStart, kEvalTextAttrs) : plainAttrs;
     // Without a sub-table the text keeps the attributes a damaged one gives.
-    qsizetype stringRow = rowMember(toc, tableStart, member).offset >= 0
-        ? decodeFrom(member, record)
-        : decodeTextShape(-1, -1, entry, rowBox, record);
+    qsizetype stringRow
+        = attrs.offset >= 0 ? decodeFrom(attrs, record) : decodeTextShape(-1, -1, entry, rowBox, record);
     // An evaluated text whose own string is empty shows its ordinary text.
-    if (subType == kEvalText && stringRow < 0 && rowMember(toc, tableStart, kTextAttrs).offset >= 0) {
+    if (subType == kEvalText && stringRow < 0 && plainAttrs.offset >= 0) {
         ShapeRecord plain;
-        const qsizetype plainRow = decodeFrom(kTextAttrs, plain);
+        const qsizetype plainRow = decodeFrom(plainAttrs, plain);
         if (plainRow >= 0) {
             record = std::move(plain);
             stringRow = plainRow;
