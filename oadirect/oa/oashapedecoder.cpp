@@ -359,7 +359,7 @@ quint32 OaShapeDecoder::readOwnerReference(const NestedToc& toc, qint64 tableSta
 // the row itself when the index is 0.
 qint64 OaShapeDecoder::entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row)
 {
-    const quint32 d = readShapeSubDataIndex(toc, tableStart, row);
+    const quint32 d = readShapeSubDataIndex(rowMember(toc, tableStart, kSubDataIndex), tableStart, row);
     return d != 0 ? qint64(d) - 1 : row;
 }
 
@@ -400,24 +400,28 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // of boxes, lines, paths and polygons then allocate nothing of their own
     // before the list copies them.
     ShapeRecord record;
+    // The columns every row reads, found once.
+    const TocMember flagWords = rowMember(toc, tableStart, kFlagsWord);
+    const TocMember boxes = rowMember(toc, tableStart, kRowBox);
+    const TocMember subDataIndices = rowMember(toc, tableStart, kSubDataIndex);
 
     for (quint32 r = 0; r < n; ++r) {
         const quint8 s = subTypes[r];
         if (s == 0xFF)
             continue;
         // Read once: it says whether the row is deleted and who owns it.
-        const std::optional<quint16> flags = readRowFlags(toc, tableStart, tableEnd, r);
-        if (rowDeleted(toc, tableStart, flags))
+        const std::optional<quint16> flags = readRowFlags(flagWords, tableStart, tableEnd, r);
+        if (rowDeleted(flagWords, flags))
             continue;
         ArcParams arc;
         if (s == 0 && !readArc(toc, tableStart, tableEnd, r, arc))
             continue;
-        const ObjBox box = readShapeBBoxForRow(toc, tableStart, r);
+        const ObjBox box = readShapeBBoxForRow(boxes, tableStart, r);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
         // Read once per row: the row's points, path attributes and segment
         // all find their entries through it.
-        const quint32 subData = isPointShape(s) ? readShapeSubDataIndex(toc, tableStart, r) : 0;
+        const quint32 subData = isPointShape(s) ? readShapeSubDataIndex(subDataIndices, tableStart, r) : 0;
         if (isPointShape(s) && subData == 0)
             continue;
         if (needsArea(s) && (box.x2 <= box.x1 || box.y2 <= box.y1))

@@ -127,11 +127,6 @@ public:
         }
     };
     LppColumn readShapeLppColumn(const NestedToc& toc, qint64 tableStart, quint32 count) const;
-    ObjBox readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row);
-    quint32 readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row);
-    // A row's flags word (deleted bit, owner kind), where the table keeps one
-    // for it.
-    std::optional<quint16> readRowFlags(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row) const;
     // The owner that the row's flags word names, and its reference.
     bool readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
         std::optional<quint16> flags, quint8& kind, quint32& index);
@@ -205,6 +200,13 @@ private:
         qint64 width = 0;
     };
     SubDataHeader findSubDataHeader(qint64 columnStart) const;
+    // Per-row readers, each handed its column (the row walk finds them once
+    // per table): a row's box, its sub-data index, and its flags word
+    // (deleted bit, owner kind) where the table keeps one for it.
+    ObjBox readShapeBBoxForRow(const TocMember& boxes, qint64 tableStart, qint64 row);
+    quint32 readShapeSubDataIndex(const TocMember& column, qint64 tableStart, qint64 row);
+    std::optional<quint16> readRowFlags(const TocMember& flagWords, qint64 tableStart, qint64 tableEnd,
+        qint64 row) const;
     // Points of a line, path or polygon row (kind 4, 5 or 7; `column` its
     // kind's point-data member, `subData` its sub-data index, `ordinal`
     // counts the rows of that kind before it), into `record`, whose points
@@ -225,7 +227,7 @@ private:
     void decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 entry);
     quint32 resolvedLayer(const LppEntry& entry) const;
     void decodeShapeTable(qint64 tableStart, qint64 tableEnd);
-    bool rowDeleted(const NestedToc& toc, qint64 tableStart, std::optional<quint16> flags) const;
+    bool rowDeleted(const TocMember& flagWords, std::optional<quint16> flags) const;
     qint64 entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row);
 
     // Point data.
@@ -334,9 +336,9 @@ private:
 // The per-row readers of the row walk, inline so that it reads a row's words
 // without a call each.
 
-inline ObjBox OaShapeDecoder::readShapeBBoxForRow(const NestedToc& toc, qint64 tableStart, qint64 row)
+inline ObjBox OaShapeDecoder::readShapeBBoxForRow(const TocMember& boxes, qint64 tableStart, qint64 row)
 {
-    const qint64 offset = rowMember(toc, tableStart, kRowBox).offset;
+    const qint64 offset = boxes.offset;
     if (offset < 0)
         return ObjBox();
     const qint64 k = posAdd(tableStart, offset);
@@ -353,10 +355,10 @@ inline ObjBox OaShapeDecoder::readShapeBBoxForRow(const NestedToc& toc, qint64 t
         qint32(reader.peekU4(q + 12))};
 }
 
-inline std::optional<quint16> OaShapeDecoder::readRowFlags(const NestedToc& toc, qint64 tableStart,
+inline std::optional<quint16> OaShapeDecoder::readRowFlags(const TocMember& flagWords, qint64 tableStart,
     qint64 tableEnd, qint64 row) const
 {
-    const qint64 flags = rowMember(toc, tableStart, kFlagsWord).offset;
+    const qint64 flags = flagWords.offset;
     if (flags < 0)
         return std::nullopt;
     const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
@@ -365,11 +367,10 @@ inline std::optional<quint16> OaShapeDecoder::readRowFlags(const NestedToc& toc,
     return reader.peekLeU2(w);
 }
 
-inline quint32 OaShapeDecoder::readShapeSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row)
+inline quint32 OaShapeDecoder::readShapeSubDataIndex(const TocMember& column, qint64 tableStart, qint64 row)
 {
     if (row < 0)
         return 0;
-    const TocMember column = rowMember(toc, tableStart, kSubDataIndex);
     if (column.offset < 0)
         return quint32(row + 1);
     const qint64 k = posAdd(tableStart, column.offset);
@@ -406,9 +407,9 @@ inline bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableSta
 }
 
 // A flags member stored without a size marks no row deleted.
-inline bool OaShapeDecoder::rowDeleted(const NestedToc& toc, qint64 tableStart, std::optional<quint16> flags) const
+inline bool OaShapeDecoder::rowDeleted(const TocMember& flagWords, std::optional<quint16> flags) const
 {
-    return flags && (*flags & 0x8000) && rowMember(toc, tableStart, kFlagsWord).sizeOr(0) != 0;
+    return flags && (*flags & 0x8000) && flagWords.sizeOr(0) != 0;
 }
 
 // Candidate column offsets near the end of a sub-table whose nested table of

@@ -353,16 +353,18 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
     };
     QList<Sample> samples;
     const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
+    const TocMember subDataIndices = rowMember(toc, tableStart, kSubDataIndex);
+    const TocMember boxes = rowMember(toc, tableStart, kRowBox);
     for (quint32 r = 0; r < n && samples.size() < kMaxSamples; ++r) {
         if (subTypes[r] != kind)
             continue;
-        const quint32 d = readShapeSubDataIndex(toc, tableStart, r);
+        const quint32 d = readShapeSubDataIndex(subDataIndices, tableStart, r);
         if (d == 0 || d - 1 >= quint32(info.offsets.size()))
             continue;
         const quint32 e = d - 1;
         if (info.offsets[e] == 0 || !plausibleStatus(info.statuses[e]))
             continue;
-        const ObjBox box = readShapeBBoxForRow(toc, tableStart, r);
+        const ObjBox box = readShapeBBoxForRow(boxes, tableStart, r);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
         samples.append({qint32(e), qint32(info.offsets[e]), unpackStatus(info.statuses[e]), box});
@@ -546,7 +548,8 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
     }
     ShapeRecord outline;
     // Without the column there are no points to find through the index.
-    const quint32 subData = offset >= 0 ? readShapeSubDataIndex(toc, tableStart, row) : 0;
+    const quint32 subData
+        = offset >= 0 ? readShapeSubDataIndex(rowMember(toc, tableStart, kSubDataIndex), tableStart, row) : 0;
     decodeGeomShape(rowMember(toc, tableStart, member), tableStart, toc, 5, subData, row, rowBox, outline);
     return outline.points;
 }
