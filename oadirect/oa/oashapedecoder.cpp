@@ -379,6 +379,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         return;
     const LppColumn lppIndices = readShapeLppColumn(toc, tableStart, n);
     const QList<LppEntry>& pairs = lppEntries; // read-only: no detach test per row
+    const QList<LppHeaderRecord>& pairHeaders = lppHeaders; // a row for each pair
     const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
     // Reserved up to a million rows, or one row per 16 bytes (a box) of the
     // table: a layout of millions of shapes is then not moved as it grows,
@@ -463,11 +464,12 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             continue;
         record.hasLpp = true;
         if (v - 1 < quint32(pairs.size()) && pairs[v - 1].valid) {
-            const LppEntry& pair = pairs[v - 1];
-            record.layer = resolvedLayer(pair);
+            // Its header row holds the pair with its layer resolved.
+            const LppHeaderRecord& pair = pairHeaders[v - 1];
+            record.layer = pair.layer;
             record.purpose = pair.purpose;
             record.reservedPurpose = pair.reservedPurpose;
-            record.reservedCode = reservedCodeOf(pair);
+            record.reservedCode = pair.reservedCode;
         }
         quint8 ownerKind = 0;
         quint32 owner = 0;
