@@ -141,12 +141,25 @@ void OaTableDecoder::fillTechValuePayloads(qint64 tableStart, qint64 tableEnd, c
 {
     m_valueCacheOf.fill(0);
     m_valueCaches.clear();
+    // Every type past the named ones has the same pool column (member 0, as
+    // none) and no pool: they share one cache, so that a table whose type
+    // words are mostly damaged scans and holds one cache, not one per type.
+    m_valueCaches.reserve(std::size(kValueColumnIds) + 1);
+    quint16 unnamedTypes = 0;
     for (TechValueRecord& value : lists.techValues) {
-        if (m_valueCacheOf[value.subType] == 0) {
-            m_valueCaches.emplace_back();
-            m_valueCacheOf[value.subType] = quint16(m_valueCaches.size());
+        quint16& cacheOf = m_valueCacheOf[value.subType];
+        if (cacheOf == 0) {
+            const bool unnamed = value.subType >= std::size(kValueColumnIds);
+            if (!unnamed || unnamedTypes == 0) {
+                m_valueCaches.emplace_back();
+                cacheOf = quint16(m_valueCaches.size());
+                if (unnamed)
+                    unnamedTypes = cacheOf;
+            } else {
+                cacheOf = unnamedTypes;
+            }
         }
-        ValueSubColCache& cache = m_valueCaches[m_valueCacheOf[value.subType] - 1];
+        ValueSubColCache& cache = m_valueCaches[cacheOf - 1];
         if (!cache.scanned) {
             cache.scanned = true;
             const qint64 c = techValueSubColOffset(toc, value.subType);
