@@ -45,9 +45,10 @@ void OaTableDecoder::decodeAppObjectTable(const FileTocEntry& entry)
         members.erase(std::unique(members.begin(), members.end()), members.end());
         for (auto it = std::lower_bound(members.cbegin(), members.cend(), quint64(512));
              it != members.cend() && filled < 2; ++it) {
-            QList<quint32>& list = fields[filled];
-            if (m_tables.readOaIndexTbl(posAdd(sub, subToc.columnOffsets.value(*it)), table.end, list)
-                || m_tables.readStoredColumn(sub, table.end, subToc, *it, list))
+            // Read as references only: read as stored, a column's header is
+            // looked for at the same words with the same tests, so the second
+            // reading finds a column exactly when the first does.
+            if (m_tables.readOaIndexTbl(posAdd(sub, subToc.columnOffsets.value(*it)), table.end, fields[filled]))
                 ++filled;
         }
     }
