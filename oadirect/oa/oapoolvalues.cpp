@@ -38,13 +38,18 @@ QString decimalText(qint32 value)
     return QString::fromLatin1(p, end - p);
 }
 
-// `text` between double quotes, built in one allocation.
+// `text` (a QStringView or QLatin1String) between double quotes, written in
+// place into one allocation: a technology's application values are mostly
+// distinct, and three appends cost more than the allocation itself.
 template <typename Text>
 QString quoted(Text text)
 {
-    QString out;
-    out.reserve(text.size() + 2);
-    out.append(QLatin1Char('"')).append(text).append(QLatin1Char('"'));
+    QString out(text.size() + 2, Qt::Uninitialized);
+    QChar* units = out.data();
+    units[0] = QLatin1Char('"');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        units[i + 1] = QChar(text[i]);
+    units[text.size() + 1] = QLatin1Char('"');
     return out;
 }
 
@@ -161,11 +166,10 @@ QString OaPoolValueReader::wordText(PoolValueKind kind, quint32 word)
 
 const OaPoolValueReader::AppValueArea& OaPoolValueReader::appValueArea(quint64 poolMember)
 {
-    auto it = m_appAreas.find(poolMember);
-    if (it != m_appAreas.end())
-        return *it;
-    it = m_appAreas.insert(poolMember, AppValueArea());
-    AppValueArea& area = *it;
+    const auto [it, added] = m_appAreas.try_emplace(poolMember);
+    AppValueArea& area = it->second;
+    if (!added)
+        return area;
 
     const qint64 s = m_table.column(poolMember);
     if (s < 0 || s > m_table.end)
@@ -228,16 +232,15 @@ QString OaPoolValueReader::appValue(quint64 poolMember, quint32 row)
 
 QString OaPoolValueReader::appType(quint64 poolMember, quint32 row)
 {
-    auto it = m_appTypeKeys.find(poolMember);
-    if (it == m_appTypeKeys.end()) {
-        QList<quint32> keys;
+    const auto [it, added] = m_appTypeKeys.try_emplace(poolMember);
+    QList<quint32>& keys = it->second;
+    if (added) {
         qint64 start = 0, end = 0;
         if (m_tables.locatePoolValueCol(m_table.start, m_table.end, m_table.toc, poolMember, kValueSubMember, start,
                 end))
             m_tables.readOaIndexTbl(start, end, keys);
-        it = m_appTypeKeys.insert(poolMember, keys);
     }
-    const quint32 key = refAt(*it, row);
+    const quint32 key = refAt(keys, row);
     return key == kNoRef ? QString() : m_strings.exactly(key);
 }
 

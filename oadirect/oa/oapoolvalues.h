@@ -8,7 +8,6 @@
 #include "oanestedtable.h"
 #include "oastringcache.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -96,9 +95,10 @@ private:
     const OaNestedTableReader& m_tables;
     const StringCache& m_strings;
     const OaTable& m_table;
-    std::map<quint64, ValueColumn> m_columns; // a few, looked up per row
-    QHash<quint64, AppValueArea> m_appAreas;
-    QHash<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
+    // A few of each, looked up per row.
+    std::map<quint64, ValueColumn> m_columns;
+    std::map<quint64, AppValueArea> m_appAreas;
+    std::map<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
     WordTexts<quint32> m_integerTexts;
     WordTexts<quint32> m_floatTexts;
     WordTexts<quint64> m_doubleTexts;
