@@ -23,8 +23,19 @@ public:
     QString exactly(quint64 key) const
     {
         const qsizetype row = m_strings.rowOf(key);
-        if (row < 0)
-            return QString();
+        return row < 0 ? QString() : textOfRow(row);
+    }
+    // The row of the text stored exactly at `key` when that text holds
+    // anything, else -1: a look-up that tries several keys makes only the
+    // text it keeps.
+    qsizetype rowWithText(quint64 key) const
+    {
+        const qsizetype row = m_strings.rowOf(key);
+        return row >= 0 && m_strings.hasText(row) ? row : -1;
+    }
+    // The text of string table row `row`.
+    QString textOfRow(qsizetype row) const
+    {
         // Made on the first look-up: a decode that looks nothing up costs
         // nothing for it.
         if (m_textOfRow.empty())

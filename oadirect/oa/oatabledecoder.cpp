@@ -282,9 +282,9 @@ QString OaTableDecoder::lookupStringFlexible(quint32 key) const
     for (quint32 candidate : candidates) {
         if (candidate == kNoRef)
             continue;
-        const QString text = m_texts.exactly(candidate);
-        if (!text.isEmpty())
-            return text;
+        const qsizetype row = m_texts.rowWithText(candidate);
+        if (row >= 0)
+            return m_texts.textOfRow(row);
     }
     return QString();
 }
