@@ -52,9 +52,10 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
     m_tocs.clear();
     m_valueCacheOf.fill(0);
     m_valueCaches.clear();
-    m_layerLookup = TechNameLookup();
-    m_purposeLookup = TechNameLookup();
+    m_layerLookup = TechNameLookup(lists.techLayers);
+    m_purposeLookup = TechNameLookup(lists.techPurposes);
     m_physicalLayerNumbers = IdMap();
+    m_physicalLayersIndexed = 0;
     m_shapePointsPrepared = false;
 
     m_data = data;

@@ -265,11 +265,12 @@ private:
     // position in m_valueCaches + 1, or 0 while the type's column is unread.
     std::array<quint16, 256> m_valueCacheOf{};
     std::vector<ValueSubColCache> m_valueCaches;
-    // Layer and purpose lookups by index and number, rebuilt where the lists
-    // they index are complete for the step that uses them.
+    // Layer and purpose lookups by index and number, brought up to date where
+    // the lists they index are complete for the step that uses them.
     TechNameLookup m_layerLookup;
     TechNameLookup m_purposeLookup;
     IdMap m_physicalLayerNumbers; // as keys
+    qsizetype m_physicalLayersIndexed = 0; // the physical layers m_physicalLayerNumbers holds
     OaShapeDecoder m_shapePoints; // reads boundaries' stored points
     bool m_shapePointsPrepared = false;
     void refreshTechLookups();

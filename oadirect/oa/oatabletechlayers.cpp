@@ -19,11 +19,12 @@ constexpr quint32 kMaxDbu = 1000000;
 
 void OaTableDecoder::refreshTechLookups()
 {
-    m_layerLookup = TechNameLookup(lists.techLayers);
-    m_purposeLookup = TechNameLookup(lists.techPurposes);
-    m_physicalLayerNumbers = IdMap(size_t(lists.techPhysicalLayers.size()));
-    for (const TechPhysicalLayerRecord& layer : lists.techPhysicalLayers)
-        m_physicalLayerNumbers.insert(layer.layerNumber, 0);
+    // The lists only grow while the tables are decoded: the rows added since
+    // the last refresh are indexed.
+    m_layerLookup.extend();
+    m_purposeLookup.extend();
+    for (; m_physicalLayersIndexed < lists.techPhysicalLayers.size(); ++m_physicalLayersIndexed)
+        m_physicalLayerNumbers.insert(lists.techPhysicalLayers[m_physicalLayersIndexed].layerNumber, 0);
 }
 
 unsigned int OaTableDecoder::resolveTechLayerNum(unsigned int ref) const
@@ -105,11 +106,11 @@ void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
     const qint64 materials = attributeColumn(774);
     const qint64 directions = attributeColumn(768);
 
-    QHash<quint32, QString> nameByNumber; // a later layer of the same number wins
-    for (const TechNameRecord& layer : lists.techLayers)
-        if (layer.number != 0)
-            nameByNumber.insert(quint32(layer.number), layer.name);
-    const TechNameLookup layers(lists.techLayers);
+    IdMap layerOfNumber(size_t(lists.techLayers.size())); // a later layer of the same number wins
+    for (qsizetype i = 0; i < lists.techLayers.size(); ++i)
+        if (lists.techLayers[i].number != 0)
+            layerOfNumber.set(quint32(lists.techLayers[i].number), quint32(i));
+    m_layerLookup.extend();
 
     const ByteReader& reader = m_tables.byteReader();
     auto byteAt = [&](qint64 column, quint32 row, quint8& out) {
@@ -126,9 +127,11 @@ void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
         TechPhysicalLayerRecord layer;
         const quint32 number = refAt(numbers, i);
         layer.layerNumber = number == kNoRef ? i + 1 : number;
-        layer.name = nameByNumber.value(layer.layerNumber);
+        const quint32 named = layerOfNumber.find(layer.layerNumber);
+        if (named != IdMap::kAbsent)
+            layer.name = lists.techLayers[named].name;
         if (layer.name.isEmpty()) {
-            if (const TechNameRecord* row = layers.byIndex(i + 1)) {
+            if (const TechNameRecord* row = m_layerLookup.byIndex(i + 1)) {
                 layer.name = row->name;
                 if (row->number != 0)
                     layer.layerNumber = quint32(row->number);

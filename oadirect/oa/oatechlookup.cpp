@@ -5,9 +5,17 @@ namespace oa {
 TechNameLookup::TechNameLookup(const QList<TechNameRecord>& list)
     : m_list(&list), m_byIndex(size_t(list.size())), m_byNumber(size_t(list.size()))
 {
-    for (qsizetype i = 0; i < list.size(); ++i) { // the first match stays
-        m_byIndex.insert(list[i].index, quint32(i));
-        m_byNumber.insert(quint32(list[i].number), quint32(i));
+    extend();
+}
+
+void TechNameLookup::extend()
+{
+    if (!m_list)
+        return;
+    const QList<TechNameRecord>& list = *m_list;
+    for (; m_indexed < list.size(); ++m_indexed) { // the first match stays
+        m_byIndex.insert(list[m_indexed].index, quint32(m_indexed));
+        m_byNumber.insert(quint32(list[m_indexed].number), quint32(m_indexed));
     }
 }
 
