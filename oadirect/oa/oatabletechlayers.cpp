@@ -49,6 +49,7 @@ void OaTableDecoder::decodeNameNumberTable(const FileTocEntry& entry, QList<Tech
         return;
     const QList<quint32> numbers = readRefs(table, 768);
     const QList<quint32> names = readRefs(table, 769);
+    list.reserve(list.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         if (i >= quint32(names.size()))
             break;
@@ -68,6 +69,7 @@ void OaTableDecoder::decodeStringNameRows(const FileTocEntry& entry, quint32 tab
         return;
     const QList<quint32> refs = useStringRef ? readStringRefs(table, member) : readRefs(table, member);
     QList<TechNameRecord> names;
+    names.reserve(table.rows);
     for (quint32 i : liveRows(table)) {
         if (i >= quint32(refs.size()))
             break;
@@ -120,6 +122,7 @@ void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
         out = reader.peekU1(at);
         return true;
     };
+    lists.techPhysicalLayers.reserve(lists.techPhysicalLayers.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         quint16 flags = 0;
         if (!table.readFlags(i, flags) || (flags & 3) != 0)

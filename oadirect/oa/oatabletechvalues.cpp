@@ -81,6 +81,7 @@ void OaTableDecoder::decodeTechValueTable(const FileTocEntry& entry)
     else
         for (quint32& t : types)
             t -= 1;
+    lists.techValues.reserve(lists.techValues.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         const quint32 type = refAt(types, i);
         lists.techValues.append({i + 1, type == kNoRef ? quint8(0) : quint8(type), QString()});
@@ -95,6 +96,7 @@ void OaTableDecoder::decodeTechConstraintTable(const FileTocEntry& entry)
     const QList<quint32> names = readStringRefs(table, 512);
     const QList<quint32> defs = readRefs(table, 513);
     const QList<quint32> values = readRefs(table, 514);
+    lists.techConstraints.reserve(lists.techConstraints.size() + table.rows);
     for (quint32 i : liveRows(table))
         lists.techConstraints.append({i + 1, lookupStringFlexible(refAt(names, i)), refAt(defs, i), refAt(values, i)});
 }
@@ -107,6 +109,7 @@ void OaTableDecoder::decodeTechConstraintGroupMemTable(const FileTocEntry& entry
     const QList<quint32> objects = readRefs(table, 513);
     const QList<quint32> objectTypes = readRefs(table, 514);
     const QList<quint32> groups = readRefs(table, 515);
+    lists.techMemLinks.reserve(lists.techMemLinks.size() + table.rows);
     for (quint32 i : liveRows(table))
         lists.techMemLinks.append({i + 1, refAt(objects, i), refAt(objectTypes, i), refAt(groups, i)});
 }

@@ -49,6 +49,8 @@ void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
 
     lists.techStdViaDefs.clear(); // a later ViaDef table replaces an earlier one
     QList<TechNameRecord> viaDefNames;
+    viaDefNames.reserve(table.rows);
+    lists.techStdViaDefs.reserve(table.rows);
     for (quint32 i : liveRows(table)) {
         if (i >= quint32(names.size()))
             break;
