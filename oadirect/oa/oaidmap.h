@@ -29,12 +29,20 @@ public:
         if (m_slots[at].value != kAbsent)
             return false;
         if (2 * (m_count + 1) > m_slots.size()) {
-            grow();
+            rehash(2 * m_slots.size());
             at = slotOf(key);
         }
         m_slots[at] = {key, value};
         ++m_count;
         return true;
+    }
+
+    // Makes room for `count` keys in all at once, so that adding them does
+    // not grow the map step by step.
+    void reserve(size_t count)
+    {
+        if (capacityFor(count) > m_slots.size())
+            rehash(capacityFor(count));
     }
 
     // Sets the value of `key`, kept or not.
@@ -75,9 +83,9 @@ private:
                 return i;
     }
 
-    void grow()
+    void rehash(size_t capacity)
     {
-        std::vector<Slot> old(2 * m_slots.size());
+        std::vector<Slot> old(capacity);
         old.swap(m_slots);
         for (const Slot& slot : old)
             if (slot.value != kAbsent)

@@ -13,6 +13,8 @@ void TechNameLookup::extend()
     if (!m_list)
         return;
     const QList<TechNameRecord>& list = *m_list;
+    m_byIndex.reserve(size_t(list.size()));
+    m_byNumber.reserve(size_t(list.size()));
     for (; m_indexed < list.size(); ++m_indexed) { // the first match stays
         m_byIndex.insert(list[m_indexed].index, quint32(m_indexed));
         m_byNumber.insert(quint32(list[m_indexed].number), quint32(m_indexed));
