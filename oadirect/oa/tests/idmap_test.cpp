@@ -34,6 +34,26 @@ TEST(IdMap, KeepsTheFirstInsertedAndTheLastSetValueThroughGrowth)
     EXPECT_EQ(map.find(3001), IdMap::kAbsent);
 }
 
+// Room made for more keys than the map holds keeps what it holds, room for
+// fewer changes nothing, and keys added afterwards are kept as before.
+TEST(IdMap, ReservingRoomKeepsTheKeysHeld)
+{
+    IdMap map;
+    for (quint32 id = 0; id < 20; ++id)
+        map.insert(id * 1000, id);
+    for (size_t count : {size_t(5), size_t(20), size_t(5000)}) {
+        map.reserve(count);
+        for (quint32 id = 0; id < 20; ++id)
+            EXPECT_EQ(map.find(id * 1000), id) << count << ' ' << id;
+        EXPECT_FALSE(map.contains(1)) << count;
+    }
+    for (quint32 id = 20; id < 5000; ++id)
+        EXPECT_TRUE(map.insert(id * 1000, id)) << id;
+    EXPECT_FALSE(map.insert(0, 99));
+    EXPECT_EQ(map.find(0), 0u);
+    EXPECT_EQ(map.find(4999000), 4999u);
+}
+
 // Wide keys as the value readers use them, the bits of doubles: many differ
 // only in their high half, which must keep them apart; a key met twice (0.0
 // and 0 << 40) keeps its first value.
