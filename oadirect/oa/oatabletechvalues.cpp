@@ -134,7 +134,7 @@ void OaTableDecoder::fillTechValuesFromFirstValueTable(const QList<FileTocEntry>
         const qint64 start = toPos(entry.offset);
         const qint64 end = toPos(saturatingEnd(entry.offset, entry.size));
         NestedToc toc;
-        if (start >= 0 && m_tables.parseNestedToc(start, end, toc))
+        if (start >= 0 && tableToc(start, end, toc))
             fillTechValuePayloads(start, end, toc);
         return;
     }
