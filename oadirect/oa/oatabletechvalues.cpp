@@ -49,6 +49,18 @@ QString generalNumber(double value)
     return QString::number(value, 'g', 8);
 }
 
+// How many of the `n` entries at `entries` are plausible slots (1 to
+// kPlausibleSlotMax), each `Entry` wide: one loop per width, without a
+// test of the width per entry.
+template <typename Entry>
+qint64 plausibleSlots(const char* entries, qint64 n)
+{
+    qint64 plausible = 0;
+    for (qint64 j = 0; j < n; ++j)
+        plausible += quint32(qFromLittleEndian<Entry>(entries + j * qint64(sizeof(Entry)))) - 1 < kPlausibleSlotMax;
+    return plausible;
+}
+
 // Clamps a scan region to the buffer; the number of bytes in which a header
 // may start (at most `limit`), or -1 when the region is too short to scan.
 qint64 scanWindow(const ByteReader& reader, qint64 start, qint64& end, qint64 limit)
@@ -273,10 +285,16 @@ bool OaTableDecoder::scanPiIndexColumn(qint64 start, qint64 end, QList<quint32>&
         const qint64 count = (end - start - d - 8) / stride;
         if (count < 4)
             continue;
+        // Entries of other widths read as 0, no slot: their headers score
+        // nothing and are never kept.
+        const char* entries = data + start + d + 8;
+        const qint64 scored = qMin(count, kScoredEntries);
         qint64 score = 0;
-        for (qint64 j = 0; j < qMin(count, kScoredEntries); ++j) {
-            const quint32 v = entryAt(start + d + 8 + j * stride, width);
-            score += v >= 1 && v <= kPlausibleSlotMax;
+        switch (width) {
+        case 1: score = plausibleSlots<quint8>(entries, scored); break;
+        case 2: score = plausibleSlots<quint16>(entries, scored); break;
+        case 4: score = plausibleSlots<quint32>(entries, scored); break;
+        default: break;
         }
         if (score > bestScore) {
             best = d;
