@@ -56,7 +56,9 @@ void OaTableDecoder::decodeAppObjectTable(const FileTocEntry& entry)
     const bool lpp = containsIgnoringCase(record.name, QLatin1String("LPP"));
     const quint32 keep = record.rowCount <= kAllRowsUpTo ? record.rowCount : kFirstRowsKept;
     const quint32 rowsWithFields = quint32(qMax(fields[0].size(), fields[1].size()));
-    for (quint32 t = 0; t < record.rowCount && t < qMax(keep, rowsWithFields); ++t) {
+    const quint32 rowsRead = qMin(record.rowCount, qMax(keep, rowsWithFields));
+    record.rows.reserve(rowsRead);
+    for (quint32 t = 0; t < rowsRead; ++t) {
         // "f0=<value> f1=<value>", or in a table of layer-purpose pairs their names.
         QString text;
         auto addPart = [&text](QLatin1String label, const QString& value) {
