@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace oa {
 
@@ -208,20 +209,28 @@ QString StringLookup::exactly(quint64 key) const
 bool containsIgnoringCase(QStringView text, QLatin1String word)
 {
     const auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c; };
+    // The word lowered once; the texts searched are short names.
+    char16_t lowered[32];
+    if (word.isEmpty() || word.size() > qsizetype(std::size(lowered)))
+        return text.contains(word, Qt::CaseInsensitive);
+    for (qsizetype k = 0; k < word.size(); ++k)
+        lowered[k] = lower(char16_t(uchar(word.data()[k])));
+    // One pass: a unit outside ASCII never equals a letter of the word, so a
+    // match found byte by byte is one Qt finds too; only a text outside ASCII
+    // without such a match goes to Qt, whose folding may match more.
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (units[i] >= 0x80)
-            return text.contains(word, Qt::CaseInsensitive);
-    if (word.size() > text.size())
-        return false;
-    for (qsizetype at = 0; at + word.size() <= text.size(); ++at) {
-        qsizetype k = 0;
-        while (k < word.size() && lower(units[at + k]) == lower(char16_t(uchar(word.data()[k]))))
+    bool ascii = true;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        ascii = ascii && units[at] < 0x80;
+        if (lower(units[at]) != lowered[0] || at + word.size() > text.size())
+            continue;
+        qsizetype k = 1;
+        while (k < word.size() && lower(units[at + k]) == lowered[k])
             ++k;
         if (k == word.size())
             return true;
     }
-    return false;
+    return !ascii && text.contains(word, Qt::CaseInsensitive);
 }
 
 namespace {
