@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <vector>
+
 namespace oa {
 
 namespace {
@@ -107,7 +109,9 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     const QList<quint32> ownerTypes = readRefs(table, kOwnerTypeOrNextMember);
     const QList<quint32> poolRows = readRefs(table, Member::RowIndex);
 
-    QList<QString> names(n);
+    // Plain vectors: the row walk below reads and writes them by row, where a
+    // list would test for a detach at every access.
+    std::vector<QString> names(n);
     for (quint32 i = 0; i < n; ++i)
         names[i] = lookupNameRef(refAt(nameKeys, i));
 
@@ -116,8 +120,8 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     // iteratively with a memo, so chains of any length and cycles (which end
     // as not kept) cost linear time and no stack.
     enum Keep : quint8 { Unknown, No, Yes };
-    QList<Keep> keep(n, Unknown);
-    QList<quint32> chain;
+    std::vector<Keep> keep(n, Unknown);
+    std::vector<quint32> chain;
     auto isKept = [&](quint32 row) {
         chain.clear();
         Keep result = No;
@@ -129,7 +133,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
                 break;
             }
             keep[i] = No; // in progress: meeting it again is a cycle
-            chain.append(i);
+            chain.push_back(i);
             if (names[i].isEmpty())
                 break;
             const quint32 owner = refAt(owners, i);
