@@ -90,7 +90,7 @@ OaPoolValueReader::ValueColumn& OaPoolValueReader::valueColumn(quint64 poolMembe
     const auto [it, added] = m_columns.try_emplace(poolMember);
     ValueColumn& column = it->second;
     if (added)
-        column.found = m_tables.locatePoolValueCol(m_table.start, m_table.end, m_table.toc, poolMember,
+        column.found = m_tables.locatePoolValueCol(m_table.start, m_table.end, m_table.toc(), poolMember,
             kValueSubMember, column.start, column.end);
     return column;
 }
@@ -174,7 +174,7 @@ const OaPoolValueReader::AppValueArea& OaPoolValueReader::appValueArea(quint64 p
     const qint64 s = m_table.column(poolMember);
     if (s < 0 || s > m_table.end)
         return area;
-    const qint64 poolEnd = sizedEnd(s, m_table.toc.columnSizes, poolMember, m_table.end);
+    const qint64 poolEnd = sizedEnd(s, m_table.toc().columnSizes, poolMember, m_table.end);
     NestedToc pool;
     if (!m_tables.parseNestedToc(s, poolEnd, pool))
         return area;
@@ -236,7 +236,7 @@ QString OaPoolValueReader::appType(quint64 poolMember, quint32 row)
     QList<quint32>& keys = it->second;
     if (added) {
         qint64 start = 0, end = 0;
-        if (m_tables.locatePoolValueCol(m_table.start, m_table.end, m_table.toc, poolMember, kValueSubMember, start,
+        if (m_tables.locatePoolValueCol(m_table.start, m_table.end, m_table.toc(), poolMember, kValueSubMember, start,
                 end))
             m_tables.readOaIndexTbl(start, end, keys);
     }

@@ -87,14 +87,14 @@ void OaTableDecoder::decodeAppDefs(const FileTocEntry& entry)
 {
     const qint64 start = toPos(entry.offset);
     const qint64 end = toPos(saturatingEnd(entry.offset, entry.size));
-    NestedToc toc;
-    if (start < 0 || !tableToc(start, end, toc))
+    const NestedToc* toc = start < 0 ? nullptr : tableToc(start, end);
+    if (!toc)
         return;
-    const qint64 offset = OaNestedTableReader::tocColumnOffset(toc, kDefinitionMember);
+    const qint64 offset = OaNestedTableReader::tocColumnOffset(*toc, kDefinitionMember);
     if (offset < 0)
         return;
     const qint64 d = posAdd(start, offset);
-    const qint64 b = posAdd(d, qint64(OaNestedTableReader::tocColumnSize(toc, kDefinitionMember, quint64(end - d))));
+    const qint64 b = posAdd(d, qint64(OaNestedTableReader::tocColumnSize(*toc, kDefinitionMember, quint64(end - d))));
     const ByteReader& reader = m_tables.byteReader();
     if (d < 0 || b < d + 4 || !reader.has(d, 4))
         return;

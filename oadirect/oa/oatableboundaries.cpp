@@ -74,7 +74,7 @@ void OaTableDecoder::decodeBoundaryTable(const FileTocEntry& entry)
     const qint64 prWords = table.column(770);
     if (prWords >= 0) {
         const qint64 end = qMin(table.end,
-            posAdd(prWords, qint64(OaNestedTableReader::tocColumnSize(table.toc, 770, 64))));
+            posAdd(prWords, qint64(OaNestedTableReader::tocColumnSize(table.toc(), 770, 64))));
         const ByteReader& reader = m_tables.byteReader();
         for (qint64 at = prWords; at <= end - 4 && reader.has(at, 4); at += 4) {
             const quint32 word = qFromLittleEndian(reader.peekRawU4(at));
@@ -88,7 +88,7 @@ void OaTableDecoder::decodeBoundaryTable(const FileTocEntry& entry)
     // The shape decoder addresses columns by their stored offsets, 4 bytes
     // before this decoder's column starts; the columns still end where they
     // end.
-    NestedToc storedToc = table.toc;
+    NestedToc storedToc = table.toc();
     for (qint64& offset : storedToc.columnOffsets)
         offset -= 4;
     for (auto& size : storedToc.columnSizes)

@@ -201,7 +201,7 @@ private:
         const qint64 s = m_table.column(member);
         if (s < 0)
             return column;
-        const qint64 subEnd = qMin(posAdd(s, qint64(OaNestedTableReader::tocColumnSize(m_table.toc, member, 512))),
+        const qint64 subEnd = qMin(posAdd(s, qint64(OaNestedTableReader::tocColumnSize(m_table.toc(), member, 512))),
             m_table.end);
         NestedToc sub;
         if (!m_tables.parseNestedToc(s, subEnd, sub))

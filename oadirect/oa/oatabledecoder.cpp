@@ -5,6 +5,8 @@
 
 #include "oabusnames.h"
 
+#include <algorithm>
+
 namespace oa {
 
 namespace {
@@ -21,10 +23,22 @@ constexpr quint64 kNameTableMember = 257;
 
 } // namespace
 
+const NestedToc& OaTable::noToc()
+{
+    static const NestedToc none;
+    return none;
+}
+
+const QList<quint16>& OaTable::noFlags()
+{
+    static const QList<quint16> none;
+    return none;
+}
+
 qint64 OaTable::column(quint64 member) const
 {
-    const auto it = toc.columnOffsets.constFind(member);
-    return it == toc.columnOffsets.cend() ? -1 : posAdd(start, *it);
+    const auto it = m_toc->columnOffsets.constFind(member);
+    return it == m_toc->columnOffsets.cend() ? -1 : posAdd(start, *it);
 }
 
 qint64 OaTable::columnEnd(quint64 member) const
@@ -35,7 +49,7 @@ qint64 OaTable::columnEnd(quint64 member) const
     // At least the 16 bytes the index readers look at: a short column keeps
     // its header at its start and its entries may run into the next word.
     const qint64 size = qMax<qint64>(16, qint64(qMin<quint64>(
-        OaNestedTableReader::tocColumnSize(toc, member, quint64(end - start)), quint64(end - start))));
+        OaNestedTableReader::tocColumnSize(*m_toc, member, quint64(end - start)), quint64(end - start))));
     return qMin(end, start + size);
 }
 
@@ -181,11 +195,11 @@ bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable
     ParsedToc& parsed = parsedToc(out.start, out.end);
     if (!parsed.found)
         return false;
-    out.toc = parsed.toc;
+    out.m_toc = &parsed.toc;
 
-    quint64 rows = out.toc.memberCount;
+    quint64 rows = parsed.toc.memberCount;
     if (rule == RowCount::NumUsed) {
-        rows = m_tables.readTableNumUsed(out.start, out.toc);
+        rows = m_tables.readTableNumUsed(out.start, parsed.toc);
     } else if (out.has(Member::NumUsedAlt)) {
         // Read unguarded, as the format's own readers do: a count word
         // outside the data is a damaged file and ends the decode.
@@ -201,11 +215,21 @@ bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable
     out.rows = quint32(rows);
     // Tables opened again (the instance tables, once per instance-terminal
     // table) keep the flags read the first time for the same rows.
-    if (parsed.flagsRows != out.rows) {
-        parsed.flags = m_tables.readFlagsColumn(out.start, out.end, out.toc, out.rows);
+    if (parsed.flagsRows == 0) {
+        parsed.flags = m_tables.readFlagsColumn(out.start, out.end, parsed.toc, out.rows);
         parsed.flagsRows = out.rows;
     }
-    out.flags = parsed.flags;
+    if (parsed.flagsRows == out.rows) {
+        out.m_flags = &parsed.flags;
+        return true;
+    }
+    auto other = std::find_if(parsed.otherFlags.begin(), parsed.otherFlags.end(),
+        [&](const auto& flags) { return flags.first == out.rows; });
+    if (other == parsed.otherFlags.end()) {
+        parsed.otherFlags.emplace_front(out.rows, m_tables.readFlagsColumn(out.start, out.end, parsed.toc, out.rows));
+        other = parsed.otherFlags.begin();
+    }
+    out.m_flags = &other->second;
     return true;
 }
 
@@ -218,11 +242,10 @@ OaTableDecoder::ParsedToc& OaTableDecoder::parsedToc(qint64 start, qint64 end) c
     return parsed;
 }
 
-bool OaTableDecoder::tableToc(qint64 start, qint64 end, NestedToc& out) const
+const NestedToc* OaTableDecoder::tableToc(qint64 start, qint64 end) const
 {
     const ParsedToc& parsed = parsedToc(start, end);
-    out = parsed.toc;
-    return parsed.found;
+    return parsed.found ? &parsed.toc : nullptr;
 }
 
 // Column readers stop at the column's end: a degenerate column (a bare
@@ -239,14 +262,14 @@ QList<quint32> OaTableDecoder::readRefs(const OaTable& table, quint64 member) co
 QList<quint32> OaTableDecoder::readStored(const OaTable& table, quint64 member) const
 {
     QList<quint32> list;
-    m_tables.readStoredColumn(table.start, table.columnEnd(member), table.toc, member, list);
+    m_tables.readStoredColumn(table.start, table.columnEnd(member), table.toc(), member, list);
     return list;
 }
 
 QList<quint32> OaTableDecoder::readStringRefs(const OaTable& table, quint64 member) const
 {
     QList<quint32> list;
-    m_tables.readStringRefColumn(table.start, table.columnEnd(member), table.toc, member, list);
+    m_tables.readStringRefColumn(table.start, table.columnEnd(member), table.toc(), member, list);
     return list;
 }
 

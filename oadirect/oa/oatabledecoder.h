@@ -15,6 +15,7 @@
 #include <QList>
 
 #include <array>
+#include <forward_list>
 #include <map>
 #include <vector>
 
@@ -26,21 +27,33 @@ struct OaTable {
     quint64 dataId = 0;
     qint64 start = 0; // T: the TOC entry's offset
     qint64 end = 0;   // E: offset + size
-    NestedToc toc;
     quint32 rows = 0;
-    QList<quint16> flags; // per row from the flags column, for the rows it holds
 
-    bool has(quint64 member) const { return toc.columnOffsets.contains(member); }
+    // The table's contents and the flags of its rows, as many as the flags
+    // column holds. The decoder keeps both for the whole decode; a table
+    // opened again refers to them instead of copying their lists.
+    const NestedToc& toc() const { return *m_toc; }
+    const QList<quint16>& flags() const { return *m_flags; }
+
+    bool has(quint64 member) const { return m_toc->columnOffsets.contains(member); }
     // The flags of `row`; false, with 0, when the column does not hold the row.
     bool readFlags(quint32 row, quint16& out) const
     {
-        out = row < quint32(flags.size()) ? flags[row] : 0;
-        return row < quint32(flags.size());
+        out = row < quint32(m_flags->size()) ? m_flags->at(row) : 0;
+        return row < quint32(m_flags->size());
     }
     // Absolute start of a member's column, or -1 when the member is absent.
     qint64 column(quint64 member) const;
     // Where a member's column ends: the next column's start, or the table end.
     qint64 columnEnd(quint64 member) const;
+
+private:
+    friend class OaTableDecoder;
+    static const NestedToc& noToc();
+    static const QList<quint16>& noFlags();
+
+    const NestedToc* m_toc = &noToc();
+    const QList<quint16>* m_flags = &noFlags();
 };
 
 // Bit 15 of a row's flags marks a deleted property or parameter. In other
@@ -55,7 +68,14 @@ class LiveRows {
 public:
     class Iterator {
     public:
-        Iterator(const OaTable& table, quint32 row) : m_table(table), m_row(row) { skipDeleted(); }
+        // The flags are taken once: the row walk appends records, which the
+        // compiler cannot tell from writes to the table's flags.
+        Iterator(const OaTable& table, quint32 row)
+            : m_flags(table.flags().constData()),
+              m_flagged(qMin(table.rows, quint32(table.flags().size()))), m_row(row)
+        {
+            skipDeleted();
+        }
         quint32 operator*() const { return m_row; }
         Iterator& operator++()
         {
@@ -68,10 +88,11 @@ public:
     private:
         void skipDeleted()
         {
-            while (m_row < m_table.rows && m_row < quint32(m_table.flags.size()) && m_table.flags[m_row] == kDeletedRow)
+            while (m_row < m_flagged && m_flags[m_row] == kDeletedRow)
                 ++m_row;
         }
-        const OaTable& m_table;
+        const quint16* m_flags;
+        quint32 m_flagged; // the rows that have flags
         quint32 m_row;
     };
 
@@ -166,8 +187,9 @@ private:
     void dispatch(const FileTocEntry& entry, quint32 type, QList<FileTocEntry> deferred[]);
     bool openTable(const FileTocEntry& entry, RowCount rule, OaTable& out) const;
     // The nested table of contents of the table at [start, end), parsed on
-    // the first call: the readers of definitions open every table again.
-    bool tableToc(qint64 start, qint64 end, NestedToc& out) const;
+    // the first call (the readers of definitions open every table again),
+    // or null when there is none.
+    const NestedToc* tableToc(qint64 start, qint64 end) const;
     QList<quint32> readRefs(const OaTable& table, quint64 member) const;
     QList<quint32> readStored(const OaTable& table, quint64 member) const;
     QList<quint32> readStringRefs(const OaTable& table, quint64 member) const;
@@ -254,6 +276,9 @@ private:
         NestedToc toc;
         quint32 flagsRows = 0; // the rows `flags` was read for; 0 while unread
         QList<quint16> flags;
+        // The flags for other rows the table was opened with, by those rows:
+        // opened tables refer to their flags, which stay where they are.
+        std::forward_list<std::pair<quint32, QList<quint16>>> otherFlags;
     };
     // The table of contents of the table at [start, end), parsed on first use.
     ParsedToc& parsedToc(qint64 start, qint64 end) const;

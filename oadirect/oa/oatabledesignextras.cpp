@@ -172,8 +172,8 @@ void OaTableDecoder::decodeFigGroupTable(const FileTocEntry& entry)
         FigGroupRecord group;
         group.index = i + 1;
         group.name = nameWithFallback(refAt(names, i));
-        group.hasOrigin = m_tables.readVarMemPoint(table.start, table.end, table.toc, 769, i, group.origin);
-        group.bboxValid = m_tables.readVarMemBox(table.start, table.end, table.toc, 770, i, group.bbox);
+        group.hasOrigin = m_tables.readVarMemPoint(table.start, table.end, table.toc(), 769, i, group.origin);
+        group.bboxValid = m_tables.readVarMemBox(table.start, table.end, table.toc(), 770, i, group.bbox);
         group.firstMem = refAt(firstMems, i);
         quint16 flags = 0;
         group.ordered = table.readFlags(i, flags) && (flags & 0x20);

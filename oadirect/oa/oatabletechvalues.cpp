@@ -145,9 +145,8 @@ void OaTableDecoder::fillTechValuesFromFirstValueTable(const QList<FileTocEntry>
             continue;
         const qint64 start = toPos(entry.offset);
         const qint64 end = toPos(saturatingEnd(entry.offset, entry.size));
-        NestedToc toc;
-        if (start >= 0 && tableToc(start, end, toc))
-            fillTechValuePayloads(start, end, toc);
+        if (const NestedToc* toc = start < 0 ? nullptr : tableToc(start, end))
+            fillTechValuePayloads(start, end, *toc);
         return;
     }
 }
