@@ -59,6 +59,7 @@ void OaTableDecoder::decodeGroupDefTable(const FileTocEntry& entry)
     QList<quint32> kinds = readRefs(table, 514);
     if (kinds.isEmpty())
         kinds = readRefs(table, 515);
+    lists.groupDefs.reserve(lists.groupDefs.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         const quint32 kind = refAt(kinds, i);
         lists.groupDefs.append({i + 1, nameWithFallback(refAt(names, i)),
@@ -74,6 +75,7 @@ void OaTableDecoder::decodeConnectDefTable(const FileTocEntry& entry)
     const QList<quint32> nets = readRefs(table, 768);
     const QList<quint32> lookupNames = readStringRefs(table, 769);
     const QList<quint32> defaultNames = readStringRefs(table, 770);
+    lists.connectDefs.reserve(lists.connectDefs.size() + table.rows);
     for (quint32 i : liveRows(table)) {
         lists.connectDefs.append({i + 1, lookupStringFlexible(refAt(lookupNames, i)),
             lookupStringFlexible(refAt(defaultNames, i)), refAt(nets, i)});
