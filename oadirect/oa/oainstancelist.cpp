@@ -1,7 +1,6 @@
 #include "oainstancelist.h"
 
 #include "oadesigndecoder.h"
-#include "oahugepages.h"
 
 namespace oa {
 
@@ -29,7 +28,6 @@ const InstanceDetails& InstanceView::details() const
 void InstanceList::reserve(qsizetype rows)
 {
     m_rows.reserve(std::size_t(rows));
-    adviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(InstanceRow));
 }
 
 quint32 InstanceList::addMaster(const InstanceMaster& master)

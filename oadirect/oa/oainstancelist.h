@@ -9,6 +9,7 @@
 // per instance.
 
 #include "oadesignrecords.h"
+#include "oahugepagealloc.h"
 #include "oastrings.h"
 
 #include <QList>
@@ -141,7 +142,7 @@ public:
 private:
     friend class InstanceView;
 
-    std::vector<InstanceRow> m_rows;
+    std::vector<InstanceRow, HugePageAllocator<InstanceRow>> m_rows;
     QList<InstanceMaster> m_masters;
     QList<InstanceDetails> m_details;
     StringList m_strings;
