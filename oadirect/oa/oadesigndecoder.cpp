@@ -57,7 +57,6 @@ void OaDesignDecoder::decode(const QByteArray& data, bool swap, const QHash<quin
     strings = StringLookup(stringTable);
     stringList = stringTable;
     columnCache.clear();
-    masterCache.clear();
     reader = ByteReader(data, swap);
 
     parseNameTbl(toc);

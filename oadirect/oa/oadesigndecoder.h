@@ -130,7 +130,6 @@ private:
     QString masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
         quint32 row) const;
     void nameInstance(quint32 ref, qint64 row, InstanceRow& out, QString& ownName) const;
-    QString cachedMasterPath(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd, quint32 header);
     qint64 subTableRow(const NestedToc& toc, qint64 tableStart, qint64 row) const;
     bool readVectorSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint64 member,
         quint32* values, int count) const;
@@ -157,7 +156,6 @@ private:
         }
     };
     mutable QHash<ColumnKey, QList<quint32>> columnCache;
-    QHash<std::pair<qint64, quint32>, QString> masterCache; // (header table, header) -> master text
 };
 
 // Splits a library name "lib.cell.view" into its parts where cell or view is

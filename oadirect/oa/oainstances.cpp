@@ -2,6 +2,7 @@
 // header reference per row) and the InstHeader table naming each master.
 
 #include "oadesigndecoder.h"
+#include "oaidmap.h"
 #include "oaindexcolumns.h"
 
 #include <cstdio>
@@ -47,6 +48,8 @@ constexpr qint64 kFixedCellNameColumn = 872;
 constexpr qint64 kFixedViewNameColumn = 892;
 // The smallest index column a header name is read from.
 constexpr qint64 kMinNameColumnBytes = 12;
+// A header without a master, in the map of the masters the headers name.
+constexpr quint32 kNoMaster = 0xFFFFFFFEu;
 
 // "lib/cell/view" into its three names: a library name may hold a slash,
 // a view name takes whatever follows the second one. Empty for no master.
@@ -309,16 +312,6 @@ void OaDesignDecoder::nameInstance(quint32 ref, qint64 row, InstanceRow& out, QS
     }
 }
 
-QString OaDesignDecoder::cachedMasterPath(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
-    quint32 header)
-{
-    const std::pair<qint64, quint32> key{headerStart, header};
-    auto it = masterCache.constFind(key);
-    if (it == masterCache.cend())
-        it = masterCache.insert(key, resolveMasterPathForHeader(headerToc, headerStart, headerEnd, header));
-    return *it;
-}
-
 void OaDesignDecoder::debugTableListing(const NestedToc& instToc, const NestedToc& headerToc) const
 {
     auto list = [](const char* title, const NestedToc& toc) {
@@ -415,7 +408,7 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
 
     const qint64 originLimit = qMin(instEnd, firstOrigin + kOriginSize * n);
     const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
-    QHash<quint32, qint64> masters; // header -> row of the list's masters, -1 for none
+    IdMap masters(8); // header -> row of the list's masters, kNoMaster for none
     // Rows of one master mostly follow each other: the last one is tried first.
     qint64 master = -1;
     quint32 masterHeader = 0;
@@ -444,13 +437,14 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
             continue;
         const quint32 headerId = rowHeaderId(r);
         if (master < 0 || headerId != masterHeader) {
-            auto found = masters.constFind(headerId);
-            if (found == masters.cend()) {
-                const QStringList names = splitMaster(cachedMasterPath(headerToc, headerStart, headerEnd, headerId));
-                found = masters.insert(headerId,
-                    names.isEmpty() ? qint64(-1) : qint64(instances.addMaster({names[0], names[1], names[2]})));
+            quint32 found = masters.find(headerId);
+            if (found == IdMap::kAbsent) {
+                const QStringList names =
+                    splitMaster(resolveMasterPathForHeader(headerToc, headerStart, headerEnd, headerId));
+                found = names.isEmpty() ? kNoMaster : instances.addMaster({names[0], names[1], names[2]});
+                masters.insert(headerId, found);
             }
-            master = *found;
+            master = found == kNoMaster ? -1 : qint64(found);
             masterHeader = headerId;
         }
         if (master < 0)
