@@ -3,6 +3,7 @@
 // design's via parameter sets.
 
 #include "oadesigndecoder.h"
+#include "oaidmap.h"
 #include "oaindexcolumns.h"
 
 #include "oaindexcolumns.h"
@@ -261,6 +262,10 @@ void OaDesignDecoder::decodeViaTable(const FileTocEntry& via, const FileTocEntry
     const QList<quint32> status = readExactIndexColumn(toc, viaStart, viaEnd, kStatus);
     const QList<quint16> flags = readFlagsColumn(toc, viaStart, viaEnd, n);
     vias.reserve(n);
+    // What a header makes of a via is the same for every via naming it:
+    // each header is applied once, and its vias share the texts.
+    QList<ViaRecord> fromHeaders;
+    IdMap appliedHeaders(8); // header -> its record in fromHeaders
 
     for (qint64 j = 0; j < n; ++j) {
         InstStatus rowStatus; // vias ignore the block bit
@@ -269,8 +274,21 @@ void OaDesignDecoder::decodeViaTable(const FileTocEntry& via, const FileTocEntry
         const quint16 rowFlags = j < flags.size() ? flags[j] : 0;
         if (rowStatus.implicit || rowStatus.excluded || (rowFlags & kDeleted))
             continue;
-        ViaRecord record;
+        const qint64 origin = firstOrigin + kOriginSize * j;
+        const ObjPoint at{qint32(reader.peekU4(origin)), qint32(reader.peekU4(origin + 4))};
+        if (!plausible(at.x, at.y))
+            continue;
+        // The header a via names, counted from 1 as stored.
+        const quint32 header = j < headerRefs.size() ? headerRefs[j] : 0;
+        quint32 applied = appliedHeaders.find(header);
+        if (applied == IdMap::kAbsent) {
+            applied = quint32(fromHeaders.size());
+            applyViaHeader(headers, header, fromHeaders.emplace_back());
+            appliedHeaders.insert(header, applied);
+        }
+        ViaRecord& record = vias.emplace_back(fromHeaders[applied]);
         record.orientation = quint8((rowFlags >> 4) & 15);
+        record.origin = at;
         record.name = autoViaName(j);
         // Name references are stored plus one.
         if (j < nameRefs.size() && nameRefs[j] > 1) {
@@ -278,13 +296,6 @@ void OaDesignDecoder::decodeViaTable(const FileTocEntry& via, const FileTocEntry
             if (!name.isEmpty())
                 record.name = name;
         }
-        const qint64 origin = firstOrigin + kOriginSize * j;
-        record.origin = {qint32(reader.peekU4(origin)), qint32(reader.peekU4(origin + 4))};
-        if (!plausible(record.origin.x, record.origin.y))
-            continue;
-        // The header a via names, counted from 1 as stored.
-        applyViaHeader(headers, j < headerRefs.size() ? headerRefs[j] : 0, record);
-        vias.append(std::move(record));
     }
 }
 

@@ -254,8 +254,9 @@ TEST(Vias, HeadersNameDefinitionsParameterSetsAndMasters)
         {"missing set", 0x0004, 6, "VIA12", -1, "", "via header 6 names parameter set 9 of 3"},
         {"header naming nothing", 0x0004, 9, "", -1, "", "via header 9 names neither a definition nor a master"},
     };
+    // Vias naming one header still keep their own origins, names and orientations.
     for (const Row& r : rows)
-        f.vias.append({r.flags, {10, -10}, r.header});
+        f.vias.append({r.flags, {10 * qint32(f.vias.size()), -10}, r.header});
     f.vias.append({0x8004, {0, 0}, 2}); // a deleted via
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(f.build()));
@@ -265,6 +266,7 @@ TEST(Vias, HeadersNameDefinitionsParameterSetsAndMasters)
         const Row& r = rows[i];
         const ViaRecord& v = vias[i];
         EXPECT_EQ(v.name, QStringLiteral("V__%1").arg(i)) << r.what;
+        EXPECT_EQ(v.origin, (ObjPoint{10 * qint32(i), -10})) << r.what;
         EXPECT_EQ(v.headerIndex, qint32(r.header)) << r.what;
         EXPECT_EQ(v.viaDefName, QLatin1String(r.def)) << r.what;
         EXPECT_EQ(v.libName + "/" + v.cellName + "/" + v.viewName, *r.master ? QLatin1String(r.master) : QLatin1String("//"))
@@ -281,6 +283,7 @@ TEST(Vias, HeadersNameDefinitionsParameterSetsAndMasters)
         }
     }
     EXPECT_EQ(vias[1].orientation, 3);
+    EXPECT_EQ(vias[2].orientation, 0);
 }
 
 // More vias than the via table has members: every one is decoded.
