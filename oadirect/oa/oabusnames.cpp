@@ -103,16 +103,11 @@ void NameTableKinds::read(const ByteReader& reader, qint64 start, qint64 end, co
     }
 }
 
-std::optional<QString> NameTableKinds::nonPlainName(quint32 slot, quint32 entry, const StringList& strings) const
+// A bus or bus-bit slot's name; empty for the kinds that name nothing.
+QString NameTableKinds::otherKindName(NameKind kind, quint32 entry, const StringList& strings) const
 {
-    if (slot >= quint32(m_kinds.size()))
-        return std::nullopt;
-    const auto kind = NameKind(quint8(m_kinds[slot]));
-    if (kind == NameKind::BusBit || kind == NameKind::Bus)
-        return composeBusName(m_packed, entry, kind, strings);
-    if (kind != NameKind::Plain)
-        return QString();
-    return std::nullopt;
+    return kind == NameKind::BusBit || kind == NameKind::Bus ? composeBusName(m_packed, entry, kind, strings)
+                                                             : QString();
 }
 
 } // namespace oa

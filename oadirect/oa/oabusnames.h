@@ -34,9 +34,17 @@ public:
     // The name of a slot that is no plain name: its bus or bus-bit name, or
     // empty for the other kinds; nothing for a plain slot or one without a
     // kind, which the caller names from its entry.
-    std::optional<QString> nonPlainName(quint32 slot, quint32 entry, const StringList& strings) const;
+    // Inline for the plain slots that most names are: every instance asks.
+    std::optional<QString> nonPlainName(quint32 slot, quint32 entry, const StringList& strings) const
+    {
+        if (slot >= quint32(m_kinds.size()) || NameKind(quint8(m_kinds[slot])) == NameKind::Plain)
+            return std::nullopt;
+        return otherKindName(NameKind(quint8(m_kinds[slot])), entry, strings);
+    }
 
 private:
+    QString otherKindName(NameKind kind, quint32 entry, const StringList& strings) const;
+
     QByteArray m_kinds;
     QByteArray m_packed;
 };
