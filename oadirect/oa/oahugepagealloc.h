@@ -1,8 +1,8 @@
 #pragma once
 
 // An allocator for decoded lists whose rows are fresh memory on every read.
-// A buffer of kHugePageListBytes or more is taken as whole huge pages,
-// aligned to them, with huge pages asked for behind it: filling it then
+// A buffer of kHugePageListBytes or more is placed on whole huge pages, at a
+// huge page's boundary, with huge pages asked for behind it: filling it then
 // costs one fault per 2 MB, where small pages cost one per 4 KB and the
 // fault of a huge page costs what some forty small ones do. Smaller buffers
 // come from the heap as usual.
@@ -10,6 +10,8 @@
 #include "oahugepages.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace oa {
@@ -30,24 +32,35 @@ public:
 
     T* allocate(std::size_t n)
     {
-        if (n > (std::size_t(-1) - kHugePageBytes) / sizeof(T))
+        if (n > (std::size_t(-1) - 2 * kHugePageBytes) / sizeof(T))
             throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kHugePageListBytes)
             return static_cast<T*>(::operator new(bytes));
+        // A plain block a huge page longer, with the buffer at the first
+        // boundary past a word that keeps where the block starts: the heap
+        // keeps such a block for the next list of its size, where an
+        // aligned allocation was mapped afresh, and faulted in, every time.
         const std::size_t whole = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-        void* room = ::operator new(whole, std::align_val_t(kHugePageBytes));
+        char* const block = static_cast<char*>(::operator new(whole + kHugePageBytes + sizeof(char*)));
+        const std::uintptr_t past = reinterpret_cast<std::uintptr_t>(block) + sizeof(char*);
+        char* const room = block + (((past + kHugePageBytes - 1) & ~std::uintptr_t(kHugePageBytes - 1)) - past)
+            + sizeof(char*);
+        std::memcpy(room - sizeof(char*), &block, sizeof(char*));
         adviseHugePages(room, whole);
-        return static_cast<T*>(room);
+        return reinterpret_cast<T*>(room);
     }
 
     // `n` as allocated: it says which way the buffer was taken.
     void deallocate(T* data, std::size_t n) noexcept
     {
-        if (n * sizeof(T) < kHugePageListBytes)
+        if (n * sizeof(T) < kHugePageListBytes) {
             ::operator delete(data);
-        else
-            ::operator delete(data, std::align_val_t(kHugePageBytes));
+            return;
+        }
+        char* block;
+        std::memcpy(&block, reinterpret_cast<char*>(data) - sizeof(char*), sizeof(char*));
+        ::operator delete(block);
     }
 
     friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }
