@@ -62,4 +62,16 @@ TEST(HugePageAllocator, ElementsSurviveGrowthAcrossTheThresholdAndBack)
         EXPECT_EQ(words[i], i ^ 0x5a5a) << i;
 }
 
+// Counts whose bytes, with the room around them, would pass the top of the
+// address space are refused before anything is taken, never wrapped into a
+// small block.
+TEST(HugePageAllocator, ACountTooLargeToPlaceIsRefused)
+{
+    oa::HugePageAllocator<char> bytes;
+    oa::HugePageAllocator<std::uint64_t> words;
+    EXPECT_THROW(bytes.allocate(std::size_t(-1)), std::bad_array_new_length);
+    EXPECT_THROW(bytes.allocate(std::size_t(-1) - oa::kHugePageBytes), std::bad_array_new_length);
+    EXPECT_THROW(words.allocate(std::size_t(-1) / 8), std::bad_array_new_length);
+}
+
 } // namespace
