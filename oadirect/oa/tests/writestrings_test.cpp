@@ -88,6 +88,11 @@ TEST(WriteStrings, TextsDoNotCrossPages)
     EXPECT_EQ(u32At(t.bytes, 12), 16u); // the first page was cut 16 bytes short
     EXPECT_EQ(u32At(t.bytes, 16), 0u);
     EXPECT_EQ(t.pool().mid(0x1FFF0, 16), QByteArray(16, '\0'));
+    // Texts met again on either side of the cut keep their first offsets
+    // and take no room: the pool is the same.
+    const Table repeated = stringTable({big, next, big, "c", next, "c"});
+    EXPECT_EQ(repeated.offsets, (QList<quint64>{0, 0x20000, 0, 0x20014, 0x20000, 0x20014}));
+    EXPECT_EQ(repeated.bytes, t.bytes);
 
     // A text that starts a page is placed there whatever its length.
     const Table huge = stringTable({QString(0x30000, 'z'), "y"});

@@ -5,8 +5,10 @@
 
 #include <QStringEncoder>
 
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 namespace oa {
 
@@ -36,10 +38,12 @@ quint64 hashBytes(const char* p, qsizetype n)
 
 // The pool of distinct texts, each stored once as UTF-8 plus a zero byte, in
 // pages of 128 KiB. Equal texts are found through an open-addressing table of
-// 8-byte slots (part of the hash, entry number). Every text is encoded and
+// 8-byte slots (part of the hash, text number). Every text is encoded and
 // hashed first, so that the lookups can fetch their slots a few texts ahead:
 // a million texts' table does not fit the cache, and a lookup that waits for
-// memory would cost more than everything else done per text.
+// memory would cost more than everything else done per text. The pool is laid
+// out by offsets only and its texts copied once, from their encoding straight
+// into the table.
 class StringPool {
     // How many texts ahead their memory is fetched.
     static constexpr qsizetype kAhead = 16;
@@ -49,76 +53,90 @@ public:
     {
         // Room for everything on huge pages, sized by the views alone: a
         // UTF-16 unit takes at most three bytes of UTF-8.
-        const size_t slotCount = tableSize(texts.size());
-        reserveOnHugePages(m_slots, slotCount);
-        m_slots.resize(slotCount, 0);
         qint64 units = 0;
         for (QStringView t : texts)
             units += t.size();
         m_utf8.reserve(3 * units);
         QStringEncoder encoder(QStringEncoder::Utf8);
-        reserveOnHugePages(m_texts, std::size_t(texts.size()));
-        reserveOnHugePages(m_entries, std::size_t(texts.size()));
+        reserveOnHugePages(m_texts, std::size_t(texts.size()) + 1);
         bool encoderHolds = false;
         for (qsizetype i = 0; i < texts.size(); ++i) {
             // Each text's characters lie apart from the others': they are
             // fetched a few texts ahead, so that the copy does not wait for them.
             if (i + kAhead < texts.size())
                 __builtin_prefetch(texts[i + kAhead].data());
-            const QStringView t = texts[i];
             const qint64 at = m_utf8.size();
-            encoderHolds = appendUtf8(encoder, t, encoderHolds);
-            const qint64 length = m_utf8.size() - at;
-            m_texts.append({at, length, hashBytes(m_utf8.view().data() + at, length)});
+            encoderHolds = appendUtf8(encoder, texts[i], encoderHolds);
+            m_texts.append({at, hashBytes(m_utf8.view().data() + at, m_utf8.size() - at)});
         }
-        m_pool.reserve(m_utf8.size() + texts.size());
+        m_texts.append({m_utf8.size(), 0}); // the end of the last text
     }
 
-    // The pool offset of every text, in order.
-    QList<quint64> place()
+    // The pool offset of every text, in order, and the pool's layout.
+    const QList<quint64>& place()
     {
-        const size_t mask = m_slots.size() - 1;
-        QList<quint64> offsets;
-        reserveOnHugePages(offsets, std::size_t(m_texts.size()));
-        for (qsizetype i = 0; i < m_texts.size(); ++i) {
-            if (i + kAhead < m_texts.size())
+        const qsizetype count = m_texts.size() - 1;
+        // Zeroed memory from the system, as a free slot is 0: no pass clears it.
+        m_slotCount = tableSize(count);
+        m_slots.reset(static_cast<quint64*>(std::calloc(m_slotCount, sizeof(quint64))));
+        if (!m_slots)
+            throw std::bad_alloc();
+        adviseHugePages(m_slots.get(), m_slotCount * sizeof(quint64));
+        const size_t mask = m_slotCount - 1;
+        reserveOnHugePages(m_offsets, std::size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + kAhead < count)
                 __builtin_prefetch(&m_slots[size_t(m_texts[i + kAhead].hash) & mask]);
-            offsets.append(add(m_texts[i]));
+            m_offsets.append(add(i));
         }
-        return offsets;
+        return m_offsets;
     }
 
     // Appends the table: sizes, page table, page bytes, the pool.
     void write(ByteWriter& w)
     {
-        const quint64 used = quint64(m_pool.size());
-        const quint64 allocated = allocatedPoolSize(used);
+        const quint64 allocated = allocatedPoolSize(m_used);
         // One entry per page the allocation reaches into, and one more when
         // it ends on a page boundary (a whole page has two).
         const qsizetype pages = qsizetype(allocated / kPageBytes + 1);
         if (m_pageTable.size() < pages)
             m_pageTable.resize(pages, 0);
         w.u32(quint32(allocated));
-        w.u32(quint32(used));
+        w.u32(quint32(m_used));
         w.u32(0);
         for (quint32 v : m_pageTable)
             w.u32(v);
         w.zeros(m_pageTable.size());
         w.align(4);
-        w.append(m_pool.view());
+        // The texts placed by place(), in order: a first occurrence lies at or
+        // past what is written (past it after a page's padding), a repeated
+        // one before.
+        char* const out = w.reserveTail(qint64(m_used));
+        quint64 written = 0;
+        for (qsizetype i = 0; i < m_offsets.size(); ++i) {
+            const quint64 offset = m_offsets[i];
+            if (offset < written)
+                continue;
+            std::memset(out + written, 0, size_t(offset - written));
+            const qint64 length = lengthOf(i);
+            std::memcpy(out + offset, m_utf8.view().data() + m_texts[i].at, size_t(length));
+            out[offset + quint64(length)] = '\0';
+            written = offset + quint64(length) + 1;
+        }
+        w.commitTail(qint64(m_used));
         w.align(8);
     }
 
 private:
     struct Text {
-        qint64 at; // in m_utf8
-        qint64 length;
+        qint64 at; // in m_utf8; the next text's start ends it
         quint64 hash;
     };
-    struct Entry {
-        qint64 at; // pool offset
-        qint64 length;
+    struct FreeSlots {
+        void operator()(quint64* table) const { std::free(table); }
     };
+
+    qint64 lengthOf(qsizetype text) const { return m_texts[text + 1].at - m_texts[text].at; }
 
     // Appends the UTF-8 of `t`. An ASCII run is its own low bytes, copied
     // here: the encoder's call costs more than a short text. The encoder keeps
@@ -155,41 +173,46 @@ private:
         return n;
     }
 
-    quint64 add(const Text& t)
+    // The pool offset of text `text`: an equal text's placed before, else
+    // the next free one (on the next page when the rest of this one is too
+    // short for the text and its zero byte).
+    quint64 add(qsizetype text)
     {
+        const Text& t = m_texts[text];
+        const qint64 length = lengthOf(text);
         const char* bytes = m_utf8.view().data() + t.at;
         const quint64 tag = t.hash & 0xFFFFFFFF00000000ull;
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = m_slotCount - 1;
         size_t slot = size_t(t.hash) & mask;
         for (; m_slots[slot]; slot = (slot + 1) & mask) {
             if ((m_slots[slot] & 0xFFFFFFFF00000000ull) != tag)
                 continue;
-            const Entry& e = m_entries[qsizetype(m_slots[slot] & 0xFFFFFFFFu) - 1];
-            if (e.length == t.length && std::memcmp(m_pool.view().data() + e.at, bytes, size_t(t.length)) == 0)
-                return quint64(e.at);
+            const qsizetype placed = qsizetype(m_slots[slot] & 0xFFFFFFFFu) - 1;
+            if (lengthOf(placed) == length
+                && std::memcmp(m_utf8.view().data() + m_texts[placed].at, bytes, size_t(length)) == 0)
+                return m_offsets[placed];
         }
-        const quint64 fill = quint64(m_pool.size()) % kPageBytes;
-        if (fill && fill + quint64(t.length) + 1 > kPageBytes) {
-            const qsizetype page = qsizetype(quint64(m_pool.size()) / kPageBytes);
+        const quint64 fill = m_used % kPageBytes;
+        if (fill && fill + quint64(length) + 1 > kPageBytes) {
+            const qsizetype page = qsizetype(m_used / kPageBytes);
             if (m_pageTable.size() <= page)
                 m_pageTable.resize(page + 1, 0);
             m_pageTable[page] = quint32(kPageBytes - fill);
-            m_pool.zeros(qint64(kPageBytes - fill));
+            m_used += kPageBytes - fill;
         }
-        const qint64 offset = m_pool.size();
-        m_pool.append(QByteArrayView(bytes, t.length));
-        m_pool.u8(0);
-        m_entries.append({offset, t.length});
-        m_slots[slot] = tag | quint64(m_entries.size());
-        return quint64(offset);
+        const quint64 offset = m_used;
+        m_used += quint64(length) + 1;
+        m_slots[slot] = tag | quint64(text + 1);
+        return offset;
     }
 
     ByteWriter m_utf8; // every text, encoded
     QList<Text> m_texts;
-    ByteWriter m_pool;
+    QList<quint64> m_offsets; // per text
+    quint64 m_used = 0;       // the pool's bytes, page padding included
     QList<quint32> m_pageTable;
-    QList<Entry> m_entries;
-    std::vector<quint64> m_slots; // hash tag | entry number (1-based); 0 free
+    std::unique_ptr<quint64[], FreeSlots> m_slots; // hash tag | text number (1-based); 0 free
+    size_t m_slotCount = 0;
 };
 
 } // namespace
@@ -197,7 +220,7 @@ private:
 QList<quint64> writeStringTable(ByteWriter& w, const QList<QStringView>& strings)
 {
     StringPool pool(strings);
-    const QList<quint64> offsets = pool.place();
+    QList<quint64> offsets = pool.place();
     pool.write(w);
     return offsets;
 }
