@@ -125,14 +125,15 @@ char* packInt(char* p, qint32 v)
 {
     const bool negative = v < 0;
     quint32 m = negative ? 0u - quint32(v) : quint32(v);
-    quint8 scaled = 0;
-    if (m % 100 == 0) {
-        scaled = 1;
-        m /= 100;
-    }
+    // Chosen without a branch: whether a coordinate or step is a multiple of
+    // 100 follows no pattern a branch predictor learns.
+    const quint32 hundreds = m / 100;
+    const quint32 scaled = hundreds * 100 == m ? 1 : 0;
+    m = scaled ? hundreds : m;
     // Further bytes: none below 8, then one per further 8 bits of magnitude
-    // (below 0x800, 0x80000, 0x8000000), four beyond.
-    const int bits = 32 - int(qCountLeadingZeroBits(m));
+    // (below 0x800, 0x80000, 0x8000000), four beyond. (The lowest bit set
+    // keeps 0 from the count's special case and changes no other count.)
+    const int bits = 32 - int(qCountLeadingZeroBits(m | 1));
     const int extra = (bits + 4) / 8;
     // The magnitude's further bytes are written as a whole word and only
     // those the head counts are kept (a loop per byte costs more).
@@ -154,14 +155,18 @@ qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogon
     if (points.isEmpty())
         return 0;
     // Room for the longest form of every value, taken once for the list.
-    char* const start = reserveTail(packedPointBytesAtMost(points.size()));
-    char* p = packInt(start, points.first().x);
-    p = packInt(p, points.first().y);
+    const qsizetype n = points.size();
+    char* const start = reserveTail(packedPointBytesAtMost(n));
+    // Read through a pointer of its own: the list's would be loaded again
+    // after every byte stored, which may alias it.
+    const ObjPoint* const in = points.constData();
+    char* p = packInt(start, in[0].x);
+    p = packInt(p, in[0].y);
     bool vertical = firstStepVertical;
-    for (qsizetype i = 1; i < points.size(); ++i) {
+    for (qsizetype i = 1; i < n; ++i) {
         // Deltas wrap in 32 bits, as the reader adds them.
-        const qint32 dx = qint32(quint32(points[i].x) - quint32(points[i - 1].x));
-        const qint32 dy = qint32(quint32(points[i].y) - quint32(points[i - 1].y));
+        const qint32 dx = qint32(quint32(in[i].x) - quint32(in[i - 1].x));
+        const qint32 dy = qint32(quint32(in[i].y) - quint32(in[i - 1].y));
         if (!orthogonal) {
             p = packInt(p, dx);
             p = packInt(p, dy);
