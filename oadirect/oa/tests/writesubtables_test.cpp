@@ -312,9 +312,10 @@ TEST(WritePath, OutlineBox)
         {10, 2, 30, 30, {-5, -5, 105, 5}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(oa::pathOutlineBbox(line, c.width, c.style, c.begin, c.end), c.box) << c.width << ' ' << int(c.style);
+        EXPECT_EQ(oa::pathOutlineBbox(oa::boundsOf(line), c.width, c.style, c.begin, c.end), c.box)
+            << c.width << ' ' << int(c.style);
     // An outline beyond the coordinate range is clamped to it.
-    const oa::ObjBox edge = oa::pathOutlineBbox({{INT32_MAX, 0}, {INT32_MAX, 10}}, 100, 0, 0, 0);
+    const oa::ObjBox edge = oa::pathOutlineBbox({INT32_MAX, 0, INT32_MAX, 10}, 100, 0, 0, 0);
     EXPECT_EQ(edge.x2, INT32_MAX);
 }
 

@@ -34,18 +34,24 @@ double arcStop(const WriteShapeRecord& s)
     return s.stopAngle == s.startAngle ? s.startAngle + kHalfPi : s.stopAngle;
 }
 
-// A shape's extent: paths their outline, polygons and lines their points,
+bool hasPoints(const WriteShapeRecord& s)
+{
+    return isPointShape(s.kind) && !s.points.isEmpty();
+}
+
+// A shape's extent: paths their outline, polygons and lines their points
+// (`pointBounds`, the box of the points of a point shape that has them),
 // arcs the part of their ellipse they run along, everything else (and point
 // shapes without points) its box field.
-ObjBox shapeExtent(const WriteShapeRecord& s)
+ObjBox shapeExtent(const WriteShapeRecord& s, const ObjBox& pointBounds)
 {
     if (s.kind == WriteShapeKind::Arc)
         return arcExtent(s.bbox, s.startAngle, arcStop(s));
-    if (!isPointShape(s.kind) || s.points.isEmpty())
+    if (!hasPoints(s))
         return s.bbox;
     if (s.kind == WriteShapeKind::Path)
-        return pathOutlineBbox(s.points, s.width, s.pathStyle, s.beginExt, s.endExt);
-    return boundsOf(s.points);
+        return pathOutlineBbox(pointBounds, s.width, s.pathStyle, s.beginExt, s.endExt);
+    return pointBounds;
 }
 
 } // namespace
@@ -139,11 +145,12 @@ void addDrawn(std::optional<ObjBox>& box, const ObjBox& b)
 
 // What a shape adds to the design's box: paths their centre lines, point
 // shapes without points nothing, every other kind its extent.
-void addDrawnExtent(std::optional<ObjBox>& box, const WriteShapeRecord& s, const ObjBox& extent)
+void addDrawnExtent(std::optional<ObjBox>& box, const WriteShapeRecord& s, const ObjBox& extent,
+    const ObjBox& pointBounds)
 {
     if (s.kind > WriteShapeKind::Donut || (isPointShape(s.kind) && s.points.isEmpty()))
         return;
-    addDrawn(box, s.kind == WriteShapeKind::Path ? boundsOf(s.points) : extent);
+    addDrawn(box, s.kind == WriteShapeKind::Path ? pointBounds : extent);
 }
 
 quint32 addDonut(Rows& rows, const WriteShapeRecord& s)
@@ -289,9 +296,11 @@ void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
 // The rows of shape `row`; the one-word columns are sized already (and zero).
 void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, qsizetype row)
 {
-    const ObjBox extent = shapeExtent(s);
+    // A point list is bounded once, for the extent and the design's box.
+    const ObjBox pointBounds = hasPoints(s) ? boundsOf(s.points) : ObjBox{};
+    const ObjBox extent = shapeExtent(s, pointBounds);
     rows.pairRefs[row] = pairs.add(s, extent);
-    addDrawnExtent(rows.drawnBox, s, extent);
+    addDrawnExtent(rows.drawnBox, s, extent, pointBounds);
     if (s.kind > WriteShapeKind::Donut) {
         rows.boxes.append(ObjBox{});
     } else {

@@ -74,9 +74,9 @@ QByteArray buildPathSubTable(
     return bytesAtPosition(position, [&](ByteWriter& w) { writePathSubTable(w, rows, packed); });
 }
 
-ObjBox pathOutlineBbox(const QList<ObjPoint>& points, qint32 width, quint8 style, qint32 beginExt, qint32 endExt)
+ObjBox pathOutlineBbox(const ObjBox& centreLine, qint32 width, quint8 style, qint32 beginExt, qint32 endExt)
 {
-    const ObjBox b = boundsOf(points);
+    const ObjBox& b = centreLine;
     const qint64 half = width > 0 ? width / 2 : 0;
     const qint64 grow = (style & 0xFD) == 1 ? std::max<qint64>(half, std::max(beginExt, endExt)) : half;
     // An outline beyond the coordinate range is clamped to it.

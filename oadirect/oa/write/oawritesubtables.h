@@ -72,9 +72,9 @@ quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, 
 void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPointLists& centreLines);
 QByteArray buildPathSubTable(
     const QList<PathRow>& rows, const QList<QList<ObjPoint>>& centreLines, quint32 position);
-// The box of a path's outline: its points grown by half the width, or by the
-// larger extension for the extension styles (1 and 3). Needs at least one point.
-ObjBox pathOutlineBbox(const QList<ObjPoint>& points, qint32 width, quint8 style, qint32 beginExt, qint32 endExt);
+// The box of a path's outline: the box of its centre line's points grown by
+// half the width, or by the larger extension for the extension styles (1 and 3).
+ObjBox pathOutlineBbox(const ObjBox& centreLine, qint32 width, quint8 style, qint32 beginExt, qint32 endExt);
 
 struct TextRow {
     ObjPoint origin;
