@@ -58,11 +58,9 @@ void ByteWriter::f64(double v)
     put(bits);
 }
 
-void ByteWriter::values(const QList<quint32>& v, int width, qsizetype count)
+void ByteWriter::values(const quint32* in, qsizetype n, int width)
 {
-    const qsizetype n = count < 0 ? v.size() : count;
     char* p = room(n * width);
-    const quint32* in = v.constData();
     switch (width) {
     case 1:
         for (qsizetype i = 0; i < n; ++i)
@@ -87,13 +85,13 @@ void ByteWriter::box(const ObjBox& b)
     qToLittleEndian(b.y2, p + 12);
 }
 
-void ByteWriter::boxes(const QList<ObjBox>& list)
+void ByteWriter::boxes(const ObjBox* list, qsizetype count)
 {
     // A box is its four coordinates, so a list of them is one run of words
     // (a copy where the host is little-endian).
     static_assert(sizeof(ObjBox) == 4 * sizeof(qint32));
-    const qsizetype words = 4 * list.size();
-    qToLittleEndian<qint32>(list.constData(), words, room(4 * words));
+    const qsizetype words = 4 * count;
+    qToLittleEndian<qint32>(list, words, room(4 * words));
 }
 
 void ByteWriter::point(const ObjPoint& p)
@@ -197,9 +195,9 @@ int widthCodeOf(quint32 maxValue)
     return maxValue <= 0xFF ? 1 : maxValue <= 0xFFFF ? 2 : 4;
 }
 
-int widthCode(const QList<quint32>& values)
+int widthCode(const quint32* values, qsizetype count)
 {
-    return values.isEmpty() ? 1 : widthCodeOf(*std::max_element(values.begin(), values.end()));
+    return count == 0 ? 1 : widthCodeOf(*std::max_element(values, values + count));
 }
 
 void writeIndexArray(ByteWriter& w, const QList<quint32>& values)

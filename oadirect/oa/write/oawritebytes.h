@@ -58,11 +58,15 @@ public:
     void f64(double v);
     // The first `count` values (all for -1), each as its low `width` bytes
     // (1, 2 or 4).
-    void values(const QList<quint32>& v, int width, qsizetype count = -1);
+    void values(const QList<quint32>& v, int width, qsizetype count = -1)
+    {
+        values(v.constData(), count < 0 ? v.size() : count, width);
+    }
+    void values(const quint32* v, qsizetype count, int width);
     void append(QByteArrayView b);
     void box(const ObjBox& b);
     // Every box of the list, one after another.
-    void boxes(const QList<ObjBox>& list);
+    void boxes(const ObjBox* list, qsizetype count);
     void point(const ObjPoint& p);
     // One byte per element of `list`, `byteOf(element)`, filled in place: a
     // call per byte costs more than the byte.
@@ -138,7 +142,11 @@ constexpr quint32 kListMarker = 0xC8000000u;
 // 1 up to 0xFF, 2 up to 0xFFFF, else 4.
 int widthCodeOf(quint32 maxValue);
 // The same for a list (an empty list has width 1).
-int widthCode(const QList<quint32>& values);
+int widthCode(const quint32* values, qsizetype count);
+inline int widthCode(const QList<quint32>& values)
+{
+    return widthCode(values.constData(), values.size());
+}
 
 // The index array: marker, width, the values at that width, padding to 4.
 void writeIndexArray(ByteWriter& w, const QList<quint32>& values);

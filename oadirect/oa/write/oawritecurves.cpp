@@ -65,7 +65,7 @@ void writeArcSubTable(ByteWriter& w, const QList<ObjBox>& ellipses, const QList<
     constexpr quint32 kArcTocCapacity = 8;
     PendingCol boxes{0x300, [&ellipses](ByteWriter& w) {
                          w.u32(kListMarker);
-                         w.boxes(ellipses);
+                         w.boxes(ellipses.constData(), ellipses.size());
                      }};
     auto angles = [](quint64 id, const QList<double>& values) {
         return PendingCol{id, [&values](ByteWriter& w) {

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace oa {
 
@@ -62,7 +63,9 @@ struct GeneralShapes::Rows {
     QList<MultiLppRow> pairs; // in order of first appearance
     QList<quint32> pairRefs;
     QList<quint32> typeCodes;
-    QList<ObjBox> boxes;
+    // Filled by every shape: an append to a vector is a store and a count,
+    // a QList's checks the list's sharing and room as well.
+    std::vector<ObjBox> boxes;
     QList<quint32> subRefs;
     // Only when some shape is connected (else empty): the net or pin
     // reference and the type with the connection bits of every shape.
@@ -302,10 +305,10 @@ void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, qsizetype
     rows.pairRefs[row] = pairs.add(s, extent);
     addDrawnExtent(rows.drawnBox, s, extent, pointBounds);
     if (s.kind > WriteShapeKind::Donut) {
-        rows.boxes.append(ObjBox{});
+        rows.boxes.push_back(ObjBox{});
     } else {
         rows.typeCodes[row] = shapeTypeCode(s.kind);
-        rows.boxes.append(extent);
+        rows.boxes.push_back(extent);
         rows.subRefs[row] = addSubRow(rows, s, rows.subRefs.size() - row);
     }
     addConnection(rows, s, row);
@@ -410,7 +413,7 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, bool 
                            w.u32(connectionCarry(rows, connected));
                            writePaddedSpillIndexCol(w, rows.pairRefs, false);
                            w.u32(kListMarker);
-                           w.boxes(rows.boxes);
+                           w.boxes(rows.boxes.data(), qsizetype(rows.boxes.size()));
                        }};
         col.subMemberIds = {0x304, 0x100};
         col.subMemberSizes = {16ull * quint64(n) + 4, 4};
@@ -430,7 +433,7 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, bool 
                          const qsizetype last = n ? (n - 1) % 4 + 1 : 0;
                          w.u32(packLowBytes(rows.pairRefs, n - last, last));
                          w.u32(kListMarker);
-                         w.boxes(rows.boxes);
+                         w.boxes(rows.boxes.data(), qsizetype(rows.boxes.size()));
                          if (n == 0)
                              w.u32(0);
                      },

@@ -52,9 +52,9 @@ void PackedPointLists::reserve(qsizetype lists, qint64 packedBytes)
 void PackedPointLists::add(const QList<ObjPoint>& points)
 {
     const PointListForm form = pointListForm(points);
-    m_offsets.append(quint32(m_data.size() + 1));
+    m_offsets.push_back(quint32(m_data.size() + 1));
     m_data.packedPointArray(points, form.orthogonal, form.firstStepVertical);
-    m_descriptors.append(
+    m_descriptors.push_back(
         quint32(1 + (form.orthogonal ? 1 : 0) + (form.firstStepVertical ? 2 : 0) + 4 * points.size()));
 }
 
@@ -62,10 +62,11 @@ void PackedPointLists::write(ByteWriter& w, quint32 prefix) const
 {
     w.u32(prefix);
     w.u32(kListMarker);
-    for (const QList<quint32>* column : {&m_offsets, &m_descriptors}) {
-        const int width = widthCode(*column);
+    for (const std::vector<quint32>* column : {&m_offsets, &m_descriptors}) {
+        const qsizetype count = qsizetype(column->size());
+        const int width = widthCode(column->data(), count);
         w.u32(quint32(width));
-        w.values(*column, width);
+        w.values(column->data(), count, width);
         w.align(4);
     }
     const quint64 dataSize = quint64(m_data.size());

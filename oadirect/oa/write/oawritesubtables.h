@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <vector>
+
 namespace oa {
 
 // How a point list is packed: the orthogonal form (one delta per point,
@@ -33,8 +35,8 @@ public:
     // of their points (the data grows past it as needed).
     void reserve(qsizetype lists, qint64 packedBytes);
     void add(const QList<ObjPoint>& points);
-    qsizetype size() const { return m_offsets.size(); }
-    bool isEmpty() const { return m_offsets.isEmpty(); }
+    qsizetype size() const { return qsizetype(m_offsets.size()); }
+    bool isEmpty() const { return m_offsets.empty(); }
     // The bytes the points are packed to.
     qint64 packedBytes() const { return m_data.size(); }
     // The point-array member table: prefix, marker, offsets, descriptors, the
@@ -43,8 +45,10 @@ public:
 
 private:
     ByteWriter m_data;
-    QList<quint32> m_offsets;     // 1-based, into the packed bytes
-    QList<quint32> m_descriptors; // form and point count
+    // Vectors, as a list is added for every shape of its kind: an append to
+    // a vector is a store and a count, a QList's checks its sharing and room.
+    std::vector<quint32> m_offsets;     // 1-based, into the packed bytes
+    std::vector<quint32> m_descriptors; // form and point count
 };
 
 // The point-array member table of `lists`.
