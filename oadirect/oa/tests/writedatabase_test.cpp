@@ -159,6 +159,16 @@ TEST(WriteDatabase, InputChecks)
             "instance needs a lib/cell/view master reference"},
         {"the first of two dangling shapes", {shape(Kind::Box), onPin, onNet}, {}, linked,
             "shape 1 refers to missing pin 3 (the design has 1)"},
+        // Past the first shape the compact tables refuse, the general shapes'
+        // pass checks every shape, the ones before it included.
+        {"a value past a path", {shape(Kind::Path, two), changed(shape(Kind::Box), [](auto& s) { s.layer = -1; })},
+            {}, {}, "shape 1 has layer -1, which cannot be stored (layers are 0 and above)"},
+        {"a polygon of one point past a dangling box", {onNet, shape(Kind::Polygon, {{0, 0}})}, {}, linked,
+            "path/polygon shape needs >= 2 points"},
+        {"a dangling shape past a path", {shape(Kind::Path, two), onNet}, {}, linked,
+            "shape 1 refers to missing net 1 (the design has 1)"},
+        {"a dangling shape before a path", {onPin, shape(Kind::Path, two), onNet}, {}, linked,
+            "shape 0 refers to missing pin 3 (the design has 1)"},
         // Values the file has no code for would read back as others.
         {"shape on layer -1", {shape(Kind::Box), changed(shape(Kind::Box), [](auto& s) { s.layer = -1; })}, {}, {},
             "shape 1 has layer -1, which cannot be stored (layers are 0 and above)"},

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace oa {
@@ -110,10 +111,10 @@ QString checkReferences(qsizetype shapeCount, const QList<WriteInstRecord>& inst
     return error.isEmpty() ? checkPropertyOwners(c.props) : error;
 }
 
-// A shape value the file has no code for, as its message; empty when none.
-// Stored anyway, it would read back as another value, or the shape would
-// vanish: a layer is stored as its number + 1, a purpose as its number + 21.
-QString checkShapeValues(qsizetype i, const WriteShapeRecord& s)
+// What keeps shape `i` from being stored, as its message; empty when
+// nothing does. (A layer is stored as its number + 1, a purpose as its
+// number + 21.)
+QString shapeFaultMessage(qsizetype i, const WriteShapeRecord& s)
 {
     auto refuse = [i](const char* what, qint64 value, const char* range) {
         return QStringLiteral("shape %1 has %2 %3, which cannot be stored (%4)")
@@ -122,22 +123,28 @@ QString checkShapeValues(qsizetype i, const WriteShapeRecord& s)
             .arg(value)
             .arg(QLatin1String(range));
     };
-    if (s.kind > WriteShapeKind::Donut)
+    switch (shapeFault(s)) {
+    case ShapeFault::None:
+        return {};
+    case ShapeFault::TooFewPoints:
+        return QStringLiteral("path/polygon shape needs >= 2 points");
+    case ShapeFault::Kind:
         return refuse("kind", s.kind, "0 to 9");
-    if (s.layer < 0)
+    case ShapeFault::Layer:
         return refuse("layer", s.layer, "layers are 0 and above");
-    if (s.purpose < WritePurpose::LowestReserved)
+    case ShapeFault::Purpose:
         return refuse("purpose", s.purpose, "purposes are -20 and above");
-    if (s.width < 0)
+    case ShapeFault::PathWidth:
         return refuse("path width", s.width, "0 and above");
-    if (s.pathStyle > 3)
+    case ShapeFault::PathStyle:
         return refuse("path style", s.pathStyle, "0 to 3");
-    if (s.alignment > 8)
+    case ShapeFault::Alignment:
         return refuse("text alignment", s.alignment, "0 to 8");
-    if (s.orientation > 7)
+    case ShapeFault::Orientation:
         return refuse("orientation", s.orientation, "0 to 7");
-    if (s.font > 8)
+    case ShapeFault::Font:
         return refuse("font", s.font, "0 to 8");
+    }
     return {};
 }
 
@@ -164,25 +171,25 @@ QString checkInstanceValues(qsizetype i, const WriteInstRecord& inst)
 }
 
 // The first input the writer cannot store, as its message; empty when none.
-// The shapes' compact boxes are gathered into `boxes` in the same pass.
+// The shapes are checked in the pass that gathers them: their compact boxes
+// into `boxes`, and from the first shape that does not qualify on, all of
+// them into `general`. Their references are found in the same pass as their
+// values and reported after the other values.
 QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstRecord>& instances,
-    const WriteConnectivity& connectivity, bool checkBoundaries, CompactBoxes& boxes)
+    const WriteConnectivity& connectivity, bool checkBoundaries, CompactBoxes& boxes,
+    std::optional<GeneralShapes>& general)
 {
-    // The shapes' references are found in the same pass as their values (a
-    // pass over a million shapes costs more than writing them), and reported
-    // after the other values.
-    QString danglingShape;
-    const qsizetype nets = connectivity.nets.size(), pins = connectivity.pins.size();
-    for (qsizetype i = 0; i < shapes.size(); ++i) {
-        const WriteShapeRecord& s = shapes[i];
-        if ((s.kind == WriteShapeKind::Path || s.kind == WriteShapeKind::Polygon) && s.points.size() < 2)
-            return QStringLiteral("path/polygon shape needs >= 2 points");
-        if (QString error = checkShapeValues(i, s); !error.isEmpty())
-            return error;
-        if (danglingShape.isEmpty() && (s.netIndex >= nets || s.pinIndex >= pins))
-            danglingShape = danglingShapeReference(i, s, connectivity);
-        boxes.add(s);
+    const ShapeInputCheck start{connectivity.nets.size(), connectivity.pins.size()};
+    ShapeInputCheck check = start;
+    qsizetype i = 0;
+    while (i < shapes.size() && check.take(i, shapes[i]) && boxes.add(shapes[i]))
+        ++i;
+    if (i < shapes.size() && check.firstFaulty < 0) {
+        check = start;
+        general.emplace(shapes, &check);
     }
+    if (check.firstFaulty >= 0)
+        return shapeFaultMessage(check.firstFaulty, shapes[check.firstFaulty]);
     for (qsizetype i = 0; i < instances.size(); ++i) {
         const WriteInstRecord& inst = instances[i];
         if (inst.library.isEmpty() || inst.cell.isEmpty() || inst.view.isEmpty())
@@ -196,7 +203,9 @@ QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstR
                 return QStringLiteral("PR boundary polygon needs >= 3 points");
         }
     }
-    return danglingShape.isEmpty() ? checkReferences(shapes.size(), instances, connectivity) : danglingShape;
+    return check.firstDangling < 0
+        ? checkReferences(shapes.size(), instances, connectivity)
+        : danglingShapeReference(check.firstDangling, shapes[check.firstDangling], connectivity);
 }
 
 // Runs one save, turning everything thrown inside into the error text.
@@ -225,16 +234,22 @@ bool OaWriteDatabase::save(const QString& path, const QString& cellName, const Q
 {
     m_error.clear();
     return guarded(m_error, [&] {
-        // Boxes that take the compact tables (the compact file on one pair)
-        // are gathered in the pass that checks the shapes.
+        // Boxes that take the compact tables (the compact file on one pair),
+        // or else the general shapes' rows, are gathered in the pass that
+        // checks the shapes.
         CompactBoxes boxes(shapes.size());
-        m_error = checkInput(shapes, instances, connectivity, checkBoundaries, boxes);
+        std::optional<GeneralShapes> general;
+        m_error = checkInput(shapes, instances, connectivity, checkBoundaries, boxes, general);
         if (!m_error.isEmpty())
             return false;
         if (instances.isEmpty() && connectivity.isEmpty() && boxes.qualifies() && boxes.pairs().size() == 1)
             return writeDesignFile(path, cellName, std::move(boxes), m_error, compress, saveTime());
-        return saveDesignImage(path,
-            buildGeneralDesignImage(cellName, shapes, instances, connectivity, boxes, saveTime(), compress), m_error);
+        const QByteArray image = buildGeneralDesignImage(
+            cellName, shapes, instances, connectivity, boxes, general ? &*general : nullptr, saveTime(), compress);
+        // The rows are of no more use: their memory is not held while the
+        // file is written and synced.
+        general.reset();
+        return saveDesignImage(path, image, m_error);
     });
 }
 

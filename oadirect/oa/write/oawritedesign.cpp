@@ -147,7 +147,7 @@ QByteArray finish(DesignImage& image, bool compress)
 // tables, the shape table written straight into the image either way; the
 // design box grows by the shapes.
 void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes* boxes,
-    const std::optional<GeneralShapes>& general, const QList<quint64>& textRefs)
+    const GeneralShapes* general, const QList<quint64>& textRefs)
 {
     if (boxes) {
         const QList<MultiLppRow> pairs = boxes->pairs();
@@ -159,7 +159,7 @@ void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes*
         return;
     }
     placeShapeTables(image, general->lppHeaderTable(), general->layerHeaderTable(),
-        [&general, &textRefs](ByteWriter& w) { general->writeShapeTable(w, textRefs); });
+        [general, &textRefs](ByteWriter& w) { general->writeShapeTable(w, textRefs); });
     if (general->drawnBox())
         box.add(*general->drawnBox());
 }
@@ -193,12 +193,12 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, qint64 saveTime, bool compress)
 {
     return buildGeneralDesignImage(
-        cellName, shapes, instances, connectivity, CompactBoxes::of(shapes), saveTime, compress);
+        cellName, shapes, instances, connectivity, CompactBoxes::of(shapes), nullptr, saveTime, compress);
 }
 
 QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, const CompactBoxes& compact,
-    qint64 saveTime, bool compress)
+    const GeneralShapes* gathered, qint64 saveTime, bool compress)
 {
     // Boxes on two to four pairs take the compact tables: they hold no
     // texts, so the plan need not look at them (a pass over a million shapes
@@ -206,9 +206,10 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     const CompactBoxes* boxes = compact.qualifies() && compact.pairs().size() >= 2 ? &compact : nullptr;
     // The other shapes' rows are gathered first: the same pass finds the
     // texts the plan lists.
-    std::optional<GeneralShapes> general;
+    std::optional<GeneralShapes> own;
+    const GeneralShapes* general = nullptr;
     if (!boxes && !shapes.isEmpty())
-        general.emplace(shapes);
+        general = gathered ? gathered : &own.emplace(shapes);
     const DesignPlan plan =
         planDesign(cellName, general ? general->texts() : QList<QStringView>(), instances, connectivity);
     DesignContents contents;
@@ -284,7 +285,7 @@ QByteArray buildShapesDesignImage(
     CompactBoxes boxes = CompactBoxes::of(shapes);
     if (boxes.qualifies() && boxes.pairs().size() == 1)
         return buildBoxDesignImage(cellName, std::move(boxes), saveTime, compress);
-    return buildGeneralDesignImage(cellName, shapes, {}, WriteConnectivity{}, boxes, saveTime, compress);
+    return buildGeneralDesignImage(cellName, shapes, {}, WriteConnectivity{}, boxes, nullptr, saveTime, compress);
 }
 
 bool writeDesignFile(

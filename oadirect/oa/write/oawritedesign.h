@@ -13,6 +13,7 @@
 namespace oa {
 
 class CompactBoxes;
+class GeneralShapes;
 
 // The image of a box and ellipse file of boxes on one pair. No boxes: an
 // empty design.
@@ -22,10 +23,12 @@ QByteArray buildBoxDesignImage(const QString& cellName, CompactBoxes boxes, qint
 // as given (the entry point checks them).
 QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, qint64 saveTime, bool compress);
-// The same with the shapes' compact boxes gathered already (CompactBoxes::of).
+// The same with the shapes' compact boxes gathered already (CompactBoxes::of),
+// and their general rows when `general` is given (else they are gathered
+// here when the compact tables do not take the shapes).
 QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, const CompactBoxes& boxes,
-    qint64 saveTime, bool compress);
+    const GeneralShapes* general, qint64 saveTime, bool compress);
 
 // The image the entry point writes for a design of shapes only: the box and
 // ellipse file when it takes them, else the general file.

@@ -449,14 +449,17 @@ quint8 shapeTypeCode(quint8 kind)
     return kind < sizeof kCodes ? kCodes[kind] : 0;
 }
 
-GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes)
+GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCheck* check)
     : m_rows(std::make_unique<Rows>())
 {
     Rows& rows = *m_rows;
     rows.reserve(shapes.size());
     PairGrouper pairs(rows.pairs);
-    for (qsizetype row = 0; row < shapes.size(); ++row)
+    for (qsizetype row = 0; row < shapes.size(); ++row) {
+        if (check && !check->take(row, shapes[row]))
+            return;
         addRow(rows, pairs, shapes[row], row);
+    }
     if (rows.pairs.isEmpty())
         rows.pairs.append(MultiLppRow{});
 }

@@ -107,12 +107,77 @@ void writeBoxShapeTable(ByteWriter& w, const CompactBoxes& boxes);
 // what `w` has (else copied): `w` then continues in that buffer.
 void writeBoxShapeTable(ByteWriter& w, CompactBoxes&& boxes);
 
+// What keeps a shape from being stored, if anything: a path or polygon of
+// fewer than two points, or a value the file has no code for (stored anyway,
+// it would read back as another value, or the shape would vanish). In the
+// order the save reports them.
+enum class ShapeFault : quint8 {
+    None,
+    TooFewPoints,
+    Kind,
+    Layer,
+    Purpose,
+    PathWidth,
+    PathStyle,
+    Alignment,
+    Orientation,
+    Font,
+};
+
+inline ShapeFault shapeFault(const WriteShapeRecord& s)
+{
+    if ((s.kind == WriteShapeKind::Path || s.kind == WriteShapeKind::Polygon) && s.points.size() < 2)
+        return ShapeFault::TooFewPoints;
+    if (s.kind > WriteShapeKind::Donut)
+        return ShapeFault::Kind;
+    if (s.layer < 0)
+        return ShapeFault::Layer;
+    if (s.purpose < WritePurpose::LowestReserved)
+        return ShapeFault::Purpose;
+    if (s.width < 0)
+        return ShapeFault::PathWidth;
+    if (s.pathStyle > 3)
+        return ShapeFault::PathStyle;
+    if (s.alignment > 8)
+        return ShapeFault::Alignment;
+    if (s.orientation > 7)
+        return ShapeFault::Orientation;
+    if (s.font > 8)
+        return ShapeFault::Font;
+    return ShapeFault::None;
+}
+
+// The save's check of the shapes, made shape by shape in a pass that reads
+// them for another reason (a pass of its own over a million shapes costs
+// about as much as writing them): the first shape that cannot be stored, and
+// the first that refers to a net or pin the design lacks.
+struct ShapeInputCheck {
+    qsizetype nets = 0;
+    qsizetype pins = 0;
+    qsizetype firstFaulty = -1;
+    qsizetype firstDangling = -1;
+
+    // Notes shape `i`; false when it cannot be stored (the check ends there).
+    bool take(qsizetype i, const WriteShapeRecord& s)
+    {
+        if (shapeFault(s) != ShapeFault::None) {
+            firstFaulty = i;
+            return false;
+        }
+        if (firstDangling < 0 && (s.netIndex >= nets || s.pinIndex >= pins))
+            firstDangling = i;
+        return true;
+    }
+};
+
 // The tables of any mix of shapes, from one pass over them; the shape table
 // is then written where it is wanted (it is nearly the whole file: a buffer
 // of its own would be filled and copied for nothing).
 class GeneralShapes {
 public:
-    explicit GeneralShapes(const QList<WriteShapeRecord>& shapes);
+    // With `check`, every shape is checked in the pass, which ends at the
+    // first that cannot be stored (the rows are then of no use).
+    explicit GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCheck* check = nullptr);
     ~GeneralShapes();
 
     // The strings of the texts and evaluated texts, in shape order (views of
