@@ -60,7 +60,7 @@ Tables general(const QList<WriteShapeRecord>& shapes)
         refs.append(8 * quint64(i + 1));
     const oa::GeneralShapes t(shapes);
     oa::ByteWriter table;
-    t.writeShapeTable(table, refs);
+    t.writeShapeTable(table, refs.constData());
     return {parseNestedTable(t.lppHeaderTable()), parseNestedTable(t.layerHeaderTable()), parseNestedTable(table.take())};
 }
 

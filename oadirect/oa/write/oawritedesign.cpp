@@ -147,7 +147,7 @@ QByteArray finish(DesignImage& image, bool compress)
 // tables, the shape table written straight into the image either way; the
 // design box grows by the shapes.
 void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes* boxes,
-    const GeneralShapes* general, const QList<quint64>& textRefs)
+    const GeneralShapes* general, const quint64* textRefs)
 {
     if (boxes) {
         const QList<MultiLppRow> pairs = boxes->pairs();
@@ -159,7 +159,7 @@ void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes*
         return;
     }
     placeShapeTables(image, general->lppHeaderTable(), general->layerHeaderTable(),
-        [general, &textRefs](ByteWriter& w) { general->writeShapeTable(w, textRefs); });
+        [general, textRefs](ByteWriter& w) { general->writeShapeTable(w, textRefs); });
     if (general->drawnBox())
         box.add(*general->drawnBox());
 }
@@ -244,8 +244,7 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
 
     DesignBox box;
     if (!shapes.isEmpty()) {
-        const QList<quint64> textRefs = offsets.mid(plan.textsAt, plan.textCount);
-        placeAnyShapeTables(image, box, boxes, general, textRefs);
+        placeAnyShapeTables(image, box, boxes, general, offsets.constData() + plan.textsAt);
     }
     if (!instances.isEmpty()) {
         placeInstanceTables(image, plan, names, instances, chains);

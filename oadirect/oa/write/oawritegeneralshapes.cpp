@@ -62,7 +62,7 @@ ObjBox shapeExtent(const WriteShapeRecord& s, const ObjBox& pointBounds)
 struct GeneralShapes::Rows {
     QList<MultiLppRow> pairs; // in order of first appearance
     QList<quint32> pairRefs;
-    QList<quint32> typeCodes;
+    QList<quint8> typeCodes; // a byte each: the codes are below 16
     // Filled by every shape: an append to a vector is a store and a count,
     // a QList's checks the list's sharing and room as well.
     std::vector<ObjBox> boxes;
@@ -96,10 +96,12 @@ struct GeneralShapes::Rows {
     // room never written costs address space only.
     void reserve(qsizetype count)
     {
-        for (QList<quint32>* column : {&pairRefs, &typeCodes, &subRefs}) {
+        for (QList<quint32>* column : {&pairRefs, &subRefs}) {
             reserveOnHugePages(*column, count);
             column->resize(count);
         }
+        reserveOnHugePages(typeCodes, count);
+        typeCodes.resize(count);
         reserveOnHugePages(boxes, count);
     }
     static void reservePoints(PackedPointLists& lists, qsizetype count)
@@ -492,7 +494,7 @@ qint64 GeneralShapes::packedPointBytes() const
     return rows.pathCentreLines.packedBytes() + rows.polygons.packedBytes() + rows.lines.packedBytes();
 }
 
-void GeneralShapes::writeShapeTable(ByteWriter& w, const QList<quint64>& textStringRefs) const
+void GeneralShapes::writeShapeTable(ByteWriter& w, const quint64* textStringRefs) const
 {
     const Rows& rows = *m_rows;
     const bool connected = rows.connected();
@@ -516,7 +518,7 @@ void GeneralShapes::writeShapeTable(ByteWriter& w, const QList<quint64>& textStr
     if (!rows.polygons.isEmpty())
         columns.append({0x30C, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.polygons); }});
     if (!rows.texts.isEmpty())
-        columns.append({0x30E, [&rows, &textStringRefs](ByteWriter& w) {
+        columns.append({0x30E, [&rows, textStringRefs](ByteWriter& w) {
                             writeTextSubTable(w, rows.texts, textStringRefs);
                         }});
     if (!rows.donutCentres.isEmpty())

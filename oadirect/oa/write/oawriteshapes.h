@@ -188,7 +188,7 @@ public:
     QByteArray layerHeaderTable() const;
     // The shape table onto the end of `w`; `textStringRefs` holds the
     // string-table offset of every text, in the order of texts().
-    void writeShapeTable(ByteWriter& w, const QList<quint64>& textStringRefs) const;
+    void writeShapeTable(ByteWriter& w, const quint64* textStringRefs) const;
     // What the shapes add to the design's box: point shapes their points,
     // arcs the part of their ellipse they span, the other kinds their boxes
     // as given; none without either.

@@ -92,7 +92,9 @@ struct TextRow {
 // The display flags of the texts, then the flags table's own member TOC.
 void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows);
 // `stringRefs` holds one string-table offset per row.
-void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<quint64>& stringRefs);
+void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const quint64* stringRefs);
+// Its bytes at `position`, with the offsets of the first rows in `stringRefs`
+// (0 for the rest).
 QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& stringRefs, quint32 position);
 
 // The arcs' sub-table one word into its column, as the kit places it, in the

@@ -36,14 +36,14 @@ void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows)
     w.append(general::kSdkTextFlagsToc);
 }
 
-void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<quint64>& stringRefs)
+void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const quint64* stringRefs)
 {
     const qsizetype n = rows.size();
     QList<quint32> refs, heights;
     refs.reserve(n);
     heights.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
-        refs.append(quint32(stringRefs.value(i)) + 1);
+        refs.append(quint32(stringRefs[i]) + 1);
         heights.append(quint32(std::max(rows[i].height, 0)) + 1);
     }
 
@@ -110,7 +110,9 @@ void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const QList<qu
 
 QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& stringRefs, quint32 position)
 {
-    return bytesAtPosition(position, [&](ByteWriter& w) { writeTextSubTable(w, rows, stringRefs); });
+    QList<quint64> refs = stringRefs;
+    refs.resize(rows.size());
+    return bytesAtPosition(position, [&](ByteWriter& w) { writeTextSubTable(w, rows, refs.constData()); });
 }
 
 } // namespace oa
