@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace oa {
@@ -324,7 +325,15 @@ quint32 packLowBytes(const QList<quint32>& values, qsizetype from, qsizetype cou
     return word;
 }
 
-void writeSubRefColumn(ByteWriter& w, const Rows& rows)
+// The carry splits of the sub-row and connection references, worked out once
+// for the columns on both sides of each carry (a million references are a
+// pass each).
+struct RefSplits {
+    CarrySplit subRefs;  // none when no shape has a sub-row
+    CarrySplit connRefs; // none (no carry) when no shape is connected
+};
+
+void writeSubRefColumn(ByteWriter& w, const Rows& rows, const CarrySplit& split)
 {
     const qsizetype n = rows.subRefs.size();
     w.u32(0xFFFFFFFFu);
@@ -334,7 +343,6 @@ void writeSubRefColumn(ByteWriter& w, const Rows& rows)
         w.u32(first == rows.subRefs.end() ? 0 : *first);
         return;
     }
-    const CarrySplit split = carrySplit(rows.subRefs);
     w.u32(quint32(split.width));
     w.values(rows.subRefs, split.width, split.kept);
 }
@@ -342,7 +350,7 @@ void writeSubRefColumn(ByteWriter& w, const Rows& rows)
 // The owner column opens with the sub-row references that did not fit their
 // own column, then holds the connection references of connected shapes (their
 // last group opens the pair column).
-void writeOwnerColumn(ByteWriter& w, const Rows& rows, bool connected)
+void writeOwnerColumn(ByteWriter& w, const Rows& rows, bool connected, const RefSplits& splits)
 {
     const qsizetype n = rows.subRefs.size();
     if (!rows.hasSubRows() && !connected) {
@@ -352,10 +360,10 @@ void writeOwnerColumn(ByteWriter& w, const Rows& rows, bool connected)
     if (n < 5)
         w.u32(packLowBytes(rows.subRefs, 0, 4));
     else
-        w.u32(rows.hasSubRows() ? carrySplit(rows.subRefs).carry : 0);
+        w.u32(rows.hasSubRows() ? splits.subRefs.carry : 0);
     w.u32(kListMarker);
     if (connected) {
-        const CarrySplit split = carrySplit(rows.connRefs);
+        const CarrySplit& split = splits.connRefs;
         w.u32(quint32(split.width));
         w.values(rows.connRefs, split.width, split.kept);
         return;
@@ -364,13 +372,6 @@ void writeOwnerColumn(ByteWriter& w, const Rows& rows, bool connected)
     const bool hasNonZero = std::any_of(rows.subRefs.begin(), rows.subRefs.end(), [](quint32 v) { return v != 0; });
     if (n < 5 && hasZero && hasNonZero)
         w.u32(1);
-}
-
-// The first word of the pair column: the connection references the owner
-// column left over.
-quint32 connectionCarry(const Rows& rows, bool connected)
-{
-    return connected ? carrySplit(rows.connRefs).carry : 0;
 }
 
 void writeTypeColumn(ByteWriter& w, const Rows& rows, bool connected)
@@ -401,18 +402,27 @@ void writeTypeColumn(ByteWriter& w, const Rows& rows, bool connected)
     }
     // Filled in place: a call per entry costs more than the entry.
     char* entry = w.reserveTail(2 * entries);
-    for (qsizetype j = 0; j < entries; ++j)
-        qToLittleEndian(j >= n ? quint16(0) : connected ? rows.flags[j] : quint16(rows.typeCodes[j]), entry + 2 * j);
+    const qsizetype filled = std::min(n, entries);
+    if (connected) {
+        for (qsizetype j = 0; j < filled; ++j)
+            qToLittleEndian(rows.flags[j], entry + 2 * j);
+    } else {
+        for (qsizetype j = 0; j < filled; ++j)
+            qToLittleEndian(quint16(rows.typeCodes[j]), entry + 2 * j);
+    }
+    std::memset(entry + 2 * filled, 0, size_t(2 * (entries - filled)));
     w.commitTail(2 * entries);
     w.append(writetemplates::kShapeCol0x103TailTemplate);
 }
 
-QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, bool connected)
+// The pair column opens with `connectionCarry`, the connection references
+// the owner column left over.
+QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, quint32 connectionCarry)
 {
     const qsizetype n = rows.pairRefs.size();
     if (pairCount >= 5) {
-        PendingCol col{0x302, [&rows, connected](ByteWriter& w) {
-                           w.u32(connectionCarry(rows, connected));
+        PendingCol col{0x302, [&rows, connectionCarry](ByteWriter& w) {
+                           w.u32(connectionCarry);
                            writePaddedSpillIndexCol(w, rows.pairRefs, false);
                            w.u32(kListMarker);
                            w.boxes(rows.boxes.data(), qsizetype(rows.boxes.size()));
@@ -421,15 +431,14 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, bool 
         col.subMemberSizes = {16ull * quint64(n) + 4, 4};
         return {col};
     }
-    PendingCol refs{0x302, [&rows, n, connected](ByteWriter& w) {
-                        w.u32(connectionCarry(rows, connected));
+    PendingCol refs{0x302, [&rows, n, connectionCarry](ByteWriter& w) {
+                        w.u32(connectionCarry);
                         w.u32(kListMarker);
                         w.u32(1);
-                        if (n >= 5) {
-                            const qsizetype m = (n + 3) / 4 * 4;
-                            for (qsizetype g = 0; g <= m - 8; g += 4)
-                                w.u32(packLowBytes(rows.pairRefs, g, 4));
-                        }
+                        // A byte per shape, all but the last group (of one
+                        // to four) here.
+                        if (n >= 5)
+                            w.values(rows.pairRefs, 1, (n + 3) / 4 * 4 - 4);
                     }};
     PendingCol boxes{0x304, [&rows, n](ByteWriter& w) {
                          const qsizetype last = n ? (n - 1) % 4 + 1 : 0;
@@ -498,13 +507,16 @@ void GeneralShapes::writeShapeTable(ByteWriter& w, const quint64* textStringRefs
 {
     const Rows& rows = *m_rows;
     const bool connected = rows.connected();
+    const RefSplits splits{rows.hasSubRows() ? carrySplit(rows.subRefs) : CarrySplit{},
+        connected ? carrySplit(rows.connRefs) : CarrySplit{}};
     QList<PendingCol> columns;
     if (rows.hasSubRows())
-        columns.append({0x104, [&rows](ByteWriter& w) { writeSubRefColumn(w, rows); }});
+        columns.append({0x104, [&rows, &splits](ByteWriter& w) { writeSubRefColumn(w, rows, splits.subRefs); }});
     else
         columns.append(fixedCol(0x104, writetemplates::kShapeCol0x104Template));
-    columns.append({0x300, [&rows, connected](ByteWriter& w) { writeOwnerColumn(w, rows, connected); }});
-    columns.append(pairAndBoxColumns(rows, rows.pairs.size(), connected));
+    columns.append(
+        {0x300, [&rows, connected, &splits](ByteWriter& w) { writeOwnerColumn(w, rows, connected, splits); }});
+    columns.append(pairAndBoxColumns(rows, rows.pairs.size(), splits.connRefs.carry));
     columns.append({0x103, [&rows, connected](ByteWriter& w) { writeTypeColumn(w, rows, connected); }});
     // The kit keeps the arcs before the other sub-tables.
     if (!rows.arcStarts.isEmpty())
