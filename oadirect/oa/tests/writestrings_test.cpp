@@ -55,6 +55,9 @@ TEST(WriteStrings, SmallTables)
         {"ASCII on both sides of UTF-8 in a text", {QStringLiteral("aµb"), "x", QStringLiteral("aµb")}, 5 + 2, 64,
             {0, 5, 0}},
         {"a character beyond 16 bits", {QString::fromUtf8("x\xF0\x9F\x98\x80"), "x"}, 6 + 2, 64, {0, 6}},
+        {"ASCII of whole four-character steps", {"abcdefgh", "abcdefg", "abcdefgh"}, 9 + 8, 64, {0, 9, 0}},
+        {"UTF-8 within the second four characters", {QStringLiteral("abcdeµfg"), "abcde", QStringLiteral("abcdeµfg")},
+            10 + 6, 64, {0, 10, 0}},
     };
     for (const auto& c : cases) {
         const Table t = stringTable(c.strings);

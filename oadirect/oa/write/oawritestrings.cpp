@@ -28,12 +28,34 @@ quint64 allocatedPoolSize(quint64 used)
     return size;
 }
 
+// A text's hash for finding equal texts: its UTF-8 bytes four at a time as
+// little-endian words, the last one filled up with zeros, whether the words
+// are made while the text is copied or read back from memory.
+class TextHash {
+public:
+    void add(quint32 word) { m_h = (m_h ^ word) * 0x100000001b3ull; }
+    // Mixed down, as the table's slot is taken from the low bits.
+    quint64 value() const
+    {
+        quint64 h = (m_h ^ (m_h >> 32)) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
+    }
+
+private:
+    quint64 m_h = 0xcbf29ce484222325ull;
+};
+
 quint64 hashBytes(const char* p, qsizetype n)
 {
-    quint64 h = 0xcbf29ce484222325ull; // FNV-1a
+    TextHash hash;
+    for (; n >= 4; p += 4, n -= 4)
+        hash.add(qFromLittleEndian<quint32>(p));
+    quint32 last = 0;
     for (qsizetype i = 0; i < n; ++i)
-        h = (h ^ quint8(p[i])) * 0x100000001b3ull;
-    return h;
+        last |= quint32(quint8(p[i])) << (8 * i);
+    if (n > 0)
+        hash.add(last);
+    return hash.value();
 }
 
 // The pool of distinct texts, each stored once as UTF-8 plus a zero byte, in
@@ -66,8 +88,12 @@ public:
             if (i + kAhead < texts.size())
                 __builtin_prefetch(texts[i + kAhead].data());
             const qint64 at = m_utf8.size();
-            encoderHolds = appendUtf8(encoder, texts[i], encoderHolds);
-            m_texts.append({at, hashBytes(m_utf8.view().data() + at, m_utf8.size() - at)});
+            quint64 hash;
+            if (encoderHolds || !appendAscii(texts[i], hash)) {
+                encoderHolds = appendUtf8(encoder, texts[i].sliced(m_utf8.size() - at), encoderHolds);
+                hash = hashBytes(m_utf8.view().data() + at, m_utf8.size() - at);
+            }
+            m_texts.append({at, hash});
         }
         m_texts.append({m_utf8.size(), 0}); // the end of the last text
     }
@@ -138,30 +164,49 @@ private:
 
     qint64 lengthOf(qsizetype text) const { return m_texts[text + 1].at - m_texts[text].at; }
 
-    // Appends the UTF-8 of `t`. An ASCII run is its own low bytes, copied
-    // here: the encoder's call costs more than a short text. The encoder keeps
-    // a high surrogate that ends a text for the next one (`encoderHolds`, as
-    // returned for the next call); the next text then goes to it whole.
+    // Appends the leading ASCII run of `t` as its own low bytes, four
+    // characters a step (the encoder's call, or a step per character, costs
+    // more than a short text). True when that is all of `t`, with `hash` its
+    // hash, made from the words as they are stored.
+    bool appendAscii(QStringView t, quint64& hash)
+    {
+        const qsizetype n = t.size();
+        char* out = m_utf8.reserveTail(n);
+        const char16_t* in = t.utf16();
+        TextHash words;
+        qsizetype ascii = 0;
+        for (; ascii + 4 <= n; ascii += 4) {
+            const char16_t* u = in + ascii;
+            if ((u[0] | u[1] | u[2] | u[3]) >= 0x80)
+                break;
+            const quint32 word = quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+            qToLittleEndian(word, out + ascii);
+            words.add(word);
+        }
+        quint32 last = 0;
+        for (qsizetype k = 0; ascii < n && in[ascii] < 0x80; ++ascii, ++k) {
+            out[ascii] = char(in[ascii]);
+            last |= quint32(in[ascii]) << (8 * k);
+        }
+        m_utf8.commitTail(ascii);
+        if (ascii < n)
+            return false;
+        if (n % 4)
+            words.add(last);
+        hash = words.value();
+        return true;
+    }
+
+    // Appends the UTF-8 of `t` through the encoder. It keeps a high surrogate
+    // that ends a text for the next one (`encoderHolds`, as returned for the
+    // next call); the next text then goes to it whole.
     bool appendUtf8(QStringEncoder& encoder, QStringView t, bool encoderHolds)
     {
-        qsizetype ascii = 0;
-        if (!encoderHolds) {
-            char* out = m_utf8.reserveTail(t.size());
-            const char16_t* in = t.utf16();
-            while (ascii < t.size() && in[ascii] < 0x80) {
-                out[ascii] = char(in[ascii]);
-                ++ascii;
-            }
-            m_utf8.commitTail(ascii);
-            if (ascii == t.size())
-                return false;
-        }
-        const QStringView rest = t.sliced(ascii);
-        if (rest.isEmpty())
+        if (t.isEmpty())
             return encoderHolds;
-        char* end = m_utf8.reserveTail(encoder.requiredSpace(rest.size()));
-        m_utf8.commitTail(encoder.appendToBuffer(end, rest) - end);
-        return QChar::isHighSurrogate(rest.last().unicode());
+        char* end = m_utf8.reserveTail(encoder.requiredSpace(t.size()));
+        m_utf8.commitTail(encoder.appendToBuffer(end, t) - end);
+        return QChar::isHighSurrogate(t.last().unicode());
     }
 
     // At most half full.
