@@ -115,10 +115,8 @@ void ByteWriter::align(int a)
 
 namespace {
 
-// The longest packed value: the head byte and four bytes of magnitude.
-constexpr qint64 kMaxPackedBytes = 5;
-
-// Packs `v` at `p` (room for kMaxPackedBytes); returns the end of its bytes.
+// Packs `v` at `p` (room for ByteWriter::kMaxPackedBytes); returns the end of
+// its bytes.
 char* packInt(char* p, qint32 v)
 {
     const bool negative = v < 0;
@@ -175,11 +173,6 @@ qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogon
     }
     commitTail(p - start);
     return p - start;
-}
-
-qint64 ByteWriter::packedPointBytesAtMost(qsizetype points)
-{
-    return 2 * kMaxPackedBytes * qint64(points);
 }
 
 QByteArray u32Bytes(std::initializer_list<quint32> words)

@@ -104,7 +104,9 @@ public:
     // number of bytes appended (0 for an empty list).
     qint64 packedPointArray(const QList<ObjPoint>& points, bool orthogonal, bool firstStepVertical);
     // The most bytes packedPointArray appends for `points` points.
-    static qint64 packedPointBytesAtMost(qsizetype points);
+    static qint64 packedPointBytesAtMost(qsizetype points) { return 2 * kMaxPackedBytes * qint64(points); }
+    // The longest packed value: the head byte and four bytes of magnitude.
+    static constexpr qint64 kMaxPackedBytes = 5;
 
     void patch32(qint64 offset, quint32 v) { qToLittleEndian(v, m_data + offset); }
     void patch64(qint64 offset, quint64 v) { qToLittleEndian(v, m_data + offset); }
