@@ -8,7 +8,7 @@ namespace oa {
 // from the value's shortest round-trip digits where there are no more of them
 // than the precision asks. Those digits are then also the nearest ones at
 // that precision: a double is off its shortest digits by under 2^-53 of
-// itself, far below half a step of the 15th digit. Other values (more digits,
+// itself, below half a step of the 15th digit (5 * 10^-16 of it at least). Other values (more digits,
 // zero, subnormals, infinities, NaN) go to Qt, which rounds ties away from zero.
 QString significantDigitsText(double value, int precision);
 

@@ -378,7 +378,6 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     if (n < 1 || n > maxTableRows(reader.size()))
         return;
     const LppColumn lppIndices = readShapeLppColumn(toc, tableStart, n);
-    const QList<LppEntry>& pairs = lppEntries; // read-only: no detach test per row
     const QList<LppHeaderRecord>& pairHeaders = lppHeaders; // a row for each pair
     const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
     // Reserved up to a million rows, or one row per 16 bytes (a box) of the
@@ -463,7 +462,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         if (v == 0 || v == 0xFFFFFFFFu)
             continue;
         record.hasLpp = true;
-        if (v - 1 < quint32(pairs.size()) && pairs[v - 1].valid) {
+        if (v - 1 < quint32(pairHeaders.size())) {
             // Its header row holds the pair with its layer resolved.
             const LppHeaderRecord& pair = pairHeaders[v - 1];
             record.layer = pair.layer;

@@ -61,8 +61,8 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
     ShapeRecord routed = shape(7, 8);
     routed.ownerKind = 2;
     routed.route = 9;
-    // Texts keep their details in a table of their own unless they hold
-    // more than a text's: each kind of text must read back the same.
+    // Texts that hold a string of their own keep it in the details table;
+    // each kind of text must read back the same.
     ShapeRecord fontless = shape(8, 9);
     fontless.text = QStringLiteral("no font");
     ShapeRecord unknownFont = shape(9, 9);
@@ -140,6 +140,50 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
         ++i;
     }
     EXPECT_EQ(i, appended.size());
+}
+
+// A decoded text names its string by its string table row: with a font the
+// text table keeps (or none) it keeps that row alone, with an unknown font or
+// a decode error it goes to the details table with the row's text. Either
+// way it reads back the string table's text.
+TEST(ShapeList, TextsNamingAStringTableRowReadBackItsText)
+{
+    const oa::StringList strings{{0, QStringLiteral("VDD")}, {4, QStringLiteral("GND")}, {8, QStringLiteral("OUT")},
+        {12, QStringLiteral("IN")}};
+    struct Case {
+        const char* what;
+        qsizetype row;
+        QString font;
+        QString decodeError;
+    };
+    const Case cases[] = {
+        {"known font", 0, QStringLiteral("stick"), {}},
+        {"no font", 1, {}, {}},
+        {"unknown font", 2, QStringLiteral("comic"), {}},
+        {"decode error", 3, QStringLiteral("roman"), QStringLiteral("no origin")},
+    };
+    oa::ShapeList list;
+    list.setStrings(strings);
+    for (const Case& c : cases) {
+        ShapeRecord text = shape(qint32(c.row), 9);
+        text.font = c.font;
+        text.decodeError = c.decodeError;
+        text.origin = {qint32(c.row), -3};
+        text.height = 7;
+        list.append(std::move(text), c.row);
+    }
+    ASSERT_EQ(list.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Case& c = cases[i];
+        const oa::ShapeView view = list.at(i);
+        EXPECT_EQ(view.text(), strings.text(c.row)) << c.what;
+        EXPECT_EQ(view.toRecord().text, strings.text(c.row)) << c.what;
+        EXPECT_EQ(view.font(), c.font) << c.what;
+        EXPECT_EQ(view.font().isNull(), c.font.isNull()) << c.what;
+        EXPECT_EQ(view.decodeError(), c.decodeError) << c.what;
+        EXPECT_EQ(view.origin(), ObjPoint({qint32(c.row), -3})) << c.what;
+        EXPECT_EQ(view.height(), 7) << c.what;
+    }
 }
 
 } // namespace
