@@ -138,8 +138,6 @@ void ShapeList::reserve(qsizetype rows, qsizetype withAttributes, qsizetype with
     m_attributes.reserve(std::size_t(withAttributes));
     m_details.reserve(std::size_t(withDetails));
     m_texts.reserve(std::size_t(withTexts));
-    adviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(ShapeListRow));
-    adviseHugePages(m_attributes.data(), m_attributes.capacity() * sizeof(ShapeListAttributes));
     adviseHugePages(m_texts.data(), m_texts.capacity() * sizeof(ShapeListText));
 }
 

@@ -5,6 +5,7 @@
 // decode errors for the few rows that have them. A layout of millions of boxes
 // and paths then costs a row and its points each, with no heap block per shape.
 
+#include "oahugepagealloc.h"
 #include "oashaperecords.h"
 #include "oastrings.h"
 
@@ -246,15 +247,16 @@ private:
     // The row of `record` with its points and attributes; its details are
     // the caller's to add.
     ShapeListRow& appendRow(const ShapeRecord& record);
-    // Details that are not the defaults: a text's to the text table, which
-    // keeps a font as its code, any other to the details table.
+    // Details that are not the defaults: a text whose string is a string
+    // table row (or that has none) to the text table, which keeps a font as
+    // its code; any other, with its string, to the details table.
     void appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow);
 
-    std::vector<ShapeListRow> m_rows;
+    std::vector<ShapeListRow, HugePageAllocator<ShapeListRow>> m_rows;
     // A QList grows in place where it can (its items move as bytes), where a
     // vector would copy every point to a new block each time it grows.
     QList<ObjPoint> m_points;
-    std::vector<ShapeListAttributes> m_attributes;
+    std::vector<ShapeListAttributes, HugePageAllocator<ShapeListAttributes>> m_attributes;
     std::vector<ShapeDetails> m_details;
     std::vector<ShapeListText> m_texts;
     StringList m_strings;
