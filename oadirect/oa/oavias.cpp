@@ -6,8 +6,6 @@
 #include "oaidmap.h"
 #include "oaindexcolumns.h"
 
-#include "oaindexcolumns.h"
-
 #include <QtEndian>
 
 #include <cstdlib>

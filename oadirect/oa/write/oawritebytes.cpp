@@ -58,7 +58,7 @@ void ByteWriter::f64(double v)
     put(bits);
 }
 
-void ByteWriter::values(const quint32* in, qsizetype n, int width)
+void ByteWriter::values(const quint32* in, int width, qsizetype n)
 {
     char* p = room(n * width);
     switch (width) {

@@ -60,9 +60,9 @@ public:
     // (1, 2 or 4).
     void values(const QList<quint32>& v, int width, qsizetype count = -1)
     {
-        values(v.constData(), count < 0 ? v.size() : count, width);
+        values(v.constData(), width, count < 0 ? v.size() : count);
     }
-    void values(const quint32* v, qsizetype count, int width);
+    void values(const quint32* v, int width, qsizetype count);
     void append(QByteArrayView b);
     void box(const ObjBox& b);
     // Every box of the list, one after another.

@@ -66,7 +66,7 @@ void PackedPointLists::write(ByteWriter& w, quint32 prefix) const
         const qsizetype count = qsizetype(column->size());
         const int width = widthCode(column->data(), count);
         w.u32(quint32(width));
-        w.values(column->data(), count, width);
+        w.values(column->data(), width, count);
         w.align(4);
     }
     const quint64 dataSize = quint64(m_data.size());
