@@ -192,6 +192,12 @@ qsizetype StringLookup::lowerBound(quint64 key) const
 
 qsizetype StringLookup::rowAtOrBefore(quint64 key) const
 {
+    // With distinct keys the text at key - 1, when there is one, is the one
+    // just before the lower bound of `key`, so two mask probes say the same.
+    if (m_strings.hasStartMasks()) {
+        const qsizetype row = m_strings.rowOf(key);
+        return row >= 0 || key == 0 ? row : m_strings.rowOf(key - 1);
+    }
     return atOrBeforeBound(m_strings, lowerBound(key), key);
 }
 
@@ -202,6 +208,8 @@ QString StringLookup::atOrBefore(quint64 key) const
 
 QString StringLookup::exactly(quint64 key) const
 {
+    if (m_strings.hasStartMasks())
+        return textOfRow(m_strings, m_strings.rowOf(key));
     const qsizetype i = lowerBound(key);
     return i < m_strings.size() && m_strings.key(i) == key ? m_strings.text(i) : QString();
 }

@@ -29,6 +29,9 @@ public:
     StringList(std::initializer_list<std::pair<quint64, QString>> entries) : StringList(StringEntries(entries)) {}
 
     qsizetype size() const { return m_keys.size(); }
+    // Whether rowOf answers from start masks rather than a search: a table
+    // read from a file, whose keys are then distinct.
+    bool hasStartMasks() const { return !m_startMasks.isEmpty(); }
     bool isEmpty() const { return m_keys.isEmpty(); }
     // The keys, ascending.
     const QList<quint64>& keys() const { return m_keys; }
@@ -99,9 +102,9 @@ QString lookupString(const StringList& strings, quint64 key);
 QString lookupStringAtOrBefore(const StringList& strings, quint64 key);
 
 // A string table for many look-ups, as the decoders make them (a name per
-// instance, a text per shape). The search starts from the last result: names
-// are mostly stored in the order their rows were made, so a look-up then
-// takes a probe or two.
+// instance, a text per shape). A table with start masks answers from them;
+// any other is searched from the last result: names are mostly stored in the
+// order their rows were made, so a look-up then takes a probe or two.
 class StringLookup {
 public:
     StringLookup() = default;

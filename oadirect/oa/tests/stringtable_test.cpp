@@ -178,28 +178,65 @@ TEST(StringTable, UndecodableBytesAreKept)
     }
 }
 
-// The decoders' look-up starts from its last result: whatever order the keys
-// come in, it finds what the plain search finds.
-TEST(StringTable, LookupFromTheLastResultFindsWhatTheSearchFinds)
+// The decoders' look-up answers from start masks, or searches from its last
+// result: whatever the table and whatever order the keys come in, it finds
+// the row holding the text at the key, else at the key before, as a plain
+// scan of the keys does, and the texts the plain searches find.
+TEST(StringTable, LookupFindsWhatTheSearchFinds)
 {
-    oa::StringEntries entries;
+    oa::StringEntries spaced;
     for (quint64 i = 0; i < 300; ++i)
-        entries.append({3 * i + 1, QString::number(i)});
-    const Strings strings(entries);
-    QList<quint64> ascending;
-    for (quint64 k = 0; k <= 905; ++k)
-        ascending.append(k);
-    QList<quint64> descending(ascending.crbegin(), ascending.crend());
-    QList<quint64> jumps;
-    for (quint64 k = 0; k <= 905; ++k)
-        jumps.append((k * 389) % 906); // every key, far apart
-    const QList<quint64> edges{0, 906, 1, 899, 898, 2, 1u << 31, 450, 451, 452, 0};
-    for (const QList<quint64>& keys : {ascending, descending, jumps, edges}) {
-        const oa::StringLookup lookup(strings);
-        for (quint64 key : keys)
-            ASSERT_EQ(lookup.atOrBefore(key), oa::lookupStringAtOrBefore(strings, key)) << key;
+        spaced.append({3 * i + 1, QString::number(i)});
+    QByteArray adjacent; // one-byte texts: both the key and the key before start texts
+    for (int i = 0; i < 150; ++i)
+        adjacent += QByteArray("a\0bc\0\0\0", 7);
+    QByteArray words; // texts across the 64-byte blocks of the masks, a text at the very start
+    for (int i = 0; i < 60; ++i)
+        words += "w" + QByteArray::number(i * 7919) + QByteArray(i % 3, '\0') + '\0';
+    const QByteArray unterminated = words + "last";
+    const struct {
+        const char* name;
+        Strings strings;
+    } tables[] = {
+        {"made of spaced texts", Strings(spaced)},
+        {"made of one text at key 0", Strings{{0, "only"}}},
+        {"empty", Strings()},
+        {"read: one-byte texts", Strings(adjacent, 0, adjacent.size())},
+        {"read: texts across blocks", Strings(words, 0, words.size())},
+        {"read: a last text without terminator", Strings(unterminated, 0, unterminated.size())},
+        {"read: starting inside its bytes", Strings(words, 5, words.size() - 5)},
+    };
+    for (const auto& table : tables) {
+        const Strings& strings = table.strings;
+        const auto plainRow = [&](quint64 key) {
+            const QList<quint64>& keys = strings.keys();
+            for (qsizetype row = 0; row < keys.size(); ++row)
+                if (keys[row] == key)
+                    return row;
+            for (qsizetype row = 0; key != 0 && row < keys.size(); ++row)
+                if (keys[row] == key - 1)
+                    return row;
+            return qsizetype(-1);
+        };
+        const quint64 past = (strings.isEmpty() ? 0 : strings.keys().last()) + 70;
+        QList<quint64> ascending;
+        for (quint64 k = 0; k <= past; ++k)
+            ascending.append(k);
+        QList<quint64> descending(ascending.crbegin(), ascending.crend());
+        QList<quint64> jumps;
+        for (quint64 k = 0; k <= past; ++k)
+            jumps.append((k * 389) % (past + 1)); // every key, far apart
+        const QList<quint64> edges{0, past, 1, past - 7, 2, 1u << 31, quint64(1) << 32, ~quint64(0), past / 2, 0};
+        for (const QList<quint64>& keys : {ascending, descending, jumps, edges}) {
+            const oa::StringLookup lookup(strings);
+            for (quint64 key : keys) {
+                ASSERT_EQ(lookup.rowAtOrBefore(key), plainRow(key)) << table.name << " key " << key;
+                ASSERT_EQ(lookup.atOrBefore(key), oa::lookupStringAtOrBefore(strings, key))
+                    << table.name << " key " << key;
+                ASSERT_EQ(lookup.exactly(key), oa::lookupString(strings, key)) << table.name << " key " << key;
+            }
+        }
     }
-    EXPECT_EQ(oa::StringLookup(Strings()).atOrBefore(5), QString());
 }
 
 } // namespace
