@@ -1,5 +1,6 @@
 #include "oashapelist.h"
 
+#include "oaerror.h"
 #include "oahugepages.h"
 #include "oatypecodes.h"
 
@@ -153,6 +154,8 @@ void ShapeList::clear()
 
 ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
 {
+    if (record.points.size() > m_maxPoints - m_points.size())
+        throw OaError(QStringLiteral("shape %1 takes its list past %2 points").arg(record.index).arg(m_maxPoints));
     ShapeListRow& row = m_rows.emplace_back();
     row.bbox = record.bbox;
     row.index = record.index;
@@ -163,7 +166,7 @@ ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
     row.pointSource = record.pointSource;
     row.flags = (record.hasLpp ? ShapeListRow::kHasLpp : 0)
         | (record.reservedPurpose ? ShapeListRow::kReservedPurpose : 0);
-    row.firstPoint = m_points.size();
+    row.firstPoint = quint32(m_points.size());
     const ObjPoint* const room = m_points.constData();
     m_points.append(record.points);
     if (m_points.constData() != room)

@@ -12,6 +12,7 @@
 #include <QList>
 
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace oa {
@@ -96,7 +97,9 @@ struct ShapeListText {
 // A row of a ShapeList: a shape's common fields, where its points start in
 // the buffer (they end where the next row's start) and which side table
 // entries hold its attributes and details (-1 for none; the details are an
-// entry of the text table when kTextDetails is set).
+// entry of the text table when kTextDetails is set). The points' start takes
+// 32 bits, which keeps a row at 44 bytes rather than 48: a list holds at most
+// ShapeList::kMaxPoints points.
 struct ShapeListRow {
     ObjBox bbox;
     qint32 index = -1;
@@ -108,7 +111,7 @@ struct ShapeListRow {
     quint8 flags = 0; // kHasLpp, kReservedPurpose, kTextDetails
     qint32 attributes = -1;
     qint32 details = -1;
-    qsizetype firstPoint = 0;
+    quint32 firstPoint = 0;
 
     static constexpr quint8 kHasLpp = 1;
     static constexpr quint8 kReservedPurpose = 2;
@@ -185,6 +188,13 @@ private:
 
 class ShapeList {
 public:
+    // The most points a row's start can reach.
+    static constexpr qsizetype kMaxPoints = qsizetype(std::numeric_limits<quint32>::max());
+
+    // A list of at most `maxPoints` points (at most kMaxPoints); appending a
+    // shape past them throws an OaError.
+    explicit ShapeList(qsizetype maxPoints = kMaxPoints) : m_maxPoints(qMin(maxPoints, kMaxPoints)) {}
+
     class const_iterator {
     public:
         using iterator_category = std::input_iterator_tag;
@@ -210,8 +220,8 @@ public:
     ShapeView at(qsizetype i) const
     {
         const std::size_t row = std::size_t(i);
-        const qsizetype pointsEnd = row + 1 < m_rows.size() ? m_rows[row + 1].firstPoint : m_points.size();
-        return {this, &m_rows[row], pointsEnd - m_rows[row].firstPoint};
+        const qsizetype pointsEnd = row + 1 < m_rows.size() ? qsizetype(m_rows[row + 1].firstPoint) : m_points.size();
+        return {this, &m_rows[row], pointsEnd - qsizetype(m_rows[row].firstPoint)};
     }
     ShapeView operator[](qsizetype i) const { return at(i); }
     const_iterator begin() const { return {this, 0}; }
@@ -233,7 +243,8 @@ public:
 
     // A shape: its fields become a row, its points are copied to the buffer
     // and its attributes and details to the side tables when they are not
-    // the defaults.
+    // the defaults. A shape whose points would take the list past its most
+    // points throws an OaError and leaves the list as it was.
     void append(const ShapeRecord& record);
     // The same, taking the record's details instead of copying them; its
     // points are copied, so that a caller filling one record row after row
@@ -252,6 +263,7 @@ private:
     // its code; any other, with its string, to the details table.
     void appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow);
 
+    qsizetype m_maxPoints;
     std::vector<ShapeListRow, HugePageAllocator<ShapeListRow>> m_rows;
     // A QList grows in place where it can (its items move as bytes), where a
     // vector would copy every point to a new block each time it grows.

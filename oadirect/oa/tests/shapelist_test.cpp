@@ -4,6 +4,8 @@
 
 #include "oashapelist.h"
 
+#include "oaerror.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,6 +186,31 @@ TEST(ShapeList, TextsNamingAStringTableRowReadBackItsText)
         EXPECT_EQ(view.origin(), ObjPoint({qint32(c.row), -3})) << c.what;
         EXPECT_EQ(view.height(), 7) << c.what;
     }
+}
+
+// A row keeps where its points start in 32 bits, so a list holds a bounded
+// number of points: a shape that would take it past them, moved in or copied,
+// is refused with an error and leaves the list as it was, while shapes that
+// fill it exactly, or add no points, still go in.
+TEST(ShapeList, AShapePastTheMostPointsIsRefusedAndLeavesTheList)
+{
+    oa::ShapeList list(5);
+    list.append(shape(0, 7, {{0, 0}, {5, 0}, {5, 5}}));
+    list.append(shape(1, 4, {{0, 0}, {9, 9}}));
+    EXPECT_THROW(list.append(shape(2, 4, {{1, 1}})), oa::OaError);
+    ShapeRecord moved = shape(3, 4, {{2, 2}});
+    EXPECT_THROW(list.append(std::move(moved)), oa::OaError);
+    list.append(shape(4, 8));
+
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.pointCount(), 5);
+    const qint32 indices[] = {0, 1, 4};
+    const qsizetype pointCounts[] = {3, 2, 0};
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list.at(i).index(), indices[i]) << i;
+        EXPECT_EQ(list.at(i).points().size(), pointCounts[i]) << i;
+    }
+    EXPECT_EQ(list.at(1).points().last(), ObjPoint({9, 9}));
 }
 
 } // namespace
