@@ -5,7 +5,10 @@
 // huge page's boundary, with huge pages asked for behind it: filling it then
 // costs one fault per 2 MB, where small pages cost one per 4 KB and the
 // fault of a huge page costs what some forty small ones do. Smaller buffers
-// come from the heap as usual.
+// come from the heap as usual. The price is memory: a buffer takes a block
+// a huge page longer than its whole huge pages, and its last huge page is
+// resident in full once written, so a list just over the threshold keeps up
+// to four times its size resident.
 
 #include "oahugepages.h"
 
@@ -21,6 +24,9 @@ constexpr std::size_t kHugePageListBytes = std::size_t(512) << 10;
 
 template <typename T>
 class HugePageAllocator {
+    // Both ways take their blocks from plain operator new.
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "a type aligned past what operator new gives");
+
 public:
     using value_type = T;
 

@@ -208,7 +208,6 @@ void OaShapeDecoder::buildLppTable(const QList<FileTocEntry>& toc, const QHash<q
         }
         if (j < headers.size())
             entry.layerHeader = qint32(headers[j]);
-        entry.valid = true;
     }
     lppHeaders.reserve(n);
     for (quint32 j = 0; j < n; ++j) {

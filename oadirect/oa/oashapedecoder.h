@@ -56,7 +56,6 @@ public:
         quint32 purpose = 0;
         quint32 rawPurpose = 0; // the stored purpose reference
         qint32 layerHeader = -1;
-        bool valid = false;
         bool reservedPurpose = false;
     };
 
