@@ -20,9 +20,10 @@ namespace {
 
 constexpr quint32 kEndMarker = 0x01234567u;
 constexpr qint64 kBlockBoxAt = 388;
-// Room reserved for an image up front: the fixed sections, and about what an
-// average shape takes beside its packed points.
-constexpr qint64 kFrameBytes = 16384;
+// Room reserved for an image up front: its fixed sections (the room the box
+// gatherer keeps around its coordinates), and about what an average shape
+// takes beside its packed points.
+constexpr qint64 kFrameBytes = CompactBoxes::kImageFrameBytes;
 constexpr qint64 kShapeBytes = 64;
 
 // The design's bounding box, grown by every contribution.
