@@ -49,7 +49,7 @@ void OaTableDecoder::decodeNameNumberTable(const FileTocEntry& entry, QList<Tech
         return;
     const QList<quint32> numbers = readRefs(table, 768);
     const QList<quint32> names = readRefs(table, 769);
-    list.reserve(list.size() + table.rows);
+    list.reserve(list.size() + qMin<qsizetype>(table.rows, names.size()));
     for (quint32 i : liveRows(table)) {
         if (i >= quint32(names.size()))
             break;
@@ -69,7 +69,7 @@ void OaTableDecoder::decodeStringNameRows(const FileTocEntry& entry, quint32 tab
         return;
     const QList<quint32> refs = useStringRef ? readStringRefs(table, member) : readRefs(table, member);
     QList<TechNameRecord> names;
-    names.reserve(table.rows);
+    names.reserve(qMin<qsizetype>(table.rows, refs.size()));
     for (quint32 i : liveRows(table)) {
         if (i >= quint32(refs.size()))
             break;

@@ -49,8 +49,10 @@ void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
 
     lists.techStdViaDefs.clear(); // a later ViaDef table replaces an earlier one
     QList<TechNameRecord> viaDefNames;
-    viaDefNames.reserve(table.rows);
-    lists.techStdViaDefs.reserve(table.rows);
+    // For the rows the names column holds, which was read within the data.
+    const qsizetype named = qMin<qsizetype>(table.rows, names.size());
+    viaDefNames.reserve(named);
+    lists.techStdViaDefs.reserve(named);
     for (quint32 i : liveRows(table)) {
         if (i >= quint32(names.size()))
             break;
