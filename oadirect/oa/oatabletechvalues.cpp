@@ -6,6 +6,7 @@
 // scanning for index-table headers and keeping the most plausible candidate.
 
 #include "oaidmap.h"
+#include "oaindexcolumns.h"
 #include "oatabledecoder.h"
 #include "oatextviewmap.h"
 
@@ -263,14 +264,6 @@ bool OaTableDecoder::scanPiIndexColumn(qint64 start, qint64 end, QList<quint32>&
     if (window < 0)
         return false;
     const char* data = reader.bytes.constData();
-    auto entryAt = [&](qint64 at, quint32 width) -> quint32 {
-        switch (width) {
-        case 1: return quint8(data[at]);
-        case 2: return qFromLittleEndian<quint16>(data + at);
-        case 4: return qFromLittleEndian<quint32>(data + at);
-        default: return 0;
-        }
-    };
     qint64 best = -1;
     quint32 bestWidth = 0;
     qint64 bestCount = 0;
@@ -307,7 +300,7 @@ bool OaTableDecoder::scanPiIndexColumn(qint64 start, qint64 end, QList<quint32>&
     const qint64 stride = bestWidth == 3 ? 4 : bestWidth;
     out.reserve(bestCount);
     for (qint64 j = 0; j < bestCount; ++j)
-        out.append(entryAt(start + best + 8 + j * stride, bestWidth) - 1);
+        out.append(indexEntryAt(reader, start + best + 8 + j * stride, bestWidth) - 1); // width 1, 2 or 4: only they score
     return true;
 }
 
