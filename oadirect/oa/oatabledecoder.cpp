@@ -215,21 +215,13 @@ bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable
     out.rows = quint32(rows);
     // Tables opened again (the instance tables, once per instance-terminal
     // table) keep the flags read the first time for the same rows.
-    if (parsed.flagsRows == 0) {
-        parsed.flags = m_tables.readFlagsColumn(out.start, out.end, parsed.toc, out.rows);
-        parsed.flagsRows = out.rows;
+    auto flags = std::find_if(parsed.flags.begin(), parsed.flags.end(),
+        [&](const auto& read) { return read.first == out.rows; });
+    if (flags == parsed.flags.end()) {
+        parsed.flags.emplace_front(out.rows, m_tables.readFlagsColumn(out.start, out.end, parsed.toc, out.rows));
+        flags = parsed.flags.begin();
     }
-    if (parsed.flagsRows == out.rows) {
-        out.m_flags = &parsed.flags;
-        return true;
-    }
-    auto other = std::find_if(parsed.otherFlags.begin(), parsed.otherFlags.end(),
-        [&](const auto& flags) { return flags.first == out.rows; });
-    if (other == parsed.otherFlags.end()) {
-        parsed.otherFlags.emplace_front(out.rows, m_tables.readFlagsColumn(out.start, out.end, parsed.toc, out.rows));
-        other = parsed.otherFlags.begin();
-    }
-    out.m_flags = &other->second;
+    out.m_flags = &flags->second;
     return true;
 }
 

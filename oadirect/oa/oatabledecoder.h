@@ -274,11 +274,9 @@ private:
     struct ParsedToc {
         bool found = false;
         NestedToc toc;
-        quint32 flagsRows = 0; // the rows `flags` was read for; 0 while unread
-        QList<quint16> flags;
-        // The flags for other rows the table was opened with, by those rows:
-        // opened tables refer to their flags, which stay where they are.
-        std::forward_list<std::pair<quint32, QList<quint16>>> otherFlags;
+        // The flags for each row count the table was opened with, by those
+        // rows: opened tables refer to their flags, which stay where they are.
+        std::forward_list<std::pair<quint32, QList<quint16>>> flags;
     };
     // The table of contents of the table at [start, end), parsed on first use.
     ParsedToc& parsedToc(qint64 start, qint64 end) const;
