@@ -55,8 +55,9 @@ TEST(IdMap, ReservingRoomKeepsTheKeysHeld)
 }
 
 // Wide keys as the value readers use them, the bits of doubles: many differ
-// only in their high half, which must keep them apart; a key met twice (0.0
-// and 0 << 40) keeps its first value.
+// only in their high half, so the map must keep each key whole (cut to its
+// low word they would be one key); a key met twice (0.0 and 0 << 40) keeps
+// its first value.
 TEST(IdMap, WideKeysDifferingOnlyInTheirHighHalfStayApart)
 {
     oa::IdMapOf<quint64> map;
