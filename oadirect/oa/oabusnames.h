@@ -37,9 +37,15 @@ public:
     // Inline for the plain slots that most names are: every instance asks.
     std::optional<QString> nonPlainName(quint32 slot, quint32 entry, const StringList& strings) const
     {
-        if (slot >= quint32(m_kinds.size()) || NameKind(quint8(m_kinds[slot])) == NameKind::Plain)
+        if (isPlain(slot))
             return std::nullopt;
         return otherKindName(NameKind(quint8(m_kinds[slot])), entry, strings);
+    }
+
+    // Whether the caller names `slot` from its entry: a plain slot or one without a kind.
+    bool isPlain(quint32 slot) const
+    {
+        return slot >= quint32(m_kinds.size()) || NameKind(quint8(m_kinds[slot])) == NameKind::Plain;
     }
 
 private:

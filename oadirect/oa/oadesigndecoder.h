@@ -9,6 +9,7 @@
 #include "bytereader.h"
 #include "oabusnames.h"
 #include "oadesignrecords.h"
+#include "oaidmap.h"
 #include "oaindexcolumns.h"
 #include "oainstancelist.h"
 #include "oanestedtable.h"
@@ -18,6 +19,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+
+#include <optional>
 
 namespace oa {
 
@@ -74,11 +77,6 @@ public:
     void decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header);
     QString resolveMasterPathForHeader(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
         quint32 headerIndex) const;
-    bool readInstStatus(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, bool& implicit,
-        bool& inBlock, bool& excluded) const;
-    bool readRefOrient(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8& out) const;
-    bool readInstSubType(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8& out) const;
-    bool readInstDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, bool& out) const;
 
     // Instance arrays and vector instances.
     quint32 readInstSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row) const;
@@ -129,7 +127,13 @@ private:
     qint64 headerBase(const NestedToc& headerToc, qint64 headerStart) const;
     QString masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
         quint32 row) const;
-    void nameInstance(quint32 ref, qint64 row, InstanceRow& out, QString& ownName) const;
+    bool nameInstance(quint32 ref, qint64 row, InstanceRow& out) const;
+    QString busInstanceName(quint32 ref) const;
+    void addInstanceDetails(InstanceRow& row, quint32 nameRef, const NestedToc& toc, qint64 tableStart,
+        qint64 tableEnd, qint64 r);
+    quint32 headerFromBytes(std::optional<QList<quint32>>& bytes, qint64 column, qint64 columnEnd, qint64 row) const;
+    quint32 masterOfHeader(IdMapOf<quint32>& masters, const NestedToc& headerToc, qint64 headerStart,
+        qint64 headerEnd, quint32 headerId);
     qint64 subTableRow(const NestedToc& toc, qint64 tableStart, qint64 row) const;
     bool readVectorSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint64 member,
         quint32* values, int count) const;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 namespace oa {
@@ -51,6 +52,20 @@ constexpr qint64 kMinNameColumnBytes = 12;
 // A header without a master, in the map of the masters the headers name.
 constexpr quint32 kNoMaster = 0xFFFFFFFEu;
 
+// The masters of the headers looked up last, by the low bits of the header
+// id: a header id is never 0, so a fresh entry matches none.
+class RecentMasters {
+public:
+    struct Entry {
+        quint32 header = 0;
+        quint32 master = kNoMaster;
+    };
+    Entry& at(quint32 header) { return m_entries[header % std::size(m_entries)]; }
+
+private:
+    Entry m_entries[16];
+};
+
 // "lib/cell/view" into its three names: a library name may hold a slash,
 // a view name takes whatever follows the second one. Empty for no master.
 QStringList splitMaster(const QString& master)
@@ -91,67 +106,26 @@ namespace {
 
 class FlagsColumn {
 public:
-    FlagsColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd) : m_end(tableEnd)
+    FlagsColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd)
     {
         const qint64 offset = OaDesignDecoder::tocColumnOffset(toc, kFlagsWord);
         m_first = offset < 0 ? -1 : tableStart + offset + kFlagsColumnHeader;
+        m_rows = m_first < 0 || tableEnd < m_first ? 0 : (tableEnd - m_first) / kFlagsWordSize;
     }
-    bool read(const ByteReader& reader, qint64 row, quint16& word) const
+    // How many rows, from the first, have their word within the table.
+    qint64 rows() const { return m_rows; }
+    // The word of `row`, 0 <= row < rows().
+    quint16 word(const ByteReader& reader, qint64 row) const
     {
-        if (m_first < 0)
-            return false;
-        const qint64 at = m_first + kFlagsWordSize * row;
-        if (at + kFlagsWordSize > m_end)
-            return false;
-        word = reader.peekLeU2(at);
-        return true;
+        return reader.peekLeU2(m_first + kFlagsWordSize * row);
     }
 
 private:
     qint64 m_first;
-    qint64 m_end;
+    qint64 m_rows;
 };
 
 } // namespace
-
-static bool readFlagsWord(const ByteReader& reader, const NestedToc& toc, qint64 tableStart, qint64 tableEnd,
-    qint64 row, quint16& word)
-{
-    return FlagsColumn(toc, tableStart, tableEnd).read(reader, row, word);
-}
-
-bool OaDesignDecoder::readRefOrient(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    quint8& out) const
-{
-    out = 0;
-    quint16 word = 0;
-    if (!readFlagsWord(reader, toc, tableStart, tableEnd, row, word))
-        return false;
-    out = quint8((word >> 4) & 15);
-    return true;
-}
-
-bool OaDesignDecoder::readInstSubType(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    quint8& out) const
-{
-    out = 1;
-    quint16 word = 0;
-    if (!readFlagsWord(reader, toc, tableStart, tableEnd, row, word))
-        return false;
-    out = quint8(word & 3);
-    return true;
-}
-
-bool OaDesignDecoder::readInstDeleted(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    bool& out) const
-{
-    out = false;
-    quint16 word = 0;
-    if (!readFlagsWord(reader, toc, tableStart, tableEnd, row, word))
-        return false;
-    out = word & 0x8000;
-    return true;
-}
 
 // The status words as the row-by-row reading finds them: member 1024 read
 // over its column.
@@ -163,20 +137,6 @@ const QList<quint32>* OaDesignDecoder::statusColumn(const NestedToc& toc, qint64
     const qint64 column = tableStart + offset;
     return cachedColumn(ColumnReading::IndexMem, column,
         qMin(tableEnd, endAfter(column, tocColumnSize(toc, kStatus, 64))));
-}
-
-bool OaDesignDecoder::readInstStatus(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    bool& implicit, bool& inBlock, bool& excluded) const
-{
-    InstStatus status;
-    const QList<quint32>* words = row < 0 ? nullptr : statusColumn(toc, tableStart, tableEnd);
-    const bool known = words && row < words->size();
-    if (known)
-        status.set((*words)[row] & 0xFFFF);
-    implicit = status.implicit;
-    inBlock = status.inBlock;
-    excluded = status.excluded;
-    return known;
 }
 
 qint64 OaDesignDecoder::headerBase(const NestedToc& headerToc, qint64 headerStart) const
@@ -283,33 +243,86 @@ QString OaDesignDecoder::masterFromNameColumns(const NestedToc& headerToc, qint6
 
 // A row's name as the instance list keeps it: its name reference resolved
 // as lookupLocalNameRef resolves it, to the row of the string table that
-// holds the name; a bus name is the row's own text. Without a name a row is
-// named after its row.
-void OaDesignDecoder::nameInstance(quint32 ref, qint64 row, InstanceRow& out, QString& ownName) const
+// holds the name. Without a name a row is named after its row. False for a
+// bus or bus-bit slot, whose name is the row's own text (busInstanceName).
+inline bool OaDesignDecoder::nameInstance(quint32 ref, qint64 row, InstanceRow& out) const
 {
     out.nameKind = InstanceNameKind::Automatic;
     out.name = quint32(row);
     if (ref == 0 || ref == 0xFFFFFFFFu)
-        return;
+        return true;
     if (ref & 1) {
         out.name = ref >> 1;
-        return;
+        return true;
     }
     const quint32 slot = ref >> 1;
     if (slot >= quint32(nameTable.size()) || nameTable[slot] == 0)
-        return;
-    if (const std::optional<QString> name = nameKinds.nonPlainName(slot, nameTable[slot], stringList)) {
-        if (!name->isEmpty()) {
-            out.nameKind = InstanceNameKind::Own;
-            ownName = *name;
-        }
-        return;
-    }
+        return true;
+    if (!nameKinds.isPlain(slot))
+        return false;
     const qsizetype stored = strings.rowAtOrBefore((nameTable[slot] - 1) >> 1);
     if (stored >= 0 && stringList.hasText(stored)) {
         out.nameKind = InstanceNameKind::Stored;
         out.name = quint32(stored);
     }
+    return true;
+}
+
+// The name a bus or bus-bit slot gives the row of name reference `ref`;
+// empty for any other reference.
+QString OaDesignDecoder::busInstanceName(quint32 ref) const
+{
+    if (ref == 0 || ref == 0xFFFFFFFFu || (ref & 1))
+        return QString();
+    const quint32 slot = ref >> 1;
+    if (slot >= quint32(nameTable.size()) || nameTable[slot] == 0)
+        return QString();
+    return nameKinds.nonPlainName(slot, nameTable[slot], stringList).value_or(QString());
+}
+
+// The details of a row that has any: its own name (a bus or bus-bit slot's)
+// and the attributes of an array or vector instance. A scalar instance whose
+// bus slot names nothing keeps its automatic name and has none.
+void OaDesignDecoder::addInstanceDetails(InstanceRow& row, quint32 nameRef, const NestedToc& toc, qint64 tableStart,
+    qint64 tableEnd, qint64 r)
+{
+    InstanceDetails details;
+    details.name = busInstanceName(nameRef);
+    if (!details.name.isEmpty())
+        row.nameKind = InstanceNameKind::Own;
+    else if (row.subType == 1)
+        return;
+    switch (row.subType) {
+    case 0: decodeArrayInstAttrs(details, toc, tableStart, tableEnd, r); break;
+    case 2: decodeVectorInstAttrs(details, toc, tableStart, tableEnd, r); break;
+    case 3: decodeVectorInstBitAttrs(details, toc, tableStart, tableEnd, r); break;
+    default: break;
+    }
+    instances.setDetails(row, std::move(details));
+}
+
+// The header id a row without a header reference names: its byte in the
+// header column (read as bytes on first use), else the first header.
+quint32 OaDesignDecoder::headerFromBytes(std::optional<QList<quint32>>& bytes, qint64 column, qint64 columnEnd,
+    qint64 row) const
+{
+    if (!bytes)
+        readU1MemTbl(column, columnEnd, bytes.emplace());
+    return row < bytes->size() && (*bytes)[row] != 0 ? (*bytes)[row] : 1;
+}
+
+// The row of the list's masters that header `headerId` names, kNoMaster for
+// none; each header is resolved once and kept in `masters`.
+quint32 OaDesignDecoder::masterOfHeader(IdMap& masters, const NestedToc& headerToc, qint64 headerStart,
+    qint64 headerEnd, quint32 headerId)
+{
+    quint32 found = masters.find(headerId);
+    if (found == IdMap::kAbsent) {
+        const QStringList names = splitMaster(resolveMasterPathForHeader(headerToc, headerStart, headerEnd, headerId));
+        found = names.isEmpty() ? kNoMaster : instances.addMaster({names[0], names[1], names[2]});
+        masters.insert(headerId, found);
+    }
+    return found;
 }
 
 void OaDesignDecoder::debugTableListing(const NestedToc& instToc, const NestedToc& headerToc) const
@@ -382,17 +395,9 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     // The columns are read in place: each entry is read once.
     IndexColumn headerRefs;
     findInstIndexTbl(headerColumn, headerColumnEnd, headerRefs);
-    // The header id (1-based) a row names: from its header reference (a
-    // 0-based row), else from the column read as bytes (read only then), else
-    // the first header.
+    // A row without a header reference names its header in the column read
+    // as bytes, read only then.
     std::optional<QList<quint32>> headerBytes;
-    auto rowHeaderId = [&](qint64 row) -> quint32 {
-        if (row < headerRefs.size() && headerRefs[row] != 0xFFFFFFFFu)
-            return headerRefs[row] + 1;
-        if (!headerBytes)
-            readU1MemTbl(headerColumn, headerColumnEnd, headerBytes.emplace());
-        return row < headerBytes->size() && (*headerBytes)[row] != 0 ? (*headerBytes)[row] : 1;
-    };
     IndexColumn nameRefs;
     if (const qint64 offset = tocColumnOffset(toc, kNameRefs); offset >= 0)
         findInstIndexTbl(instStart + offset,
@@ -406,27 +411,28 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
                 endAfter(instStart + offset, tocColumnSize(toc, kStatus, quint64(kU2Size * n + kColumnSlack)))),
             statusWords);
 
-    const qint64 originLimit = qMin(instEnd, firstOrigin + kOriginSize * n);
     const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
     IdMap masters(8); // header -> row of the list's masters, kNoMaster for none
-    // Rows of one master mostly follow each other: the last one is tried first.
-    qint64 master = -1;
-    quint32 masterHeader = 0;
+    // Placements mostly take turns between a few masters: the masters of the
+    // last headers are kept by the header's low bits and tried first.
+    RecentMasters recent;
     // Rows beyond the status list read the status column row by row (found once here).
     const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, instStart, instEnd) : nullptr;
     const FlagsColumn flagsColumn(toc, instStart, instEnd);
+    const qint64 flaggedRows = flagsColumn.rows();
+    const qint64 headedRows = headerRefs.size();
+    const qint64 namedRows = nameRefs.size();
     instances.setStrings(stringList);
     instances.reserve(n);
 
     for (qint64 r = 0; r < n; ++r) {
         bool statusKnown = false;
         const InstStatus status = rowStatus(statusWords, fallbackStatus, r, statusKnown);
-        quint16 flags = 0;
-        const bool hasFlags = flagsColumn.read(reader, r, flags);
+        const bool hasFlags = r < flaggedRows;
+        const quint16 flags = hasFlags ? flagsColumn.word(reader, r) : 0;
         const quint8 subType = hasFlags ? quint8(flags & 3) : 1;
-        const quint8 orientation = hasFlags ? quint8((flags >> 4) & 15) : 0;
-        const bool deleted = hasFlags && (flags & 0x8000);
-        if (debugRows)
+        const bool deleted = flags & 0x8000;
+        if (Q_UNLIKELY(debugRows))
             std::fprintf(stderr, "row %2u status=0x%04x flags=0x%04x nameRef=%u hdrIdx=%u implicit=%d inBlock=%d\n",
                 unsigned(r), r < statusWords.size() ? unsigned(statusWords[r] & 0xFFFF) : 0u, unsigned(flags),
                 r < nameRefs.size() ? unsigned(nameRefs[r]) : 0u, r < headerRefs.size() ? unsigned(headerRefs[r]) : 0u,
@@ -435,43 +441,33 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         // Vector and vector-bit rows are kept whatever their block bit says.
         if (status.implicit || status.excluded || deleted || (statusKnown && !status.inBlock && subType <= 1))
             continue;
-        const quint32 headerId = rowHeaderId(r);
-        if (master < 0 || headerId != masterHeader) {
-            quint32 found = masters.find(headerId);
-            if (found == IdMap::kAbsent) {
-                const QStringList names =
-                    splitMaster(resolveMasterPathForHeader(headerToc, headerStart, headerEnd, headerId));
-                found = names.isEmpty() ? kNoMaster : instances.addMaster({names[0], names[1], names[2]});
-                masters.insert(headerId, found);
-            }
-            master = found == kNoMaster ? -1 : qint64(found);
-            masterHeader = headerId;
-        }
-        if (master < 0)
+        // The header id (1-based) a row names: from its header reference (a
+        // 0-based row), else from the header bytes, else the first header.
+        const quint32 headerRef = r < headedRows ? headerRefs[r] : 0xFFFFFFFFu;
+        const quint32 headerId = headerRef != 0xFFFFFFFFu
+            ? headerRef + 1
+            : headerFromBytes(headerBytes, headerColumn, headerColumnEnd, r);
+        RecentMasters::Entry& known = recent.at(headerId);
+        if (known.header != headerId)
+            known = {headerId, masterOfHeader(masters, headerToc, headerStart, headerEnd, headerId)};
+        const quint32 master = known.master;
+        if (master == kNoMaster)
             continue;
         InstanceRow& row = instances.appendRow();
         row.row = qint32(r);
-        row.orientation = orientation;
+        row.orientation = quint8((flags >> 4) & 15);
         row.subType = subType;
-        row.master = quint32(master);
+        row.master = master;
         row.headerIndex = qint32(headerId);
-        QString ownName;
-        nameInstance(r < nameRefs.size() ? nameRefs[r] : 0, r, row, ownName);
+        // The row count is bounded by the origin column above: every row's
+        // origin lies in the table and the data.
         const qint64 origin = firstOrigin + kOriginSize * r;
-        if (origin + kOriginSize <= originLimit && reader.has(origin, kOriginSize))
-            row.origin = {qint32(reader.peekLeU4(origin)), qint32(reader.peekLeU4(origin + 4))};
-        // Scalar instances with a name from the string table, most rows, have no details.
-        if (subType == 1 && row.nameKind != InstanceNameKind::Own)
+        row.origin = {qint32(reader.peekLeU4(origin)), qint32(reader.peekLeU4(origin + 4))};
+        const quint32 nameRef = r < namedRows ? nameRefs[r] : 0;
+        // Scalar instances named from the string table or automatically, most rows, have no details.
+        if (nameInstance(nameRef, r, row) && subType == 1)
             continue;
-        InstanceDetails details;
-        details.name = ownName;
-        switch (subType) {
-        case 0: decodeArrayInstAttrs(details, toc, instStart, instEnd, r); break;
-        case 2: decodeVectorInstAttrs(details, toc, instStart, instEnd, r); break;
-        case 3: decodeVectorInstBitAttrs(details, toc, instStart, instEnd, r); break;
-        default: break;
-        }
-        instances.setDetails(row, std::move(details));
+        addInstanceDetails(row, nameRef, toc, instStart, instEnd, r);
     }
 }
 
