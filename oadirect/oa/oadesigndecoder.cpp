@@ -31,7 +31,8 @@ const FileTocEntry* findTable(const QList<FileTocEntry>& toc, const QHash<quint6
     const FileTocEntry* preferred = nullptr;
     const FileTocEntry* fallback = nullptr;
     for (const FileTocEntry& e : toc) {
-        if (e.empty || tableTypes.value(e.dataId, 0) != type)
+        // Only an entry that could be taken is looked up.
+        if (e.empty || (e.dataId != preferredId && e.size < 64) || tableTypes.value(e.dataId, 0) != type)
             continue;
         if (e.dataId == preferredId && (!preferred || e.size > preferred->size))
             preferred = &e;
