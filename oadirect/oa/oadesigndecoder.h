@@ -75,8 +75,9 @@ public:
 
     // Instances.
     void decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header);
-    QString resolveMasterPathForHeader(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
-        quint32 headerIndex) const;
+    // The master a header row names (from 1), or nothing.
+    std::optional<InstanceMaster> resolveMasterForHeader(const NestedToc& headerToc, qint64 headerStart,
+        qint64 headerEnd, quint32 headerIndex) const;
 
     // Instance arrays and vector instances.
     quint32 readInstSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row) const;
@@ -125,8 +126,8 @@ private:
     const QList<quint32>* statusColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd) const;
     QString headerName(qint64 at, qint64 headerStart, qint64 headerEnd, quint32 headerRow) const;
     qint64 headerBase(const NestedToc& headerToc, qint64 headerStart) const;
-    QString masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
-        quint32 row) const;
+    std::optional<InstanceMaster> masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart,
+        qint64 headerEnd, quint32 row) const;
     bool nameInstance(quint32 ref, qint64 row, InstanceRow& out) const;
     QString busInstanceName(quint32 ref) const;
     void addInstanceDetails(InstanceRow& row, quint32 nameRef, const NestedToc& toc, qint64 tableStart,

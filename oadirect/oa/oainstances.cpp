@@ -80,6 +80,16 @@ QStringList splitMaster(const QString& master)
         master.section(QLatin1Char('/'), 2, 2)};
 }
 
+// The names a master keeps: as found, unless the library or cell name holds
+// a slash, where they are taken apart as the path "lib/cell/view" splits.
+InstanceMaster masterNames(const QString& lib, const QString& cell, const QString& view)
+{
+    if (!lib.contains(QLatin1Char('/')) && !cell.contains(QLatin1Char('/')))
+        return {lib, cell, view};
+    const QStringList parts = splitMaster(lib + QLatin1Char('/') + cell + QLatin1Char('/') + view);
+    return {parts[0], parts[1], parts[2]};
+}
+
 bool debugEnabled(const char* name)
 {
     return std::getenv(name) != nullptr; // only presence matters
@@ -164,14 +174,13 @@ QString OaDesignDecoder::headerName(qint64 at, qint64 headerStart, qint64 header
     return direct.isEmpty() ? lookupInternalNameRef(v) : direct;
 }
 
-QString OaDesignDecoder::resolveMasterPathForHeader(const NestedToc& headerToc, qint64 headerStart,
-    qint64 headerEnd, quint32 headerIndex) const
+std::optional<InstanceMaster> OaDesignDecoder::resolveMasterForHeader(const NestedToc& headerToc,
+    qint64 headerStart, qint64 headerEnd, quint32 headerIndex) const
 {
     if (headerIndex == 0 || headerIndex == 0xFFFFFFFFu)
-        return QString();
+        return std::nullopt;
     const quint32 row = headerIndex - 1;
-    const QString byColumns = masterFromNameColumns(headerToc, headerStart, headerEnd, row);
-    if (!byColumns.isEmpty())
+    if (std::optional<InstanceMaster> byColumns = masterFromNameColumns(headerToc, headerStart, headerEnd, row))
         return byColumns;
     const qint64 base = headerBase(headerToc, headerStart);
     auto nameAt = [&](qint64 at, QString& name) {
@@ -198,8 +207,8 @@ QString OaDesignDecoder::resolveMasterPathForHeader(const NestedToc& headerToc, 
     fromMember(kViewName, view);
     splitCombinedLcv(lib, cell, view);
     if (lib.isEmpty() || cell.isEmpty() || view.isEmpty())
-        return QString();
-    return lib + QLatin1Char('/') + cell + QLatin1Char('/') + view;
+        return std::nullopt;
+    return masterNames(lib, cell, view);
 }
 
 // The kit keeps an index table a word after the column's offset. Files our
@@ -222,8 +231,8 @@ bool OaDesignDecoder::readInstIndexTbl(qint64 at, qint64 end, QList<quint32>& ou
 // The library, cell and view columns of a header hold 1-based rows of the
 // design name table (the references these columns give, read as references,
 // are its 0-based rows). A library name may combine all three.
-QString OaDesignDecoder::masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart, qint64 headerEnd,
-    quint32 row) const
+std::optional<InstanceMaster> OaDesignDecoder::masterFromNameColumns(const NestedToc& headerToc,
+    qint64 headerStart, qint64 headerEnd, quint32 row) const
 {
     QString names[3];
     int i = 0;
@@ -232,13 +241,13 @@ QString OaDesignDecoder::masterFromNameColumns(const NestedToc& headerToc, qint6
         const QList<quint32>* list = offset < 0 ? nullptr
                                                 : cachedColumn(ColumnReading::InstIndex, headerStart + offset, headerEnd);
         if (!list || row >= quint32(list->size()))
-            return QString();
+            return std::nullopt;
         names[i++] = nameTableEntry((*list)[row]);
     }
     splitCombinedLcv(names[0], names[1], names[2]);
     if (names[0].isEmpty() || names[1].isEmpty() || names[2].isEmpty())
-        return QString();
-    return names[0] + QLatin1Char('/') + names[1] + QLatin1Char('/') + names[2];
+        return std::nullopt;
+    return masterNames(names[0], names[1], names[2]);
 }
 
 // A row's name as the instance list keeps it: its name reference resolved
@@ -318,8 +327,8 @@ quint32 OaDesignDecoder::masterOfHeader(IdMap& masters, const NestedToc& headerT
 {
     quint32 found = masters.find(headerId);
     if (found == IdMap::kAbsent) {
-        const QStringList names = splitMaster(resolveMasterPathForHeader(headerToc, headerStart, headerEnd, headerId));
-        found = names.isEmpty() ? kNoMaster : instances.addMaster({names[0], names[1], names[2]});
+        const std::optional<InstanceMaster> names = resolveMasterForHeader(headerToc, headerStart, headerEnd, headerId);
+        found = names ? instances.addMaster(*names) : kNoMaster;
         masters.insert(headerId, found);
     }
     return found;
