@@ -27,14 +27,20 @@ namespace oa {
 // The status word of an instance or via row: bit 5 in block, bit 8
 // implicit, bit 9 excluded.
 struct InstStatus {
+    static constexpr quint32 kInBlock = 0x20;
+    static constexpr quint32 kImplicit = 0x100;
+    static constexpr quint32 kExcluded = 0x200;
+    // The word of a row without one: in block, neither implicit nor excluded.
+    static constexpr quint32 kUnknown = kInBlock;
+
     bool implicit = false;
     bool inBlock = true;
     bool excluded = false;
     void set(quint32 word)
     {
-        implicit = word & 0x100;
-        inBlock = word & 0x20;
-        excluded = word & 0x200;
+        implicit = word & kImplicit;
+        inBlock = word & kInBlock;
+        excluded = word & kExcluded;
     }
 };
 

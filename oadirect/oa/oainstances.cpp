@@ -351,20 +351,15 @@ void OaDesignDecoder::debugTableListing(const NestedToc& instToc, const NestedTo
     list("ihToc", headerToc);
 }
 
-// The status of a row: from the status list, else read row by row from the
-// status column; `known` says whether either held the row.
-static InstStatus rowStatus(const IndexColumn& statusWords, const QList<quint32>* statusColumn, qint64 row,
-    bool& known)
+// The status word of a row (its low 16 bits): from the status list, else
+// read row by row from the status column, else InstStatus::kUnknown.
+static quint32 rowStatusWord(const IndexColumn& statusWords, const QList<quint32>* statusColumn, qint64 row)
 {
-    InstStatus status;
-    known = true;
     if (row < statusWords.size())
-        status.set(statusWords[row] & 0xFFFF);
-    else if (statusColumn && row < statusColumn->size())
-        status.set((*statusColumn)[row] & 0xFFFF);
-    else
-        known = false;
-    return status;
+        return statusWords[row] & 0xFFFF;
+    if (statusColumn && row < statusColumn->size())
+        return (*statusColumn)[row] & 0xFFFF;
+    return InstStatus::kUnknown;
 }
 
 void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header)
@@ -435,8 +430,7 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     instances.reserve(n);
 
     for (qint64 r = 0; r < n; ++r) {
-        bool statusKnown = false;
-        const InstStatus status = rowStatus(statusWords, fallbackStatus, r, statusKnown);
+        const quint32 status = rowStatusWord(statusWords, fallbackStatus, r);
         const bool hasFlags = r < flaggedRows;
         const quint16 flags = hasFlags ? flagsColumn.word(reader, r) : 0;
         const quint8 subType = hasFlags ? quint8(flags & 3) : 1;
@@ -445,10 +439,11 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
             std::fprintf(stderr, "row %2u status=0x%04x flags=0x%04x nameRef=%u hdrIdx=%u implicit=%d inBlock=%d\n",
                 unsigned(r), r < statusWords.size() ? unsigned(statusWords[r] & 0xFFFF) : 0u, unsigned(flags),
                 r < nameRefs.size() ? unsigned(nameRefs[r]) : 0u, r < headerRefs.size() ? unsigned(headerRefs[r]) : 0u,
-                int(status.implicit), int(status.inBlock));
+                int(bool(status & InstStatus::kImplicit)), int(bool(status & InstStatus::kInBlock)));
 
         // Vector and vector-bit rows are kept whatever their block bit says.
-        if (status.implicit || status.excluded || deleted || (statusKnown && !status.inBlock && subType <= 1))
+        if ((status & (InstStatus::kImplicit | InstStatus::kExcluded)) || deleted
+            || (!(status & InstStatus::kInBlock) && subType <= 1))
             continue;
         // The header id (1-based) a row names: from its header reference (a
         // 0-based row), else from the header bytes, else the first header.

@@ -40,6 +40,7 @@ TEST(Instances, RowsMastersAndNames)
         {0x0081, 0x0020, {-7, 8}, 2, 10},       // 4 orientation 8; odd name reference 9: I__4
         {0x0001, 0x0120, {0, 0}, 1},            // 5 implicit
         {0x0061, 0x0020, {1, 2}, 2},            // 6 mirrored, named
+        {0x0001, 0x0220, {0, 0}, 1},            // 7 excluded
     };
     f.headers.append({"lib2", "cell2", "view2"}); // a header no row uses, for its names
     f.build();
