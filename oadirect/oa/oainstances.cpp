@@ -417,8 +417,8 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
 
     const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
     IdMap masters(8); // header -> row of the list's masters, kNoMaster for none
-    // Placements mostly take turns between a few masters: the masters of the
-    // last headers are kept by the header's low bits and tried first.
+    // Rows name a few masters, in runs or in turns: the masters of the last
+    // headers are kept by the header's low bits and tried first.
     RecentMasters recent;
     // Rows beyond the status list read the status column row by row (found once here).
     const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, instStart, instEnd) : nullptr;
