@@ -134,6 +134,10 @@ private:
     qint64 headerBase(const NestedToc& headerToc, qint64 headerStart) const;
     std::optional<InstanceMaster> masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart,
         qint64 headerEnd, quint32 row) const;
+    // The row loop of decodeInstTable, apart from the table's setup so that
+    // its few values stay in registers.
+    struct InstRows;
+    void decodeInstRows(const InstRows& rows);
     bool nameInstance(quint32 ref, qint64 row, InstanceRow& out) const;
     QString busInstanceName(quint32 ref) const;
     void addInstanceDetails(InstanceRow& row, quint32 nameRef, const NestedToc& toc, qint64 tableStart,

@@ -362,6 +362,24 @@ static quint32 rowStatusWord(const IndexColumn& statusWords, const QList<quint32
     return InstStatus::kUnknown;
 }
 
+// The columns of an Inst table's rows, found once for its row loop.
+struct OaDesignDecoder::InstRows {
+    qint64 count;
+    const NestedToc& toc;
+    qint64 start;
+    qint64 end;
+    const NestedToc& headerToc;
+    qint64 headerStart;
+    qint64 headerEnd;
+    qint64 headerColumn;
+    qint64 headerColumnEnd;
+    IndexColumn headerRefs;
+    IndexColumn nameRefs;
+    IndexColumn statusWords; // 16 bits of each entry
+    const QList<quint32>* fallbackStatus;
+    qint64 firstOrigin;
+};
+
 void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header)
 {
     const qint64 instStart = toPos(inst.offset);
@@ -399,9 +417,6 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
     // The columns are read in place: each entry is read once.
     IndexColumn headerRefs;
     findInstIndexTbl(headerColumn, headerColumnEnd, headerRefs);
-    // A row without a header reference names its header in the column read
-    // as bytes, read only then.
-    std::optional<QList<quint32>> headerBytes;
     IndexColumn nameRefs;
     if (const qint64 offset = tocColumnOffset(toc, kNameRefs); offset >= 0)
         findInstIndexTbl(instStart + offset,
@@ -415,22 +430,34 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
                 endAfter(instStart + offset, tocColumnSize(toc, kStatus, quint64(kU2Size * n + kColumnSlack)))),
             statusWords);
 
+    // Rows beyond the status list read the status column row by row (found once here).
+    const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, instStart, instEnd) : nullptr;
+    instances.setStrings(stringList);
+    instances.reserve(n);
+    decodeInstRows({n, toc, instStart, instEnd, headerToc, headerStart, headerEnd, headerColumn, headerColumnEnd,
+        headerRefs, nameRefs, statusWords, fallbackStatus, firstOrigin});
+}
+
+void OaDesignDecoder::decodeInstRows(const InstRows& rows)
+{
     const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
+    // A row without a header reference names its header in the column read
+    // as bytes, read only then.
+    std::optional<QList<quint32>> headerBytes;
     IdMap masters(8); // header -> row of the list's masters, kNoMaster for none
     // Rows name a few masters, in runs or in turns: the masters of the last
     // headers are kept by the header's low bits and tried first.
     RecentMasters recent;
-    // Rows beyond the status list read the status column row by row (found once here).
-    const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, instStart, instEnd) : nullptr;
-    const FlagsColumn flagsColumn(toc, instStart, instEnd);
+    const FlagsColumn flagsColumn(rows.toc, rows.start, rows.end);
     const qint64 flaggedRows = flagsColumn.rows();
+    const IndexColumn& headerRefs = rows.headerRefs;
+    const IndexColumn& nameRefs = rows.nameRefs;
+    const IndexColumn& statusWords = rows.statusWords;
     const qint64 headedRows = headerRefs.size();
     const qint64 namedRows = nameRefs.size();
-    instances.setStrings(stringList);
-    instances.reserve(n);
 
-    for (qint64 r = 0; r < n; ++r) {
-        const quint32 status = rowStatusWord(statusWords, fallbackStatus, r);
+    for (qint64 r = 0; r < rows.count; ++r) {
+        const quint32 status = rowStatusWord(statusWords, rows.fallbackStatus, r);
         const bool hasFlags = r < flaggedRows;
         const quint16 flags = hasFlags ? flagsColumn.word(reader, r) : 0;
         const quint8 subType = hasFlags ? quint8(flags & 3) : 1;
@@ -450,10 +477,10 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         const quint32 headerRef = r < headedRows ? headerRefs[r] : 0xFFFFFFFFu;
         const quint32 headerId = headerRef != 0xFFFFFFFFu
             ? headerRef + 1
-            : headerFromBytes(headerBytes, headerColumn, headerColumnEnd, r);
+            : headerFromBytes(headerBytes, rows.headerColumn, rows.headerColumnEnd, r);
         RecentMasters::Entry& known = recent.at(headerId);
         if (known.header != headerId)
-            known = {headerId, masterOfHeader(masters, headerToc, headerStart, headerEnd, headerId)};
+            known = {headerId, masterOfHeader(masters, rows.headerToc, rows.headerStart, rows.headerEnd, headerId)};
         const quint32 master = known.master;
         if (master == kNoMaster)
             continue;
@@ -463,15 +490,15 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         row.subType = subType;
         row.master = master;
         row.headerIndex = qint32(headerId);
-        // The row count is bounded by the origin column above: every row's
-        // origin lies in the table and the data.
-        const qint64 origin = firstOrigin + kOriginSize * r;
+        // The row count is bounded by the origin column: every row's origin
+        // lies in the table and the data.
+        const qint64 origin = rows.firstOrigin + kOriginSize * r;
         row.origin = {qint32(reader.peekLeU4(origin)), qint32(reader.peekLeU4(origin + 4))};
         const quint32 nameRef = r < namedRows ? nameRefs[r] : 0;
         // Scalar instances named from the string table or automatically, most rows, have no details.
         if (nameInstance(nameRef, r, row) && subType == 1)
             continue;
-        addInstanceDetails(row, nameRef, toc, instStart, instEnd, r);
+        addInstanceDetails(row, nameRef, rows.toc, rows.start, rows.end, r);
     }
 }
 
