@@ -395,14 +395,17 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     }
     shapes.reserve(reserved, qMin(withAttributes, reserved), qMin(withDetails, reserved), qMin(withTexts, reserved));
     qint64 ordinals[8] = {};
-    // One record for every row, its points' room kept from row to row: rows
-    // of boxes, lines, paths and polygons then allocate nothing of their own
-    // before the list copies them.
+    // One record for the rows that keep details (texts, arcs and other
+    // curves, path segments), its points' room kept from row to row.
     ShapeRecord record;
     // The columns every row reads, found once.
     const TocMember flagWords = rowMember(toc, tableStart, kFlagsWord);
     const TocMember boxes = rowMember(toc, tableStart, kRowBox);
     const TocMember subDataIndices = rowMember(toc, tableStart, kSubDataIndex);
+    // Segments keep no point array; without their own sub-table they are
+    // read as paths.
+    const bool segmentTable = rowMember(toc, tableStart, kPathSegAttrs).offset >= 0;
+    PointBuffer& points = shapes.pointBuffer();
 
     for (quint32 r = 0; r < n; ++r) {
         const quint8 s = subTypes[r];
@@ -425,27 +428,63 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             continue;
         if (needsArea(s) && (box.x2 <= box.x1 || box.y2 <= box.y1))
             continue;
+        // A row is kept only on a pair; its header row holds the pair with
+        // its layer resolved. The row is decoded all the same, for what its
+        // decoding learns for the rows after it.
+        const quint32 v = lppIndices[r];
+        const bool onPair = v != 0 && v != 0xFFFFFFFFu;
+        const LppHeaderRecord* pair = onPair && v - 1 < quint32(pairHeaders.size()) ? &pairHeaders[v - 1] : nullptr;
+
+        if (s == 2 || s == 8 || (isPointShape(s) && !(s == kPathSeg && segmentTable))) {
+            // Dots, rectangles, lines, paths and polygons: the row and its
+            // points go straight into the list.
+            ShapeListRow row;
+            row.bbox = box;
+            row.index = qint32(r);
+            row.subType = s == kPathSeg ? 5 : s;
+            row.firstPoint = quint32(points.size());
+            ShapeListAttributes attributes;
+            bool attributed = false;
+            if (isPointShape(s)) {
+                const quint8 kind = row.subType;
+                // Each member named as a constant: its column is then a fixed slot.
+                const TocMember column = kind == 4 ? rowMember(toc, tableStart, kLinePoints)
+                    : kind == 5 ? rowMember(toc, tableStart, kPathPoints)
+                                : rowMember(toc, tableStart, kPolygonPoints);
+                row.pointSource
+                    = decodeGeomShape(column, tableStart, toc, kind, subData, ordinals[kind]++, box, points);
+                if (kind == 5) {
+                    decodePathAttrs(attributes, box,
+                        PointSpan(points.data() + row.firstPoint, points.size() - row.firstPoint), tableStart,
+                        toc, qint64(subData) - 1);
+                    attributed = true;
+                }
+            }
+            if (!onPair) {
+                shapes.dropPoints(row.firstPoint);
+                continue;
+            }
+            row.flags = ShapeListRow::kHasLpp;
+            if (pair) {
+                row.layer = pair->layer;
+                row.purpose = pair->purpose;
+                row.flags |= pair->reservedPurpose ? ShapeListRow::kReservedPurpose : 0;
+                row.reservedCode = pair->reservedCode;
+            }
+            attributed |= readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
+            shapes.appendRow(row, attributed && !attributes.isDefault() ? &attributes : nullptr);
+            continue;
+        }
 
         static_cast<ShapeFields&>(record) = ShapeFields();
         record.ShapeDetails::clear();
         record.points.clear();
         qsizetype stringRow = -1;
-        if (s == kPathSeg && rowMember(toc, tableStart, kPathSegAttrs).offset >= 0) {
-            // Segments keep no point array; without their own sub-table they
-            // are read as paths.
+        if (s == kPathSeg) {
             ++ordinals[5];
             record.subType = 5;
             record.bbox = box;
             decodePathSeg(record, toc, tableStart, tableEnd, qint64(subData) - 1);
-        } else if (isPointShape(s)) {
-            const quint8 kind = s == kPathSeg ? 5 : s;
-            // Each member named as a constant: its column is then a fixed slot.
-            const TocMember column = kind == 4 ? rowMember(toc, tableStart, kLinePoints)
-                : kind == 5 ? rowMember(toc, tableStart, kPathPoints)
-                            : rowMember(toc, tableStart, kPolygonPoints);
-            decodeGeomShape(column, tableStart, toc, kind, subData, ordinals[kind]++, box, record);
-            if (kind == 5)
-                decodePathAttrs(record, tableStart, toc, qint64(subData) - 1);
         } else if (isText(s)) {
             // A text has no points: the record keeps its points' room.
             stringRow = decodeTextRow(toc, tableStart, tableEnd, r, s, box, record);
@@ -457,24 +496,21 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         if (record.bbox.x1 == 0 && record.bbox.y1 == 0 && (record.bbox.x2 < 0 || record.bbox.y2 < 0))
             record.bbox = box;
 
-        const quint32 v = lppIndices[r];
-        if (v == 0 || v == 0xFFFFFFFFu)
+        if (!onPair)
             continue;
         record.hasLpp = true;
-        if (v - 1 < quint32(pairHeaders.size())) {
-            // Its header row holds the pair with its layer resolved.
-            const LppHeaderRecord& pair = pairHeaders[v - 1];
-            record.layer = pair.layer;
-            record.purpose = pair.purpose;
-            record.reservedPurpose = pair.reservedPurpose;
-            record.reservedCode = pair.reservedCode;
+        if (pair) {
+            record.layer = pair->layer;
+            record.purpose = pair->purpose;
+            record.reservedPurpose = pair->reservedPurpose;
+            record.reservedCode = pair->reservedCode;
         }
-        quint8 ownerKind = 0;
-        quint32 owner = 0;
-        if (readShapeOwner(toc, tableStart, tableEnd, r, flags, ownerKind, owner)) {
-            record.ownerKind = ownerKind;
-            qint32& target = ownerKind == 1 ? record.net : ownerKind == 2 ? record.route : record.pin;
-            target = qint32(owner);
+        ShapeListAttributes owner;
+        if (readShapeOwner(toc, tableStart, tableEnd, r, flags, owner)) {
+            record.ownerKind = owner.ownerKind;
+            record.net = owner.net;
+            record.route = owner.route;
+            record.pin = owner.pin;
         }
         record.index = qint32(r);
         shapes.append(std::move(record), stringRow);

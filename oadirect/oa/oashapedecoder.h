@@ -126,14 +126,14 @@ public:
         }
     };
     LppColumn readShapeLppColumn(const NestedToc& toc, qint64 tableStart, quint32 count) const;
-    // The owner that the row's flags word names, and its reference.
+    // The owner that the row's flags word names, and its reference, set in
+    // `attributes`; false when it names none, which leaves them as they were.
     bool readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-        std::optional<quint16> flags, quint8& kind, quint32& index);
+        std::optional<quint16> flags, ShapeListAttributes& attributes);
 
     // The points of one row of a point-data member, for boundaries.
     QList<ObjPoint> decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member, qint64 row,
         const ObjBox& rowBox);
-    static void finalizeGeomPoints(ShapeRecord& record);
 
     // Column readers.
     bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
@@ -208,10 +208,12 @@ private:
         qint64 row) const;
     // Points of a line, path or polygon row (kind 4, 5 or 7; `column` its
     // kind's point-data member, `subData` its sub-data index, `ordinal`
-    // counts the rows of that kind before it), into `record`, whose points
-    // list keeps its room from row to row.
-    void decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc, quint8 kind,
-        quint32 subData, qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record);
+    // counts the rows of that kind before it), added to the end of `points`,
+    // and where they came from.
+    PointSource decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc, quint8 kind,
+        quint32 subData, qint64 ordinal, const ObjBox& rowBox, PointBuffer& points);
+    // The points of a line without point data: a diagonal of its box.
+    static PointSource lineFromBox(const ObjBox& box, PointBuffer& points);
     // The reference of the owner of a row whose flags name one.
     quint32 readOwnerReference(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row);
     void copyRowMembers(const NestedToc& toc, qint64 tableStart) const;
@@ -230,14 +232,14 @@ private:
     qint64 entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row);
 
     // Point data.
-    // These decode into `points` (emptied first, its room kept) and leave it
-    // empty when nothing fits.
+    // These add the points they decode to the end of `points` and leave it as
+    // it was when nothing fits.
     bool decodeFittingPoints(qint64 at, const PointStatus& status, const ObjBox& expected, bool lenient,
-        QList<ObjPoint>& points) const;
+        PointBuffer& points) const;
     bool tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected, bool lenient,
-        QList<ObjPoint>& points) const;
+        PointBuffer& points) const;
     bool tryDecodePointsBrute(qint64 at, qint64 end, const ObjBox& expected, bool lenient, int largestCount,
-        QList<ObjPoint>& points) const;
+        PointBuffer& points) const;
     bool readStatusForEntry(qint64 statusTable, qint64 columnEnd, qint64 ordinal, PointStatus& out) const;
     qint64 findStatusTable(qint64 columnStart, qint64 columnEnd) const;
     quint32 columnInnerOff(qint64 columnStart, qint64 columnEnd) const;
@@ -259,7 +261,7 @@ private:
     // The base corrections the array's data block suggests, most likely first.
     QList<qint64> headerConstantCandidates(const PointArrayInfo& info) const;
     bool resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
-        PointsFound& how, QList<ObjPoint>& points) const;
+        PointsFound& how, PointBuffer& points) const;
     const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);
 
     // Texts, paths and curves.
@@ -271,7 +273,10 @@ private:
     qsizetype decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox,
         ShapeRecord& record);
     void ensureTextAttrs(qint64 subStart, qint64 subEnd);
-    void decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 entry);
+    // A path's width, ends and style, from entry `entry` of the path
+    // sub-table (`points` and `rowBox` the path's).
+    void decodePathAttrs(ShapeListAttributes& attributes, const ObjBox& rowBox, PointSpan points,
+        qint64 tableStart, const NestedToc& toc, qint64 entry);
     struct ArcParams {
         ObjBox ellipse;
         bool ellipseStored = false; // the file keeps the ellipse's box (older files do not)
@@ -398,11 +403,15 @@ inline quint32 OaShapeDecoder::readShapeSubDataIndex(const TocMember& column, qi
 
 // Most rows have no owner: they are told apart inline.
 inline bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    std::optional<quint16> flags, quint8& kind, quint32& index)
+    std::optional<quint16> flags, ShapeListAttributes& attributes)
 {
-    kind = flags ? quint8((*flags >> 5) & 3) : 0;
-    index = kind == 0 ? 0xFFFFFFFFu : readOwnerReference(toc, tableStart, tableEnd, row);
-    return kind != 0;
+    const quint8 kind = flags ? quint8((*flags >> 5) & 3) : 0;
+    if (kind == 0)
+        return false;
+    attributes.ownerKind = kind;
+    qint32& reference = kind == 1 ? attributes.net : kind == 2 ? attributes.route : attributes.pin;
+    reference = qint32(readOwnerReference(toc, tableStart, tableEnd, row));
+    return true;
 }
 
 // A flags member stored without a size marks no row deleted.

@@ -152,10 +152,15 @@ void ShapeList::clear()
     m_strings = StringList();
 }
 
+void ShapeList::refusePoints(qint32 index) const
+{
+    throw OaError(QStringLiteral("shape %1 takes its list past %2 points").arg(index).arg(m_maxPoints));
+}
+
 ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
 {
     if (record.points.size() > m_maxPoints - m_points.size())
-        throw OaError(QStringLiteral("shape %1 takes its list past %2 points").arg(record.index).arg(m_maxPoints));
+        refusePoints(record.index);
     ShapeListRow& row = m_rows.emplace_back();
     row.bbox = record.bbox;
     row.index = record.index;
@@ -167,15 +172,26 @@ ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
     row.flags = (record.hasLpp ? ShapeListRow::kHasLpp : 0)
         | (record.reservedPurpose ? ShapeListRow::kReservedPurpose : 0);
     row.firstPoint = quint32(m_points.size());
-    const ObjPoint* const room = m_points.constData();
-    m_points.append(record.points);
-    if (m_points.constData() != room)
-        adviseHugePages(m_points.data(), std::size_t(m_points.capacity()) * sizeof(ObjPoint));
-    if (!ShapeListAttributes::defaultIn(record)) {
+    m_points.append(record.points.constData(), record.points.size());
+    const ShapeListAttributes attributes(record);
+    if (!attributes.isDefault()) {
         row.attributes = qint32(m_attributes.size());
-        m_attributes.emplace_back(record);
+        m_attributes.push_back(attributes);
     }
     return row;
+}
+
+void ShapeList::appendRow(const ShapeListRow& row, const ShapeListAttributes* attributes)
+{
+    if (m_points.size() > m_maxPoints) {
+        m_points.truncate(row.firstPoint);
+        refusePoints(row.index);
+    }
+    ShapeListRow& added = m_rows.emplace_back(row);
+    if (attributes) {
+        added.attributes = qint32(m_attributes.size());
+        m_attributes.push_back(*attributes);
+    }
 }
 
 void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow)

@@ -6,6 +6,7 @@
 // and paths then costs a row and its points each, with no heap block per shape.
 
 #include "oahugepagealloc.h"
+#include "oashapepointbuffer.h"
 #include "oashaperecords.h"
 #include "oastrings.h"
 
@@ -68,16 +69,16 @@ struct ShapeListAttributes {
           drafting(f.drafting)
     {
     }
-    // Whether `f` leaves all of these as they are by default: then its row
-    // needs no entry. Inline: every row asks.
-    static bool defaultIn(const ShapeFields& f)
+    // Whether all of these are as they are by default: then a row needs no
+    // entry. Inline: every row of a record asks.
+    bool isDefault() const
     {
         const ShapeListAttributes none;
-        return f.net == none.net && f.pin == none.pin && f.route == none.route && f.width == none.width
-            && f.ownerKind == none.ownerKind && f.alignment == none.alignment && f.orientation == none.orientation
-            && f.pathStyle == none.pathStyle && f.beginExt == none.beginExt && f.endExt == none.endExt
-            && f.hasAlignment == none.hasAlignment && f.hasWidth == none.hasWidth && f.overbar == none.overbar
-            && f.visible == none.visible && f.drafting == none.drafting;
+        return net == none.net && pin == none.pin && route == none.route && width == none.width
+            && ownerKind == none.ownerKind && alignment == none.alignment && orientation == none.orientation
+            && pathStyle == none.pathStyle && beginExt == none.beginExt && endExt == none.endExt
+            && hasAlignment == none.hasAlignment && hasWidth == none.hasWidth && overbar == none.overbar
+            && visible == none.visible && drafting == none.drafting;
     }
 };
 
@@ -252,12 +253,24 @@ public:
     // table (-1: the record's own text) keeps only that row.
     void append(ShapeRecord&& record, qsizetype stringRow = -1);
 
+    // A row written straight into the list, without a record, by a decoder
+    // that first adds the row's points to the buffer, after those of the rows
+    // before (row.firstPoint, the buffer's size then), and drops them again
+    // when it does not keep the row; `attributes` are the row's when it has
+    // any that are not the defaults, else null. Points that take the list
+    // past its most points throw an OaError and are dropped, leaving the list
+    // as it was. A record's row must not follow points still in the buffer.
+    PointBuffer& pointBuffer() { return m_points; }
+    void dropPoints(qsizetype firstPoint) { m_points.truncate(firstPoint); }
+    void appendRow(const ShapeListRow& row, const ShapeListAttributes* attributes);
+
 private:
     friend class ShapeView;
 
     // The row of `record` with its points and attributes; its details are
     // the caller's to add.
     ShapeListRow& appendRow(const ShapeRecord& record);
+    [[noreturn]] void refusePoints(qint32 index) const;
     // Details that are not the defaults: a text whose string is a string
     // table row (or that has none) to the text table, which keeps a font as
     // its code; any other, with its string, to the details table.
@@ -265,9 +278,7 @@ private:
 
     qsizetype m_maxPoints;
     std::vector<ShapeListRow, HugePageAllocator<ShapeListRow>> m_rows;
-    // A QList grows in place where it can (its items move as bytes), where a
-    // vector would copy every point to a new block each time it grows.
-    QList<ObjPoint> m_points;
+    PointBuffer m_points;
     std::vector<ShapeListAttributes, HugePageAllocator<ShapeListAttributes>> m_attributes;
     std::vector<ShapeDetails> m_details;
     std::vector<ShapeListText> m_texts;
@@ -276,7 +287,7 @@ private:
 
 inline PointSpan ShapeView::points() const
 {
-    return {m_list->m_points.constData() + m_row->firstPoint, m_pointCount};
+    return {m_list->m_points.data() + m_row->firstPoint, m_pointCount};
 }
 
 inline const ShapeDetails& ShapeView::otherDetails() const

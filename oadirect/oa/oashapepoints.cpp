@@ -85,39 +85,25 @@ quint32 roundUp4(quint64 v)
 // the lenient margin: such a list can never fit it. Their extent is gathered
 // as they are decoded. Every point decoded is charged to the decode's budget;
 // once it is spent nothing more is decoded, so searches over a damaged file
-// cannot go on for long. `points` is emptied first and keeps its room, so
-// that a caller decoding row after row into one list allocates only when a
-// row has more points than any before.
+// cannot go on for long. The points kept are added to the end of `points`,
+// which is left as it was when they do not fit: the row walk decodes straight
+// into its shape list's buffer.
 bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, const ObjBox& expected, bool lenient,
-    QList<ObjPoint>& points) const
+    PointBuffer& points) const
 {
-    points.clear();
     if (status.count < 2 || pointBudget <= 0)
         return false;
-    // Room for all, at most the stored count and the bytes left, as each
-    // point after the first takes at least a byte. Only reserved, not sized:
-    // what is written stays the points decoded, which the budget bounds. The
-    // room kept from the rows before mostly suffices.
-    const qint64 room = qMin<qint64>(status.count, qMax<qint64>(reader.size() - at, 0) + 1);
-    if (points.capacity() < room)
-        points.reserve(room);
+    const qsizetype from = points.size();
     qint64 budget = pointBudget;
     ObjBox extent{std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max(),
         std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::min()};
-    // Points go to the list a few at a time: most arrays are one such chunk,
-    // left uninitialised as only the points decoded are read.
-    struct {
-        qint32 x, y;
-    } chunk[16];
-    int chunked = 0;
-    auto flush = [&] {
-        const qsizetype end = points.size();
-        points.resize(end + chunked);
-        ObjPoint* to = points.data() + end;
-        for (int i = 0; i < chunked; ++i)
-            to[i] = {chunk[i].x, chunk[i].y};
-        chunked = 0;
-    };
+    // The points are written where they go, the buffer grown a few points at
+    // a time, so that it grows only as points are decoded, which the budget
+    // bounds: most arrays take one step.
+    constexpr int kStep = 16;
+    int left = status.count;
+    int room = 0;
+    ObjPoint* to = nullptr;
     bool fits = false;
     try {
         const bool complete = reader.visitPackedPoints(at, status.count, status.orthogonal, status.verticalFirst,
@@ -125,27 +111,28 @@ bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, c
                 if (--budget < 0 || !insideGrown({x, y, x, y}, expected))
                     return false;
                 extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
-                chunk[chunked++] = {x, y};
-                if (chunked == int(std::size(chunk)))
-                    flush();
+                if (room == 0) {
+                    room = qMin(left, kStep);
+                    left -= room;
+                    to = points.grow(room);
+                }
+                *to++ = {x, y};
+                --room;
                 return true;
             });
         fits = complete && bboxMatches(extent, expected, lenient);
     } catch (const OaError&) {
         // Ran out of the buffer: this position holds no array.
     }
-    if (fits)
-        flush();
     pointBudget = budget;
     if (!fits)
-        points.clear();
+        points.truncate(from);
     return fits;
 }
 
 bool OaShapeDecoder::tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected,
-    bool lenient, QList<ObjPoint>& points) const
+    bool lenient, PointBuffer& points) const
 {
-    points.clear();
     if (at < 0 || at >= end || status.count < 2 || status.count > kMaxSearchedPoints)
         return false;
     for (int flags = 0; flags < 4; ++flags) {
@@ -157,7 +144,7 @@ bool OaShapeDecoder::tryDecodePointsAt(qint64 at, qint64 end, const PointStatus&
 }
 
 bool OaShapeDecoder::tryDecodePointsBrute(qint64 at, qint64 end, const ObjBox& expected, bool lenient,
-    int largestCount, QList<ObjPoint>& points) const
+    int largestCount, PointBuffer& points) const
 {
     for (int n = 2; n <= qMin(largestCount, kMaxSearchedPoints); ++n)
         if (tryDecodePointsAt(at, end, {n, false, false}, expected, lenient, points))
@@ -373,8 +360,9 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         return;
 
     // A constant is confirmed when enough samples decode to their boxes with it.
-    QList<ObjPoint> points;
+    PointBuffer points;
     auto sampleFits = [&](const Sample& s, qint64 at, bool lenient) {
+        points.clear();
         return at >= info.dataStart && at < info.end && decodeFittingPoints(at, s.status, s.bbox, lenient, points);
     };
     auto confirmed = [&](qint64 constant, bool lenient) {
@@ -424,17 +412,17 @@ QList<qint64> OaShapeDecoder::headerConstantCandidates(const PointArrayInfo& inf
 }
 
 bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
-    PointsFound& how, QList<ObjPoint>& points) const
+    PointsFound& how, PointBuffer& points) const
 {
     how = PointsFound::None;
-    points.clear();
-    if (entry < 0 || entry >= info.offsets.size() || info.offsets[entry] == 0
-        || !plausibleStatus(info.statuses[entry]))
+    if (entry < 0 || entry >= info.offsets.size())
         return false;
     const qint64 a = info.offsets[entry];
-    const PointStatus status = unpackStatus(info.statuses[entry]);
-    auto goodAt = [&](qint64 at, QList<ObjPoint>& out) {
-        out.clear();
+    const quint32 statusWord = info.statuses[entry];
+    if (a == 0 || !plausibleStatus(statusWord))
+        return false;
+    const PointStatus status = unpackStatus(statusWord);
+    auto goodAt = [&](qint64 at, PointBuffer& out) {
         return at >= info.dataStart && at < info.end && decodeFittingPoints(at, status, expected, lenient, out);
     };
 
@@ -456,7 +444,7 @@ bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, 
     // Scan: the first position that fits gives the points; the base
     // correction is learnt from it only when no other position fits.
     qint64 foundAt = -1;
-    QList<ObjPoint> another;
+    PointBuffer another;
     const qint64 limit = qMin(info.end, info.dataStart + kEntryScanBytes);
     for (qint64 p = info.dataStart; p + 2 <= limit; ++p) {
         if (!goodAt(p, foundAt == -1 ? points : another))
@@ -479,26 +467,20 @@ bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, 
 
 // ---- one row ---------------------------------------------------------------
 
-void OaShapeDecoder::decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc, quint8 kind,
-    quint32 subData, qint64 ordinal, const ObjBox& rowBox, ShapeRecord& record)
+PointSource OaShapeDecoder::decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc,
+    quint8 kind, quint32 subData, qint64 ordinal, const ObjBox& rowBox, PointBuffer& points)
 {
-    record.subType = kind;
-    record.bbox = rowBox;
-    record.points.clear();
     if (column.offset < 0)
-        return;
+        return PointSource::None;
     const bool lenient = kind == 5;
-    // Points found are kept as they are: only a line without any is made
-    // from its box.
-    auto found = [&](PointSource source) { record.pointSource = source; };
 
     const qint64 s = posAdd(tableStart, column.offset);
     const qint64 e = endAfter(s, column.sizeOr(64));
     PointArrayInfo& info = getPointArrayInfo(s, e, toc, tableStart, kind);
     if (info.valid && subData != 0) {
         PointsFound how = PointsFound::None;
-        if (resolvePointArrayEntry(info, qint64(subData) - 1, rowBox, lenient, how, record.points))
-            return found(how == PointsFound::Direct ? PointSource::Stored : PointSource::Searched);
+        if (resolvePointArrayEntry(info, qint64(subData) - 1, rowBox, lenient, how, points))
+            return how == PointsFound::Direct ? PointSource::Stored : PointSource::Searched;
     }
 
     const PointColumnScan& scan = pointColumnScan(s, e);
@@ -512,14 +494,14 @@ void OaShapeDecoder::decodeGeomShape(const TocMember& column, qint64 tableStart,
         const qint64 o = qint32(candidate);
         if (o <= 0 || base + o <= s + 12 || base + o >= e)
             continue;
-        if (tryDecodePointsBrute(base + o, e, rowBox, lenient, kMaxSearchedPoints, record.points)
-            || (status.count >= 2 && tryDecodePointsAt(base + o, e, status, rowBox, lenient, record.points)))
-            return found(PointSource::Searched);
+        if (tryDecodePointsBrute(base + o, e, rowBox, lenient, kMaxSearchedPoints, points)
+            || (status.count >= 2 && tryDecodePointsAt(base + o, e, status, rowBox, lenient, points)))
+            return PointSource::Searched;
     }
     for (qint64 p = base; p < qMin(e, base + kColumnScanBytes); p += 4)
-        if (tryDecodePointsBrute(p, e, rowBox, lenient, 8, record.points))
-            return found(PointSource::Searched);
-    finalizeGeomPoints(record);
+        if (tryDecodePointsBrute(p, e, rowBox, lenient, 8, points))
+            return PointSource::Searched;
+    return kind == 4 ? lineFromBox(rowBox, points) : PointSource::None;
 }
 
 QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member,
@@ -540,38 +522,39 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
                 const qint64 at = info.columnStart + info.offsets[row] + constant;
                 if (at < info.dataStart || at >= info.end)
                     continue;
-                QList<ObjPoint> points;
+                PointBuffer points;
                 if (decodeFittingPoints(at, status, rowBox, false, points))
-                    return points;
+                    return points.toList();
             }
         }
     }
-    ShapeRecord outline;
+    PointBuffer points;
     // Without the column there are no points to find through the index.
     const quint32 subData
         = offset >= 0 ? readShapeSubDataIndex(rowMember(toc, tableStart, kSubDataIndex), tableStart, row) : 0;
-    decodeGeomShape(rowMember(toc, tableStart, member), tableStart, toc, 5, subData, row, rowBox, outline);
-    return outline.points;
+    decodeGeomShape(rowMember(toc, tableStart, member), tableStart, toc, 5, subData, row, rowBox, points);
+    return points.toList();
 }
 
 // Points stay as found, in the order the array stores them (a polygon found
 // by a search too, whatever corner comes first); a line without any gets its
-// box's diagonal.
-void OaShapeDecoder::finalizeGeomPoints(ShapeRecord& record)
+// box's diagonal, and says so.
+PointSource OaShapeDecoder::lineFromBox(const ObjBox& b, PointBuffer& points)
 {
-    const ObjBox& b = record.bbox;
     if (b.x2 < b.x1 || b.y2 < b.y1)
-        return;
-    if (record.subType == 4 && record.points.isEmpty()) {
-        // No point data at all: the line is made from its box, and says so.
-        if (b.x2 > b.x1 && b.y2 > b.y1)
-            record.points = {{b.x1, b.y2}, {b.x2, b.y1}};
-        else if (b.y1 == b.y2)
-            record.points = {{b.x1, b.y1}, {b.x2, b.y1}};
-        else
-            record.points = {{b.x1, b.y1}, {b.x1, b.y2}};
-        record.pointSource = PointSource::FromBox;
+        return PointSource::None;
+    ObjPoint* const to = points.grow(2);
+    if (b.x2 > b.x1 && b.y2 > b.y1) {
+        to[0] = {b.x1, b.y2};
+        to[1] = {b.x2, b.y1};
+    } else if (b.y1 == b.y2) {
+        to[0] = {b.x1, b.y1};
+        to[1] = {b.x2, b.y1};
+    } else {
+        to[0] = {b.x1, b.y1};
+        to[1] = {b.x1, b.y2};
     }
+    return PointSource::FromBox;
 }
 
 } // namespace oa

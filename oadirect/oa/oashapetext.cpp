@@ -217,7 +217,8 @@ void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)
     textAttrs.originStart = startOf(772);
 }
 
-void OaShapeDecoder::decodePathAttrs(ShapeRecord& record, qint64 tableStart, const NestedToc& toc, qint64 p)
+void OaShapeDecoder::decodePathAttrs(ShapeListAttributes& attributes, const ObjBox& rowBox, PointSpan points,
+    qint64 tableStart, const NestedToc& toc, qint64 p)
 {
     const TocMember column = rowMember(toc, tableStart, kPathAttrs);
     if (p < 0 || column.offset < 0)
@@ -248,26 +249,26 @@ void OaShapeDecoder::decodePathAttrs(ShapeRecord& record, qint64 tableStart, con
         pathAttrs.valid = true;
     }
     if (p < pathAttrs.widths.size()) {
-        record.width = pathAttrs.widths[p];
-        record.hasWidth = true;
-    } else if (!record.hasWidth && record.points.size() == 2) {
+        attributes.width = pathAttrs.widths[p];
+        attributes.hasWidth = true;
+    } else if (!attributes.hasWidth && points.size() == 2) {
         // A two-point path without a width column: its box is as wide as the path.
-        const ObjPoint& p1 = record.points[0];
-        const ObjPoint& p2 = record.points[1];
-        const qint64 width = p1.y == p2.y ? qint64(record.bbox.y2) - record.bbox.y1
-            : p1.x == p2.x                ? qint64(record.bbox.x2) - record.bbox.x1
+        const ObjPoint& p1 = points[0];
+        const ObjPoint& p2 = points[1];
+        const qint64 width = p1.y == p2.y ? qint64(rowBox.y2) - rowBox.y1
+            : p1.x == p2.x                ? qint64(rowBox.x2) - rowBox.x1
                                           : 0;
         if (width > 0) {
-            record.width = quint32(width);
-            record.hasWidth = true;
+            attributes.width = quint32(width);
+            attributes.hasWidth = true;
         }
     }
     if (p < pathAttrs.beginExts.size())
-        record.beginExt = quint8(qMin<quint32>(pathAttrs.beginExts[p], 255));
+        attributes.beginExt = quint8(qMin<quint32>(pathAttrs.beginExts[p], 255));
     if (p < pathAttrs.endExts.size())
-        record.endExt = quint8(qMin<quint32>(pathAttrs.endExts[p], 255));
+        attributes.endExt = quint8(qMin<quint32>(pathAttrs.endExts[p], 255));
     if (p < pathAttrs.styles.size() && quint8(pathAttrs.styles[p]) <= 3)
-        record.pathStyle = quint8(pathAttrs.styles[p]);
+        attributes.pathStyle = quint8(pathAttrs.styles[p]);
 }
 
 } // namespace oa

@@ -144,6 +144,75 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
     EXPECT_EQ(i, appended.size());
 }
 
+// A decoder writes the rows of boxes and point shapes straight into the list:
+// their points first, into the buffer after those before, then the row, or
+// it drops the points of a row it does not keep. Such rows read back beside
+// those of records, with their attributes where they have any.
+TEST(ShapeList, RowsWrittenStraightInReadBackBesideRecords)
+{
+    struct Straight {
+        qint32 index;
+        quint8 subType;
+        QList<ObjPoint> points;
+        bool kept;
+        quint32 width; // 0: default attributes
+    };
+    const Straight straight[] = {
+        {1, 5, {{0, 2}, {8, 2}}, true, 4},
+        {2, 7, {{1, 1}, {3, 1}, {3, 3}}, false, 0},
+        {3, 8, {}, true, 0},
+        {4, 4, {{0, 0}, {9, 9}}, true, 0},
+    };
+    oa::ShapeList list;
+    list.append(shape(0, 7, {{5, 5}, {6, 5}, {6, 6}}));
+    for (const Straight& s : straight) {
+        oa::ShapeListRow row;
+        row.index = s.index;
+        row.subType = s.subType;
+        row.bbox = {s.index, 0, s.index + 10, 5};
+        row.layer = 3;
+        row.flags = oa::ShapeListRow::kHasLpp;
+        row.pointSource = s.points.isEmpty() ? oa::PointSource::None : oa::PointSource::Stored;
+        row.firstPoint = quint32(list.pointCount());
+        list.pointBuffer().append(s.points.constData(), s.points.size());
+        if (!s.kept) {
+            list.dropPoints(row.firstPoint);
+            continue;
+        }
+        oa::ShapeListAttributes attributes;
+        attributes.width = s.width;
+        attributes.hasWidth = s.width != 0;
+        list.appendRow(row, s.width != 0 ? &attributes : nullptr);
+    }
+    list.append(shape(5, 4, {{7, 7}, {8, 8}}));
+
+    const struct {
+        qint32 index;
+        QList<ObjPoint> points;
+        quint32 layer;
+        quint32 width;
+    } expected[] = {
+        {0, {{5, 5}, {6, 5}, {6, 6}}, 0, 0},
+        {1, {{0, 2}, {8, 2}}, 3, 4},
+        {3, {}, 3, 0},
+        {4, {{0, 0}, {9, 9}}, 3, 0},
+        {5, {{7, 7}, {8, 8}}, 0, 0},
+    };
+    ASSERT_EQ(list.size(), qsizetype(std::size(expected)));
+    EXPECT_EQ(list.pointCount(), 9);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const ShapeRecord got = list.at(i).toRecord();
+        EXPECT_EQ(got.index, expected[i].index) << i;
+        EXPECT_EQ(got.bbox, oa::ObjBox({got.index, 0, got.index + 10, 5})) << i;
+        EXPECT_EQ(got.points, expected[i].points) << i;
+        EXPECT_EQ(got.layer, expected[i].layer) << i;
+        EXPECT_EQ(got.hasLpp, expected[i].layer != 0) << i;
+        EXPECT_EQ(got.width, expected[i].width) << i;
+        EXPECT_EQ(got.hasWidth, expected[i].width != 0) << i;
+        EXPECT_EQ(got.net, -1) << i;
+    }
+}
+
 // A decoded text names its string by its string table row: with a font the
 // text table keeps (or none) it keeps that row alone, with an unknown font or
 // a decode error it goes to the details table with the row's text. Either
@@ -189,9 +258,9 @@ TEST(ShapeList, TextsNamingAStringTableRowReadBackItsText)
 }
 
 // A row keeps where its points start in 32 bits, so a list holds a bounded
-// number of points: a shape that would take it past them, moved in or copied,
-// is refused with an error and leaves the list as it was, while shapes that
-// fill it exactly, or add no points, still go in.
+// number of points: a shape that would take it past them, moved in, copied
+// or written straight in, is refused with an error and leaves the list as it
+// was, while shapes that fill it exactly, or add no points, still go in.
 TEST(ShapeList, AShapePastTheMostPointsIsRefusedAndLeavesTheList)
 {
     oa::ShapeList list(5);
@@ -200,6 +269,13 @@ TEST(ShapeList, AShapePastTheMostPointsIsRefusedAndLeavesTheList)
     EXPECT_THROW(list.append(shape(2, 4, {{1, 1}})), oa::OaError);
     ShapeRecord moved = shape(3, 4, {{2, 2}});
     EXPECT_THROW(list.append(std::move(moved)), oa::OaError);
+    oa::ShapeListRow straight;
+    straight.index = 5;
+    straight.subType = 4;
+    straight.firstPoint = quint32(list.pointCount());
+    const ObjPoint past{3, 3};
+    list.pointBuffer().append(&past, 1);
+    EXPECT_THROW(list.appendRow(straight, nullptr), oa::OaError);
     list.append(shape(4, 8));
 
     ASSERT_EQ(list.size(), 3);
