@@ -31,6 +31,7 @@ constexpr quint64 kPathPoints = 779;
 constexpr quint64 kPolygonPoints = 780;
 constexpr quint64 kPathSegAttrs = 789;
 constexpr quint8 kPathSeg = 6;
+constexpr quint8 kEvalText = 10;
 
 const FileTocEntry* findTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes,
     quint32 type, quint64 fallbackDataId)
@@ -395,8 +396,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     }
     shapes.reserve(reserved, qMin(withAttributes, reserved), qMin(withDetails, reserved), qMin(withTexts, reserved));
     qint64 ordinals[8] = {};
-    // One record for the rows that keep details (texts, arcs and other
-    // curves, path segments), its points' room kept from row to row.
+    // One record for the rows that keep details (arcs and other curves, path
+    // segments), its points' room kept from row to row.
     ShapeRecord record;
     // The columns every row reads, found once.
     const TocMember flagWords = rowMember(toc, tableStart, kFlagsWord);
@@ -435,15 +436,16 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         const bool onPair = v != 0 && v != 0xFFFFFFFFu;
         const LppHeaderRecord* pair = onPair && v - 1 < quint32(pairHeaders.size()) ? &pairHeaders[v - 1] : nullptr;
 
-        if (s == 2 || s == 8 || (isPointShape(s) && !(s == kPathSeg && segmentTable))) {
-            // Dots, rectangles, lines, paths and polygons: the row and its
-            // points go straight into the list.
+        if (s == 2 || s == 8 || isText(s) || (isPointShape(s) && !(s == kPathSeg && segmentTable))) {
+            // Dots, rectangles, lines, paths, polygons and texts: the row and
+            // its points go straight into the list.
             ShapeListRow row;
             row.bbox = box;
             row.index = qint32(r);
             row.subType = s == kPathSeg ? 5 : s;
             row.firstPoint = quint32(points.size());
-            ShapeListAttributes attributes;
+            DecodedText text;
+            ShapeListAttributes& attributes = text.attributes;
             bool attributed = false;
             if (isPointShape(s)) {
                 const quint8 kind = row.subType;
@@ -459,6 +461,12 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                         toc, qint64(subData) - 1);
                     attributed = true;
                 }
+            } else if (isText(s)) {
+                decodeTextRow(toc, tableStart, tableEnd, r, s, box, text);
+                const ObjBox& b = text.bbox;
+                if (!(b.x1 == 0 && b.y1 == 0 && (b.x2 < 0 || b.y2 < 0)))
+                    row.bbox = b;
+                attributed = true;
             }
             if (!onPair) {
                 shapes.dropPoints(row.firstPoint);
@@ -472,22 +480,22 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 row.reservedCode = pair->reservedCode;
             }
             attributed |= readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
-            shapes.appendRow(row, attributed && !attributes.isDefault() ? &attributes : nullptr);
+            const ShapeListAttributes* kept = attributed && !attributes.isDefault() ? &attributes : nullptr;
+            if (s == 9 || s == kEvalText)
+                shapes.appendTextRow(row, kept, text.stringRow, text.origin, text.height, text.font);
+            else
+                shapes.appendRow(row, kept);
             continue;
         }
 
         static_cast<ShapeFields&>(record) = ShapeFields();
         record.ShapeDetails::clear();
         record.points.clear();
-        qsizetype stringRow = -1;
         if (s == kPathSeg) {
             ++ordinals[5];
             record.subType = 5;
             record.bbox = box;
             decodePathSeg(record, toc, tableStart, tableEnd, qint64(subData) - 1);
-        } else if (isText(s)) {
-            // A text has no points: the record keeps its points' room.
-            stringRow = decodeTextRow(toc, tableStart, tableEnd, r, s, box, record);
         } else {
             record.subType = s;
             record.bbox = box;
@@ -513,7 +521,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             record.pin = owner.pin;
         }
         record.index = qint32(r);
-        shapes.append(std::move(record), stringRow);
+        shapes.append(std::move(record));
     }
 }
 

@@ -50,6 +50,19 @@ public:
         bool verticalFirst = false;
     };
 
+    // A decoded text: its box (widened to its estimated extent where the
+    // stored one is thinner than its height), its attributes, and what the
+    // shape list's text table keeps of it. Its string is left in the string
+    // table: `stringRow` is its row there, -1 for none.
+    struct DecodedText {
+        ObjBox bbox;
+        ShapeListAttributes attributes;
+        ObjPoint origin;
+        qint32 height = 0;
+        quint8 font = 5; // a code of fontName()
+        qsizetype stringRow = -1;
+    };
+
     // One row of the layer-purpose-pair table as stored.
     struct LppEntry {
         quint32 layer = 0;      // layer number + 1; 0 unknown
@@ -265,13 +278,12 @@ private:
     const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);
 
     // Texts, paths and curves.
-    // These fill a record that holds the defaults. A text's string is left
-    // in the string table: they return its row there, or -1 for none.
-    qsizetype decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
-        const ObjBox& rowBox, ShapeRecord& record);
+    // A text row (a text display has no details of its own: it is left with
+    // its box alone).
+    void decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
+        const ObjBox& rowBox, DecodedText& text);
     // `entry`: the row's entry in the text sub-table.
-    qsizetype decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox,
-        ShapeRecord& record);
+    void decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox, DecodedText& text);
     void ensureTextAttrs(qint64 subStart, qint64 subEnd);
     // A path's width, ends and style, from entry `entry` of the path
     // sub-table (`points` and `rowBox` the path's).

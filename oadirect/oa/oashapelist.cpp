@@ -215,6 +215,24 @@ void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizety
     m_details.push_back(std::move(details));
 }
 
+void ShapeList::appendTextRow(const ShapeListRow& row, const ShapeListAttributes* attributes, qsizetype stringRow,
+    const ObjPoint& origin, qint32 height, quint8 font)
+{
+    appendRow(row, attributes);
+    ShapeListRow& added = m_rows.back();
+    if (stringRow > std::numeric_limits<qint32>::max()) {
+        ShapeDetails details;
+        details.origin = origin;
+        details.height = height;
+        details.font = fontName(font);
+        appendDetails(added, std::move(details), stringRow);
+        return;
+    }
+    added.flags |= ShapeListRow::kTextDetails;
+    added.details = qint32(m_texts.size());
+    m_texts.push_back({qint32(stringRow), origin, height, font});
+}
+
 void ShapeList::append(const ShapeRecord& record)
 {
     ShapeListRow& row = appendRow(record);

@@ -263,6 +263,11 @@ public:
     PointBuffer& pointBuffer() { return m_points; }
     void dropPoints(qsizetype firstPoint) { m_points.truncate(firstPoint); }
     void appendRow(const ShapeListRow& row, const ShapeListAttributes* attributes);
+    // The same for a text, with what the text table keeps of it: its string,
+    // row `stringRow` of the string table (-1: none), its placement and its
+    // font, a code of fontName().
+    void appendTextRow(const ShapeListRow& row, const ShapeListAttributes* attributes, qsizetype stringRow,
+        const ObjPoint& origin, qint32 height, quint8 font);
 
 private:
     friend class ShapeView;

@@ -17,20 +17,22 @@ constexpr quint8 kEvalText = 10;
 // Where the text actually extends when its stored box is thinner than its
 // height: the extent of `length` characters of height h placed by the
 // alignment, as (x1, x2, y1, y2); false for an unknown alignment.
-bool estimateTextExtent(const ShapeRecord& text, qint64 length, qint64 (&range)[4])
+bool estimateTextExtent(const OaShapeDecoder::DecodedText& text, qint64 length, qint64 (&range)[4])
 {
     const qint64 h = text.height;
-    const bool vertical = text.orientation == 1 || text.orientation == 3;
+    const quint8 orientation = text.attributes.orientation;
+    const quint8 alignment = text.attributes.alignment;
+    const bool vertical = orientation == 1 || orientation == 3;
     const qint64 run = length == 1 && !vertical ? 908 * h / 1000 : 894 * length * h / 1000;
     const qint64 across = 1526 * h / 1000;
     const qint64 w = vertical ? across : run;
     const qint64 m = vertical ? run : across;
     const qint64 ox = text.origin.x;
     const qint64 oy = text.origin.y;
-    if (text.alignment > 8)
+    if (alignment > 8)
         return false;
-    const int horizontal = text.alignment / 3; // 0 left, 1 centre, 2 right
-    const int verticalPlace = text.alignment % 3; // 0 upper, 1 centre, 2 lower
+    const int horizontal = alignment / 3; // 0 left, 1 centre, 2 right
+    const int verticalPlace = alignment % 3; // 0 upper, 1 centre, 2 lower
     range[0] = horizontal == 0 ? ox : horizontal == 1 ? ox - w / 2 : ox - w;
     range[1] = horizontal == 0 ? ox + w : horizontal == 1 ? ox + w / 2 : ox;
     range[2] = verticalPlace == 0 ? oy - m : verticalPlace == 1 ? oy - m / 2 : oy;
@@ -46,11 +48,10 @@ bool estimateTextExtent(const ShapeRecord& text, qint64 length, qint64 (&range)[
     return true;
 }
 
-// `stringRow`: the text's row of `strings`, -1 for none.
-void applyTextExtent(ShapeRecord& text, const StringList& strings, qsizetype stringRow)
+void applyTextExtent(OaShapeDecoder::DecodedText& text, const StringList& strings)
 {
     const qint64 h = text.height;
-    if (stringRow < 0 || h <= 0)
+    if (text.stringRow < 0 || h <= 0)
         return;
     const ObjBox& box = text.bbox;
     const qint64 q = h + h / 5;
@@ -59,11 +60,11 @@ void applyTextExtent(ShapeRecord& text, const StringList& strings, qsizetype str
     if (!tall && !wide)
         return;
     // Capped so that absurd stored strings cannot overflow the estimate.
-    const qint64 length = qMin<qint64>(strings.text(stringRow).trimmed().size(), 1 << 20);
+    const qint64 length = qMin<qint64>(strings.text(text.stringRow).trimmed().size(), 1 << 20);
     qint64 range[4];
     if (length == 0 || !estimateTextExtent(text, length, range))
         return;
-    const bool vertical = text.orientation == 1 || text.orientation == 3;
+    const bool vertical = text.attributes.orientation == 1 || text.attributes.orientation == 3;
     if (!vertical && tall) {
         text.bbox.y1 = qint32(range[2]);
         text.bbox.y2 = qint32(range[3]);
@@ -75,48 +76,43 @@ void applyTextExtent(ShapeRecord& text, const StringList& strings, qsizetype str
 
 } // namespace
 
-qsizetype OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    quint8 subType, const ObjBox& rowBox, ShapeRecord& record)
+void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+    quint8 subType, const ObjBox& rowBox, DecodedText& text)
 {
+    text.bbox = rowBox;
     if (subType > kEvalText) {
         // A text display shows a value of the object it belongs to, kept
         // elsewhere: its sub-data index counts rows of another table, and
         // read as a text row it would copy some other text.
-        record.subType = subType;
-        record.bbox = rowBox;
-        return -1;
+        return;
     }
     const qint64 entry = entryOfRow(toc, tableStart, qMax<qint64>(row, 0));
-    auto decodeFrom = [&](const TocMember& column, ShapeRecord& into) {
+    auto decodeFrom = [&](const TocMember& column, DecodedText& into) {
         const qint64 a = posAdd(tableStart, column.offset);
         const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
-        return decodeTextShape(a, b, entry, rowBox, into);
+        decodeTextShape(a, b, entry, rowBox, into);
     };
     // Each member named as a constant: its column is then a fixed slot.
     const TocMember plainAttrs = rowMember(toc, tableStart, kTextAttrs);
     const TocMember attrs = subType == kEvalText ? rowMember(toc, tableStart, kEvalTextAttrs) : plainAttrs;
     // Without a sub-table the text keeps the attributes a damaged one gives.
-    qsizetype stringRow
-        = attrs.offset >= 0 ? decodeFrom(attrs, record) : decodeTextShape(-1, -1, entry, rowBox, record);
+    if (attrs.offset >= 0)
+        decodeFrom(attrs, text);
+    else
+        decodeTextShape(-1, -1, entry, rowBox, text);
     // An evaluated text whose own string is empty shows its ordinary text.
-    if (subType == kEvalText && stringRow < 0 && plainAttrs.offset >= 0) {
-        ShapeRecord plain;
-        const qsizetype plainRow = decodeFrom(plainAttrs, plain);
-        if (plainRow >= 0) {
-            record = std::move(plain);
-            stringRow = plainRow;
-        }
+    if (subType == kEvalText && text.stringRow < 0 && plainAttrs.offset >= 0) {
+        DecodedText plain;
+        decodeFrom(plainAttrs, plain);
+        if (plain.stringRow >= 0)
+            text = plain;
     }
-    record.subType = subType;
-    return stringRow;
 }
 
-qsizetype OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, const ObjBox& rowBox,
-    ShapeRecord& record)
+void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, const ObjBox& rowBox,
+    DecodedText& text)
 {
-    qsizetype stringRow = -1;
-    record.subType = 9;
-    record.bbox = rowBox;
+    text.bbox = rowBox;
     bool originFound = false;
     if (subStart >= 0)
         ensureTextAttrs(subStart, subEnd);
@@ -134,31 +130,33 @@ qsizetype OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64
         const qint32 y = qint32(reader.peekLeU4(at + 4));
         if (!usableCoordinates(x, y))
             return false;
-        record.origin = {x, y};
+        text.origin = {x, y};
         return true;
     };
+    ShapeListAttributes& attributes = text.attributes;
     if (subStart >= 0 && attrs.valid && attrs.start == subStart && e >= 0) {
         if (e < attrs.stringRefs.size()) {
             const qsizetype row = strings.rowAtOrBefore(attrs.stringRefs[e]);
             if (row >= 0 && strings.table().hasText(row))
-                stringRow = row;
+                text.stringRow = row;
         }
         quint8 b = 0;
         if (attrs.flagsStart >= 0 && byteAt(attrs.flagsStart + e, b)) {
-            record.overbar = b & 1;
-            record.visible = b & 2;
-            record.drafting = b & 4;
+            attributes.overbar = b & 1;
+            attributes.visible = b & 2;
+            attributes.drafting = b & 4;
         }
         if (e < attrs.heights.size())
-            record.height = qint32(attrs.heights[e]);
+            text.height = qint32(attrs.heights[e]);
         if (attrs.alignmentStart >= 0 && byteAt(attrs.alignmentStart + 12 + e, b) && b <= 8) {
-            record.alignment = b;
-            record.hasAlignment = true;
+            attributes.alignment = b;
+            attributes.hasAlignment = true;
         }
         if (attrs.orientationStart >= 0 && byteAt(attrs.orientationStart + 12 + e, b) && b <= 7)
-            record.orientation = b;
+            attributes.orientation = b;
+        // Without a font of its own a text is in the fifth.
         if (attrs.fontStart >= 0 && byteAt(attrs.fontStart + 12 + e, b) && b < kFontCount)
-            record.font = fontName(b);
+            text.font = b;
         const qint64 p0 = attrs.originStart;
         if (p0 >= 0) {
             // A header whose second word is a marker puts the points 8 or 12
@@ -175,11 +173,8 @@ qsizetype OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64
         }
     }
     if (!originFound)
-        record.origin = {rowBox.x1, rowBox.y2};
-    if (record.font.isEmpty())
-        record.font = fontName(5);
-    applyTextExtent(record, strings.table(), stringRow);
-    return stringRow;
+        text.origin = {rowBox.x1, rowBox.y2};
+    applyTextExtent(text, strings.table());
 }
 
 void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)

@@ -5,6 +5,7 @@
 #include "oashapelist.h"
 
 #include "oaerror.h"
+#include "oatypecodes.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,8 @@ TEST(ShapeList, RowsWrittenStraightInReadBackBesideRecords)
 // A decoded text names its string by its string table row: with a font the
 // text table keeps (or none) it keeps that row alone, with an unknown font or
 // a decode error it goes to the details table with the row's text. Either
-// way it reads back the string table's text.
+// way, and written straight in with its font's code, it reads back the
+// string table's text.
 TEST(ShapeList, TextsNamingAStringTableRowReadBackItsText)
 {
     const oa::StringList strings{{0, QStringLiteral("VDD")}, {4, QStringLiteral("GND")}, {8, QStringLiteral("OUT")},
@@ -226,16 +228,25 @@ TEST(ShapeList, TextsNamingAStringTableRowReadBackItsText)
         qsizetype row;
         QString font;
         QString decodeError;
+        bool straight; // written straight in rather than through a record
     };
     const Case cases[] = {
-        {"known font", 0, QStringLiteral("stick"), {}},
-        {"no font", 1, {}, {}},
-        {"unknown font", 2, QStringLiteral("comic"), {}},
-        {"decode error", 3, QStringLiteral("roman"), QStringLiteral("no origin")},
+        {"known font", 0, QStringLiteral("stick"), {}, false},
+        {"no font", 1, {}, {}, false},
+        {"unknown font", 2, QStringLiteral("comic"), {}, false},
+        {"decode error", 3, QStringLiteral("roman"), QStringLiteral("no origin"), false},
+        {"written straight in", 1, QStringLiteral("gothic"), {}, true},
     };
     oa::ShapeList list;
     list.setStrings(strings);
     for (const Case& c : cases) {
+        if (c.straight) {
+            oa::ShapeListRow row;
+            row.subType = 9;
+            row.firstPoint = quint32(list.pointCount());
+            list.appendTextRow(row, nullptr, c.row, {qint32(c.row), -3}, 7, quint8(oa::fontCodeOf(c.font)));
+            continue;
+        }
         ShapeRecord text = shape(qint32(c.row), 9);
         text.font = c.font;
         text.decodeError = c.decodeError;
