@@ -275,6 +275,9 @@ private:
     QList<qint64> headerConstantCandidates(const PointArrayInfo& info) const;
     bool resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
         PointsFound& how, PointBuffer& points) const;
+    // An entry (`offset` its stored offset) searched for over the data block.
+    Q_NEVER_INLINE bool scanPointArrayEntry(PointArrayInfo& info, qint64 offset, const PointStatus& status,
+        const ObjBox& expected, bool lenient, PointBuffer& points) const;
     const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);
 
     // Texts, paths and curves.

@@ -422,17 +422,19 @@ bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, 
     if (a == 0 || !plausibleStatus(statusWord))
         return false;
     const PointStatus status = unpackStatus(statusWord);
-    auto goodAt = [&](qint64 at, PointBuffer& out) {
-        return at >= info.dataStart && at < info.end && decodeFittingPoints(at, status, expected, lenient, out);
+    auto goodAt = [&](qint64 at) {
+        return at >= info.dataStart && at < info.end && decodeFittingPoints(at, status, expected, lenient, points);
     };
 
     // With the base correction first, when there is one.
-    const qint64 positions[] = {info.columnStart + a + info.constant, info.columnStart + a, info.dataStart + a};
-    for (int i = info.constantValid ? 0 : 1; i < 3; ++i) {
-        const qint64 at = positions[i];
-        if (!goodAt(at, points))
+    if (info.constantValid && goodAt(info.columnStart + a + info.constant)) {
+        how = PointsFound::Direct;
+        return true;
+    }
+    for (const qint64 at : {info.columnStart + a, info.dataStart + a}) {
+        if (!goodAt(at))
             continue;
-        how = i == 0 ? PointsFound::Direct : PointsFound::Searched;
+        how = PointsFound::Searched;
         if (!info.constantValid) {
             info.constant = at - a - info.columnStart;
             info.constantValid = true;
@@ -440,14 +442,23 @@ bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, 
         }
         return true;
     }
+    if (!scanPointArrayEntry(info, a, status, expected, lenient, points))
+        return false;
+    how = PointsFound::Searched;
+    return true;
+}
 
-    // Scan: the first position that fits gives the points; the base
-    // correction is learnt from it only when no other position fits.
+// The first position of the data block where the entry's points fit gives
+// them; the base correction is learnt from it only when no other position
+// fits. Out of line, as few entries come to it.
+bool OaShapeDecoder::scanPointArrayEntry(PointArrayInfo& info, qint64 offset, const PointStatus& status,
+    const ObjBox& expected, bool lenient, PointBuffer& points) const
+{
     qint64 foundAt = -1;
     PointBuffer another;
     const qint64 limit = qMin(info.end, info.dataStart + kEntryScanBytes);
     for (qint64 p = info.dataStart; p + 2 <= limit; ++p) {
-        if (!goodAt(p, foundAt == -1 ? points : another))
+        if (!decodeFittingPoints(p, status, expected, lenient, foundAt == -1 ? points : another))
             continue;
         if (foundAt >= 0) {
             foundAt = -2;
@@ -457,9 +468,8 @@ bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, 
     }
     if (foundAt == -1)
         return false;
-    how = PointsFound::Searched;
     if (foundAt >= 0 && !info.constantValid) {
-        info.constant = foundAt - a - info.columnStart;
+        info.constant = foundAt - offset - info.columnStart;
         info.constantValid = true;
     }
     return true;
