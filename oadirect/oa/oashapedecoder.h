@@ -262,9 +262,9 @@ private:
     PointArrayInfo& getPointArrayInfo(qint64 columnStart, qint64 columnEnd, const NestedToc& toc, qint64 tableStart,
         quint8 kind)
     {
-        for (std::size_t i = 0; i < pointArrayColumns.size(); ++i)
-            if (pointArrayColumns[i] == columnStart)
-                return pointArrays[i];
+        for (const auto& [start, info] : pointArrayColumns)
+            if (start == columnStart)
+                return *info;
         return addPointArrayInfo(columnStart, columnEnd, toc, tableStart, kind);
     }
     PointArrayInfo& addPointArrayInfo(qint64 columnStart, qint64 columnEnd, const NestedToc& toc, qint64 tableStart,
@@ -323,9 +323,9 @@ private:
     // outlines: a short list searched in turn answers the look-up every row
     // makes sooner than a hash. The entries stay where they are as it grows.
     std::deque<PointArrayInfo> pointArrays;
-    // The column start of each entry, side by side so that the search reads
-    // a few words rather than walking the entries.
-    std::vector<qint64> pointArrayColumns;
+    // The column start of each entry beside the entry, so that the search
+    // reads a few words rather than walking the entries.
+    std::vector<std::pair<qint64, PointArrayInfo*>> pointArrayColumns;
     QHash<qint64, PointColumnScan> pointColumnScans;
     PathAttrsCache pathAttrs;
     TextAttrsCache textAttrs;

@@ -181,17 +181,10 @@ ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
     return row;
 }
 
-void ShapeList::appendRow(const ShapeListRow& row, const ShapeListAttributes* attributes)
+void ShapeList::refuseRowPoints(const ShapeListRow& row)
 {
-    if (m_points.size() > m_maxPoints) {
-        m_points.truncate(row.firstPoint);
-        refusePoints(row.index);
-    }
-    ShapeListRow& added = m_rows.emplace_back(row);
-    if (attributes) {
-        added.attributes = qint32(m_attributes.size());
-        m_attributes.push_back(*attributes);
-    }
+    m_points.truncate(row.firstPoint);
+    refusePoints(row.index);
 }
 
 void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow)

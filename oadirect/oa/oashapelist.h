@@ -276,6 +276,8 @@ private:
     // the caller's to add.
     ShapeListRow& appendRow(const ShapeRecord& record);
     [[noreturn]] void refusePoints(qint32 index) const;
+    // Drops the points of `row` and refuses it.
+    [[noreturn]] void refuseRowPoints(const ShapeListRow& row);
     // Details that are not the defaults: a text whose string is a string
     // table row (or that has none) to the text table, which keeps a font as
     // its code; any other, with its string, to the details table.
@@ -293,6 +295,18 @@ private:
 inline PointSpan ShapeView::points() const
 {
     return {m_list->m_points.data() + m_row->firstPoint, m_pointCount};
+}
+
+// Inline: the decoder appends most rows this way.
+inline void ShapeList::appendRow(const ShapeListRow& row, const ShapeListAttributes* attributes)
+{
+    if (Q_UNLIKELY(m_points.size() > m_maxPoints))
+        refuseRowPoints(row);
+    ShapeListRow& added = m_rows.emplace_back(row);
+    if (attributes) {
+        added.attributes = qint32(m_attributes.size());
+        m_attributes.push_back(*attributes);
+    }
 }
 
 inline const ShapeDetails& ShapeView::otherDetails() const

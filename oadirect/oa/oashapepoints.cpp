@@ -277,9 +277,9 @@ PointArrayInfo& OaShapeDecoder::addPointArrayInfo(qint64 s, qint64 z, const Nest
             }
         }
     }
-    pointArrays.push_back(std::move(info));
-    pointArrayColumns.push_back(s);
-    return pointArrays.back();
+    PointArrayInfo& added = pointArrays.emplace_back(std::move(info));
+    pointArrayColumns.emplace_back(s, &added);
+    return added;
 }
 
 bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const
