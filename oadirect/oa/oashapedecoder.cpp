@@ -5,6 +5,8 @@
 
 #include "oaindexcolumns.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 
 namespace oa {
@@ -259,9 +261,12 @@ QList<quint8> OaShapeDecoder::readShapeSubTypes(const NestedToc& toc, qint64 tab
     const qint64 flags = tocColumnOffset(toc, kFlagsWord);
     if (flags >= 0 && tocColumnSize(toc, kFlagsWord, 0) != 0 && count >= 1
         && reader.has(posAdd(tableStart, flags + 20), 2)) {
+        // The words the buffer holds, read where they lie.
         const qint64 base = tableStart + flags + 20;
-        for (quint32 r = 0; r < count && reader.has(base + 2 * qint64(r), 2); ++r)
-            to[r] = quint8(reader.peekLeU2(base + 2 * qint64(r)) & 0xF);
+        const qint64 held = qMin<qint64>(count, (reader.size() - base) / 2);
+        const uchar* const words = reinterpret_cast<const uchar*>(reader.bytes.constData()) + base;
+        for (qint64 r = 0; r < held; ++r)
+            to[r] = quint8(qFromLittleEndian<quint16>(words + 2 * r) & 0xF);
         return out;
     }
     const qint64 bytes = tocColumnOffset(toc, kSubTypeByte);
