@@ -43,7 +43,7 @@ public:
         quint32& text = m_textOfRow[size_t(row)];
         if (text == kUnmade) {
             text = quint32(m_texts.size());
-            m_texts.push_back(m_strings.text(row));
+            m_texts.push_back(m_strings.text(row, m_blocks));
         }
         return m_texts[text];
     }
@@ -55,6 +55,7 @@ private:
     // Per row of the string table, its text's position in m_texts, or kUnmade.
     mutable std::vector<quint32> m_textOfRow;
     mutable std::vector<QString> m_texts;
+    mutable TextBlocks m_blocks; // where the texts read from the file are made
 };
 
 } // namespace oa

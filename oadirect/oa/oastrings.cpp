@@ -112,15 +112,50 @@ StringList::StringList(StringEntries entries)
     }
 }
 
+QByteArrayView StringList::storedText(qsizetype i) const
+{
+    const qint64 at = qint64(m_keys.at(i));
+    const char* text = m_bytes.constData() + m_start + at;
+    const void* zero = std::memchr(text, 0, size_t(m_length - at));
+    return QByteArrayView(text, zero ? static_cast<const char*>(zero) - text : m_length - at);
+}
+
 QString StringList::text(qsizetype i) const
 {
     if (!m_texts.isEmpty())
         return m_texts.at(i);
-    const qint64 at = qint64(m_keys.at(i));
-    const char* text = m_bytes.constData() + m_start + at;
-    const void* zero = std::memchr(text, 0, size_t(m_length - at));
-    const qsizetype length = zero ? static_cast<const char*>(zero) - text : m_length - at;
-    return isAscii(text, length) ? QString::fromLatin1(text, length) : decodeStoredText(text, length);
+    const QByteArrayView text = storedText(i);
+    return isAscii(text.data(), text.size()) ? QString::fromLatin1(text) : decodeStoredText(text.data(), text.size());
+}
+
+QString StringList::text(qsizetype i, TextBlocks& blocks) const
+{
+    if (!m_texts.isEmpty())
+        return m_texts.at(i);
+    const QByteArrayView text = storedText(i);
+    return isAscii(text.data(), text.size()) ? blocks.ascii(text.data(), text.size())
+                                             : decodeStoredText(text.data(), text.size());
+}
+
+QString TextBlocks::ascii(const char* ascii, qsizetype length)
+{
+    // Blocks of 4 KB; a text of more than a sixteenth of one gets its own
+    // allocation, so that a block is mostly filled before the next is made.
+    constexpr qsizetype kBlockUnits = 2048;
+    if (length >= kBlockUnits / 16)
+        return QString::fromLatin1(ascii, length);
+    if (!m_block.d_ptr() || m_used + length + 1 > m_block.constAllocatedCapacity()) {
+        m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(kBlockUnits));
+        Q_CHECK_PTR(m_block.data());
+        m_used = 0;
+    }
+    char16_t* text = m_block.data() + m_used;
+    for (qsizetype k = 0; k < length; ++k)
+        text[k] = char16_t(uchar(ascii[k]));
+    text[length] = u'\0'; // QString keeps a terminator behind its units
+    m_used += length + 1;
+    m_block.d_ptr()->ref();
+    return QString(QString::DataPointer(m_block.d_ptr(), text, length));
 }
 
 StringEntries StringList::entries() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -12,6 +13,32 @@ namespace oa {
 
 // String table entries as (byte offset of the text in the string data, text).
 using StringEntries = QList<std::pair<quint64, QString>>;
+
+// Makes short ASCII texts into a few shared allocations instead of one each:
+// every text is a QString that refers into a block of a few kilobytes and
+// holds a reference to it, so that a decode that makes ten thousand names
+// allocates a few dozen blocks. A block lives while any text in it does; a
+// text changed afterwards is copied out first, as any shared QString is (the
+// last one left may grow in place into the room its neighbours left, which
+// no other text refers to). A copy of the maker starts a block of its own.
+class TextBlocks {
+public:
+    TextBlocks() = default;
+    TextBlocks(const TextBlocks&) {}
+    TextBlocks& operator=(const TextBlocks&)
+    {
+        m_block = {};
+        m_used = 0;
+        return *this;
+    }
+
+    // `ascii`, which holds only ASCII bytes, as a QString.
+    QString ascii(const char* ascii, qsizetype length);
+
+private:
+    QArrayDataPointer<char16_t> m_block; // the block being filled; null before the first
+    qsizetype m_used = 0;                // units of m_block taken, terminators included
+};
 
 // The string table: texts referred to by their byte offset in the string data
 // (their key), in ascending key order. A table read from a file keeps the
@@ -37,6 +64,8 @@ public:
     const QList<quint64>& keys() const { return m_keys; }
     quint64 key(qsizetype i) const { return m_keys.at(i); }
     QString text(qsizetype i) const;
+    // As text(i), a short ASCII text read from a file made in `blocks`.
+    QString text(qsizetype i, TextBlocks& blocks) const;
     // Whether text(i) holds anything, without making it: a text read from a
     // file always does.
     bool hasText(qsizetype i) const { return m_texts.isEmpty() || !m_texts.at(i).isEmpty(); }
@@ -81,6 +110,9 @@ public:
     friend bool operator!=(const StringList& a, const StringList& b) { return !(a == b); }
 
 private:
+    // The bytes of text i of a table read from a file, up to its terminator.
+    QByteArrayView storedText(qsizetype i) const;
+
     QByteArray m_bytes; // a table read from a file: the file's bytes
     qint64 m_start = 0; // where the string data starts in m_bytes
     qint64 m_length = 0;

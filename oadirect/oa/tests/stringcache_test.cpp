@@ -28,4 +28,81 @@ TEST(StringCache, AnswersAsTheStringTable)
     }
 }
 
+// Texts of every length around the block's limits, made in blocks until
+// several are full: each reads as Qt makes it, with its terminator, after the
+// maker and every other text are gone.
+TEST(TextBlocks, TextsReadAsQtMakesThemAndOutliveTheirMaker)
+{
+    QList<QByteArray> bytes;
+    for (int i = 0; i < 600; ++i)
+        bytes.append(QByteArray(i % 140 + 1, char('a' + i % 26)) + QByteArray::number(i));
+    QList<QString> texts;
+    {
+        oa::TextBlocks blocks;
+        for (const QByteArray& b : bytes)
+            texts.append(blocks.ascii(b.constData(), b.size()));
+    }
+    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
+        EXPECT_EQ(texts[i], QString::fromLatin1(bytes[i])) << i;
+        EXPECT_EQ(texts[i].utf16()[texts[i].size()], 0) << i;
+        texts.removeLast(); // the later texts, sharing its block, are gone
+    }
+}
+
+// A text changed after it was made, while its neighbours in the block live
+// and once it is the last one left there, changes alone.
+TEST(TextBlocks, ChangingATextLeavesItsNeighboursAlone)
+{
+    const struct {
+        const char* name;
+        void (*change)(QString&);
+        const char* expected;
+    } changes[] = {
+        {"append", [](QString& t) { t.append(QStringLiteral("_grown_beyond_its_place")); }, "mid_grown_beyond_its_place"},
+        {"prepend", [](QString& t) { t.prepend(QStringLiteral("pre_")); }, "pre_mid"},
+        {"write a unit", [](QString& t) { t.data()[0] = u'M'; }, "Mid"},
+        {"resize", [](QString& t) { t.resize(40, u'x'); }, "midxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"clear and refill", [](QString& t) { t.clear(); t += QStringLiteral("new"); }, "new"},
+        {"squeeze", [](QString& t) { t.squeeze(); }, "mid"},
+    };
+    for (const auto& c : changes)
+        for (bool neighboursLive : {true, false}) {
+            oa::TextBlocks blocks;
+            QString before = blocks.ascii("before", 6);
+            QString text = blocks.ascii("mid", 3);
+            QString after = blocks.ascii("after", 5);
+            if (!neighboursLive) {
+                before = QString();
+                after = QString();
+                blocks = oa::TextBlocks();
+            }
+            c.change(text);
+            const QString later = blocks.ascii("later", 5);
+            EXPECT_EQ(text, QLatin1String(c.expected)) << c.name << neighboursLive;
+            EXPECT_EQ(text.utf16()[text.size()], 0) << c.name << neighboursLive;
+            EXPECT_EQ(later, QLatin1String("later")) << c.name << neighboursLive;
+            if (neighboursLive) {
+                EXPECT_EQ(before, QLatin1String("before")) << c.name;
+                EXPECT_EQ(after, QLatin1String("after")) << c.name;
+            }
+        }
+}
+
+// A copy of a maker and the maker fill blocks of their own.
+TEST(TextBlocks, ACopyMakesItsTextsApart)
+{
+    oa::TextBlocks blocks;
+    const QString first = blocks.ascii("first", 5);
+    oa::TextBlocks copy(blocks);
+    const QString inCopy = copy.ascii("copied", 6);
+    const QString inOriginal = blocks.ascii("original", 8);
+    oa::TextBlocks assigned;
+    assigned = blocks;
+    const QString inAssigned = assigned.ascii("assigned", 8);
+    EXPECT_EQ(first, QLatin1String("first"));
+    EXPECT_EQ(inCopy, QLatin1String("copied"));
+    EXPECT_EQ(inOriginal, QLatin1String("original"));
+    EXPECT_EQ(inAssigned, QLatin1String("assigned"));
+}
+
 } // namespace
