@@ -51,8 +51,8 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     NestedToc toc;
     toc.base = search.base;
     // The lists are sized for every entry and filled through pointers (the
-    // arrays were checked above), then cut to the entries kept: a table of
-    // contents costs no capacity check per entry.
+    // arrays were checked above): a table of contents costs no capacity
+    // check per entry.
     toc.memberIds.resize(n);
     quint64* memberIds = toc.memberIds.data();
     const qint64 ids = n0 + 16;
@@ -70,12 +70,12 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     }
     if (!sorted)
         std::sort(byMember.begin(), byMember.end());
-    QList<quint64> members(n);
-    QList<qint64> columnOffsets(n);
-    QList<quint64> columnSizes(search.sizes ? n : 0);
-    quint64* member = members.data();
-    qint64* columnOffset = columnOffsets.data();
-    quint64* columnSize = columnSizes.data();
+    // The members, their offsets and their sizes in one list, which both
+    // maps share; the entries dropped leave their words unused.
+    QList<quint64> store((search.sizes ? 3 : 2) * qsizetype(n));
+    quint64* member = store.data();
+    quint64* columnOffset = member + n;
+    quint64* columnSize = columnOffset + n;
     qsizetype kept = 0;
     const qint64 baseAdd = search.base == ColumnBase::StoredPlus4 ? 4 : 0;
     for (quint32 k = 0; k < n; ++k) {
@@ -89,18 +89,14 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
         if (offset > quint64(std::numeric_limits<qint64>::max()))
             continue;
         member[kept] = id;
-        columnOffset[kept] = std::min(qint64(offset), kMaxColumnOffset) + baseAdd;
+        columnOffset[kept] = quint64(std::min(qint64(offset), kMaxColumnOffset) + baseAdd);
         if (search.sizes)
             columnSize[kept] = reader.peekU8(sizes + 8 * qint64(i));
         ++kept;
     }
-    members.resize(kept);
-    columnOffsets.resize(kept);
-    if (search.sizes) {
-        columnSizes.resize(kept);
-        toc.columnSizes = MemberMap<quint64>::fromSorted(members, std::move(columnSizes));
-    }
-    toc.columnOffsets = MemberMap<qint64>::fromSorted(std::move(members), std::move(columnOffsets));
+    if (search.sizes)
+        toc.columnSizes = MemberMap<quint64>::inStore(store, kept, 2 * qsizetype(n));
+    toc.columnOffsets = MemberMap<qint64>::inStore(std::move(store), kept, n);
     toc.memberCount = n;
     out = std::move(toc);
     return true;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 namespace oa {
@@ -71,12 +72,14 @@ struct NestedTocSearch {
 };
 
 // A value per member of one table of contents, with the look-ups of a hash
-// map. The members are kept sorted in two parallel arrays, so that the map
-// of a table's few dozen members is two allocations, a look-up a binary
-// search and a walk over the values a walk over one array; an iterator is a
-// pointer to a value.
+// map. The members are kept sorted, then their values, in one list of 64-bit
+// words that the maps of one table of contents share: a table's offsets and
+// sizes are one allocation, a look-up a binary search and a walk over the
+// values a walk over one array; an iterator is a pointer to a value.
 template <typename T>
 class MemberMap {
+    static_assert(std::is_integral_v<T> && sizeof(T) == sizeof(quint64), "values are kept as 64-bit words");
+
 public:
     using iterator = T*;
     using const_iterator = const T*;
@@ -87,23 +90,25 @@ public:
         for (const auto& entry : entries)
             insert(entry.first, entry.second);
     }
-    // From members in ascending order, each once, and their values.
-    static MemberMap fromSorted(QList<quint64> members, QList<T> values)
+    // The `count` members at the start of `store`, ascending and each once,
+    // and their values, the `count` words from `valuesAt`.
+    static MemberMap inStore(QList<quint64> store, qsizetype count, qsizetype valuesAt)
     {
-        Q_ASSERT(members.size() == values.size());
+        Q_ASSERT(count <= valuesAt && valuesAt + count <= store.size());
         MemberMap map;
-        map.m_members = std::move(members);
-        map.m_values = std::move(values);
+        map.m_store = std::move(store);
+        map.m_count = count;
+        map.m_valuesAt = valuesAt;
         return map;
     }
 
-    qsizetype size() const { return m_members.size(); }
-    bool isEmpty() const { return m_members.isEmpty(); }
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
     bool contains(quint64 member) const { return indexOf(member) >= 0; }
     T value(quint64 member, T defaultValue = T()) const
     {
         const qsizetype i = indexOf(member);
-        return i < 0 ? defaultValue : m_values[i];
+        return i < 0 ? defaultValue : cbegin()[i];
     }
     const_iterator constFind(quint64 member) const
     {
@@ -113,42 +118,59 @@ public:
     void insert(quint64 member, T value)
     {
         const qsizetype i = lowerBound(member);
-        if (i < m_members.size() && m_members[i] == member) {
-            m_values[i] = value;
+        if (i < m_count && members()[i] == member) {
+            begin()[i] = value;
             return;
         }
-        m_members.insert(i, member);
-        m_values.insert(i, value);
+        QList<quint64> store(2 * (m_count + 1));
+        quint64* to = store.data();
+        to = std::copy_n(members(), i, to);
+        *to++ = member;
+        to = std::copy_n(members() + i, m_count - i, to);
+        to = std::copy_n(words() + m_valuesAt, i, to);
+        *to++ = quint64(value);
+        std::copy_n(words() + m_valuesAt + i, m_count - i, to);
+        *this = inStore(std::move(store), m_count + 1, m_count + 1);
     }
     void remove(quint64 member)
     {
         const qsizetype i = indexOf(member);
         if (i < 0)
             return;
-        m_members.remove(i);
-        m_values.remove(i);
+        QList<quint64> store(2 * (m_count - 1));
+        quint64* to = store.data();
+        to = std::copy_n(members(), i, to);
+        to = std::copy_n(members() + i + 1, m_count - i - 1, to);
+        to = std::copy_n(words() + m_valuesAt, i, to);
+        std::copy_n(words() + m_valuesAt + i + 1, m_count - i - 1, to);
+        *this = inStore(std::move(store), m_count - 1, m_count - 1);
     }
 
-    iterator begin() { return m_values.data(); }
-    iterator end() { return m_values.data() + m_values.size(); }
+    // The values to change in place; a store shared with other maps is
+    // copied first.
+    iterator begin() { return reinterpret_cast<T*>(m_store.data() + m_valuesAt); }
+    iterator end() { return begin() + m_count; }
     const_iterator begin() const { return cbegin(); }
     const_iterator end() const { return cend(); }
-    const_iterator cbegin() const { return m_values.constData(); }
-    const_iterator cend() const { return m_values.constData() + m_values.size(); }
+    const_iterator cbegin() const { return reinterpret_cast<const T*>(words() + m_valuesAt); }
+    const_iterator cend() const { return cbegin() + m_count; }
 
 private:
+    const quint64* words() const { return m_store.constData(); }
+    const quint64* members() const { return words(); }
     qsizetype lowerBound(quint64 member) const
     {
-        return std::lower_bound(m_members.cbegin(), m_members.cend(), member) - m_members.cbegin();
+        return std::lower_bound(members(), members() + m_count, member) - members();
     }
     qsizetype indexOf(quint64 member) const
     {
         const qsizetype i = lowerBound(member);
-        return i < m_members.size() && m_members[i] == member ? i : -1;
+        return i < m_count && members()[i] == member ? i : -1;
     }
 
-    QList<quint64> m_members; // ascending
-    QList<T> m_values;        // m_values[i] belongs to m_members[i]
+    QList<quint64> m_store; // the members, ascending, from 0; their values from m_valuesAt
+    qsizetype m_count = 0;
+    qsizetype m_valuesAt = 0;
 };
 
 // The parsed nested table of contents of one object table.

@@ -3,6 +3,8 @@
 
 #include <QtEndian>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace oatest;
@@ -66,6 +68,54 @@ TEST(NestedTable, ParsesMembersAndColumnStarts)
         EXPECT_TRUE(toc.memberIds.isEmpty());
         EXPECT_EQ(toc.memberCount, 0u);
         EXPECT_EQ(moved.memberCount, 3u);
+    }
+}
+
+// The offsets and sizes of one table of contents share their words: the
+// offsets of a copy changed in place (as the boundary reader moves its
+// columns) leave the copy's sizes and the original as they were.
+TEST(NestedTable, OffsetsChangedInACopyLeaveTheRestAlone)
+{
+    OaImageBuilder b(false);
+    const QByteArray t = tableBytes(b, {b.countColumn(3, 5), {260, indexColumn({1, 2, 0})}, {261, b.u4(6)}});
+    NestedToc toc;
+    ASSERT_TRUE(OaNestedTableReader(t, false).parseNestedToc(0, t.size(), toc));
+    const QList<qint64> offsets(toc.columnOffsets.cbegin(), toc.columnOffsets.cend());
+    const QList<quint64> sizes(toc.columnSizes.cbegin(), toc.columnSizes.cend());
+    NestedToc copy = toc;
+    for (qint64& offset : copy.columnOffsets)
+        offset += 1000;
+    for (qsizetype i = 0; i < offsets.size(); ++i)
+        EXPECT_EQ((copy.columnOffsets.cbegin())[i], offsets[i] + 1000) << i;
+    EXPECT_EQ(QList<quint64>(copy.columnSizes.cbegin(), copy.columnSizes.cend()), sizes);
+    EXPECT_EQ(QList<qint64>(toc.columnOffsets.cbegin(), toc.columnOffsets.cend()), offsets);
+    EXPECT_EQ(QList<quint64>(toc.columnSizes.cbegin(), toc.columnSizes.cend()), sizes);
+    EXPECT_EQ(OaNestedTableReader::tocColumnOffset(copy, 260), OaNestedTableReader::tocColumnOffset(toc, 260) + 1000);
+}
+
+// Members added, replaced and removed in any order: the map answers as a
+// plain ordered map, its values walked in member order.
+TEST(NestedTable, MemberMapAnswersAsAnOrderedMap)
+{
+    oa::MemberMap<qint64> map{{7, -1}, {3, 30}};
+    std::map<quint64, qint64> expected{{7, -1}, {3, 30}};
+    for (quint64 step = 0; step < 200; ++step) {
+        const quint64 member = (step * 37) % 23;
+        if (step % 3 == 2) {
+            map.remove(member);
+            expected.erase(member);
+        } else {
+            map.insert(member, qint64(step) - 100);
+            expected[member] = qint64(step) - 100;
+        }
+        ASSERT_EQ(map.size(), qsizetype(expected.size())) << step;
+        auto value = map.cbegin();
+        for (const auto& [m, v] : expected) {
+            EXPECT_EQ(*value++, v) << step << " member " << m;
+            EXPECT_EQ(map.value(m, 12345), v) << step << " member " << m;
+        }
+        EXPECT_EQ(map.contains(member), expected.count(member) == 1) << step;
+        EXPECT_EQ(map.constFind(99), map.cend());
     }
 }
 
