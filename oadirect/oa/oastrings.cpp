@@ -12,18 +12,38 @@ namespace oa {
 
 namespace {
 
-// Whether all `length` bytes at `text` are ASCII, which converts to a QString
-// without UTF-8 decoding.
-bool isAscii(const char* text, qsizetype length)
+// A text of the string data: its bytes up to its terminator, and whether
+// they are all ASCII, which converts to a QString without UTF-8 decoding.
+struct StoredText {
+    const char* bytes;
+    qsizetype length;
+    bool ascii;
+};
+
+// The text at `text`, with at most `room` bytes of string data from there (a
+// last text without terminator is taken whole), found in one pass eight
+// bytes at a time: the first zero byte of a word is the lowest one that
+// (word - 0x01..) & ~word marks, as a borrow runs only upwards from a zero.
+StoredText storedTextAt(const char* text, qint64 room)
 {
-    qsizetype i = 0;
-    for (; i + 8 <= length; i += 8)
-        if (qFromUnaligned<quint64>(text + i) & 0x8080808080808080ull)
-            return false;
-    for (; i < length; ++i)
-        if (quint8(text[i]) >= 0x80)
-            return false;
-    return true;
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    quint64 seen = 0; // the bytes before the terminator, or-ed together
+    qint64 n = 0;
+    for (; n + 8 <= room; n += 8) {
+        const quint64 word = qFromLittleEndian<quint64>(text + n);
+        const quint64 zero = (word - ones) & ~word & highs;
+        if (zero != 0) {
+            const int before = int(qCountTrailingZeroBits(zero) / 8); // the word's bytes before the terminator
+            if (before > 0)
+                seen |= word & (~quint64(0) >> (64 - 8 * before));
+            return {text, qsizetype(n + before), !(seen & highs)};
+        }
+        seen |= word;
+    }
+    for (; n < room && text[n] != 0; ++n)
+        seen |= quint8(text[n]);
+    return {text, qsizetype(n), !(seen & highs)};
 }
 
 constexpr qint64 kBlockBytes = StringList::kBlockBytes;
@@ -112,29 +132,24 @@ StringList::StringList(StringEntries entries)
     }
 }
 
-QByteArrayView StringList::storedText(qsizetype i) const
-{
-    const qint64 at = qint64(m_keys.at(i));
-    const char* text = m_bytes.constData() + m_start + at;
-    const void* zero = std::memchr(text, 0, size_t(m_length - at));
-    return QByteArrayView(text, zero ? static_cast<const char*>(zero) - text : m_length - at);
-}
-
 QString StringList::text(qsizetype i) const
 {
-    if (!m_texts.isEmpty())
-        return m_texts.at(i);
-    const QByteArrayView text = storedText(i);
-    return isAscii(text.data(), text.size()) ? QString::fromLatin1(text) : decodeStoredText(text.data(), text.size());
+    return makeText(i, [](const char* ascii, qsizetype length) { return QString::fromLatin1(ascii, length); });
 }
 
 QString StringList::text(qsizetype i, TextBlocks& blocks) const
 {
+    return makeText(i, [&](const char* ascii, qsizetype length) { return blocks.ascii(ascii, length); });
+}
+
+template <typename MakeAscii>
+QString StringList::makeText(qsizetype i, MakeAscii makeAscii) const
+{
     if (!m_texts.isEmpty())
         return m_texts.at(i);
-    const QByteArrayView text = storedText(i);
-    return isAscii(text.data(), text.size()) ? blocks.ascii(text.data(), text.size())
-                                             : decodeStoredText(text.data(), text.size());
+    const qint64 at = qint64(m_keys.at(i));
+    const StoredText text = storedTextAt(m_bytes.constData() + m_start + at, m_length - at);
+    return text.ascii ? makeAscii(text.bytes, text.length) : decodeStoredText(text.bytes, text.length);
 }
 
 QString TextBlocks::ascii(const char* ascii, qsizetype length)

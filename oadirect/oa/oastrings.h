@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -110,8 +109,9 @@ public:
     friend bool operator!=(const StringList& a, const StringList& b) { return !(a == b); }
 
 private:
-    // The bytes of text i of a table read from a file, up to its terminator.
-    QByteArrayView storedText(qsizetype i) const;
+    // Text i, an ASCII text read from a file made by `makeAscii(bytes, length)`.
+    template <typename MakeAscii>
+    QString makeText(qsizetype i, MakeAscii makeAscii) const;
 
     QByteArray m_bytes; // a table read from a file: the file's bytes
     qint64 m_start = 0; // where the string data starts in m_bytes

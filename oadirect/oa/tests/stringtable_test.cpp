@@ -1,5 +1,6 @@
 #include "oadatabase.h"
 #include "oadatabaseprivate.h"
+#include "oastringcache.h"
 #include "testimages.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,10 @@ TEST(StringTable, SplitFindsEveryTextWhereverItFalls)
             const oa::StringList strings(buffer, lead, data.size());
             const oa::StringEntries expected = split(data);
             EXPECT_EQ(strings.entries(), expected) << lead << ' ' << data.toHex().constData();
+            // The decoders' cache makes the same texts, the ASCII ones in its blocks.
+            const oa::StringCache cache(strings);
+            for (const auto& [key, text] : expected)
+                EXPECT_EQ(cache.exactly(key), text) << lead << " key " << key;
             // Every key, past the end too, finds the row of the text starting there or none.
             qsizetype row = 0;
             for (quint64 key = 0; key < quint64(data.size()) + 70; ++key) {
