@@ -36,6 +36,8 @@ enum class PoolValueKind : quint8 {
 class OaPoolValueReader {
 public:
     OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings, const OaTable& table);
+    OaPoolValueReader(const OaPoolValueReader&) = delete; // it points into its own column map
+    OaPoolValueReader& operator=(const OaPoolValueReader&) = delete;
 
     // The text of pool row `row` in pool `poolMember`; empty when the value
     // cannot be read. Strings come between double quotes ("" for none).
@@ -97,6 +99,8 @@ private:
     const OaTable& m_table;
     // A few of each, looked up per row.
     std::map<quint64, ValueColumn> m_columns;
+    quint64 m_lastPoolMember = 0;
+    ValueColumn* m_lastColumn = nullptr; // the column valueColumn found last
     std::map<quint64, AppValueArea> m_appAreas;
     std::map<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
     WordTexts<quint32> m_integerTexts;
