@@ -154,7 +154,7 @@ QString StringList::makeText(qsizetype i, MakeAscii makeAscii) const
 
 QString TextBlocks::ascii(const char* ascii, qsizetype length)
 {
-    // Blocks of 4 KB; a text of more than a sixteenth of one gets its own
+    // Blocks of 4 KB; a text of a sixteenth of one or more gets its own
     // allocation, so that a block is mostly filled before the next is made.
     constexpr qsizetype kBlockUnits = 2048;
     if (length >= kBlockUnits / 16)
