@@ -4,6 +4,7 @@
 #include "oadatabase.h"
 #include "oawritedatabase.h"
 #include "oawritedesign.h"
+#include "oawriteshapes.h"
 #include "writetestutil.h"
 
 #include <QDir>
@@ -357,6 +358,35 @@ TEST(WriteDatabase, FailedWritesKeepTheOldFile)
     EXPECT_TRUE(w.saveEmptyLayoutDesign(path, "top"));
     EXPECT_TRUE(w.error().isEmpty());
     EXPECT_EQ(u32At(readAll(path), 0), 0x01234567u);
+}
+
+TEST(WriteDatabase, ReplacedFilesReadBackAsBuilt)
+{
+    // Each save replaces the one before, large files as well as small.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.oa");
+    const struct {
+        const char* name;
+        int boxes;
+        qint32 shift;
+    } cases[] = {
+        {"a file of several pieces", 700000, 0},
+        {"another such file over it", 650000, 3},
+        {"a small file over that", 10, 5},
+    };
+    for (const auto& c : cases) {
+        QList<oa::WriteBoxRecord> boxes;
+        oa::CompactBoxes compact(c.boxes);
+        for (int i = 0; i < c.boxes; ++i) {
+            const qint32 x = (i % 1000) * 20 + c.shift, y = (i / 1000) * 20;
+            boxes.append({x, y, x + 10, y + 5});
+            compact.add(3, 1, {x, y, x + 10, y + 5}, oa::CompactBoxes::kBoxType);
+        }
+        oa::OaWriteDatabase w = writer();
+        ASSERT_TRUE(w.saveLayoutDesignWithBoxes(path, "top", 3, 1, boxes)) << c.name << w.error().toStdString();
+        EXPECT_EQ(readAll(path), oa::buildBoxDesignImage("top", std::move(compact), kClock, false)) << c.name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"layout.oa"});
 }
 
 TEST(WriteDatabase, RefusedValuesKeepTheOldFile)

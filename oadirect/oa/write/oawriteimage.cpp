@@ -5,8 +5,18 @@
 #include "oawritestrings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+#include <thread>
+#endif
 
 namespace oa {
 
@@ -34,6 +44,60 @@ constexpr HeaderPiece kHeaderPieces[] = {
     {DataId::DataTblMap, 132, 1172},
     {DataId::DataTblMapDM4FixedTbls, 1304, 108},
     {DataId::HeaderRelativeTable, 1412, 4},
+};
+
+// The file a save replaces, kept open across the replacement. Dropping a
+// deleted file's last reference gives its blocks back, and a file system
+// mounted to discard them does that before the call returns: for a file of
+// tens of megabytes as long as writing the new one. The save closes it on
+// a thread of its own instead; when the save fails, the file is still there
+// and closing it costs nothing.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QString& path)
+    {
+#if defined(Q_OS_LINUX)
+        // Not blocking: a pipe put in the file's place since it was checked
+        // would wait for a writer.
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st;
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)))
+            close();
+#else
+        Q_UNUSED(path);
+#endif
+    }
+    ~ReplacedFile() { close(); }
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+    // After the replacement: the old file's blocks are given back in the
+    // background (in place when no thread can be started).
+    void releaseInBackground()
+    {
+#if defined(Q_OS_LINUX)
+        if (m_fd < 0)
+            return;
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+            m_fd = -1;
+        } catch (const std::system_error&) {
+            close();
+        }
+#endif
+    }
+
+private:
+    void close()
+    {
+#if defined(Q_OS_LINUX)
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+#endif
+    }
+
+    int m_fd = -1;
 };
 
 } // namespace
@@ -141,6 +205,7 @@ bool saveDesignImage(const QString& path, const QByteArray& image, QString& erro
     }
     // A directory that cannot be made shows up as the open failure below.
     QDir().mkpath(target.absolutePath());
+    ReplacedFile replaced(path);
     QSaveFile file(path);
     // Unbuffered: a buffered QSaveFile can lose the tail of a short write
     // (full disk) in its final flush and still commit.
@@ -165,6 +230,7 @@ bool saveDesignImage(const QString& path, const QByteArray& image, QString& erro
         file.cancelWriting();
         return false;
     }
+    replaced.releaseInBackground();
     return true;
 }
 
