@@ -362,7 +362,8 @@ TEST(WriteDatabase, FailedWritesKeepTheOldFile)
 
 TEST(WriteDatabase, ReplacedFilesReadBackAsBuilt)
 {
-    // Each save replaces the one before, large files as well as small.
+    // Each save replaces the one before; the larger files are written in
+    // several pieces.
     QTemporaryDir dir;
     const QString path = dir.filePath("layout.oa");
     const struct {

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +47,26 @@ constexpr HeaderPiece kHeaderPieces[] = {
     {DataId::DataTblMapDM4FixedTbls, 1304, 108},
     {DataId::HeaderRelativeTable, 1412, 4},
 };
+
+// A saved image is written in pieces of this size, each handed on to the
+// disk as soon as it is in the page cache: the final sync then waits for
+// the last piece only, not for the whole file, which it would write after
+// the copying.
+constexpr qint64 kWritebackPieceBytes = qint64(8) << 20;
+
+// Starts writing `length` bytes of the open file from `offset` to disk,
+// without waiting for them. Advice only: where the system refuses, the
+// commit's sync writes them all.
+void startWriteback(const QFileDevice& file, qint64 offset, qint64 length)
+{
+#if defined(Q_OS_LINUX)
+    (void)sync_file_range(file.handle(), offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
+}
 
 // The file a save replaces, kept open across the replacement. Dropping a
 // deleted file's last reference gives its blocks back, and a file system
@@ -217,9 +239,11 @@ bool saveDesignImage(const QString& path, const QByteArray& image, QString& erro
     // with the system's reason (a full disk), which the short one does not.
     qint64 written = 0;
     while (written < image.size()) {
-        const qint64 n = file.write(image.constData() + written, image.size() - written);
+        const qint64 n =
+            file.write(image.constData() + written, std::min(image.size() - written, kWritebackPieceBytes));
         if (n <= 0)
             break;
+        startWriteback(file, written, n);
         written += n;
     }
     if (written != image.size() || !file.commit()) {
