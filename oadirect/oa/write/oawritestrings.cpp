@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace oa {
 
@@ -98,8 +99,8 @@ public:
         m_texts.append({m_utf8.size(), 0}); // the end of the last text
     }
 
-    // The pool offset of every text, in order, and the pool's layout.
-    const QList<quint64>& place()
+    // Lays the pool out: the pool offset of every text, in order.
+    void place()
     {
         const qsizetype count = m_texts.size() - 1;
         // Zeroed memory from the system, as a free slot is 0: no pass clears it.
@@ -115,7 +116,6 @@ public:
                 __builtin_prefetch(&m_slots[size_t(m_texts[i + kAhead].hash) & mask]);
             m_offsets.append(add(i));
         }
-        return m_offsets;
     }
 
     // Appends the table: sizes, page table, page bytes, the pool.
@@ -152,6 +152,9 @@ public:
         w.commitTail(qint64(m_used));
         w.align(8);
     }
+
+    // The offsets place() laid out; the pool keeps none.
+    QList<quint64> takeOffsets() { return std::move(m_offsets); }
 
 private:
     struct Text {
@@ -265,9 +268,11 @@ private:
 QList<quint64> writeStringTable(ByteWriter& w, const QList<QStringView>& strings)
 {
     StringPool pool(strings);
-    QList<quint64> offsets = pool.place();
+    pool.place();
     pool.write(w);
-    return offsets;
+    // Handed over once written: a copy taken before would share the list,
+    // and the pool's next look at it would copy it whole.
+    return pool.takeOffsets();
 }
 
 QByteArray buildHeaderBody(qint64 saveTime)
