@@ -1,5 +1,6 @@
 #include "oawritedesignplan.h"
 
+#include "oahugepages.h"
 #include "oawritedesigntables.h"
 
 #include <QHash>
@@ -183,8 +184,10 @@ DesignPlan planDesign(const QString& cellName, const QList<QStringView>& texts,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity)
 {
     DesignPlan plan;
-    plan.strings.reserve(1 + texts.size() + 2 * instances.size() + connectivity.nets.size()
-        + connectivity.terms.size() + connectivity.pins.size() + 2 * connectivity.props.size());
+    // On huge pages: a million texts' views fill megabytes of fresh memory.
+    reserveOnHugePages(plan.strings,
+        std::size_t(1 + texts.size() + 2 * instances.size() + connectivity.nets.size() + connectivity.terms.size()
+            + connectivity.pins.size() + 2 * connectivity.props.size()));
     plan.strings.append(cellName);
     plan.strings.append(texts);
     plan.textCount = plan.strings.size() - plan.textsAt;
