@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <system_error>
+#include <exception>
 #include <thread>
 #endif
 
@@ -100,10 +100,12 @@ public:
 #if defined(Q_OS_LINUX)
         if (m_fd < 0)
             return;
+        // The file is saved by now: no failure to start a thread may
+        // report the save as failed.
         try {
             std::thread([fd = m_fd] { ::close(fd); }).detach();
             m_fd = -1;
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             close();
         }
 #endif
