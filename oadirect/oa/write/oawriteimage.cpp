@@ -2,10 +2,10 @@
 
 #include "oaerror.h"
 #include "oatoc.h"
+#include "oawritereplacedfile.h"
 #include "oawritestrings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -13,11 +13,6 @@
 
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <exception>
-#include <thread>
 #endif
 
 namespace oa {
@@ -67,62 +62,6 @@ void startWriteback(const QFileDevice& file, qint64 offset, qint64 length)
     Q_UNUSED(length);
 #endif
 }
-
-// The file a save replaces, kept open across the replacement. Dropping a
-// deleted file's last reference gives its blocks back, and a file system
-// mounted to discard them does that before the call returns: for a file of
-// tens of megabytes as long as writing the new one. The save closes it on
-// a thread of its own instead; when the save fails, the file is still there
-// and closing it costs nothing.
-class ReplacedFile {
-public:
-    explicit ReplacedFile(const QString& path)
-    {
-#if defined(Q_OS_LINUX)
-        // Not blocking: a pipe put in the file's place since it was checked
-        // would wait for a writer.
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st;
-        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)))
-            close();
-#else
-        Q_UNUSED(path);
-#endif
-    }
-    ~ReplacedFile() { close(); }
-    ReplacedFile(const ReplacedFile&) = delete;
-    ReplacedFile& operator=(const ReplacedFile&) = delete;
-
-    // After the replacement: the old file's blocks are given back in the
-    // background (in place when no thread can be started).
-    void releaseInBackground()
-    {
-#if defined(Q_OS_LINUX)
-        if (m_fd < 0)
-            return;
-        // The file is saved by now: no failure to start a thread may
-        // report the save as failed.
-        try {
-            std::thread([fd = m_fd] { ::close(fd); }).detach();
-            m_fd = -1;
-        } catch (const std::exception&) {
-            close();
-        }
-#endif
-    }
-
-private:
-    void close()
-    {
-#if defined(Q_OS_LINUX)
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-#endif
-    }
-
-    int m_fd = -1;
-};
 
 } // namespace
 

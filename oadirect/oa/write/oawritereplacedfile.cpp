@@ -1,0 +1,126 @@
+#include "oawritereplacedfile.h"
+
+#include <QFile>
+
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+#endif
+
+namespace oa {
+
+#if defined(Q_OS_LINUX)
+namespace {
+
+// One thread that closes the files saves replaced, in turn. It lives as long
+// as the library: unloading the library, or leaving the program, waits for
+// the closes still queued, so that no thread runs code that is gone.
+class FileCloser {
+public:
+    static FileCloser& instance()
+    {
+        static FileCloser closer;
+        return closer;
+    }
+
+    ~FileCloser()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // False when the file could not be queued (no thread, no memory): the
+    // caller closes it then.
+    bool close(int fd)
+    {
+        try {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pending.push_back(fd);
+            if (!m_thread.joinable()) {
+                try {
+                    m_thread = std::thread([this] { run(); });
+                } catch (const std::exception&) {
+                    m_pending.pop_back();
+                    return false;
+                }
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+        m_wake.notify_one();
+        return true;
+    }
+
+private:
+    FileCloser() = default;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+            if (m_pending.empty())
+                return;
+            const int fd = m_pending.back();
+            m_pending.pop_back();
+            lock.unlock();
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<int> m_pending;
+    std::thread m_thread;
+    bool m_stopping = false;
+};
+
+} // namespace
+#endif
+
+ReplacedFile::ReplacedFile(const QString& path)
+{
+#if defined(Q_OS_LINUX)
+    // Not blocking: a pipe put in the file's place since it was checked
+    // would wait for a writer.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+ReplacedFile::~ReplacedFile()
+{
+#if defined(Q_OS_LINUX)
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
+
+void ReplacedFile::releaseInBackground()
+{
+#if defined(Q_OS_LINUX)
+    if (m_fd >= 0 && FileCloser::instance().close(m_fd))
+        m_fd = -1;
+#endif
+}
+
+} // namespace oa
