@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -388,6 +389,25 @@ TEST(WriteDatabase, ReplacedFilesReadBackAsBuilt)
         EXPECT_EQ(readAll(path), oa::buildBoxDesignImage("top", std::move(compact), kClock, false)) << c.name;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"layout.oa"});
+}
+
+TEST(WriteDatabase, ForkedChildReplacesFilesAndExits)
+{
+    // A replacing save starts the thread that closes replaced files; a
+    // forked child has its handle but not the thread, and must still save
+    // over a file and leave.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.oa");
+    const QList<oa::WriteBoxRecord> boxes{{0, 0, 10, 5}};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(writer().saveLayoutDesignWithBoxes(path, "top", 3, 1, boxes));
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            const bool saved = writer().saveLayoutDesignWithBoxes(path, "top", 3, 1, boxes);
+            std::exit(saved ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(WriteDatabase, RefusedValuesKeepTheOldFile)

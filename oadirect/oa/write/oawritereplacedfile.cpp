@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -26,31 +27,25 @@ class FileCloser {
 public:
     static FileCloser& instance()
     {
-        static FileCloser closer;
-        return closer;
+        static Owner owner;
+        return *owner.closer;
     }
 
-    ~FileCloser()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    // False when the file could not be queued (no thread, no memory): the
-    // caller closes it then.
+    // False when the file could not be queued (no thread, no memory, or a
+    // forked child, which has no closing thread): the caller closes it then.
     bool close(int fd)
     {
+        // Asked before the lock: a child may have been forked while the
+        // thread held it.
+        if (forkedChild())
+            return false;
         try {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pending.push_back(fd);
             if (!m_thread.joinable()) {
                 try {
                     m_thread = std::thread([this] { run(); });
+                    m_process.store(::getpid());
                 } catch (const std::exception&) {
                     m_pending.pop_back();
                     return false;
@@ -64,7 +59,37 @@ public:
     }
 
 private:
+    // Ends the closer with the library. A forked child keeps a copy of the
+    // thread's handle, lock and condition but not the thread, which may have
+    // been waiting on them: ending them there would wait for ever, so the
+    // child leaves them be.
+    struct Owner {
+        Owner() : closer(new FileCloser) {}
+        ~Owner()
+        {
+            if (!closer->forkedChild())
+                delete closer;
+        }
+        FileCloser* closer;
+    };
+
     FileCloser() = default;
+    ~FileCloser()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    bool forkedChild() const
+    {
+        const pid_t process = m_process.load();
+        return process != 0 && process != ::getpid();
+    }
 
     void run()
     {
@@ -85,6 +110,7 @@ private:
     std::condition_variable m_wake;
     std::vector<int> m_pending;
     std::thread m_thread;
+    std::atomic<pid_t> m_process{0}; // where the thread runs; 0 before it starts
     bool m_stopping = false;
 };
 
