@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -393,14 +395,19 @@ TEST(WriteDatabase, ReplacedFilesReadBackAsBuilt)
 
 TEST(WriteDatabase, ForkedChildReplacesFilesAndExits)
 {
-    // A replacing save starts the thread that closes replaced files; a
-    // forked child has its handle but not the thread, and must still save
-    // over a file and leave.
+    // Replacing a large file starts the thread that closes replaced files;
+    // a forked child has its handle but not the thread, and must still
+    // save over the file and leave.
     QTemporaryDir dir;
     const QString path = dir.filePath("layout.oa");
-    const QList<oa::WriteBoxRecord> boxes{{0, 0, 10, 5}};
+    QList<oa::WriteBoxRecord> boxes;
+    for (int i = 0; i < 700000; ++i)
+        boxes.append({(i % 1000) * 20, (i / 1000) * 20, (i % 1000) * 20 + 10, (i / 1000) * 20 + 5});
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(writer().saveLayoutDesignWithBoxes(path, "top", 3, 1, boxes));
+    // Time for the thread to close the file and wait on its condition, as
+    // it does between saves: the state a child is most often forked in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {

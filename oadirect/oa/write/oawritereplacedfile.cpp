@@ -5,6 +5,7 @@
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,10 +26,12 @@ namespace {
 // the closes still queued, so that no thread runs code that is gone.
 class FileCloser {
 public:
-    static FileCloser& instance()
+    // Null once ended with the library: a save made after that, while the
+    // program ends, closes its file in place.
+    static FileCloser* instance()
     {
         static Owner owner;
-        return *owner.closer;
+        return owner.closer;
     }
 
     // False when the file could not be queued (no thread, no memory, or a
@@ -67,8 +70,10 @@ private:
         Owner() : closer(new FileCloser) {}
         ~Owner()
         {
-            if (!closer->forkedChild())
+            if (!closer->forkedChild()) {
                 delete closer;
+                closer = nullptr;
+            }
         }
         FileCloser* closer;
     };
@@ -114,6 +119,27 @@ private:
     bool m_stopping = false;
 };
 
+// Only a large file on a local disk is held: a small one gives its blocks
+// back quickly, and a network file system keeps a file that is deleted
+// while open as a hidden file beside the new one until it is closed.
+constexpr off_t kHeldBytes = off_t(8) << 20;
+
+bool onLocalDisk(int fd)
+{
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (quint32(fs.f_type)) {
+    case 0xEF53u:     // ext2, ext3, ext4
+    case 0x58465342u: // xfs
+    case 0x9123683Eu: // btrfs
+    case 0xF2F52010u: // f2fs
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 #endif
 
@@ -124,7 +150,7 @@ ReplacedFile::ReplacedFile(const QString& path)
     // would wait for a writer.
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
-    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kHeldBytes || !onLocalDisk(m_fd))) {
         ::close(m_fd);
         m_fd = -1;
     }
@@ -144,7 +170,8 @@ ReplacedFile::~ReplacedFile()
 void ReplacedFile::releaseInBackground()
 {
 #if defined(Q_OS_LINUX)
-    if (m_fd >= 0 && FileCloser::instance().close(m_fd))
+    FileCloser* closer = FileCloser::instance();
+    if (m_fd >= 0 && closer && closer->close(m_fd))
         m_fd = -1;
 #endif
 }
