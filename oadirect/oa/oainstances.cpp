@@ -66,12 +66,10 @@ private:
     Entry m_entries[16];
 };
 
-// "lib/cell/view" into its three names: a library name may hold a slash,
-// a view name takes whatever follows the second one. Empty for no master.
+// "lib/cell/view" into its three names, at its first two slashes: a view
+// name takes whatever follows the second one.
 QStringList splitMaster(const QString& master)
 {
-    if (master.isEmpty())
-        return {};
     const qsizetype i = master.indexOf(QLatin1Char('/'));
     const qsizetype j = i < 0 ? -1 : master.indexOf(QLatin1Char('/'), i + 1);
     if (i > 0 && j >= 0)
