@@ -162,6 +162,22 @@ struct ByteReader {
         length = n + 1;
         return qint32(value);
     }
+    // packedInt4 for `at` with kMaxPackedIntBytes bytes readable from it: the
+    // bytes a value may take come in one load and two small tables stand for
+    // the length, sign and scale, so that no step depends on a branch.
+    qint32 packedInt4Wide(qint64 at, qint64& length) const
+    {
+        quint64 word;
+        std::memcpy(&word, raw() + at, sizeof word);
+        word = qFromLittleEndian(word);
+        const quint32 c = quint32(word) & 0xFF;
+        const int n = (c >> 1) & 7;
+        // The value's bytes from bit 5 on are the magnitude; bytes after the
+        // fourth further one land above bit 31 and drop out with the narrowing.
+        const quint32 magnitude = quint32((word & kPackedValueBytes[n]) >> 5);
+        length = n + 1;
+        return qint32(magnitude * kPackedSignScale[c & 0x11]);
+    }
     // `count` packed points from `at` (absolute first point, then deltas).
     QList<std::pair<int, int>> packedPointArray(qint64 at, int count, bool orthogonal, bool verticalFirst) const;
     // The same points handed one by one to `visit(x, y)`, which returns false
@@ -192,6 +208,14 @@ private:
         std::memcpy(&v, raw() + at, sizeof v);
         return swapped ? qbswap(v) : v;
     }
+    // The bytes of a packed integer whose first byte holds n = 0 ... 7.
+    static constexpr quint64 kPackedValueBytes[8] = {0xFFu, 0xFFFFu, 0xFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFFFu,
+        0xFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFu, ~quint64(0)};
+    // By the first byte's sign (bit 4) and x100 flag (bit 0), the factor that
+    // applies both: in wrapping 32-bit arithmetic negating is a product too.
+    // The entries between take no part.
+    static constexpr quint32 kPackedSignScale[0x12] = {1u, 100u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0u - 1u,
+        0u - 100u};
     [[noreturn]] static void peekFailed();
     [[noreturn]] static void packedIntFailed(const char* message, qint64 at);
 };
@@ -208,8 +232,8 @@ bool ByteReader::visitPackedPoints(qint64 at, int count, bool orthogonal, bool v
     // the last few bytes and bad positions, and gives their errors.
     const quint64 roomy = quint64(qMax<qint64>(size() - kMaxPackedIntBytes + 1, 0));
     auto next = [&]() {
-        const quint32 v = Q_LIKELY(quint64(p) < roomy) ? quint32(packedInt4Unchecked(p, length))
-                                                         : quint32(packedInt4(p, length));
+        const quint32 v = Q_LIKELY(quint64(p) < roomy) ? quint32(packedInt4Wide(p, length))
+                                                       : quint32(packedInt4(p, length));
         p += length;
         return v;
     };

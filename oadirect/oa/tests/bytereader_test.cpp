@@ -128,6 +128,91 @@ TEST(ByteReader, PackedIntegers)
     EXPECT_EQ(errorOf([&] { truncated.packedInt4(1, length); }), "packedInt4 out of range at 1");
 }
 
+// Further bytes for every length, chosen at the byte boundaries: all clear,
+// all set, one bit at either end of each byte.
+const char* const kFurtherBytes[] = {
+    "00000000000000",
+    "ffffffffffffff",
+    "01010101010101",
+    "80808080808080",
+    "7f00ff0180fe02",
+    "00000080000000",
+    "00000001ffffff",
+};
+
+TEST(ByteReader, WidePackedReadMatchesTheCheckedOne)
+{
+    // Every length, sign, scale and top bits of the first byte; the bytes
+    // after the value are set so that one leaking into it shows.
+    for (const char* further : kFurtherBytes) {
+        for (int first = 0; first < 256; ++first) {
+            const int length = ((first >> 1) & 7) + 1;
+            const QByteArray value = QByteArray(1, char(first)) + QByteArray::fromHex(further).left(length - 1);
+            const QByteArray label = value.toHex();
+            const ByteReader exact(value, false);
+            qint64 checkedLength = 0;
+            const qint32 checked = exact.packedInt4(0, checkedLength);
+            const ByteReader padded(value + QByteArray(ByteReader::kMaxPackedIntBytes, char(0xa5)), false);
+            qint64 wideLength = 0;
+            EXPECT_EQ(padded.packedInt4Wide(0, wideLength), checked) << label.constData();
+            EXPECT_EQ(wideLength, checkedLength) << label.constData();
+            EXPECT_EQ(checkedLength, length) << label.constData();
+        }
+    }
+}
+
+TEST(ByteReader, PackedPointArraysReadUpToTheBufferEnd)
+{
+    // Values of every length end exactly at the buffer's end, so that the
+    // last ones are read in the last few bytes, where whole-word loads stop;
+    // the points must be the values read one by one, and the buffer one byte
+    // shorter must fail at the last value.
+    struct Case {
+        const char* name;
+        int lengths[8];
+        const char* cutError;
+    };
+    const Case cases[] = {
+        {"longest last", {1, 2, 3, 4, 5, 6, 7, 8}, "packedInt4 truncated at %1"},
+        {"shortest last", {8, 7, 6, 5, 4, 3, 2, 1}, "packedInt4 out of range at %1"},
+        {"mixed", {3, 8, 1, 5, 7, 2, 6, 4}, "packedInt4 truncated at %1"},
+    };
+    using Points = QList<std::pair<int, int>>;
+    for (const Case& c : cases) {
+        QByteArray values;
+        for (int length : c.lengths) {
+            const int sign = values.size() % 3 == 0 ? 0x10 : 0;
+            values += QByteArray(1, char(0xa0 | sign | ((length - 1) << 1)))
+                + QByteArray::fromHex("81ff7f0180c3a5").left(length - 1);
+        }
+        const ByteReader r(values, false);
+        const int count = 4;
+        Points expected;
+        qint64 at = 0;
+        qint64 lastStart = 0;
+        for (int i = 0; i < count; ++i) {
+            qint64 length = 0;
+            const quint32 dx = quint32(r.packedInt4(at, length));
+            at += length;
+            lastStart = at;
+            const quint32 dy = quint32(r.packedInt4(at, length));
+            at += length;
+            const quint32 x = i == 0 ? dx : quint32(expected.last().first) + dx;
+            const quint32 y = i == 0 ? dy : quint32(expected.last().second) + dy;
+            expected.append({int(x), int(y)});
+        }
+        ASSERT_EQ(at, r.size()) << c.name;
+        EXPECT_EQ(r.packedPointArray(0, count, false, false), expected) << c.name;
+        const ByteReader cut(values.left(values.size() - 1), false);
+        EXPECT_EQ(errorOf([&] { cut.packedPointArray(0, count, false, false); }),
+            QString::fromLatin1(c.cutError).arg(lastStart))
+            << c.name;
+        EXPECT_EQ(errorOf([&] { r.packedPointArray(0, count + 1, false, false); }),
+            QStringLiteral("packedInt4 out of range at %1").arg(r.size()))
+            << c.name;
+    }
+}
+
 TEST(ByteReader, PackedPointArrays)
 {
     // x = 1, y = 2, then two one-byte steps of 3 and 4.
