@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -177,6 +178,21 @@ struct ByteReader {
         const quint32 magnitude = quint32((word & kPackedValueBytes[n]) >> 5);
         length = n + 1;
         return qint32(magnitude * kPackedSignScale[c & 0x11]);
+    }
+    // `N` consecutive words from `at` in file byte order, after one bounds
+    // check; false, and `words` untouched, when they do not all lie in the
+    // buffer.
+    template <std::size_t N>
+    bool tryPeekU4s(qint64 at, quint32 (&words)[N]) const
+    {
+        if (!has(at, qint64(sizeof words)))
+            return false;
+        std::memcpy(words, raw() + at, sizeof words);
+        if (swap) {
+            for (quint32& w : words)
+                w = qbswap(w);
+        }
+        return true;
     }
     // `count` packed points from `at` (absolute first point, then deltas).
     QList<std::pair<int, int>> packedPointArray(qint64 at, int count, bool orthogonal, bool verticalFirst) const;

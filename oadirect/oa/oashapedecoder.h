@@ -367,11 +367,10 @@ inline ObjBox OaShapeDecoder::readShapeBBoxForRow(const TocMember& boxes, qint64
         boxDataStart = !reader.has(k, 4) || reader.peekLeU4(k) < 0xC0000000u ? k + 8 : k + 4;
         boxColumn = k;
     }
-    const qint64 q = boxDataStart + 16 * row;
-    if (q < 0 || !reader.has(q, 16))
+    quint32 words[4];
+    if (!reader.tryPeekU4s(boxDataStart + 16 * row, words))
         return ObjBox();
-    return {qint32(reader.peekU4(q)), qint32(reader.peekU4(q + 4)), qint32(reader.peekU4(q + 8)),
-        qint32(reader.peekU4(q + 12))};
+    return {qint32(words[0]), qint32(words[1]), qint32(words[2]), qint32(words[3])};
 }
 
 inline std::optional<quint16> OaShapeDecoder::readRowFlags(const TocMember& flagWords, qint64 tableStart,

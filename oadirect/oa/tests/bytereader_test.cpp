@@ -213,6 +213,32 @@ TEST(ByteReader, PackedPointArraysReadUpToTheBufferEnd)
     }
 }
 
+TEST(ByteReader, WordRunsAreBoundsCheckedOnceAndSwapped)
+{
+    struct Case {
+        const char* name;
+        bool swap;
+        qint64 at;
+        bool read;
+        quint32 first;
+        quint32 last;
+    };
+    const QByteArray bytes = QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10");
+    const Case cases[] = {
+        {"file order as machine order", false, 0, true, 0x04030201u, 0x100f0e0du},
+        {"swapped", true, 0, true, 0x01020304u, 0x0d0e0f10u},
+        {"one past the end", false, 1, false, 0, 0},
+        {"before the start", false, -1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const ByteReader r(bytes, c.swap);
+        quint32 words[4] = {0xdeadbeefu, 0, 0, 0xdeadbeefu};
+        EXPECT_EQ(r.tryPeekU4s(c.at, words), c.read) << c.name;
+        EXPECT_EQ(words[0], c.read ? c.first : 0xdeadbeefu) << c.name;
+        EXPECT_EQ(words[3], c.read ? c.last : 0xdeadbeefu) << c.name;
+    }
+}
+
 TEST(ByteReader, PackedPointArrays)
 {
     // x = 1, y = 2, then two one-byte steps of 3 and 4.
