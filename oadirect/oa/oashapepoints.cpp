@@ -457,7 +457,9 @@ bool OaShapeDecoder::scanPointArrayEntry(PointArrayInfo& info, qint64 offset, co
     qint64 foundAt = -1;
     PointBuffer another;
     const qint64 limit = qMin(info.end, info.dataStart + kEntryScanBytes);
-    for (qint64 p = info.dataStart; p + 2 <= limit; ++p) {
+    // Once the budget is spent nothing more can fit: the scan stops there
+    // instead of trying every position in vain.
+    for (qint64 p = info.dataStart; p + 2 <= limit && pointBudget > 0; ++p) {
         if (!decodeFittingPoints(p, status, expected, lenient, foundAt == -1 ? points : another))
             continue;
         if (foundAt >= 0) {
@@ -500,7 +502,10 @@ PointSource OaShapeDecoder::decodeGeomShape(const TocMember& column, qint64 tabl
         status = stored;
     const qint64 base = scan.innerOffset > 0 ? s + scan.innerOffset : s;
 
+    // As in the entry scan, a spent budget ends the searches.
     for (quint32 candidate : scan.candidates) {
+        if (pointBudget <= 0)
+            break;
         const qint64 o = qint32(candidate);
         if (o <= 0 || base + o <= s + 12 || base + o >= e)
             continue;
@@ -508,7 +513,7 @@ PointSource OaShapeDecoder::decodeGeomShape(const TocMember& column, qint64 tabl
             || (status.count >= 2 && tryDecodePointsAt(base + o, e, status, rowBox, lenient, points)))
             return PointSource::Searched;
     }
-    for (qint64 p = base; p < qMin(e, base + kColumnScanBytes); p += 4)
+    for (qint64 p = base; p < qMin(e, base + kColumnScanBytes) && pointBudget > 0; p += 4)
         if (tryDecodePointsBrute(p, e, rowBox, lenient, 8, points))
             return PointSource::Searched;
     return kind == 4 ? lineFromBox(rowBox, points) : PointSource::None;
