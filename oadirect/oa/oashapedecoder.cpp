@@ -33,7 +33,6 @@ constexpr quint64 kPathPoints = 779;
 constexpr quint64 kPolygonPoints = 780;
 constexpr quint64 kPathSegAttrs = 789;
 constexpr quint8 kPathSeg = 6;
-constexpr quint8 kEvalText = 10;
 
 const FileTocEntry* findTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes,
     quint32 type, quint64 fallbackDataId)

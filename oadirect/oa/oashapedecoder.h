@@ -25,6 +25,10 @@
 
 namespace oa {
 
+// The sub type of an evaluated text, which the row walk and the text
+// decoder both tell apart from a plain one.
+constexpr quint8 kEvalText = 10;
+
 // The description of one point-data member: where its arrays' offsets and
 // status words are, and the base correction that turns an offset into a
 // position (array i starts at columnStart + offsets[i] + constant).

@@ -12,7 +12,6 @@ namespace {
 constexpr quint64 kTextAttrs = 782;
 constexpr quint64 kEvalTextAttrs = 783;
 constexpr quint64 kPathAttrs = 779;
-constexpr quint8 kEvalText = 10;
 
 // Where the text actually extends when its stored box is thinner than its
 // height: the extent of `length` characters of height h placed by the
