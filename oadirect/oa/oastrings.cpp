@@ -240,14 +240,8 @@ qsizetype StringLookup::lowerBound(quint64 key) const
     return qsizetype(m_last);
 }
 
-qsizetype StringLookup::rowAtOrBefore(quint64 key) const
+qsizetype StringLookup::searchAtOrBefore(quint64 key) const
 {
-    // With distinct keys the text at key - 1, when there is one, is the one
-    // just before the lower bound of `key`, so two mask probes say the same.
-    if (m_strings.hasStartMasks()) {
-        const qsizetype row = m_strings.rowOf(key);
-        return row >= 0 || key == 0 ? row : m_strings.rowOf(key - 1);
-    }
     return atOrBeforeBound(m_strings, lowerBound(key), key);
 }
 

@@ -92,6 +92,25 @@ public:
         return qsizetype(m_rowsBefore[block]) + bitsSet(mask & (bit - 1));
     }
 
+    // The row of the text at `key`, else at key - 1, or -1, from the start
+    // masks; the table must have them. Both bits lie in one block unless
+    // `key` opens one, so one count of the texts before answers for either.
+    qsizetype rowAtOrBeforeByMasks(quint64 key) const
+    {
+        const quint64 inBlock = key % kBlockBytes;
+        if (inBlock == 0 || key >= quint64(m_length)) {
+            const qsizetype row = rowOf(key);
+            return row >= 0 || key == 0 ? row : rowOf(key - 1);
+        }
+        const qsizetype block = qsizetype(key / kBlockBytes);
+        const quint64 bit = quint64(1) << inBlock;
+        const quint64 mask = m_startMasks[block];
+        const qsizetype before = qsizetype(m_rowsBefore[block]) + bitsSet(mask & (bit - 1));
+        if (mask & bit)
+            return before;
+        return mask & (bit >> 1) ? before - 1 : -1;
+    }
+
     // The string data in the blocks the start masks cover.
     static constexpr qint64 kBlockBytes = 64;
 
@@ -144,7 +163,11 @@ public:
     // As lookupStringAtOrBefore.
     QString atOrBefore(quint64 key) const;
     // The row of the string table holding the text atOrBefore finds, or -1.
-    qsizetype rowAtOrBefore(quint64 key) const;
+    // Inline: the decoders ask it once per named row.
+    qsizetype rowAtOrBefore(quint64 key) const
+    {
+        return m_strings.hasStartMasks() ? m_strings.rowAtOrBeforeByMasks(key) : searchAtOrBefore(key);
+    }
     // As lookupString: the text stored exactly at `key`, or an empty text.
     QString exactly(quint64 key) const;
     // The table looked up in.
@@ -152,6 +175,8 @@ public:
 
 private:
     qsizetype lowerBound(quint64 key) const;
+    // rowAtOrBefore for a table without start masks.
+    qsizetype searchAtOrBefore(quint64 key) const;
 
     StringList m_strings;
     mutable std::size_t m_last = 0; // the last lower bound found

@@ -195,6 +195,7 @@ TEST(StringTable, LookupFindsWhatTheSearchFinds)
     for (int i = 0; i < 60; ++i)
         words += "w" + QByteArray::number(i * 7919) + QByteArray(i % 3, '\0') + '\0';
     const QByteArray unterminated = words + "last";
+    const QByteArray zeros(150, '\0'); // start masks over blocks where no text starts
     const struct {
         const char* name;
         Strings strings;
@@ -206,6 +207,7 @@ TEST(StringTable, LookupFindsWhatTheSearchFinds)
         {"read: texts across blocks", Strings(words, 0, words.size())},
         {"read: a last text without terminator", Strings(unterminated, 0, unterminated.size())},
         {"read: starting inside its bytes", Strings(words, 5, words.size() - 5)},
+        {"read: zeros only", Strings(zeros, 0, zeros.size())},
     };
     for (const auto& table : tables) {
         const Strings& strings = table.strings;
