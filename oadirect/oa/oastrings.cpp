@@ -98,27 +98,29 @@ StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
         m_rowsBefore.resize(blocks);
     }
     quint64* masks = m_startMasks.data();
-    // Counted first so that the keys are allocated once; the masks kept for
-    // the index give the keys without a second scan.
+    quint32* rowsBefore = m_rowsBefore.data();
+    // Counted first so that the keys are allocated once and written without
+    // a capacity check each; the masks kept for the index give the keys
+    // without a second scan.
     qsizetype count = 0;
     forEachStartMask(data, length, [&](qint64 at, quint64 mask) {
-        if (indexed)
+        if (indexed) {
             masks[at / kBlockBytes] = mask;
+            rowsBefore[at / kBlockBytes] = quint32(count);
+        }
         count += bitsSet(mask);
     });
-    m_keys.reserve(count);
-    const auto appendStarts = [&](qint64 at, quint64 mask) {
+    m_keys.resize(count);
+    quint64* key = m_keys.data();
+    const auto writeStarts = [&](qint64 at, quint64 mask) {
         for (; mask != 0; mask &= mask - 1)
-            m_keys.append(quint64(at + qCountTrailingZeroBits(mask)));
+            *key++ = quint64(at + qCountTrailingZeroBits(mask));
     };
     if (indexed) {
-        quint32* rowsBefore = m_rowsBefore.data();
-        for (qint64 block = 0; block < blocks; ++block) {
-            rowsBefore[block] = quint32(m_keys.size());
-            appendStarts(block * kBlockBytes, masks[block]);
-        }
+        for (qint64 block = 0; block < blocks; ++block)
+            writeStarts(block * kBlockBytes, masks[block]);
     } else {
-        forEachStartMask(data, length, appendStarts);
+        forEachStartMask(data, length, writeStarts);
     }
 }
 
