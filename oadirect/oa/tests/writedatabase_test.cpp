@@ -408,7 +408,6 @@ TEST(WriteDatabase, ForkedChildReplacesFilesAndExits)
     // Time for the thread to close the file and wait on its condition, as
     // it does between saves: the state a child is most often forked in.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
             const bool saved = writer().saveLayoutDesignWithBoxes(path, "top", 3, 1, boxes);

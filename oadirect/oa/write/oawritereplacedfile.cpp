@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 #endif
@@ -26,12 +27,12 @@ namespace {
 // the closes still queued, so that no thread runs code that is gone.
 class FileCloser {
 public:
-    // Null once ended with the library: a save made after that, while the
-    // program ends, closes its file in place.
+    // Null when none could be made, and once ended with the library: a save
+    // made then, while the program ends, closes its file in place.
     static FileCloser* instance()
     {
-        static Owner owner;
-        return owner.closer;
+        static const Owner owner;
+        return s_closer.load();
     }
 
     // False when the file could not be queued (no thread, no memory, or a
@@ -48,7 +49,6 @@ public:
             if (!m_thread.joinable()) {
                 try {
                     m_thread = std::thread([this] { run(); });
-                    m_process.store(::getpid());
                 } catch (const std::exception&) {
                     m_pending.pop_back();
                     return false;
@@ -62,20 +62,26 @@ public:
     }
 
 private:
-    // Ends the closer with the library. A forked child keeps a copy of the
-    // thread's handle, lock and condition but not the thread, which may have
-    // been waiting on them: ending them there would wait for ever, so the
-    // child leaves them be.
+    // Makes the closer on first use and ends it with the library. A forked
+    // child keeps a copy of the thread's handle, lock and condition but not
+    // the thread, which may have been holding or waiting on them: ending them
+    // there would wait for ever, so the child leaves them be.
     struct Owner {
-        Owner() : closer(new FileCloser) {}
-        ~Owner()
+        Owner()
         {
-            if (!closer->forkedChild()) {
-                delete closer;
-                closer = nullptr;
+            try {
+                s_closer.store(new FileCloser);
+            } catch (const std::bad_alloc&) {
             }
         }
-        FileCloser* closer;
+        ~Owner()
+        {
+            FileCloser* const closer = s_closer.load();
+            if (closer && !closer->forkedChild()) {
+                s_closer.store(nullptr);
+                delete closer;
+            }
+        }
     };
 
     FileCloser() = default;
@@ -90,11 +96,9 @@ private:
             m_thread.join();
     }
 
-    bool forkedChild() const
-    {
-        const pid_t process = m_process.load();
-        return process != 0 && process != ::getpid();
-    }
+    // Whether this is a process forked from the one that made the closer:
+    // the thread, if any, runs there.
+    bool forkedChild() const { return m_process != ::getpid(); }
 
     void run()
     {
@@ -115,9 +119,13 @@ private:
     std::condition_variable m_wake;
     std::vector<int> m_pending;
     std::thread m_thread;
-    std::atomic<pid_t> m_process{0}; // where the thread runs; 0 before it starts
+    const pid_t m_process = ::getpid();
     bool m_stopping = false;
+
+    static std::atomic<FileCloser*> s_closer;
 };
+
+std::atomic<FileCloser*> FileCloser::s_closer{nullptr};
 
 // Only a large file on a local disk is held: a small one gives its blocks
 // back quickly, and a network file system keeps a file that is deleted
@@ -147,8 +155,9 @@ ReplacedFile::ReplacedFile(const QString& path)
 {
 #if defined(Q_OS_LINUX)
     // Not blocking: a pipe put in the file's place since it was checked
-    // would wait for a writer.
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // would wait for a writer, and a terminal there must not become the
+    // program's controlling one.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat st;
     if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kHeldBytes || !onLocalDisk(m_fd))) {
         ::close(m_fd);
