@@ -20,6 +20,8 @@ using StringEntries = QList<std::pair<quint64, QString>>;
 // text changed afterwards is copied out first, as any shared QString is (the
 // last one left may grow in place into the room its neighbours left, which
 // no other text refers to). A copy of the maker starts a block of its own.
+// One text still alive keeps its whole block, and two texts of one block
+// count as sharing their data (QString::isSharedWith compares blocks).
 class TextBlocks {
 public:
     TextBlocks() = default;
