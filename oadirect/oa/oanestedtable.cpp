@@ -334,21 +334,23 @@ QList<quint16> OaNestedTableReader::readFlagsColumn(qint64 tableStart, qint64 ta
     return flags;
 }
 
+qint64 OaNestedTableReader::sizedEnd(qint64 start, const MemberMap<quint64>& sizes, quint64 member, qint64 limit)
+{
+    const auto it = sizes.constFind(member);
+    if (it == sizes.cend() || start > limit || *it > quint64(limit - start))
+        return limit;
+    return start + qint64(*it);
+}
+
 bool OaNestedTableReader::locatePoolValueCol(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
     quint64 poolMember, quint64 subMember, qint64& start, qint64& end) const
 {
     const qint64 s = columnStart(tableStart, toc, poolMember);
     if (s < 0)
         return false;
-    auto boundedEnd = [](qint64 from, const MemberMap<quint64>& sizes, quint64 member, qint64 limit) {
-        const auto it = sizes.constFind(member);
-        if (it == sizes.cend() || *it > quint64(limit - from))
-            return limit;
-        return from + qint64(*it);
-    };
     if (tableEnd < s)
         return false;
-    const qint64 poolEnd = boundedEnd(s, toc.columnSizes, poolMember, tableEnd);
+    const qint64 poolEnd = sizedEnd(s, toc.columnSizes, poolMember, tableEnd);
     NestedToc pool;
     if (!parseNestedToc(s, poolEnd, pool))
         return false;
@@ -356,7 +358,7 @@ bool OaNestedTableReader::locatePoolValueCol(qint64 tableStart, qint64 tableEnd,
     if (sub < 0)
         return false;
     start = sub;
-    end = sub > poolEnd ? poolEnd : boundedEnd(sub, pool.columnSizes, subMember, poolEnd);
+    end = sizedEnd(sub, pool.columnSizes, subMember, poolEnd);
     return end >= start + 8;
 }
 

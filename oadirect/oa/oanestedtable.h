@@ -224,6 +224,9 @@ public:
     // The bytes from a column at `offset` to the next column after it, or
     // `defaultSize` when none follows.
     static quint64 sizeToNextColumn(const NestedToc& toc, qint64 offset, quint64 defaultSize);
+    // `start` plus the stored size of `member` in `sizes`, or `limit` when
+    // there is none, `start` lies past `limit` or the size reaches past it.
+    static qint64 sizedEnd(qint64 start, const MemberMap<quint64>& sizes, quint64 member, qint64 limit);
     // Rows in use: the word of member 3, else of member 2 (each 1 to
     // maxTableRows), else the member count.
     quint32 readTableNumUsed(qint64 tableStart, const NestedToc& toc) const;

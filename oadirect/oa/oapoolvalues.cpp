@@ -53,16 +53,6 @@ QString quoted(Text text)
     return out;
 }
 
-// `start` + the stored size of `member` in `sizes`, or `limit` when there is
-// none or it reaches past `limit`.
-qint64 sizedEnd(qint64 start, const MemberMap<quint64>& sizes, quint64 member, qint64 limit)
-{
-    const auto it = sizes.constFind(member);
-    if (it == sizes.cend() || start > limit || *it > quint64(limit - start))
-        return limit;
-    return start + qint64(*it);
-}
-
 } // namespace
 
 OaPoolValueReader::OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings,
@@ -180,7 +170,7 @@ const OaPoolValueReader::AppValueArea& OaPoolValueReader::appValueArea(quint64 p
     const qint64 s = m_table.column(poolMember);
     if (s < 0 || s > m_table.end)
         return area;
-    const qint64 poolEnd = sizedEnd(s, m_table.toc().columnSizes, poolMember, m_table.end);
+    const qint64 poolEnd = OaNestedTableReader::sizedEnd(s, m_table.toc().columnSizes, poolMember, m_table.end);
     NestedToc pool;
     if (!m_tables.parseNestedToc(s, poolEnd, pool))
         return area;
@@ -194,7 +184,7 @@ const OaPoolValueReader::AppValueArea& OaPoolValueReader::appValueArea(quint64 p
     const qint64 a = posAdd(s, *values);
     if (a < 0 || a > poolEnd)
         return area;
-    const qint64 areaEnd = sizedEnd(a, pool.columnSizes, kAppValueSubMember, poolEnd);
+    const qint64 areaEnd = OaNestedTableReader::sizedEnd(a, pool.columnSizes, kAppValueSubMember, poolEnd);
     quint32 offsetWidth = 0;
     if (!readLittleEndian(a + 4, 4, offsetWidth) || (offsetWidth != 1 && offsetWidth != 2 && offsetWidth != 4))
         return area;
