@@ -59,7 +59,7 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     const qint64 offsets = ids + 8 * qint64(n);
     const qint64 sizes = offsets + 8 * qint64(n);
     // A member listed twice takes its last entry: the entries in member
-    // order, each member's last one last (members mostly come sorted).
+    // order, each member's last one last (a list already in order is not sorted again).
     QVarLengthArray<std::pair<quint64, quint32>, 64> byMember(n);
     bool sorted = true;
     for (quint32 i = 0; i < n; ++i) {
