@@ -141,14 +141,6 @@ struct ByteReader {
             packedIntFailed("packedInt4 out of range at %1", at);
         if (Q_UNLIKELY(!has(at, ((quint8(raw()[at]) >> 1) & 7) + 1)))
             packedIntFailed("packedInt4 truncated at %1", at);
-        return packedInt4Unchecked(at, length);
-    }
-    // The most bytes one packed integer occupies.
-    static constexpr qint64 kMaxPackedIntBytes = 8;
-    // packedInt4 without its checks, for `at` whose value lies in the buffer
-    // (as it does with kMaxPackedIntBytes bytes from `at`).
-    qint32 packedInt4Unchecked(qint64 at, qint64& length) const
-    {
         const char* p = raw() + at;
         const quint8 c = quint8(p[0]);
         const int n = (c >> 1) & 7;
@@ -163,6 +155,8 @@ struct ByteReader {
         length = n + 1;
         return qint32(value);
     }
+    // The most bytes one packed integer occupies.
+    static constexpr qint64 kMaxPackedIntBytes = 8;
     // packedInt4 for `at` with kMaxPackedIntBytes bytes readable from it: the
     // bytes a value may take come in one load and two small tables stand for
     // the length, sign and scale, so that no step depends on a branch.
