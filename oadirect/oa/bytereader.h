@@ -50,6 +50,40 @@ inline qint64 endAfter(qint64 start, quint64 size)
     return size > room ? std::numeric_limits<qint64>::max() : start + qint64(size);
 }
 
+// What a packed integer's first byte says of it: the bytes of the loaded
+// word that belong to it, how many they are, and the factor that applies its
+// sign (bit 4) and x100 flag (bit 0) at once: in wrapping 32-bit arithmetic
+// negating is a product too.
+struct PackedIntForm {
+    quint64 valueBytes;
+    quint32 signScale;
+    quint32 length;
+};
+
+constexpr PackedIntForm packedIntForm(quint32 first)
+{
+    const quint32 length = ((first >> 1) & 7) + 1;
+    const quint32 scale = (first & 0x01) ? 100u : 1u;
+    return {length == 8 ? ~quint64(0) : (quint64(1) << (8 * length)) - 1, (first & 0x10) ? 0u - scale : scale, length};
+}
+
+// The forms of all 256 first bytes, for the reads that take a value's bytes
+// in one load.
+struct PackedIntForms {
+    PackedIntForm byFirst[256];
+    constexpr const PackedIntForm& operator[](quint64 first) const { return byFirst[first]; }
+};
+
+constexpr PackedIntForms makePackedIntForms()
+{
+    PackedIntForms forms{};
+    for (quint32 first = 0; first < 256; ++first)
+        forms.byFirst[first] = packedIntForm(first);
+    return forms;
+}
+
+inline constexpr PackedIntForms kPackedIntForms = makePackedIntForms();
+
 // The cursor through which all parsing reads. It owns every bounds check: no
 // read touches memory outside `bytes`, and a failed check raises OaError with
 // the position. Sequential reads apply the file's byte order (`swap`); the raw
@@ -158,20 +192,19 @@ struct ByteReader {
     // The most bytes one packed integer occupies.
     static constexpr qint64 kMaxPackedIntBytes = 8;
     // packedInt4 for `at` with kMaxPackedIntBytes bytes readable from it: the
-    // bytes a value may take come in one load and two small tables stand for
-    // the length, sign and scale, so that no step depends on a branch.
+    // bytes a value may take come in one load, and the first byte's entry in
+    // a table gives the bytes that belong to it, its length and its sign and
+    // scale, so that no step depends on a branch.
     qint32 packedInt4Wide(qint64 at, qint64& length) const
     {
         quint64 word;
         std::memcpy(&word, raw() + at, sizeof word);
         word = qFromLittleEndian(word);
-        const quint32 c = quint32(word) & 0xFF;
-        const int n = (c >> 1) & 7;
+        const PackedIntForm& form = kPackedIntForms[word & 0xFF];
+        length = form.length;
         // The value's bytes from bit 5 on are the magnitude; bytes after the
         // fourth further one land above bit 31 and drop out with the narrowing.
-        const quint32 magnitude = quint32((word & kPackedValueBytes[n]) >> 5);
-        length = n + 1;
-        return qint32(magnitude * kPackedSignScale[c & 0x11]);
+        return qint32(quint32((word & form.valueBytes) >> 5) * form.signScale);
     }
     // `N` consecutive words from `at` in file byte order, after one bounds
     // check; false, and `words` untouched, when they do not all lie in the
@@ -218,14 +251,6 @@ private:
         std::memcpy(&v, raw() + at, sizeof v);
         return swapped ? qbswap(v) : v;
     }
-    // The bytes of a packed integer whose first byte holds n = 0 ... 7.
-    static constexpr quint64 kPackedValueBytes[8] = {0xFFu, 0xFFFFu, 0xFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFFFu,
-        0xFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFu, ~quint64(0)};
-    // By the first byte's sign (bit 4) and x100 flag (bit 0), the factor that
-    // applies both: in wrapping 32-bit arithmetic negating is a product too.
-    // The entries between take no part.
-    static constexpr quint32 kPackedSignScale[0x12] = {1u, 100u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0u - 1u,
-        0u - 100u};
     [[noreturn]] static void peekFailed();
     [[noreturn]] static void packedIntFailed(const char* message, qint64 at);
 };
