@@ -9,7 +9,6 @@
 #include "oashapedecoder.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace oa {
 
@@ -82,49 +81,51 @@ quint32 roundUp4(quint64 v)
 
 // The points at `at`, kept when they span `expected` (strict) or lie inside
 // it (lenient); the decoding stops at the first point outside the box grown by
-// the lenient margin: such a list can never fit it. Their extent is gathered
-// as they are decoded. Every point decoded is charged to the decode's budget;
-// once it is spent nothing more is decoded, so searches over a damaged file
-// cannot go on for long. The points kept are added to the end of `points`,
-// which is left as it was when they do not fit: the row walk decodes straight
-// into its shape list's buffer.
+// the lenient margin: such a list can never fit it. Every point decoded is
+// charged to the decode's budget; once it is spent nothing more is decoded,
+// so searches over a damaged file cannot go on for long. The points kept are
+// added to the end of `points`, which is left as it was when they do not fit:
+// the row walk decodes straight into its shape list's buffer.
 bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, const ObjBox& expected, bool lenient,
     PointBuffer& points) const
 {
     if (status.count < 2 || pointBudget <= 0)
         return false;
+    // No more points are decoded than the budget pays for: an array longer
+    // than that is never kept. Their room is taken at once and written where
+    // it lies.
+    const int affordable = int(qMin<qint64>(status.count, pointBudget));
     const qsizetype from = points.size();
-    qint64 budget = pointBudget;
-    ObjBox extent{std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max(),
-        std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::min()};
-    // The points are written where they go, the buffer grown a few points at
-    // a time, so that it grows only as points are decoded, which the budget
-    // bounds: most arrays take one step.
-    constexpr int kStep = 16;
-    int left = status.count;
-    int room = 0;
-    ObjPoint* to = nullptr;
-    bool fits = false;
+    ObjPoint* const first = points.grow(affordable);
+    ObjPoint* end = first;
+    bool outside = false;
+    // Callers give an ordered box: a point is inside it when its offsets from
+    // the lower left corner are at most the box's sides, as unsigned values.
+    static_assert(kLenientMargin == 0, "points are tested against the box itself");
+    Q_ASSERT(expected.x1 <= expected.x2 && expected.y1 <= expected.y2);
+    const quint32 left = quint32(expected.x1);
+    const quint32 bottom = quint32(expected.y1);
+    const quint32 width = quint32(expected.x2) - left;
+    const quint32 height = quint32(expected.y2) - bottom;
+    ObjBox extent{expected.x2, expected.y2, expected.x1, expected.y1};
     try {
-        const bool complete = reader.visitPackedPoints(at, status.count, status.orthogonal, status.verticalFirst,
-            [&](int x, int y) {
-                if (--budget < 0 || !insideGrown({x, y, x, y}, expected))
-                    return false;
-                extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
-                if (room == 0) {
-                    room = qMin(left, kStep);
-                    left -= room;
-                    to = points.grow(room);
-                }
-                *to++ = {x, y};
-                --room;
-                return true;
-            });
-        fits = complete && bboxMatches(extent, expected, lenient);
+        reader.visitPackedPoints(at, affordable, status.orthogonal, status.verticalFirst, [&](int x, int y) {
+            if (quint32(x) - left > width || quint32(y) - bottom > height) {
+                outside = true;
+                return false;
+            }
+            extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
+            *end++ = {x, y};
+            return true;
+        });
     } catch (const OaError&) {
         // Ran out of the buffer: this position holds no array.
     }
-    pointBudget = budget;
+    // The point found outside is charged too. Past the budget it is spent,
+    // whether by the last point it pays for or by one more.
+    const qsizetype inside = end - first;
+    pointBudget -= inside + (outside ? 1 : 0);
+    const bool fits = inside == status.count && bboxMatches(extent, expected, lenient);
     if (!fits)
         points.truncate(from);
     return fits;
