@@ -52,6 +52,12 @@ public:
         qint32 count = 0;
         bool orthogonal = false;
         bool verticalFirst = false;
+
+        // A stored status word: the count, then whether the array steps in
+        // turn along one axis (bit 0) and starts with a vertical step (bit 1).
+        static PointStatus fromWord(quint32 word) { return {qint32(word >> 2), bool(word & 1), bool(word & 2)}; }
+        // Whether a stored status word can describe an array: at least two points.
+        static bool plausible(quint32 word) { return word > 7; }
     };
 
     // A decoded text: its box (widened to its estimated extent where the
@@ -226,9 +232,19 @@ private:
     // Points of a line, path or polygon row (kind 4, 5 or 7; `column` its
     // kind's point-data member, `subData` its sub-data index, `ordinal`
     // counts the rows of that kind before it), added to the end of `points`,
-    // and where they came from.
+    // and where they came from. Inline: most rows find their points where
+    // their member table and its base correction put them, and go no further.
     PointSource decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc, quint8 kind,
         quint32 subData, qint64 ordinal, const ObjBox& rowBox, PointBuffer& points);
+    // The points of entry `entry` of `info` where its base correction puts
+    // them, when they fit there.
+    bool decodeStoredPoints(const PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
+        PointBuffer& points) const;
+    // The rest of decodeGeomShape, once the stored points are not found or
+    // cannot be looked for (`s` and `e` the point-data column's bounds): the
+    // entry's other places, then searches of the column.
+    PointSource findGeomShapePoints(PointArrayInfo& info, qint64 s, qint64 e, quint8 kind, quint32 subData,
+        qint64 ordinal, const ObjBox& rowBox, PointBuffer& points);
     // The points of a line without point data: a diagonal of its box.
     static PointSource lineFromBox(const ObjBox& box, PointBuffer& points);
     // The reference of the owner of a row whose flags name one.
@@ -277,6 +293,8 @@ private:
     void resolvePointArrayConstant(PointArrayInfo& info, const NestedToc& toc, qint64 tableStart, quint8 kind);
     // The base corrections the array's data block suggests, most likely first.
     QList<qint64> headerConstantCandidates(const PointArrayInfo& info) const;
+    // An entry's points where the offset alone puts them or by a scan of the
+    // data block, when they are not where the base correction puts them.
     bool resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
         PointsFound& how, PointBuffer& points) const;
     // An entry (`offset` its stored offset) searched for over the data block.
@@ -417,6 +435,33 @@ inline quint32 OaShapeDecoder::readShapeSubDataIndex(const TocMember& column, qi
         readIndexMemTbl(k, subDataEnd, subDataFallback);
     }
     return row < subDataFallback.size() ? subDataFallback[row] : 0;
+}
+
+inline bool OaShapeDecoder::decodeStoredPoints(const PointArrayInfo& info, qint64 entry, const ObjBox& expected,
+    bool lenient, PointBuffer& points) const
+{
+    if (!info.constantValid || entry < 0 || entry >= info.offsets.size())
+        return false;
+    const qint64 offset = info.offsets[entry];
+    const quint32 status = info.statuses[entry];
+    if (offset == 0 || !PointStatus::plausible(status))
+        return false;
+    const qint64 at = info.columnStart + offset + info.constant;
+    return at >= info.dataStart && at < info.end
+        && decodeFittingPoints(at, PointStatus::fromWord(status), expected, lenient, points);
+}
+
+inline PointSource OaShapeDecoder::decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc,
+    quint8 kind, quint32 subData, qint64 ordinal, const ObjBox& rowBox, PointBuffer& points)
+{
+    if (column.offset < 0)
+        return PointSource::None;
+    const qint64 s = posAdd(tableStart, column.offset);
+    const qint64 e = endAfter(s, column.sizeOr(64));
+    PointArrayInfo& info = getPointArrayInfo(s, e, toc, tableStart, kind);
+    if (info.valid && subData != 0 && decodeStoredPoints(info, qint64(subData) - 1, rowBox, kind == 5, points))
+        return PointSource::Stored;
+    return findGeomShapePoints(info, s, e, kind, subData, ordinal, rowBox, points);
 }
 
 // Most rows have no owner: they are told apart inline.

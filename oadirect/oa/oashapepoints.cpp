@@ -27,16 +27,6 @@ constexpr qint64 kStatusMarkerWindow = 256;
 constexpr qint64 kHeaderWindow = 64;
 constexpr quint32 kMaxStatusValue = 800005;
 
-bool plausibleStatus(quint32 word)
-{
-    return word > 7; // at least two points
-}
-
-OaShapeDecoder::PointStatus unpackStatus(quint32 word)
-{
-    return {qint32(word >> 2), bool(word & 1), bool(word & 2)};
-}
-
 bool isSinglePoint(const ObjBox& b)
 {
     return b.x1 == b.x2 && b.y1 == b.y2;
@@ -173,7 +163,7 @@ bool OaShapeDecoder::readStatusForEntry(qint64 statusTable, qint64 columnEnd, qi
     const quint8 b = reader.peekU1(statusTable + 8 + ordinal);
     if ((b & 0xF8) == 0)
         return false;
-    out = unpackStatus(b);
+    out = PointStatus::fromWord(b);
     return true;
 }
 
@@ -312,7 +302,7 @@ bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint3
             const quint32 status = statuses[i];
             if (status != 0) {
                 present = true;
-                accepted = plausibleStatus(status) && status + 1 < kMaxStatusValue;
+                accepted = PointStatus::plausible(status) && status + 1 < kMaxStatusValue;
             }
         }
         if (!accepted || !present)
@@ -350,12 +340,12 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         if (d == 0 || d - 1 >= quint32(info.offsets.size()))
             continue;
         const quint32 e = d - 1;
-        if (info.offsets[e] == 0 || !plausibleStatus(info.statuses[e]))
+        if (info.offsets[e] == 0 || !PointStatus::plausible(info.statuses[e]))
             continue;
         const ObjBox box = readShapeBBoxForRow(boxes, tableStart, r);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
-        samples.append({qint32(e), qint32(info.offsets[e]), unpackStatus(info.statuses[e]), box});
+        samples.append({qint32(e), qint32(info.offsets[e]), PointStatus::fromWord(info.statuses[e]), box});
     }
     if (samples.isEmpty())
         return;
@@ -420,18 +410,12 @@ bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, 
         return false;
     const qint64 a = info.offsets[entry];
     const quint32 statusWord = info.statuses[entry];
-    if (a == 0 || !plausibleStatus(statusWord))
+    if (a == 0 || !PointStatus::plausible(statusWord))
         return false;
-    const PointStatus status = unpackStatus(statusWord);
+    const PointStatus status = PointStatus::fromWord(statusWord);
     auto goodAt = [&](qint64 at) {
         return at >= info.dataStart && at < info.end && decodeFittingPoints(at, status, expected, lenient, points);
     };
-
-    // With the base correction first, when there is one.
-    if (info.constantValid && goodAt(info.columnStart + a + info.constant)) {
-        how = PointsFound::Direct;
-        return true;
-    }
     for (const qint64 at : {info.columnStart + a, info.dataStart + a}) {
         if (!goodAt(at))
             continue;
@@ -480,16 +464,10 @@ bool OaShapeDecoder::scanPointArrayEntry(PointArrayInfo& info, qint64 offset, co
 
 // ---- one row ---------------------------------------------------------------
 
-PointSource OaShapeDecoder::decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc,
-    quint8 kind, quint32 subData, qint64 ordinal, const ObjBox& rowBox, PointBuffer& points)
+PointSource OaShapeDecoder::findGeomShapePoints(PointArrayInfo& info, qint64 s, qint64 e, quint8 kind,
+    quint32 subData, qint64 ordinal, const ObjBox& rowBox, PointBuffer& points)
 {
-    if (column.offset < 0)
-        return PointSource::None;
     const bool lenient = kind == 5;
-
-    const qint64 s = posAdd(tableStart, column.offset);
-    const qint64 e = endAfter(s, column.sizeOr(64));
-    PointArrayInfo& info = getPointArrayInfo(s, e, toc, tableStart, kind);
     if (info.valid && subData != 0) {
         PointsFound how = PointsFound::None;
         if (resolvePointArrayEntry(info, qint64(subData) - 1, rowBox, lenient, how, points))
@@ -532,8 +510,8 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
     if (offset >= 0) {
         const qint64 s = posAdd(tableStart, offset);
         PointArrayInfo& info = getPointArrayInfo(s, endAfter(s, tocColumnSize(toc, member, 64)), toc, tableStart, 5);
-        if (info.valid && row < info.offsets.size() && info.offsets[row] != 0 && plausibleStatus(info.statuses[row])) {
-            const PointStatus status = unpackStatus(info.statuses[row]);
+        if (info.valid && row < info.offsets.size() && info.offsets[row] != 0 && PointStatus::plausible(info.statuses[row])) {
+            const PointStatus status = PointStatus::fromWord(info.statuses[row]);
             for (qint64 constant : headerConstantCandidates(info)) {
                 const qint64 at = info.columnStart + info.offsets[row] + constant;
                 if (at < info.dataStart || at >= info.end)
