@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace oatest;
 using oa::ObjBox;
@@ -192,6 +193,8 @@ TEST(ShapePoints, ALineFoundByTheColumnSearchKeepsItsPoints)
 TEST(ShapePoints, TheColumnSearchTakesArraysInsideTheBoxAsStored)
 {
     const QByteArray filler(16, '\x7e'); // decodes to values far outside any box here
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+    constexpr qint32 kMax = std::numeric_limits<qint32>::max();
     const struct {
         const char* what;
         quint8 subType;
@@ -202,6 +205,14 @@ TEST(ShapePoints, TheColumnSearchTakesArraysInsideTheBoxAsStored)
         {"polygon, last point before the first", 7, {0, 0, 5, 5}, {{5, 0}, {5, 5}, {0, 0}}, {{5, 0}, {5, 5}, {0, 0}}},
         {"path inside its outline", 5, {-10, -10, 110, 10}, {{0, 0}, {100, 0}}, {{0, 0}, {100, 0}}},
         {"path starting 40 units past its box", 5, {-10, -10, 110, 10}, {{150, 0}, {150, 5}}, {}},
+        // Boxes at the ends of the coordinate range: a point at the other
+        // end, or just past the box, must not wrap into it.
+        {"path ending on the top of the range", 5, {kMax - 100, -10, kMax, 10}, {{kMax - 50, 0}, {kMax, 0}},
+            {{kMax - 50, 0}, {kMax, 0}}},
+        {"path reaching across the range from a box at its bottom", 5, {kMin, -10, kMin + 100, 10},
+            {{kMin + 20, 0}, {kMax, 0}}, {}},
+        {"path stepping just below a box at the bottom of the range", 5, {kMin + 10, -10, kMin + 100, 10},
+            {{kMin + 20, 0}, {kMin + 5, 0}}, {}},
     };
     for (const auto& c : cases) {
         LayoutFixture f;
