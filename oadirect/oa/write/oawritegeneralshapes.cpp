@@ -12,7 +12,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace oa {
@@ -73,7 +75,10 @@ struct GeneralShapes::Rows {
     QList<quint32> connRefs;
     QList<quint16> flags;
     qsizetype connectedCount = 0;
-    std::optional<ObjBox> drawnBox;
+    // What the shapes add to the design's box, from a box that any union
+    // replaces (a test of whether there is one yet costs more than the union).
+    ObjBox drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    bool anyDrawn = false;
 
     QList<PathRow> paths;
     PackedPointLists pathCentreLines;
@@ -144,19 +149,14 @@ namespace {
 
 using Rows = GeneralShapes::Rows;
 
-void addDrawn(std::optional<ObjBox>& box, const ObjBox& b)
-{
-    box = box ? unite(*box, b) : b;
-}
-
 // What a shape adds to the design's box: paths their centre lines, point
 // shapes without points nothing, every other kind its extent.
-void addDrawnExtent(std::optional<ObjBox>& box, const WriteShapeRecord& s, const ObjBox& extent,
-    const ObjBox& pointBounds)
+void addDrawnExtent(Rows& rows, const WriteShapeRecord& s, const ObjBox& extent, const ObjBox& pointBounds)
 {
     if (s.kind > WriteShapeKind::Donut || (isPointShape(s.kind) && s.points.isEmpty()))
         return;
-    addDrawn(box, s.kind == WriteShapeKind::Path ? pointBounds : extent);
+    rows.drawn = unite(rows.drawn, s.kind == WriteShapeKind::Path ? pointBounds : extent);
+    rows.anyDrawn = true;
 }
 
 quint32 addDonut(Rows& rows, const WriteShapeRecord& s)
@@ -224,11 +224,6 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
 // grows the pair's box.
 class PairGrouper {
 public:
-    explicit PairGrouper(QList<MultiLppRow>& pairs)
-        : m_pairs(pairs)
-    {
-    }
-
     quint32 add(const WriteShapeRecord& s, const ObjBox& extent)
     {
         const quint64 key = (quint64(quint32(s.layer)) << 32) | quint32(s.purpose);
@@ -241,8 +236,8 @@ public:
             if (recent.row < 0 || recent.key != key) {
                 auto it = m_pairOf.constFind(key);
                 if (it == m_pairOf.cend()) {
-                    it = m_pairOf.insert(key, m_pairs.size());
-                    m_pairs.append({s.layer, s.purpose, extent, 0});
+                    it = m_pairOf.insert(key, qsizetype(m_pairs.size()));
+                    m_pairs.push_back({s.layer, s.purpose, extent, 0});
                 }
                 recent = {key, *it};
             }
@@ -255,6 +250,9 @@ public:
         return quint32(m_last + 1);
     }
 
+    // The pairs in order of first appearance.
+    QList<MultiLppRow> pairs() const { return {m_pairs.begin(), m_pairs.end()}; }
+
 private:
     struct Recent {
         quint64 key = 0;
@@ -262,7 +260,9 @@ private:
     };
     static constexpr int kRecentBits = 6;
 
-    QList<MultiLppRow>& m_pairs;
+    // A vector: the pair of every shape is written to, and an index into a
+    // list checks the list's sharing first.
+    std::vector<MultiLppRow> m_pairs;
     QHash<quint64, qsizetype> m_pairOf;
     Recent m_recent[1 << kRecentBits];
     quint64 m_lastKey = 0;
@@ -282,9 +282,9 @@ void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
         rows.flags.reserve(rows.typeCodes.size());
         rows.connRefs.resize(row, 0);
         for (qsizetype i = 0; i < row; ++i)
-            rows.flags.append(quint16(rows.typeCodes[i] & 0xF));
+            rows.flags.append(quint16(std::as_const(rows.typeCodes)[i] & 0xF));
     }
-    const quint16 type = quint16(rows.typeCodes[row] & 0xF);
+    const quint16 type = quint16(std::as_const(rows.typeCodes)[row] & 0xF);
     if (s.netIndex >= 0) {
         rows.connRefs.append(quint32(s.netIndex) + 1);
         rows.flags.append(type | 0x20);
@@ -299,20 +299,29 @@ void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
         ++rows.connectedCount;
 }
 
+// The one-word columns, sized for every shape, written through their own
+// pointers: an index into a list that may be shared checks its sharing first.
+struct RowColumns {
+    quint32* pairRefs;
+    quint8* typeCodes;
+    quint32* subRefs;
+    qsizetype count;
+};
+
 // The rows of shape `row`; the one-word columns are sized already (and zero).
-void addRow(Rows& rows, PairGrouper& pairs, const WriteShapeRecord& s, qsizetype row)
+void addRow(Rows& rows, const RowColumns& columns, PairGrouper& pairs, const WriteShapeRecord& s, qsizetype row)
 {
     // A point list is bounded once, for the extent and the design's box.
     const ObjBox pointBounds = hasPoints(s) ? boundsOf(s.points) : ObjBox{};
     const ObjBox extent = shapeExtent(s, pointBounds);
-    rows.pairRefs[row] = pairs.add(s, extent);
-    addDrawnExtent(rows.drawnBox, s, extent, pointBounds);
+    columns.pairRefs[row] = pairs.add(s, extent);
+    addDrawnExtent(rows, s, extent, pointBounds);
     if (s.kind > WriteShapeKind::Donut) {
         rows.boxes.push_back(ObjBox{});
     } else {
-        rows.typeCodes[row] = shapeTypeCode(s.kind);
+        columns.typeCodes[row] = shapeTypeCode(s.kind);
         rows.boxes.push_back(extent);
-        rows.subRefs[row] = addSubRow(rows, s, rows.subRefs.size() - row);
+        columns.subRefs[row] = addSubRow(rows, s, columns.count - row);
     }
     addConnection(rows, s, row);
 }
@@ -465,12 +474,14 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCh
 {
     Rows& rows = *m_rows;
     rows.reserve(shapes.size());
-    PairGrouper pairs(rows.pairs);
+    PairGrouper pairs;
+    const RowColumns columns{rows.pairRefs.data(), rows.typeCodes.data(), rows.subRefs.data(), shapes.size()};
     for (qsizetype row = 0; row < shapes.size(); ++row) {
         if (check && !check->take(row, shapes[row]))
             return;
-        addRow(rows, pairs, shapes[row], row);
+        addRow(rows, columns, pairs, shapes[row], row);
     }
+    rows.pairs = pairs.pairs();
     if (rows.pairs.isEmpty())
         rows.pairs.append(MultiLppRow{});
 }
@@ -492,9 +503,11 @@ QByteArray GeneralShapes::layerHeaderTable() const
     return buildGeneralLayerHeaderTable(m_rows->pairs, m_rows->connected());
 }
 
-const std::optional<ObjBox>& GeneralShapes::drawnBox() const
+std::optional<ObjBox> GeneralShapes::drawnBox() const
 {
-    return m_rows->drawnBox;
+    if (!m_rows->anyDrawn)
+        return std::nullopt;
+    return m_rows->drawn;
 }
 
 qint64 GeneralShapes::packedPointBytes() const

@@ -192,7 +192,7 @@ public:
     // What the shapes add to the design's box: point shapes their points,
     // arcs the part of their ellipse they span, the other kinds their boxes
     // as given; none without either.
-    const std::optional<ObjBox>& drawnBox() const;
+    std::optional<ObjBox> drawnBox() const;
     // The bytes the shapes' points are packed to, which the shape table
     // holds beside a few dozen bytes per shape.
     qint64 packedPointBytes() const;
