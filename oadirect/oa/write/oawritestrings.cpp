@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace oa {
 
@@ -94,15 +95,15 @@ public:
                 encoderHolds = appendUtf8(encoder, texts[i].sliced(m_utf8.size() - at), encoderHolds);
                 hash = hashBytes(m_utf8.view().data() + at, m_utf8.size() - at);
             }
-            m_texts.append({at, hash});
+            m_texts.push_back({at, hash});
         }
-        m_texts.append({m_utf8.size(), 0}); // the end of the last text
+        m_texts.push_back({m_utf8.size(), 0}); // the end of the last text
     }
 
     // Lays the pool out: the pool offset of every text, in order.
     void place()
     {
-        const qsizetype count = m_texts.size() - 1;
+        const qsizetype count = qsizetype(m_texts.size()) - 1;
         // Zeroed memory from the system, as a free slot is 0: no pass clears it.
         m_slotCount = tableSize(count);
         m_slots.reset(static_cast<quint64*>(std::calloc(m_slotCount, sizeof(quint64))));
@@ -140,10 +141,11 @@ public:
         char* const out = w.reserveTail(qint64(m_used));
         quint64 written = 0;
         for (qsizetype i = 0; i < m_offsets.size(); ++i) {
-            const quint64 offset = m_offsets[i];
+            const quint64 offset = std::as_const(m_offsets)[i];
             if (offset < written)
                 continue;
-            std::memset(out + written, 0, size_t(offset - written));
+            if (offset > written) // the rest of a page
+                std::memset(out + written, 0, size_t(offset - written));
             const qint64 length = lengthOf(i);
             std::memcpy(out + offset, m_utf8.view().data() + m_texts[i].at, size_t(length));
             out[offset + quint64(length)] = '\0';
@@ -238,7 +240,7 @@ private:
             const qsizetype placed = qsizetype(m_slots[slot] & 0xFFFFFFFFu) - 1;
             if (lengthOf(placed) == length
                 && std::memcmp(m_utf8.view().data() + m_texts[placed].at, bytes, size_t(length)) == 0)
-                return m_offsets[placed];
+                return std::as_const(m_offsets)[placed];
         }
         const quint64 fill = m_used % kPageBytes;
         if (fill && fill + quint64(length) + 1 > kPageBytes) {
@@ -255,7 +257,8 @@ private:
     }
 
     ByteWriter m_utf8; // every text, encoded
-    QList<Text> m_texts;
+    // A vector: a QList's index checks the list's sharing first.
+    std::vector<Text> m_texts;
     QList<quint64> m_offsets; // per text
     quint64 m_used = 0;       // the pool's bytes, page padding included
     QList<quint32> m_pageTable;
