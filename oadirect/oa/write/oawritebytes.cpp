@@ -195,11 +195,7 @@ int widthCode(const quint32* values, qsizetype count)
 
 void writeIndexArray(ByteWriter& w, const QList<quint32>& values)
 {
-    const int width = widthCode(values);
-    w.u32(kListMarker);
-    w.u32(quint32(width));
-    w.values(values, width);
-    w.align(4);
+    writeIndexArrayOf(w, values.size(), [&values](qsizetype i) { return values[i]; });
 }
 
 QList<quint32> bias1QVec(const QList<quint32>& values)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -63,6 +64,27 @@ public:
         values(v.constData(), width, count < 0 ? v.size() : count);
     }
     void values(const quint32* v, int width, qsizetype count);
+    // `count` values, `valueOf(i)` each, the same way, filled in place: a
+    // list of them made first would be written and read once more.
+    template <typename ValueOf>
+    void valuesOf(qsizetype count, int width, ValueOf valueOf)
+    {
+        char* p = room(count * width);
+        switch (width) {
+        case 1:
+            for (qsizetype i = 0; i < count; ++i)
+                p[i] = char(valueOf(i));
+            break;
+        case 2:
+            for (qsizetype i = 0; i < count; ++i)
+                qToLittleEndian(quint16(valueOf(i)), p + 2 * i);
+            break;
+        default:
+            for (qsizetype i = 0; i < count; ++i)
+                qToLittleEndian(quint32(valueOf(i)), p + 4 * i);
+            break;
+        }
+    }
     void append(QByteArrayView b);
     void box(const ObjBox& b);
     // Every box of the list, one after another.
@@ -152,6 +174,20 @@ inline int widthCode(const QList<quint32>& values)
 
 // The index array: marker, width, the values at that width, padding to 4.
 void writeIndexArray(ByteWriter& w, const QList<quint32>& values);
+// The same of `count` values, `valueOf(i)` each: a pass for their width,
+// then one that writes them.
+template <typename ValueOf>
+void writeIndexArrayOf(ByteWriter& w, qsizetype count, ValueOf valueOf)
+{
+    quint32 largest = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        largest = std::max<quint32>(largest, valueOf(i));
+    const int width = widthCodeOf(largest);
+    w.u32(kListMarker);
+    w.u32(quint32(width));
+    w.valuesOf(count, width, valueOf);
+    w.align(4);
+}
 // Stored references are 1-based: each value plus one (0xFFFFFFFF becomes 0).
 QList<quint32> bias1QVec(const QList<quint32>& values);
 // The 16-bit flags table: words 0, 1, 2, the values, padding to 4.

@@ -21,24 +21,17 @@ quint32 storedLength(qint32 v)
 
 quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, quint32 carry)
 {
-    w.u32(carry);
-    if (values.isEmpty())
-        return 1; // the width word of an empty list
-    writeIndexArray(w, values);
-    return w.dropLastWord();
+    return writeSdkPathExtIndexMemTblOf(w, values.size(), [&values](qsizetype i) { return values[i]; }, carry);
 }
 
 void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPointLists& centreLines)
 {
-    QList<quint32> widths, begins, ends;
-    widths.reserve(rows.size());
-    begins.reserve(rows.size());
-    ends.reserve(rows.size());
-    for (const PathRow& r : rows) {
-        widths.append(storedLength(r.width));
-        begins.append(storedLength(r.beginExt));
-        ends.append(storedLength(r.endExt));
-    }
+    // The stored lengths are taken from the rows as they are written.
+    const PathRow* row = rows.constData();
+    const qsizetype n = rows.size();
+    auto width = [row](qsizetype i) { return storedLength(row[i].width); };
+    auto begin = [row](qsizetype i) { return storedLength(row[i].beginExt); };
+    auto end = [row](qsizetype i) { return storedLength(row[i].endExt); };
 
     // One carry chain for any number of rows: the widths (opened by an all-ones
     // word), the begin and end extensions, the styles, then the centre lines.
@@ -47,11 +40,11 @@ void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPo
         {0x300,
             [&](ByteWriter& w) {
                 w.u32(0xFFFFFFFFu);
-                writeIndexArray(w, widths);
+                writeIndexArrayOf(w, n, width);
                 carry = w.dropLastWord();
             }},
-        {0x301, [&](ByteWriter& w) { carry = writeSdkPathExtIndexMemTbl(w, begins, carry); }},
-        {0x302, [&](ByteWriter& w) { carry = writeSdkPathExtIndexMemTbl(w, ends, carry); }},
+        {0x301, [&](ByteWriter& w) { carry = writeSdkPathExtIndexMemTblOf(w, n, begin, carry); }},
+        {0x302, [&](ByteWriter& w) { carry = writeSdkPathExtIndexMemTblOf(w, n, end, carry); }},
         {0x303,
             [&](ByteWriter& w) {
                 w.u32(carry);
@@ -63,8 +56,7 @@ void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPo
         {0x304, [&](ByteWriter& w) { centreLines.write(w, carry); }},
     };
     openShapeSubTable(w);
-    const quint32 n = quint32(rows.size());
-    writeNestedObjTable(w, n, columns, 10, allocatedRowsFor(n));
+    writeNestedObjTable(w, quint32(n), columns, 10, allocatedRowsFor(quint32(n)));
 }
 
 QByteArray buildPathSubTable(

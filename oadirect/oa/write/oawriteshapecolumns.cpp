@@ -4,16 +4,7 @@ namespace oa {
 
 void writeSdkIndexMemTbl(ByteWriter& w, const QList<quint32>& values)
 {
-    w.u32(0xFFFFFFFFu);
-    w.u32(kListMarker);
-    if (values.size() == 1) {
-        w.u32(values.first());
-        return;
-    }
-    const int width = widthCode(values);
-    w.u32(quint32(width));
-    w.values(values, width);
-    w.align(4);
+    writeSdkIndexMemTblOf(w, values.size(), [&values](qsizetype i) { return values[i]; });
 }
 
 void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero)

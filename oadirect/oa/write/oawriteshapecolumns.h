@@ -13,6 +13,18 @@ namespace oa {
 
 // All ones, the marker; one value alone as u32; else width, values, padding to 4.
 void writeSdkIndexMemTbl(ByteWriter& w, const QList<quint32>& values);
+// The same of `count` values, `valueOf(i)` each.
+template <typename ValueOf>
+void writeSdkIndexMemTblOf(ByteWriter& w, qsizetype count, ValueOf valueOf)
+{
+    w.u32(0xFFFFFFFFu);
+    if (count == 1) {
+        w.u32(kListMarker);
+        w.u32(valueOf(0));
+        return;
+    }
+    writeIndexArrayOf(w, count, valueOf);
+}
 // [u32 0,] marker, width, values; no padding.
 void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero);
 // The same padded to 4, so that members carved from the end of the column

@@ -72,6 +72,16 @@ struct PathRow {
 // are returned as the next member's carry. An empty list writes the carry
 // alone and returns its width word.
 quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, quint32 carry);
+// The same of `count` values, `valueOf(i)` each.
+template <typename ValueOf>
+quint32 writeSdkPathExtIndexMemTblOf(ByteWriter& w, qsizetype count, ValueOf valueOf, quint32 carry)
+{
+    w.u32(carry);
+    if (count == 0)
+        return 1; // the width word of an empty list
+    writeIndexArrayOf(w, count, valueOf);
+    return w.dropLastWord();
+}
 // `centreLines` holds one list per row.
 void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPointLists& centreLines);
 QByteArray buildPathSubTable(

@@ -39,13 +39,11 @@ void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows)
 void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const quint64* stringRefs)
 {
     const qsizetype n = rows.size();
-    QList<quint32> refs, heights;
-    refs.reserve(n);
-    heights.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        refs.append(quint32(stringRefs[i]) + 1);
-        heights.append(quint32(std::max(rows[i].height, 0)) + 1);
-    }
+    // The stored references and heights are taken from the rows as they are
+    // written.
+    const TextRow* row = rows.constData();
+    auto ref = [stringRefs](qsizetype i) { return quint32(stringRefs[i]) + 1; };
+    auto height = [row](qsizetype i) { return quint32(std::max(row[i].height, 0)) + 1; };
 
     // Members in written order: 0x302 strings, 0x303 heights, 0x304 origins,
     // 0x305 alignments, 0x306 orientations, 0x307 fonts, 0x300 flags.
@@ -58,9 +56,9 @@ void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const quint64*
     if (n == 1) {
         const TextRow& r = rows[0];
         QByteArray m[7];
-        m[0] = u32Bytes({0xFFFFFFFFu, kListMarker, quint32(widthCodeOf(refs[0]))});
-        m[1] = u32Bytes({refs[0], kListMarker, quint32(widthCodeOf(heights[0]))});
-        m[2] = u32Bytes({heights[0], kListMarker, quint32(r.origin.x)});
+        m[0] = u32Bytes({0xFFFFFFFFu, kListMarker, quint32(widthCodeOf(ref(0)))});
+        m[1] = u32Bytes({ref(0), kListMarker, quint32(widthCodeOf(height(0)))});
+        m[2] = u32Bytes({height(0), kListMarker, quint32(r.origin.x)});
         m[3] = u32Bytes({quint32(r.origin.y), kListMarker});
         m[4] = u32Bytes({r.alignment, kListMarker});
         m[5] = u32Bytes({r.orientation, kListMarker});
@@ -82,10 +80,10 @@ void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const quint64*
         columns = {
             {ids[0],
                 [&](ByteWriter& w) {
-                    writeSdkIndexMemTbl(w, refs);
+                    writeSdkIndexMemTblOf(w, n, ref);
                     carry = w.dropLastWord();
                 }},
-            {ids[1], [&](ByteWriter& w) { carry = writeSdkPathExtIndexMemTbl(w, heights, carry); }},
+            {ids[1], [&](ByteWriter& w) { carry = writeSdkPathExtIndexMemTblOf(w, n, height, carry); }},
             {ids[2],
                 [&](ByteWriter& w) {
                     w.u32(carry);
