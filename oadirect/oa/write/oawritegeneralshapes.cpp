@@ -463,12 +463,6 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, quint
 
 } // namespace
 
-quint8 shapeTypeCode(quint8 kind)
-{
-    static constexpr quint8 kCodes[] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
-    return kind < sizeof kCodes ? kCodes[kind] : 0;
-}
-
 GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCheck* check)
     : m_rows(std::make_unique<Rows>())
 {

@@ -66,14 +66,4 @@ QByteArray buildPathSubTable(
     return bytesAtPosition(position, [&](ByteWriter& w) { writePathSubTable(w, rows, packed); });
 }
 
-ObjBox pathOutlineBbox(const ObjBox& centreLine, qint32 width, quint8 style, qint32 beginExt, qint32 endExt)
-{
-    const ObjBox& b = centreLine;
-    const qint64 half = width > 0 ? width / 2 : 0;
-    const qint64 grow = (style & 0xFD) == 1 ? std::max<qint64>(half, std::max(beginExt, endExt)) : half;
-    // An outline beyond the coordinate range is clamped to it.
-    auto clamp = [](qint64 v) { return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX)); };
-    return {clamp(b.x1 - grow), clamp(b.y1 - grow), clamp(b.x2 + grow), clamp(b.y2 + grow)};
-}
-
 } // namespace oa

@@ -213,7 +213,12 @@ QByteArray buildGeneralLayerHeaderTable(const QList<MultiLppRow>& rows, bool con
 QByteArray buildPackedLppHeaderTable(const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride);
 QByteArray buildPackedLayerHeaderTable(const QList<MultiLppRow>& rows, quint32 flagCount, quint32 flagOverride);
 
-// The type code a shape kind is stored with.
-quint8 shapeTypeCode(quint8 kind);
+// The type code a shape kind is stored with (inline: a call costs more than
+// the lookup, once per shape).
+inline quint8 shapeTypeCode(quint8 kind)
+{
+    constexpr quint8 kCodes[] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
+    return kind < sizeof kCodes ? kCodes[kind] : 0;
+}
 
 } // namespace oa

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace oa {
@@ -88,7 +90,16 @@ QByteArray buildPathSubTable(
     const QList<PathRow>& rows, const QList<QList<ObjPoint>>& centreLines, quint32 position);
 // The box of a path's outline: the box of its centre line's points grown by
 // half the width, or by the larger extension for the extension styles (1 and 3).
-ObjBox pathOutlineBbox(const ObjBox& centreLine, qint32 width, quint8 style, qint32 beginExt, qint32 endExt);
+// Inline: a call costs about as much as the box, once per path.
+inline ObjBox pathOutlineBbox(const ObjBox& centreLine, qint32 width, quint8 style, qint32 beginExt, qint32 endExt)
+{
+    const ObjBox& b = centreLine;
+    const qint64 half = width > 0 ? width / 2 : 0;
+    const qint64 grow = (style & 0xFD) == 1 ? std::max<qint64>(half, std::max(beginExt, endExt)) : half;
+    // An outline beyond the coordinate range is clamped to it.
+    auto clamp = [](qint64 v) { return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX)); };
+    return {clamp(b.x1 - grow), clamp(b.y1 - grow), clamp(b.x2 + grow), clamp(b.y2 + grow)};
+}
 
 struct TextRow {
     ObjPoint origin;
