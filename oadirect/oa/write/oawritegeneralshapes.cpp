@@ -25,6 +25,10 @@ constexpr double kHalfPi = 1.5707963267948966;
 // The points of most shapes' lists, for the room reserved for their packed
 // bytes; longer lists grow it.
 constexpr qsizetype kShortListPoints = 4;
+// How many shapes ahead a record is fetched, and its points (read from the
+// record, which has come by then).
+constexpr qsizetype kRecordsAhead = 8;
+constexpr qsizetype kPointsAhead = 4;
 
 bool isPointShape(quint8 kind)
 {
@@ -470,10 +474,22 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCh
     rows.reserve(shapes.size());
     PairGrouper pairs;
     const RowColumns columns{rows.pairRefs.data(), rows.typeCodes.data(), rows.subRefs.data(), shapes.size()};
-    for (qsizetype row = 0; row < shapes.size(); ++row) {
-        if (check && !check->take(row, shapes[row]))
+    const WriteShapeRecord* const records = shapes.constData();
+    const qsizetype count = shapes.size();
+    for (qsizetype row = 0; row < count; ++row) {
+        // A record and its points are fetched a few shapes ahead: the work
+        // of a shape is too long for the processor to start on the next
+        // one's memory while it waits for its own.
+        if (row + kRecordsAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(records + row + kRecordsAhead);
+            for (std::size_t line = 0; line < sizeof(WriteShapeRecord); line += 64)
+                __builtin_prefetch(ahead + line);
+        }
+        if (row + kPointsAhead < count)
+            __builtin_prefetch(records[row + kPointsAhead].points.constData());
+        if (check && !check->take(row, records[row]))
             return;
-        addRow(rows, columns, pairs, shapes[row], row);
+        addRow(rows, columns, pairs, records[row], row);
     }
     rows.pairs = pairs.pairs();
     if (rows.pairs.isEmpty())
