@@ -190,7 +190,7 @@ void OaDatabasePrivate::decodeShapes()
     if (shapesDecoded || !canDecode())
         return;
     OaShapeDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, objectTableTypes, fileToc(), strings);
+    decoder.decode(fileData, byteSwapOnRead, objectTableTypes.hash(), fileToc(), strings);
     shapes = std::move(decoder.shapes);
     lppHeaders = std::move(decoder.lppHeaders);
     layerHeaders = std::move(decoder.layerHeaders);
@@ -202,7 +202,7 @@ void OaDatabasePrivate::decodeDesign()
     if (designDecoded || !canDecode())
         return;
     OaDesignDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, objectTableTypes, fileToc(), strings);
+    decoder.decode(fileData, byteSwapOnRead, objectTableTypes.hash(), fileToc(), strings);
     instances = std::move(decoder.instances);
     vias = std::move(decoder.vias);
     designDecoded = true;
@@ -213,7 +213,7 @@ void OaDatabasePrivate::decodeTables()
     if (tablesDecoded || !canDecode())
         return;
     OaTableDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, databaseId, objectTableTypes, fileToc(), strings);
+    decoder.decode(fileData, byteSwapOnRead, databaseId, objectTableTypes.hash(), fileToc(), strings);
     tables = std::move(decoder.lists);
     tablesDecoded = true;
 }
@@ -284,7 +284,7 @@ qint64 OaDatabase::fileSize() const { return d->fileData.size(); }
 const QList<TocEntry>& OaDatabase::toc() const { return d->toc; }
 bool OaDatabase::hasDataTableMap() const { return d->hasDataTableMap; }
 const QList<ObjTable>& OaDatabase::objectTables() const { return d->objectTables; }
-const QHash<quint64, quint32>& OaDatabase::objectTableTypes() const { return d->objectTableTypes; }
+const QHash<quint64, quint32>& OaDatabase::objectTableTypes() const { return d->objectTableTypes.hash(); }
 bool OaDatabase::stringsParsed() const { return d->stringsParsed; }
 const QString& OaDatabase::stringTableError() const { return d->stringTableError; }
 const StringList& OaDatabase::strings() const { return d->strings; }

@@ -4,6 +4,7 @@
 #include "oadatabase.h"
 #include "oapcell.h"
 #include "oatablelists.h"
+#include "oatabletypemap.h"
 
 #include <optional>
 
@@ -58,7 +59,7 @@ struct OaDatabasePrivate {
     bool perMemberCompressed = false;
 
     bool hasDataTableMap = false;
-    QHash<quint64, quint32> objectTableTypes; // TOC data ID -> object-table type
+    TableTypeMap objectTableTypes; // TOC data ID -> object-table type
     QList<ObjTable> objectTables;
 
     ShapeList shapes;

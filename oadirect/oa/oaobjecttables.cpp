@@ -67,24 +67,39 @@ void OaDatabasePrivate::parseDataTblMap()
     const qint64 fixedAt = reader.pos;
     const qint64 dynamicAt = idTypeArraysEnd(reader, fixedAt, fixedCount);
     idTypeArraysEnd(reader, dynamicAt, allCount - fixedCount);
-    objectTableTypes.reserve(allCount);
-    const auto insert = [&](quint64 id, quint32 type) { objectTableTypes.insert(id, type); };
-    forEachIdType(reader, fixedAt, fixedCount, insert);
-    forEachIdType(reader, dynamicAt, allCount - fixedCount, [&](quint64 id, quint32 type) {
-        if (id != 0 && id != kAbsentOffset)
-            insert(id, type);
-    });
 
+    // The further fixed tables, found first so that all pairs take one
+    // allocation. When their list is damaged the map ends without them, but
+    // what was read before stays mapped.
+    qint64 extraAt = 0;
+    quint64 extraCount = 0;
+    bool extraWhole = true;
     const TocEntry* extra = find(DataId::DataTblMapDM4FixedTbls);
     if (extra && !extra->empty) {
-        reader.pos = alignUp8(toPos(extra->offset));
-        const quint64 count = reader.readU8();
-        if (count <= kMaxExtraFixedEntries) {
-            idTypeArraysEnd(reader, reader.pos, count);
-            forEachIdType(reader, reader.pos, count, insert);
+        try {
+            reader.pos = alignUp8(toPos(extra->offset));
+            const quint64 count = reader.readU8();
+            if (count <= kMaxExtraFixedEntries) {
+                extraAt = reader.pos;
+                idTypeArraysEnd(reader, extraAt, count);
+                extraCount = count;
+            }
+        } catch (const OaError&) {
+            extraWhole = false;
         }
     }
-    hasDataTableMap = true;
+
+    std::vector<TableTypeMap::Pair> listed;
+    listed.reserve(allCount + extraCount);
+    const auto add = [&](quint64 id, quint32 type) { listed.push_back({id, type}); };
+    forEachIdType(reader, fixedAt, fixedCount, add);
+    forEachIdType(reader, dynamicAt, allCount - fixedCount, [&](quint64 id, quint32 type) {
+        if (id != 0 && id != kAbsentOffset)
+            add(id, type);
+    });
+    forEachIdType(reader, extraAt, extraCount, add);
+    objectTableTypes = TableTypeMap(std::move(listed));
+    hasDataTableMap = extraWhole;
 }
 
 void OaDatabasePrivate::parseDataTblMapCompressedDesign()
@@ -92,11 +107,13 @@ void OaDatabasePrivate::parseDataTblMapCompressedDesign()
     if (databaseId != DbType::Design)
         return;
     // These files omit a usable map; the design tables sit at fixed data IDs.
-    objectTableTypes.clear();
-    for (int i = 0; i < kSynthesisedTypes; ++i) {
-        objectTableTypes.insert(quint64(12 + i), quint32(i));
-        objectTableTypes.insert(quint64(257 + i), quint32(12 + i));
-    }
+    std::vector<TableTypeMap::Pair> listed;
+    listed.reserve(2 * kSynthesisedTypes);
+    for (int i = 0; i < kSynthesisedTypes; ++i)
+        listed.push_back({quint64(12 + i), quint32(i)});
+    for (int i = 0; i < kSynthesisedTypes; ++i)
+        listed.push_back({quint64(257 + i), quint32(12 + i)});
+    objectTableTypes = TableTypeMap(std::move(listed));
     hasDataTableMap = true;
 }
 
@@ -107,8 +124,8 @@ void OaDatabasePrivate::parseObjectTables()
     for (const TocEntry& entry : toc) {
         if (entry.empty || entry.inHeaderBody || objectTableTypes.isEmpty() || isCompressionSection(entry.dataId))
             continue;
-        const auto type = objectTableTypes.constFind(entry.dataId);
-        if (type == objectTableTypes.cend())
+        const quint32* type = objectTableTypes.find(entry.dataId);
+        if (!type)
             continue;
         ObjTable table;
         table.dataId = entry.dataId;

@@ -86,6 +86,76 @@ TEST(ObjectTables, DynamicSlotsAndAdditionalFixedTables)
     EXPECT_EQ(db.objectTableTypes(), expected);
 }
 
+using IdTypes = QList<std::pair<quint64, quint32>>;
+
+// The pairs as the map stores them: the data IDs, then their types, padded so
+// that the next array starts at a multiple of 8.
+QByteArray idTypeArrays(const OaImageBuilder& b, const IdTypes& pairs)
+{
+    QByteArray bytes;
+    for (const auto& pair : pairs)
+        bytes += b.u8(pair.first);
+    for (const auto& pair : pairs)
+        bytes += b.u4(pair.second);
+    if (pairs.size() % 2)
+        bytes += b.u4(0);
+    return bytes;
+}
+
+// `count` data IDs from `first` down, each with the type `first` - its place
+// in the list + `typeBase`.
+IdTypes descending(quint64 first, int count, quint32 typeBase)
+{
+    IdTypes pairs;
+    for (int i = 0; i < count; ++i)
+        pairs.append({first - quint64(i), typeBase + quint32(first) - quint32(i)});
+    return pairs;
+}
+
+// Fixed, dynamic and further fixed tables in any order, data IDs listed more
+// than once (the later type counts, wherever each listing is) and a damaged
+// list of further fixed tables (the map keeps the rest, and is no usable map).
+TEST(ObjectTables, MapKeepsTheLastListedTypeOfEachDataId)
+{
+    QHash<quint64, quint32> longList;
+    for (quint64 id = 101; id <= 200; ++id)
+        longList.insert(id, id <= 150 ? quint32(id) + 1000 : quint32(id));
+    struct Case {
+        const char* name;
+        IdTypes fixed;
+        IdTypes dynamic;
+        IdTypes extra;
+        quint64 extraClaimed; // the count the further list gives; 0 for its size
+        QHash<quint64, quint32> expected;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"ascending", {{12, 0}, {13, 1}}, {{300, 88}}, {{400, 24}}, 0,
+            {{12, 0}, {13, 1}, {300, 88}, {400, 24}}, true},
+        {"further fixed below the dynamic", {{12, 0}, {26, 12}}, {{0x2400000000, 7}}, {{27, 13}, {38, 14}}, 0,
+            {{12, 0}, {26, 12}, {0x2400000000, 7}, {27, 13}, {38, 14}}, true},
+        {"listed again later", {{12, 0}, {13, 1}}, {{12, 5}}, {{13, 9}}, 0, {{12, 5}, {13, 9}}, true},
+        {"listed again out of order", {{40, 1}, {12, 0}}, {{40, 2}}, {{12, 3}, {40, 4}}, 0, {{12, 3}, {40, 4}},
+            true},
+        {"long list descending with repeats", descending(200, 100, 0), descending(150, 50, 1000), {}, 0, longList,
+            true},
+        {"further list cut short", {{12, 0}}, {{300, 88}}, {{400, 24}}, 100000, {{12, 0}, {300, 88}}, false},
+    };
+    for (const Case& c : cases) {
+        OaImageBuilder b;
+        b.addSection(7, b.u4(quint32(c.fixed.size())) + b.u4(quint32(c.fixed.size() + c.dynamic.size()))
+                + idTypeArrays(b, c.fixed) + idTypeArrays(b, c.dynamic));
+        if (!c.extra.isEmpty())
+            b.addHeaderBodySection(
+                31, b.u8(c.extraClaimed ? c.extraClaimed : quint64(c.extra.size())) + idTypeArrays(b, c.extra));
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.loadData(b.build())) << c.name;
+        EXPECT_EQ(db.hasDataTableMap(), c.mapped) << c.name;
+        EXPECT_EQ(db.objectTableTypes(), c.expected) << c.name;
+        EXPECT_EQ(db.state().objectTableTypes.size(), c.expected.size()) << c.name;
+    }
+}
+
 TEST(ObjectTables, SynthesisedMapForCompressedDesignsOfRevision100)
 {
     OaImageBuilder b;
