@@ -2,10 +2,20 @@
 
 namespace oa {
 
+namespace {
+
+// Out of line, so that a check that passes costs a comparison and no more.
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void readPastEnd(qint64 n, qint64 pos, qint64 size)
+{
+    throw OaError(QStringLiteral("read past end of file (need %1 at %2 of %3)").arg(n).arg(pos).arg(size));
+}
+
+} // namespace
+
 void ByteReader::ensure(qint64 n) const
 {
-    if (!has(pos, n))
-        throw OaError(QStringLiteral("read past end of file (need %1 at %2 of %3)").arg(n).arg(pos).arg(size()));
+    if (Q_UNLIKELY(!has(pos, n)))
+        readPastEnd(n, pos, size());
 }
 
 QString ByteReader::cstring()

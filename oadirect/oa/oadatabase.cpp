@@ -130,6 +130,10 @@ void OaDatabasePrivate::startAfresh()
 
 const TocEntry* OaDatabasePrivate::find(quint64 dataId) const
 {
+    if (dataId < kIndexedDataIds) {
+        const quint32 plusOne = firstEntryOfId[dataId];
+        return plusOne ? toc.constData() + (plusOne - 1) : nullptr;
+    }
     for (const TocEntry& e : toc)
         if (e.dataId == dataId)
             return &e;

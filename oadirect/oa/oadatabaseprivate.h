@@ -6,6 +6,7 @@
 #include "oatablelists.h"
 #include "oatabletypemap.h"
 
+#include <array>
 #include <optional>
 
 namespace oa {
@@ -42,6 +43,11 @@ struct OaDatabasePrivate {
     quint32 tocCapacity = 0;
     quint32 tocCount = 0;
     QList<TocEntry> toc;
+    // For each data ID below kIndexedDataIds (the container's own sections,
+    // which a load looks up one by one), one more than the position of its
+    // first entry in toc; 0 when toc has none.
+    static constexpr quint64 kIndexedDataIds = 64;
+    std::array<quint32, kIndexedDataIds> firstEntryOfId{};
 
     // Header-body metadata; each absent unless its section was read whole.
     std::optional<quint32> zFlags;
@@ -107,7 +113,7 @@ struct OaDatabasePrivate {
     void decodeCiranovaPcell();
     void decodeSkillPcell();
 
-    // TOC lookups.
+    // TOC lookups. The first entry of `dataId`, or null.
     const TocEntry* find(quint64 dataId) const;
     bool readU4Section(quint64 dataId, quint32& out);
     bool readU8Section(quint64 dataId, quint64& out);

@@ -12,6 +12,18 @@ constexpr quint32 kMaxTocEntries = 4000000;
 // Magic, database type, schema revision, TOC start, capacity and count.
 constexpr qint64 kFileHeaderSize = 24;
 
+// Out of line, so that the check of every section stays a comparison.
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void sectionPastEnd(const TocEntry& e, quint64 fileSize)
+{
+    throw OaError(QStringLiteral("truncated file: section %1 (%2), %3 bytes at offset %4, ends past the "
+                                 "end of the file (%5 bytes)")
+                      .arg(dataIdName(e.dataId))
+                      .arg(e.dataId)
+                      .arg(e.size)
+                      .arg(e.offset)
+                      .arg(fileSize));
+}
+
 } // namespace
 
 QString OaDatabasePrivate::magicError(quint32 rawMagic)
@@ -46,6 +58,7 @@ void OaDatabasePrivate::parseToc()
     tocStart = reader.readU8();
     tocCapacity = reader.readU4();
     toc.clear();
+    firstEntryOfId = {};
     // A database always lists its sections; a zeroed table of contents is what
     // an interrupted save leaves behind, and loading it would show an empty
     // design as if nothing were wrong.
@@ -76,6 +89,8 @@ void OaDatabasePrivate::parseToc()
         e.size = reader.peekU8(sizes + 8 * qint64(i));
         e.empty = e.offset == kAbsentOffset || e.size == 0;
         toc.append(e);
+        if (e.dataId < kIndexedDataIds && !firstEntryOfId[e.dataId])
+            firstEntryOfId[e.dataId] = i + 1;
     }
 
     const TocEntry* header = find(DataId::Header);
@@ -127,13 +142,7 @@ void OaDatabasePrivate::checkSectionInFile(const TocEntry& e) const
 {
     const quint64 fileSize = quint64(fileData.size());
     if (!e.empty && saturatingEnd(e.offset, e.size) > fileSize)
-        throw OaError(QStringLiteral("truncated file: section %1 (%2), %3 bytes at offset %4, ends past the "
-                                         "end of the file (%5 bytes)")
-                              .arg(dataIdName(e.dataId))
-                              .arg(e.dataId)
-                              .arg(e.size)
-                              .arg(e.offset)
-                              .arg(fileSize));
+        sectionPastEnd(e, fileSize);
 }
 
 void OaDatabasePrivate::parseMetadata()

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace oatest;
 
 namespace {
@@ -199,6 +201,48 @@ TEST(Loading, MetadataFromTheHeaderBody)
         EXPECT_EQ(s.createTime.value_or(0), 1609459200u);
         EXPECT_FALSE(s.lastSavedTime.has_value());
         EXPECT_FALSE(s.timeStamp.has_value());
+    }
+}
+
+// A data ID the table of contents lists twice is read where it is listed
+// first, even when that listing is empty.
+TEST(Loading, ASectionListedTwiceIsReadWhereItIsListedFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OaImageBuilder&)> add;
+        std::function<void(const oa::OaDatabase&)> check;
+    };
+    const Case cases[] = {
+        {"flags",
+            [](OaImageBuilder& b) {
+                b.addHeaderBodySection(4, b.u4(0x10) + b.u4(0));
+                b.addHeaderBodySection(4, b.u4(0x20) + b.u4(0));
+            },
+            [](const oa::OaDatabase& db) { EXPECT_EQ(db.state().flags.value_or(0), 0x10u); }},
+        {"string table",
+            [](OaImageBuilder& b) {
+                b.addStrings({QStringLiteral("first")});
+                b.addStrings({QStringLiteral("second")});
+            },
+            [](const oa::OaDatabase& db) {
+                ASSERT_EQ(db.strings().size(), 1);
+                EXPECT_EQ(db.strings().text(0), "first");
+            }},
+        {"string table listed empty first",
+            [](OaImageBuilder& b) {
+                b.addAbsentEntry(43);
+                b.addStrings({QStringLiteral("x")});
+            },
+            [](const oa::OaDatabase& db) { EXPECT_FALSE(db.stringsParsed()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OaImageBuilder b;
+        c.add(b);
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.loadData(b.build()));
+        c.check(db);
     }
 }
 
