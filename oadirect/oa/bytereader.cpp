@@ -1,5 +1,7 @@
 #include "bytereader.h"
 
+#include "oastrings.h"
+
 namespace oa {
 
 namespace {
@@ -8,6 +10,11 @@ namespace {
 [[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void readPastEnd(qint64 n, qint64 pos, qint64 size)
 {
     throw OaError(QStringLiteral("read past end of file (need %1 at %2 of %3)").arg(n).arg(pos).arg(size));
+}
+
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void unterminatedString(qint64 start)
+{
+    throw OaError(QStringLiteral("unterminated string at offset %1").arg(start));
 }
 
 } // namespace
@@ -22,16 +29,15 @@ QString ByteReader::cstring()
 {
     const qint64 start = pos;
     if (start < 0 || start >= size())
-        throw OaError(QStringLiteral("unterminated string at offset %1").arg(start));
-    const char* base = bytes.constData();
-    const void* zero = std::memchr(base + start, 0, size_t(size() - start));
-    if (!zero) {
+        unterminatedString(start);
+    const StoredText text = storedTextAt(bytes.constData() + start, size() - start);
+    if (text.length == size() - start) {
         pos = size();
-        throw OaError(QStringLiteral("unterminated string at offset %1").arg(start));
+        unterminatedString(start);
     }
-    const qint64 length = static_cast<const char*>(zero) - (base + start);
-    pos = start + (length / 8) * 8 + 8;
-    return QString::fromUtf8(base + start, length);
+    pos = start + (text.length / 8) * 8 + 8;
+    // The same text either way; ASCII needs no decoding.
+    return text.ascii ? QString::fromLatin1(text.bytes, text.length) : QString::fromUtf8(text.bytes, text.length);
 }
 
 void ByteReader::peekFailed()

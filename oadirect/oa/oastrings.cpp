@@ -10,20 +10,9 @@
 
 namespace oa {
 
-namespace {
-
-// A text of the string data: its bytes up to its terminator, and whether
-// they are all ASCII, which converts to a QString without UTF-8 decoding.
-struct StoredText {
-    const char* bytes;
-    qsizetype length;
-    bool ascii;
-};
-
-// The text at `text`, with at most `room` bytes of string data from there (a
-// last text without terminator is taken whole), found in one pass eight
-// bytes at a time: the first zero byte of a word is the lowest one that
-// (word - 0x01..) & ~word marks, as a borrow runs only upwards from a zero.
+// Found in one pass eight bytes at a time: the first zero byte of a word is
+// the lowest one that (word - 0x01..) & ~word marks, as a borrow runs only
+// upwards from a zero.
 StoredText storedTextAt(const char* text, qint64 room)
 {
     constexpr quint64 ones = 0x0101010101010101ull;
@@ -45,6 +34,8 @@ StoredText storedTextAt(const char* text, qint64 room)
         seen |= quint8(text[n]);
     return {text, qsizetype(n), !(seen & highs)};
 }
+
+namespace {
 
 constexpr qint64 kBlockBytes = StringList::kBlockBytes;
 

@@ -10,6 +10,18 @@
 
 namespace oa {
 
+// A stored text: its bytes up to its terminator, and whether they are all
+// ASCII, which converts to a QString without UTF-8 decoding.
+struct StoredText {
+    const char* bytes;
+    qsizetype length;
+    bool ascii;
+};
+
+// The text at `text`, with at most `room` bytes from there; when no zero byte
+// ends it first, it is all `room` bytes.
+StoredText storedTextAt(const char* text, qint64 room);
+
 // String table entries as (byte offset of the text in the string data, text).
 using StringEntries = QList<std::pair<quint64, QString>>;
 

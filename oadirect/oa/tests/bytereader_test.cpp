@@ -61,6 +61,11 @@ TEST(ByteReader, CstringAdvancesByWholeUnitsFromItsStart)
         {"seven letters", QByteArray("abcdefg", 8) + pad, 0, "abcdefg", 8},
         {"eight letters", QByteArray("abcdefgh", 9) + pad, 0, "abcdefgh", 16},
         {"unaligned start", QByteArray("xxxxxab", 8) + pad, 5, "ab", 13},
+        {"terminator in the last byte", QByteArray("abcdefghijk", 12), 0, "abcdefghijk", 16},
+        {"UTF-8 in the second word", QByteArray("abcdefgh\xC3\xA9", 11) + pad, 0, QString("abcdefgh") + QChar(0xE9),
+            16},
+        {"invalid UTF-8 replaced", QByteArray("a\xFF" "b", 4) + pad, 0, QString("a") + QChar(0xFFFD) + "b", 8},
+        {"a byte outside ASCII after the terminator", QByteArray("ab\0\xFF", 4) + pad, 0, "ab", 8},
     };
     for (const Case& c : cases) {
         ByteReader r(c.bytes, false, c.start);
