@@ -84,21 +84,16 @@ StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
     const char* data = m_bytes.constData() + start;
     const bool indexed = length < (qint64(1) << 32); // row counts then fit 32 bits
     const qint64 blocks = (length + kBlockBytes - 1) / kBlockBytes;
-    if (indexed) {
-        m_startMasks.resize(blocks);
-        m_rowsBefore.resize(blocks);
-    }
-    quint64* masks = m_startMasks.data();
-    quint32* rowsBefore = m_rowsBefore.data();
+    if (indexed)
+        m_startBlocks.resize(blocks);
+    StartBlock* starts = m_startBlocks.data();
     // Counted first so that the keys are allocated once and written without
     // a capacity check each; the masks kept for the index give the keys
     // without a second scan.
     qsizetype count = 0;
     forEachStartMask(data, length, [&](qint64 at, quint64 mask) {
-        if (indexed) {
-            masks[at / kBlockBytes] = mask;
-            rowsBefore[at / kBlockBytes] = quint32(count);
-        }
+        if (indexed)
+            starts[at / kBlockBytes] = {mask, quint32(count)};
         count += bitsSet(mask);
     });
     m_keys.resize(count);
@@ -109,7 +104,7 @@ StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
     };
     if (indexed) {
         for (qint64 block = 0; block < blocks; ++block)
-            writeStarts(block * kBlockBytes, masks[block]);
+            writeStarts(block * kBlockBytes, starts[block].mask);
     } else {
         forEachStartMask(data, length, writeStarts);
     }

@@ -71,7 +71,7 @@ public:
     qsizetype size() const { return m_keys.size(); }
     // Whether rowOf answers from start masks rather than a search: a table
     // read from a file, whose keys are then distinct.
-    bool hasStartMasks() const { return !m_startMasks.isEmpty(); }
+    bool hasStartMasks() const { return !m_startBlocks.isEmpty(); }
     bool isEmpty() const { return m_keys.isEmpty(); }
     // The keys, ascending.
     const QList<quint64>& keys() const { return m_keys; }
@@ -92,7 +92,7 @@ public:
     // searching.
     qsizetype rowOf(quint64 key) const
     {
-        if (m_startMasks.isEmpty()) {
+        if (m_startBlocks.isEmpty()) {
             const qsizetype i = lowerBound(key);
             return i < size() && m_keys[i] == key ? i : -1;
         }
@@ -100,10 +100,10 @@ public:
             return -1;
         const qsizetype block = qsizetype(key / kBlockBytes);
         const quint64 bit = quint64(1) << (key % kBlockBytes);
-        const quint64 mask = m_startMasks[block];
-        if (!(mask & bit))
+        const StartBlock& starts = m_startBlocks[block];
+        if (!(starts.mask & bit))
             return -1;
-        return qsizetype(m_rowsBefore[block]) + bitsSet(mask & (bit - 1));
+        return qsizetype(starts.rowsBefore) + bitsSet(starts.mask & (bit - 1));
     }
 
     // The row of the text at `key`, else at key - 1, or -1, from the start
@@ -118,11 +118,11 @@ public:
         }
         const qsizetype block = qsizetype(key / kBlockBytes);
         const quint64 bit = quint64(1) << inBlock;
-        const quint64 mask = m_startMasks[block];
-        const qsizetype before = qsizetype(m_rowsBefore[block]) + bitsSet(mask & (bit - 1));
-        if (mask & bit)
+        const StartBlock& starts = m_startBlocks[block];
+        const qsizetype before = qsizetype(starts.rowsBefore) + bitsSet(starts.mask & (bit - 1));
+        if (starts.mask & bit)
             return before;
-        return mask & (bit >> 1) ? before - 1 : -1;
+        return starts.mask & (bit >> 1) ? before - 1 : -1;
     }
 
     // The string data in the blocks the start masks cover.
@@ -151,11 +151,15 @@ private:
     qint64 m_length = 0;
     QList<quint64> m_keys;
     QList<QString> m_texts; // a table made of texts: one per key
-    // A table read from a file: per 64 bytes of string data, bit i set when
-    // a text starts at byte i, and how many texts start before those bytes.
-    // Empty for a table made of texts, and for string data of 4 GB or more.
-    QList<quint64> m_startMasks;
-    QList<quint32> m_rowsBefore;
+    // A table read from a file: per 64 bytes of string data, bit i of the
+    // mask set when a text starts at byte i, and how many texts start before
+    // those bytes; side by side, as every look-up reads both. Empty for a
+    // table made of texts, and for string data of 4 GB or more.
+    struct StartBlock {
+        quint64 mask;
+        quint32 rowsBefore;
+    };
+    QList<StartBlock> m_startBlocks;
 };
 
 // The text stored exactly at `key`, or an empty text. Binary search: the list
