@@ -81,14 +81,14 @@ void OaDatabasePrivate::parseToc()
     const qint64 ids = alignUp8(reader.pos);
     const qint64 offsets = ids + 8 * qint64(n);
     const qint64 sizes = offsets + 8 * qint64(n);
-    toc.reserve(n);
+    toc = QList<TocEntry>(n);
+    TocEntry* entries = toc.data();
     for (quint32 i = 0; i < n; ++i) {
-        TocEntry e;
+        TocEntry& e = entries[i];
         e.dataId = reader.peekU8(ids + 8 * qint64(i));
         e.offset = reader.peekU8(offsets + 8 * qint64(i));
         e.size = reader.peekU8(sizes + 8 * qint64(i));
         e.empty = e.offset == kAbsentOffset || e.size == 0;
-        toc.append(e);
         if (e.dataId < kIndexedDataIds && !firstEntryOfId[e.dataId])
             firstEntryOfId[e.dataId] = i + 1;
     }

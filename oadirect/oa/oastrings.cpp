@@ -85,7 +85,7 @@ StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
     const bool indexed = length < (qint64(1) << 32); // row counts then fit 32 bits
     const qint64 blocks = (length + kBlockBytes - 1) / kBlockBytes;
     if (indexed)
-        m_startBlocks.resize(blocks);
+        m_startBlocks = QList<StartBlock>(blocks); // made at its size: no growth to plan
     StartBlock* starts = m_startBlocks.data();
     // Counted first so that the keys are allocated once and written without
     // a capacity check each; the masks kept for the index give the keys
@@ -96,7 +96,7 @@ StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
             starts[at / kBlockBytes] = {mask, quint32(count)};
         count += bitsSet(mask);
     });
-    m_keys.resize(count);
+    m_keys = QList<quint64>(count);
     quint64* key = m_keys.data();
     const auto writeStarts = [&](qint64 at, quint64 mask) {
         for (; mask != 0; mask &= mask - 1)
