@@ -25,7 +25,7 @@ void ByteReader::ensure(qint64 n) const
         readPastEnd(n, pos, size());
 }
 
-QString ByteReader::cstring()
+QString ByteReader::cstring(TextBlocks* blocks)
 {
     const qint64 start = pos;
     if (start < 0 || start >= size())
@@ -37,7 +37,9 @@ QString ByteReader::cstring()
     }
     pos = start + (text.length / 8) * 8 + 8;
     // The same text either way; ASCII needs no decoding.
-    return text.ascii ? QString::fromLatin1(text.bytes, text.length) : QString::fromUtf8(text.bytes, text.length);
+    if (!text.ascii)
+        return QString::fromUtf8(text.bytes, text.length);
+    return blocks ? blocks->ascii(text.bytes, text.length) : QString::fromLatin1(text.bytes, text.length);
 }
 
 void ByteReader::peekFailed()

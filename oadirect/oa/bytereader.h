@@ -14,6 +14,8 @@
 
 namespace oa {
 
+class TextBlocks;
+
 // Rounds a position up to the next multiple of 8. Positions outside
 // [0, INT64_MAX - 7] are returned unchanged (a later bounds check rejects them).
 inline qint64 alignUp8(qint64 p)
@@ -143,8 +145,8 @@ struct ByteReader {
     }
 
     // One NUL-terminated UTF-8 text; advances by whole 8-byte units counted
-    // from where the text starts.
-    QString cstring();
+    // from where the text starts. An ASCII text is made in `blocks` when given.
+    QString cstring(TextBlocks* blocks = nullptr);
 
     // Machine byte order, `swap` not applied; "peek past end of file" when out
     // of range. The peeks are inline: decoders call them once per field.

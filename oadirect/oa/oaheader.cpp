@@ -11,6 +11,8 @@ constexpr quint32 kMagicSwapped = 0x67452301u;
 constexpr quint32 kMaxTocEntries = 4000000;
 // Magic, database type, schema revision, TOC start, capacity and count.
 constexpr qint64 kFileHeaderSize = 24;
+// The most units the header's texts are given at once.
+constexpr quint64 kMostHeaderTextUnits = 512;
 
 // Out of line, so that the check of every section stays a comparison.
 [[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void sectionPastEnd(const TocEntry& e, quint64 fileSize)
@@ -156,23 +158,29 @@ void OaDatabasePrivate::parseMetadata()
         zFlags = u4;
         compressed = u4 != 0;
     }
-    if (const TocEntry* e = find(DataId::DataModelRev); e && !e->empty) {
-        reader.pos = toPos(e->offset);
+    const TocEntry* revision = find(DataId::DataModelRev);
+    const TocEntry* build = find(DataId::SoftwareBuildInfo);
+    const auto sizeOf = [](const TocEntry* e) { return e && !e->empty ? e->size : 0; };
+    // The header's texts share one allocation, sized by the sections that
+    // hold them; a text running past them (a damaged file) is made apart.
+    TextBlocks texts(qsizetype(qMin(saturatingEnd(sizeOf(revision), sizeOf(build)), kMostHeaderTextUnits)));
+    if (sizeOf(revision)) {
+        reader.pos = toPos(revision->offset);
         DataModelRevInfo info;
         info.revision = reader.readU2();
-        info.build = reader.cstring();
+        info.build = reader.cstring(&texts);
         dataModelRev = info;
     }
-    if (const TocEntry* e = find(DataId::SoftwareBuildInfo); e && !e->empty) {
-        reader.pos = toPos(e->offset);
+    if (sizeOf(build)) {
+        reader.pos = toPos(build->offset);
         SoftwareBuildInfo info;
         info.appModelRev = reader.readU2();
         info.kitModelRev = reader.readU2();
         info.apiMinor = reader.readU2();
         info.kitRel = reader.readU2();
-        info.appVersion = reader.cstring();
-        info.kitVersion = reader.cstring();
-        info.platform = reader.cstring();
+        info.appVersion = reader.cstring(&texts);
+        info.kitVersion = reader.cstring(&texts);
+        info.platform = reader.cstring(&texts);
         softwareBuildInfo = info;
     }
     if (readU4Section(DataId::Flags, u4))

@@ -140,14 +140,23 @@ QString StringList::makeText(qsizetype i, MakeAscii makeAscii) const
     return text.ascii ? makeAscii(text.bytes, text.length) : decodeStoredText(text.bytes, text.length);
 }
 
+TextBlocks::TextBlocks(qsizetype units)
+{
+    if (units > 0) {
+        m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(units));
+        Q_CHECK_PTR(m_block.data());
+    }
+}
+
 QString TextBlocks::ascii(const char* ascii, qsizetype length)
 {
-    // Blocks of 4 KB; a text of a sixteenth of one or more gets its own
+    // A text goes where the block has room; otherwise the next block, of
+    // 4 KB, is made, but a text of a sixteenth of one or more gets its own
     // allocation, so that a block is mostly filled before the next is made.
     constexpr qsizetype kBlockUnits = 2048;
-    if (length >= kBlockUnits / 16)
-        return QString::fromLatin1(ascii, length);
     if (!m_block.d_ptr() || m_used + length + 1 > m_block.constAllocatedCapacity()) {
+        if (length >= kBlockUnits / 16)
+            return QString::fromLatin1(ascii, length);
         m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(kBlockUnits));
         Q_CHECK_PTR(m_block.data());
         m_used = 0;

@@ -37,6 +37,10 @@ using StringEntries = QList<std::pair<quint64, QString>>;
 class TextBlocks {
 public:
     TextBlocks() = default;
+    // A maker whose first block holds `units` units, terminators included:
+    // texts of a known total size then share one allocation whatever their
+    // lengths.
+    explicit TextBlocks(qsizetype units);
     TextBlocks(const TextBlocks&) {}
     TextBlocks& operator=(const TextBlocks&)
     {

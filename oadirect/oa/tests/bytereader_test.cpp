@@ -1,4 +1,5 @@
 #include "bytereader.h"
+#include "oastrings.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,15 @@ TEST(ByteReader, CstringAdvancesByWholeUnitsFromItsStart)
         {"invalid UTF-8 replaced", QByteArray("a\xFF" "b", 4) + pad, 0, QString("a") + QChar(0xFFFD) + "b", 8},
         {"a byte outside ASCII after the terminator", QByteArray("ab\0\xFF", 4) + pad, 0, "ab", 8},
     };
-    for (const Case& c : cases) {
-        ByteReader r(c.bytes, false, c.start);
-        EXPECT_EQ(r.cstring(), c.text) << c.name;
-        EXPECT_EQ(r.pos, c.endPos) << c.name;
-    }
+    for (const Case& c : cases)
+        for (bool inBlocks : {false, true}) {
+            ByteReader r(c.bytes, false, c.start);
+            oa::TextBlocks blocks;
+            const QString text = r.cstring(inBlocks ? &blocks : nullptr);
+            EXPECT_EQ(text, c.text) << c.name << inBlocks;
+            EXPECT_EQ(text.utf16()[text.size()], 0) << c.name << inBlocks;
+            EXPECT_EQ(r.pos, c.endPos) << c.name << inBlocks;
+        }
 }
 
 TEST(ByteReader, CstringFailures)

@@ -88,6 +88,24 @@ TEST(TextBlocks, ChangingATextLeavesItsNeighboursAlone)
         }
 }
 
+// A maker made for its texts' total holds them in its first block whatever
+// their lengths; a text past that room is made apart, and all read whole.
+TEST(TextBlocks, ASizedMakerHoldsItsTextsInOneBlock)
+{
+    const QByteArray shortText("ab"), longText(300, 'x'), later("later");
+    oa::TextBlocks blocks(shortText.size() + 1 + longText.size() + 1);
+    const QString first = blocks.ascii(shortText.constData(), shortText.size());
+    const QString second = blocks.ascii(longText.constData(), longText.size());
+    const QString third = blocks.ascii(later.constData(), later.size());
+    EXPECT_EQ(first, QLatin1String(shortText));
+    EXPECT_EQ(second, QLatin1String(longText));
+    EXPECT_EQ(third, QLatin1String(later));
+    for (const QString* text : {&first, &second, &third})
+        EXPECT_EQ(text->utf16()[text->size()], 0);
+    EXPECT_TRUE(first.isSharedWith(second));
+    EXPECT_FALSE(third.isSharedWith(first));
+}
+
 // A copy of a maker and the maker fill blocks of their own.
 TEST(TextBlocks, ACopyMakesItsTextsApart)
 {
