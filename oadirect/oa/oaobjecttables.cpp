@@ -36,14 +36,15 @@ qint64 idTypeArraysEnd(ByteReader& reader, qint64 at, quint64 count)
     return reader.pos + qint64(12 * count);
 }
 
-// Hands each of those pairs, read in place, to `visit(id, type)`.
+// Hands each of those pairs, read in place, to `visit(id, typeAt)` with the
+// position of its type, which a pair of an unused slot need not read.
 template <typename Visit>
 void forEachIdType(const ByteReader& reader, qint64 at, quint64 count, Visit visit)
 {
     const qint64 ids = alignUp8(at);
     const qint64 types = ids + qint64(8 * count);
     for (quint64 i = 0; i < count; ++i)
-        visit(reader.peekU8(ids + qint64(8 * i)), reader.peekU4(types + qint64(4 * i)));
+        visit(reader.peekU8(ids + qint64(8 * i)), types + qint64(4 * i));
 }
 
 } // namespace
@@ -91,11 +92,11 @@ void OaDatabasePrivate::parseDataTblMap()
 
     std::vector<TableTypeMap::Pair> listed;
     listed.reserve(allCount + extraCount);
-    const auto add = [&](quint64 id, quint32 type) { listed.push_back({id, type}); };
+    const auto add = [&](quint64 id, qint64 typeAt) { listed.push_back({id, reader.peekU4(typeAt)}); };
     forEachIdType(reader, fixedAt, fixedCount, add);
-    forEachIdType(reader, dynamicAt, allCount - fixedCount, [&](quint64 id, quint32 type) {
+    forEachIdType(reader, dynamicAt, allCount - fixedCount, [&](quint64 id, qint64 typeAt) {
         if (id != 0 && id != kAbsentOffset)
-            add(id, type);
+            add(id, typeAt);
     });
     forEachIdType(reader, extraAt, extraCount, add);
     objectTableTypes = TableTypeMap(std::move(listed));
