@@ -57,10 +57,15 @@ QList<std::pair<int, int>> ByteReader::packedPointArray(qint64 at, int count, bo
     QList<std::pair<int, int>> points;
     // Each value takes at least one byte, so the bytes left bound the list.
     points.reserve(qBound(qint64(0), qint64(count), qMax<qint64>(size() - at, 0) + 1));
-    visitPackedPoints(at, count, orthogonal, verticalFirst, [&](int x, int y) {
+    const bool complete = visitPackedPoints(at, count, orthogonal, verticalFirst, [&](int x, int y) {
         points.append({x, y});
         return true;
     });
+    // Only a value past the end stops this visit: the checked read gives its error.
+    if (!complete) {
+        qint64 length = 0;
+        packedInt4(at, length);
+    }
     return points;
 }
 

@@ -173,10 +173,9 @@ struct ByteReader {
     // Inline: point arrays are read a value at a time.
     qint32 packedInt4(qint64 at, qint64& length) const
     {
-        if (Q_UNLIKELY(at < 0 || at >= size()))
-            packedIntFailed("packedInt4 out of range at %1", at);
-        if (Q_UNLIKELY(!has(at, ((quint8(raw()[at]) >> 1) & 7) + 1)))
-            packedIntFailed("packedInt4 truncated at %1", at);
+        if (Q_UNLIKELY(!packedInt4Fits(at)))
+            packedIntFailed(at < 0 || at >= size() ? "packedInt4 out of range at %1" : "packedInt4 truncated at %1",
+                at);
         const char* p = raw() + at;
         const quint8 c = quint8(p[0]);
         const int n = (c >> 1) & 7;
@@ -190,6 +189,11 @@ struct ByteReader {
             value *= 100u;
         length = n + 1;
         return qint32(value);
+    }
+    // Whether a packed integer starts at `at` and ends inside the buffer.
+    bool packedInt4Fits(qint64 at) const
+    {
+        return at >= 0 && at < size() && has(at, ((quint8(raw()[at]) >> 1) & 7) + 1);
     }
     // The most bytes one packed integer occupies.
     static constexpr qint64 kMaxPackedIntBytes = 8;
@@ -226,9 +230,13 @@ struct ByteReader {
     // `count` packed points from `at` (absolute first point, then deltas).
     QList<std::pair<int, int>> packedPointArray(qint64 at, int count, bool orthogonal, bool verticalFirst) const;
     // The same points handed one by one to `visit(x, y)`, which returns false
-    // to stop early; true when all `count` points were visited.
+    // to stop early; true when all `count` points were visited. A value that
+    // runs past the end stops it too, without an error: the searches for
+    // point arrays try many positions near the end of damaged files, and an
+    // exception per try would cost more than the whole decode. `at` is left
+    // after the last value read, or at the one that does not fit.
     template <typename Visit>
-    bool visitPackedPoints(qint64 at, int count, bool orthogonal, bool verticalFirst, Visit&& visit) const;
+    bool visitPackedPoints(qint64& at, int count, bool orthogonal, bool verticalFirst, Visit&& visit) const;
 
 private:
     // The buffer itself, null when empty (every read is bounds-checked first);
@@ -258,29 +266,39 @@ private:
 };
 
 template <typename Visit>
-bool ByteReader::visitPackedPoints(qint64 at, int count, bool orthogonal, bool verticalFirst, Visit&& visit) const
+bool ByteReader::visitPackedPoints(qint64& at, int count, bool orthogonal, bool verticalFirst, Visit&& visit) const
 {
     if (count <= 0)
         return true;
+    // The position is kept in a local, so that the visitor's stores cannot
+    // make it go through memory.
     qint64 p = at;
     qint64 length = 0;
     // Positions below `roomy` have a longest value's bytes before the end, so
-    // one unsigned comparison stands for every check; the checked read takes
-    // the last few bytes and bad positions, and gives their errors.
+    // one unsigned comparison stands for every check; the last few bytes and
+    // bad positions take the checked read. A value that does not fit reads
+    // as 0 and stays where it is; the point it belongs to is not visited.
     const quint64 roomy = quint64(qMax<qint64>(size() - kMaxPackedIntBytes + 1, 0));
+    bool ranOut = false;
     auto next = [&]() {
-        const quint32 v = Q_LIKELY(quint64(p) < roomy) ? quint32(packedInt4Wide(p, length))
-                                                       : quint32(packedInt4(p, length));
+        quint32 v = 0;
+        if (Q_LIKELY(quint64(p) < roomy)) {
+            v = quint32(packedInt4Wide(p, length));
+        } else if (packedInt4Fits(p)) {
+            v = quint32(packedInt4(p, length));
+        } else {
+            ranOut = true;
+            return v;
+        }
         p += length;
         return v;
     };
     // Additions wrap in 32 bits.
     quint32 x = next();
     quint32 y = next();
-    if (!visit(int(x), int(y)))
-        return false;
+    bool complete = !ranOut && visit(int(x), int(y));
     bool stepY = verticalFirst;
-    for (int i = 1; i < count; ++i) {
+    for (int i = 1; i < count && complete; ++i) {
         if (orthogonal) {
             if (stepY)
                 y += next();
@@ -291,10 +309,10 @@ bool ByteReader::visitPackedPoints(qint64 at, int count, bool orthogonal, bool v
             x += next();
             y += next();
         }
-        if (!visit(int(x), int(y)))
-            return false;
+        complete = !ranOut && visit(int(x), int(y));
     }
-    return true;
+    at = p;
+    return complete;
 }
 
 } // namespace oa

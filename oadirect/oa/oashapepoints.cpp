@@ -98,19 +98,16 @@ bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, c
     const quint32 width = quint32(expected.x2) - left;
     const quint32 height = quint32(expected.y2) - bottom;
     ObjBox extent{expected.x2, expected.y2, expected.x1, expected.y1};
-    try {
-        reader.visitPackedPoints(at, affordable, status.orthogonal, status.verticalFirst, [&](int x, int y) {
-            if (quint32(x) - left > width || quint32(y) - bottom > height) {
-                outside = true;
-                return false;
-            }
-            extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
-            *end++ = {x, y};
-            return true;
-        });
-    } catch (const OaError&) {
-        // Ran out of the buffer: this position holds no array.
-    }
+    // A value past the end stops the visit too: this position holds no array.
+    reader.visitPackedPoints(at, affordable, status.orthogonal, status.verticalFirst, [&](int x, int y) {
+        if (quint32(x) - left > width || quint32(y) - bottom > height) {
+            outside = true;
+            return false;
+        }
+        extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
+        *end++ = {x, y};
+        return true;
+    });
     // The point found outside is charged too. Past the budget it is spent,
     // whether by the last point it pays for or by one more.
     const qsizetype inside = end - first;

@@ -261,4 +261,38 @@ TEST(ByteReader, PackedPointArrays)
     EXPECT_EQ(errorOf([&] { r.packedPointArray(0, 4, true, false); }), "packedInt4 out of range at 4");
 }
 
+TEST(ByteReader, PointVisitsStopWithoutAnErrorAtTheEnd)
+{
+    // x = 1, y = 2, a step of 3, then a value that says it has two bytes and
+    // has one: a visit stops at the value that does not fit, and at a start
+    // outside the buffer, instead of raising an error.
+    const ByteReader r(QByteArray::fromHex("2040") + QByteArray::fromHex("60") + QByteArray::fromHex("82"), false);
+    struct Case {
+        const char* name;
+        qint64 at;
+        int count;
+        bool complete;
+        qint64 stoppedAt;
+        int visited;
+    } const cases[] = {
+        {"all inside", 0, 2, true, 3, 2},
+        {"the third value is cut off", 0, 3, false, 3, 2},
+        {"the first value lies past the end", 4, 2, false, 4, 0},
+        {"the first value lies before the start", -1, 2, false, -1, 0},
+        {"no points", 9, 0, true, 9, 0},
+    };
+    for (const Case& c : cases) {
+        qint64 at = c.at;
+        int visited = 0;
+        bool complete = false;
+        EXPECT_NO_THROW(complete = r.visitPackedPoints(at, c.count, true, false, [&](int, int) {
+            ++visited;
+            return true;
+        })) << c.name;
+        EXPECT_EQ(complete, c.complete) << c.name;
+        EXPECT_EQ(at, c.stoppedAt) << c.name;
+        EXPECT_EQ(visited, c.visited) << c.name;
+    }
+}
+
 } // namespace
