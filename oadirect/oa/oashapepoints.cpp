@@ -81,10 +81,12 @@ bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, c
 {
     if (status.count < 2 || pointBudget <= 0)
         return false;
-    // No more points are decoded than the budget pays for: an array longer
-    // than that is never kept. Their room is taken at once and written where
-    // it lies.
-    const int affordable = int(qMin<qint64>(status.count, pointBudget));
+    // No more points are decoded than the budget pays for, nor than the
+    // bytes from `at` hold (a point takes one at least): an array longer than
+    // that is never kept, and a damaged count takes no room for points that
+    // cannot be there. Their room is taken at once and written where it lies.
+    const qint64 held = qMax<qint64>(reader.size() - at, 0);
+    const int affordable = int(std::min({qint64(status.count), pointBudget, held}));
     const qsizetype from = points.size();
     ObjPoint* const first = points.grow(affordable);
     ObjPoint* end = first;
