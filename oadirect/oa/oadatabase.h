@@ -103,6 +103,8 @@ public:
     const QList<TocEntry>& toc() const;
     bool hasDataTableMap() const;
     const QList<ObjTable>& objectTables() const;
+    // Made on first call, like the record lists below: not to be called from
+    // two threads at once.
     const QHash<quint64, quint32>& objectTableTypes() const;
     bool stringsParsed() const;
     const QString& stringTableError() const;

@@ -509,7 +509,8 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
     if (offset >= 0) {
         const qint64 s = posAdd(tableStart, offset);
         PointArrayInfo& info = getPointArrayInfo(s, endAfter(s, tocColumnSize(toc, member, 64)), toc, tableStart, 5);
-        if (info.valid && row < info.offsets.size() && info.offsets[row] != 0 && PointStatus::plausible(info.statuses[row])) {
+        if (info.valid && row < info.offsets.size() && info.offsets[row] != 0
+            && PointStatus::plausible(info.statuses[row])) {
             const PointStatus status = PointStatus::fromWord(info.statuses[row]);
             for (qint64 constant : headerConstantCandidates(info)) {
                 const qint64 at = info.columnStart + info.offsets[row] + constant;

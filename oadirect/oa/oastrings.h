@@ -25,10 +25,11 @@ StoredText storedTextAt(const char* text, qint64 room);
 // String table entries as (byte offset of the text in the string data, text).
 using StringEntries = QList<std::pair<quint64, QString>>;
 
-// Makes short ASCII texts into a few shared allocations instead of one each:
+// Makes ASCII texts into a few shared allocations instead of one each:
 // every text is a QString that refers into a block of a few kilobytes and
 // holds a reference to it, so that a decode that makes ten thousand names
-// allocates a few dozen blocks. A block lives while any text in it does; a
+// allocates a few dozen blocks. A text goes where the current block has room;
+// a long one that does not fit gets an allocation of its own. A block lives while any text in it does; a
 // text changed afterwards is copied out first, as any shared QString is (the
 // last one left may grow in place into the room its neighbours left, which
 // no other text refers to). A copy of the maker starts a block of its own.

@@ -23,6 +23,12 @@ QByteArray bytesOf(Write write)
     return w.take();
 }
 
+// The index member of a list of values.
+void sdkIndex(oa::ByteWriter& w, const QList<quint32>& values)
+{
+    oa::writeSdkIndexMemTblOf(w, values.size(), [&values](qsizetype i) { return values[i]; });
+}
+
 // A sub-table of the given bytes, opened in its column.
 std::function<void(oa::ByteWriter&)> openWith(const QByteArray& table)
 {
@@ -40,11 +46,11 @@ TEST(WriteShapeColumns, Encodings)
         QByteArray actual;
         const char* expected;
     } cases[] = {
-        {"sdk index, one value", bytesOf([](auto& w) { oa::writeSdkIndexMemTbl(w, {300}); }),
+        {"sdk index, one value", bytesOf([](auto& w) { sdkIndex(w, {300}); }),
             "FFFFFFFF 000000C8 2C010000"},
-        {"sdk index, two values", bytesOf([](auto& w) { oa::writeSdkIndexMemTbl(w, {1, 300}); }),
+        {"sdk index, two values", bytesOf([](auto& w) { sdkIndex(w, {1, 300}); }),
             "FFFFFFFF 000000C8 02000000 01002C01"},
-        {"sdk index, three bytes padded", bytesOf([](auto& w) { oa::writeSdkIndexMemTbl(w, {1, 2, 3}); }),
+        {"sdk index, three bytes padded", bytesOf([](auto& w) { sdkIndex(w, {1, 2, 3}); }),
             "FFFFFFFF 000000C8 01000000 01020300"},
         {"spill index with leading zero", bytesOf([](auto& w) { oa::writeSpillIndexCol(w, {1, 2, 3}, true); }),
             "00000000 000000C8 01000000 010203"},
@@ -260,7 +266,8 @@ TEST(WritePath, ExtensionMembers)
     const QByteArray carry = hex("AABBCCDD");
     quint32 nextCarry = 0;
     auto ext = [&](QList<quint32> values) {
-        return bytesOf([&](auto& w) { nextCarry = oa::writeSdkPathExtIndexMemTbl(w, values, 0xDDCCBBAAu); });
+        return bytesOf([&](auto& w) { nextCarry = oa::writeSdkPathExtIndexMemTblOf(
+                       w, values.size(), [&values](qsizetype i) { return values[i]; }, 0xDDCCBBAAu); });
     };
     const struct {
         const char* name;

@@ -60,20 +60,12 @@ void ByteWriter::f64(double v)
 
 void ByteWriter::values(const quint32* in, int width, qsizetype n)
 {
-    char* p = room(n * width);
-    switch (width) {
-    case 1:
-        for (qsizetype i = 0; i < n; ++i)
-            p[i] = char(in[i]);
-        break;
-    case 2:
-        for (qsizetype i = 0; i < n; ++i)
-            qToLittleEndian(quint16(in[i]), p + 2 * i);
-        break;
-    default:
-        qToLittleEndian<quint32>(in, n, p);
-        break;
+    if (width == 1 || width == 2) {
+        valuesOf(n, width, [in](qsizetype i) { return in[i]; });
+        return;
     }
+    // Four bytes each: one run of words, a copy where the host is little-endian.
+    qToLittleEndian<quint32>(in, n, room(n * width));
 }
 
 void ByteWriter::box(const ObjBox& b)

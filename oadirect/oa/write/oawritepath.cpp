@@ -19,11 +19,6 @@ quint32 storedLength(qint32 v)
 
 } // namespace
 
-quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, quint32 carry)
-{
-    return writeSdkPathExtIndexMemTblOf(w, values.size(), [&values](qsizetype i) { return values[i]; }, carry);
-}
-
 void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPointLists& centreLines)
 {
     // The stored lengths are taken from the rows as they are written.

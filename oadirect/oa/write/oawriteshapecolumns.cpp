@@ -2,11 +2,6 @@
 
 namespace oa {
 
-void writeSdkIndexMemTbl(ByteWriter& w, const QList<quint32>& values)
-{
-    writeSdkIndexMemTblOf(w, values.size(), [&values](qsizetype i) { return values[i]; });
-}
-
 void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero)
 {
     if (leadingZero)

@@ -11,9 +11,8 @@
 
 namespace oa {
 
-// All ones, the marker; one value alone as u32; else width, values, padding to 4.
-void writeSdkIndexMemTbl(ByteWriter& w, const QList<quint32>& values);
-// The same of `count` values, `valueOf(i)` each.
+// `count` values, `valueOf(i)` each: all ones, the marker; one value alone as
+// u32; else width, values, padding to 4.
 template <typename ValueOf>
 void writeSdkIndexMemTblOf(ByteWriter& w, qsizetype count, ValueOf valueOf)
 {

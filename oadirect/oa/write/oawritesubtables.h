@@ -69,12 +69,11 @@ struct PathRow {
     qint32 endExt = 0;
 };
 
-// One extension member in the carry layout: the carry word, then the list's
-// image (marker, width, values, padding) without its last four bytes, which
-// are returned as the next member's carry. An empty list writes the carry
-// alone and returns its width word.
-quint32 writeSdkPathExtIndexMemTbl(ByteWriter& w, const QList<quint32>& values, quint32 carry);
-// The same of `count` values, `valueOf(i)` each.
+// One extension member of `count` values, `valueOf(i)` each, in the carry
+// layout: the carry word, then the list's image (marker, width, values,
+// padding) without its last four bytes, which are returned as the next
+// member's carry. An empty list writes the carry alone and returns its width
+// word.
 template <typename ValueOf>
 quint32 writeSdkPathExtIndexMemTblOf(ByteWriter& w, qsizetype count, ValueOf valueOf, quint32 carry)
 {
