@@ -43,7 +43,7 @@ class IndexColumn {
 public:
     IndexColumn() = default;
     IndexColumn(const uchar* data, qsizetype count, quint32 code, quint32 noValue, IndexEntries mode)
-        : m_data(data), m_count(count), m_code(code), m_noValue(noValue), m_mode(mode)
+        : m_data(data), m_count(count), m_code(code), m_noValue(noValue), m_mode(mode), m_firstLowered(firstLowered(mode))
     {
     }
 
@@ -51,7 +51,8 @@ public:
     bool isEmpty() const { return m_count == 0; }
     // The same entries handed out another way.
     IndexColumn withMode(IndexEntries mode) const { return {m_data, m_count, m_code, m_noValue, mode}; }
-    // Entry `i`, 0 <= i < size().
+    // Entry `i`, 0 <= i < size(). The mode is a bound worked out at
+    // construction, so that a read lowers without a second switch.
     quint32 operator[](qsizetype i) const
     {
         Q_ASSERT(i >= 0 && i < m_count);
@@ -63,21 +64,29 @@ public:
         case 8: v = qFromLittleEndian<quint32>(m_data + qsizetype(m_code) * i); break; // 8: the low word
         default: break;
         }
-        switch (m_mode) {
-        case IndexEntries::AsStored: return v;
-        case IndexEntries::AsReferences: return v - 1;
-        case IndexEntries::AsClampedReferences: return v == 0 ? 0 : v - 1;
-        }
-        return v;
+        return v - quint32(quint64(v) >= m_firstLowered);
     }
     QList<quint32> toList() const;
 
 private:
+    // The least entry handed out one lower: none as stored, every one as
+    // references (0 wraps to none), all but 0 as clamped references.
+    static constexpr quint64 firstLowered(IndexEntries mode)
+    {
+        switch (mode) {
+        case IndexEntries::AsStored: break;
+        case IndexEntries::AsReferences: return 0;
+        case IndexEntries::AsClampedReferences: return 1;
+        }
+        return quint64(1) << 32;
+    }
+
     const uchar* m_data = nullptr;
     qsizetype m_count = 0;
     quint32 m_code = 0;
     quint32 m_noValue = 0;
     IndexEntries m_mode = IndexEntries::AsStored;
+    quint64 m_firstLowered = firstLowered(IndexEntries::AsStored);
 };
 
 // A marked index table (marker and width code 1-8 required) whose header is

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using oa::IndexEntries;
@@ -71,6 +73,61 @@ TEST(IndexColumns, InPlaceAndCopiedEntriesAgree)
         for (qsizetype i = 0; i < column.size(); ++i) {
             EXPECT_EQ(column[i], copied[i]) << t.code << ' ' << i;
             EXPECT_EQ(copied[i], t.code == 3 ? 0xFFFFFFFFu : t.stored[i]) << t.code << ' ' << i;
+        }
+    }
+}
+
+TEST(IndexColumns, EveryWidthAndModeReadsUpToTheColumnsLastByte)
+{
+    // Columns of one to five entries over memory that ends with the last
+    // entry, so that a read past it shows under the address sanitizer. The
+    // last entry holds the width's largest value, the ones before it 0 and 1
+    // in turn; short columns hold too few bytes for a four-byte load.
+    const struct {
+        quint32 code;
+        qsizetype width;
+        quint64 max;
+        bool hasValue;
+    } widths[] = {
+        {1, 1, 0xFF, true},
+        {2, 2, 0xFFFF, true},
+        {4, 4, 0xFFFFFFFFu, true},
+        {8, 8, 0xFFFFFFFFFFFFFFFFull, true},
+        {0, 0, 0, false},
+        {3, 4, 0xFFFFFFFFu, false},
+        {5, 5, 0xFFFFFFFFFFull, false},
+        {6, 6, 0xFFFFFFFFFFFFull, false},
+        {7, 7, 0xFFFFFFFFFFFFFFull, false},
+    };
+    for (const auto& w : widths) {
+        for (qsizetype count = 1; count <= 5; ++count) {
+            const quint64 values[] = {0, 1, w.max};
+            QList<quint64> stored;
+            for (qsizetype i = 0; i < count; ++i)
+                stored << values[(count - 1 - i + 2) % 3];
+            std::vector<uchar> bytes(size_t(count * w.width));
+            for (qsizetype i = 0; i < count; ++i)
+                for (qsizetype b = 0; b < w.width; ++b)
+                    bytes[size_t(i * w.width + b)] = uchar(stored[i] >> (8 * b));
+            for (quint32 noValue : {0u, 0xFFFFFFFFu}) {
+                for (IndexEntries mode :
+                    {IndexEntries::AsStored, IndexEntries::AsReferences, IndexEntries::AsClampedReferences}) {
+                    const std::string what = "code " + std::to_string(w.code) + " count " + std::to_string(count)
+                        + " no value " + std::to_string(noValue) + " mode " + std::to_string(int(mode));
+                    QList<quint32> expected;
+                    for (quint64 v : stored) {
+                        const quint32 s = w.hasValue ? quint32(v) : noValue; // 8 bytes: the low word
+                        const quint32 reference = mode == IndexEntries::AsClampedReferences && s == 0 ? 0 : s - 1;
+                        expected << (mode == IndexEntries::AsStored ? s : reference);
+                    }
+                    const oa::IndexColumn column(bytes.data(), count, w.code, noValue, mode);
+                    QList<quint32> inPlace;
+                    for (qsizetype i = 0; i < column.size(); ++i)
+                        inPlace << column[i];
+                    EXPECT_EQ(inPlace, expected) << what;
+                    EXPECT_EQ(column.toList(), expected) << what;
+                }
+            }
         }
     }
 }
