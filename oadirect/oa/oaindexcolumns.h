@@ -43,7 +43,12 @@ class IndexColumn {
 public:
     IndexColumn() = default;
     IndexColumn(const uchar* data, qsizetype count, quint32 code, quint32 noValue, IndexEntries mode)
-        : m_data(data), m_count(count), m_code(code), m_noValue(noValue), m_mode(mode), m_firstLowered(firstLowered(mode))
+        : m_data(data)
+        , m_count(count)
+        , m_code(code)
+        , m_noValue(noValue)
+        , m_mode(mode)
+        , m_firstLowered(firstLowered(mode))
     {
     }
 
