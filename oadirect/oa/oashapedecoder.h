@@ -109,7 +109,15 @@ public:
         QByteArrayView directions; // 0 +x, 2 +y, 4 -x, 6 -y; read in place
     };
 
-    // The parsed text attribute sub-table.
+    // Entries of a fixed width read in place: entry i at data + i * width,
+    // `count` of them inside both their sub-table and the buffer.
+    struct InPlaceEntries {
+        const uchar* data = nullptr;
+        qint64 count = 0;
+    };
+
+    // The parsed text attribute sub-table, its columns found once, so that
+    // a row only tests its entry against their counts.
     struct TextAttrsCache {
         bool valid = false;
         qint64 start = -1;
@@ -117,11 +125,15 @@ public:
         NestedToc toc;
         IndexColumn stringRefs; // read in place
         IndexColumn heights;
-        qint64 flagsStart = -1;
-        qint64 alignmentStart = -1;
-        qint64 orientationStart = -1;
-        qint64 fontStart = -1;
-        qint64 originStart = -1;
+        InPlaceEntries flags; // a byte per text
+        InPlaceEntries alignments;
+        InPlaceEntries orientations;
+        InPlaceEntries fonts;
+        // Origins, two words each: where the column's header puts them (none
+        // when it is not marked), and after a 12-byte header, which a row
+        // tries when the first gives no usable point.
+        InPlaceEntries origins;
+        InPlaceEntries originsAfterHeader;
     };
 
     void decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
@@ -309,7 +321,8 @@ private:
         const ObjBox& rowBox, DecodedText& text);
     // `entry`: the row's entry in the text sub-table.
     void decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox, DecodedText& text);
-    void ensureTextAttrs(qint64 subStart, qint64 subEnd);
+    // Reads the text sub-table at [subStart, subEnd) into textAttrs.
+    void parseTextAttrs(qint64 subStart, qint64 subEnd);
     // A path's width, ends and style, from entry `entry` of the path
     // sub-table (`points` and `rowBox` the path's).
     void decodePathAttrs(ShapeListAttributes& attributes, const ObjBox& rowBox, PointSpan points,

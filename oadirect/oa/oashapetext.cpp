@@ -113,20 +113,16 @@ void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, c
 {
     text.bbox = rowBox;
     bool originFound = false;
-    if (subStart >= 0)
-        ensureTextAttrs(subStart, subEnd);
+    // Tested here, as most rows find the table parsed for the row before.
+    if (subStart >= 0 && !(textAttrs.valid && textAttrs.start == subStart))
+        parseTextAttrs(subStart, subEnd);
     const TextAttrsCache& attrs = textAttrs;
-    auto byteAt = [&](qint64 at, quint8& out) {
-        if (at < 0 || at >= subEnd || !reader.has(at, 1))
+    auto originAt = [&](const InPlaceEntries& pairs) {
+        if (e >= pairs.count)
             return false;
-        out = reader.peekU1(at);
-        return true;
-    };
-    auto pairAt = [&](qint64 at) {
-        if (at < 0 || at + 8 > subEnd || !reader.has(at, 8))
-            return false;
-        const qint32 x = qint32(reader.peekLeU4(at));
-        const qint32 y = qint32(reader.peekLeU4(at + 4));
+        const uchar* at = pairs.data + 8 * e;
+        const qint32 x = qFromLittleEndian<qint32>(at);
+        const qint32 y = qFromLittleEndian<qint32>(at + 4);
         if (!usableCoordinates(x, y))
             return false;
         text.origin = {x, y};
@@ -139,47 +135,32 @@ void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, c
             if (row >= 0 && strings.table().hasText(row))
                 text.stringRow = row;
         }
-        quint8 b = 0;
-        if (attrs.flagsStart >= 0 && byteAt(attrs.flagsStart + e, b)) {
+        if (e < attrs.flags.count) {
+            const quint8 b = attrs.flags.data[e];
             attributes.overbar = b & 1;
             attributes.visible = b & 2;
             attributes.drafting = b & 4;
         }
         if (e < attrs.heights.size())
             text.height = qint32(attrs.heights[e]);
-        if (attrs.alignmentStart >= 0 && byteAt(attrs.alignmentStart + 12 + e, b) && b <= 8) {
-            attributes.alignment = b;
+        if (e < attrs.alignments.count && attrs.alignments.data[e] <= 8) {
+            attributes.alignment = attrs.alignments.data[e];
             attributes.hasAlignment = true;
         }
-        if (attrs.orientationStart >= 0 && byteAt(attrs.orientationStart + 12 + e, b) && b <= 7)
-            attributes.orientation = b;
+        if (e < attrs.orientations.count && attrs.orientations.data[e] <= 7)
+            attributes.orientation = attrs.orientations.data[e];
         // Without a font of its own a text is in the fifth.
-        if (attrs.fontStart >= 0 && byteAt(attrs.fontStart + 12 + e, b) && b < kFontCount)
-            text.font = b;
-        const qint64 p0 = attrs.originStart;
-        if (p0 >= 0) {
-            // A header whose second word is a marker puts the points 8 or 12
-            // bytes in; otherwise they follow a 12-byte header. Current
-            // writers mark with 0xC8000000 (the unset value), older ones with
-            // 0xC0000000; other words there are the previous column's bytes.
-            const quint32 b = p0 + 16 <= subEnd && reader.has(p0, 16) ? reader.peekLeU4(p0 + 4) : 0;
-            if (b == kUnsetCoordinate || b == kIndexMarker) {
-                const qint64 first = reader.peekLeU4(p0) != 0 ? p0 + 8 : p0 + 12;
-                originFound = pairAt(first + 8 * e);
-            }
-            if (!originFound && p0 + 20 + 8 * e <= subEnd)
-                originFound = pairAt(p0 + 12 + 8 * e);
-        }
+        if (e < attrs.fonts.count && attrs.fonts.data[e] < kFontCount)
+            text.font = attrs.fonts.data[e];
+        originFound = originAt(attrs.origins) || originAt(attrs.originsAfterHeader);
     }
     if (!originFound)
         text.origin = {rowBox.x1, rowBox.y2};
     applyTextExtent(text, strings.table());
 }
 
-void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)
+void OaShapeDecoder::parseTextAttrs(qint64 subStart, qint64 subEnd)
 {
-    if (textAttrs.valid && textAttrs.start == subStart)
-        return;
     textAttrs = TextAttrsCache();
     textAttrs.start = subStart;
     textAttrs.end = subEnd;
@@ -193,6 +174,21 @@ void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)
         const qint64 offset = tocColumnOffset(sub, member);
         return offset < 0 ? qint64(-1) : posAdd(subStart, offset);
     };
+    // The entries from `first` on (none for -1) that end inside the sub-table
+    // and the buffer.
+    const qint64 limit = qMin(subEnd, reader.size());
+    auto entriesFrom = [&](qint64 first, qint64 width) {
+        InPlaceEntries entries;
+        if (first >= 0 && limit - first >= width) {
+            entries.data = reinterpret_cast<const uchar*>(reader.bytes.constData()) + first;
+            entries.count = (limit - first) / width;
+        }
+        return entries;
+    };
+    auto bytesAfterHeader = [&](quint64 member) {
+        const qint64 start = startOf(member);
+        return entriesFrom(start < 0 ? -1 : start + 12, 1);
+    };
     const qint64 k = startOf(768);
     if (k >= 0) {
         // The flag bytes follow a header of 16, 12 or 20 bytes; the first two
@@ -203,12 +199,22 @@ void OaShapeDecoder::ensureTextAttrs(qint64 subStart, qint64 subEnd)
             const quint32 c = reader.peekLeU4(k + size);
             return c >= 12 && qint64(c) <= subEnd - k;
         };
-        textAttrs.flagsStart = header(16, 8, 4) ? k + 16 : header(12, 4, 0) ? k + 12 : k + 20;
+        textAttrs.flags = entriesFrom(header(16, 8, 4) ? k + 16 : header(12, 4, 0) ? k + 12 : k + 20, 1);
     }
-    textAttrs.alignmentStart = startOf(773);
-    textAttrs.orientationStart = startOf(774);
-    textAttrs.fontStart = startOf(775);
-    textAttrs.originStart = startOf(772);
+    textAttrs.alignments = bytesAfterHeader(773);
+    textAttrs.orientations = bytesAfterHeader(774);
+    textAttrs.fonts = bytesAfterHeader(775);
+    const qint64 p0 = startOf(772);
+    if (p0 >= 0) {
+        // A header whose second word is a marker puts the points 8 or 12
+        // bytes in; otherwise they follow a 12-byte header. Current writers
+        // mark with 0xC8000000 (the unset value), older ones with 0xC0000000;
+        // other words there are the previous column's bytes.
+        const quint32 marker = p0 + 16 <= subEnd && reader.has(p0, 16) ? reader.peekLeU4(p0 + 4) : 0;
+        if (marker == kUnsetCoordinate || marker == kIndexMarker)
+            textAttrs.origins = entriesFrom(reader.peekLeU4(p0) != 0 ? p0 + 8 : p0 + 12, 8);
+        textAttrs.originsAfterHeader = entriesFrom(p0 + 12, 8);
+    }
 }
 
 void OaShapeDecoder::decodePathAttrs(ShapeListAttributes& attributes, const ObjBox& rowBox, PointSpan points,
