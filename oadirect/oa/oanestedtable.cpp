@@ -21,6 +21,19 @@ constexpr qint64 kMaxColumnOffset = qint64(1) << 48;
 constexpr int kIndexOffsets[] = {0, 4, 8, 12, 16, 20, 24, 28, 32};
 constexpr int kUInt16Offsets[] = {8, 4, 0, 12, 16, 20, 24, 28, 32};
 
+// A list of `size` entries left unset, for a reader that writes every one of
+// them before the list is read: a column's list is its largest allocation,
+// and zeroing it first would go over all of it twice.
+template <typename T>
+QList<T> unsetList(qsizetype size)
+{
+    if (size == 0)
+        return {};
+    QArrayDataPointer<T> entries(QTypedArrayData<T>::allocate(size), size);
+    Q_CHECK_PTR(entries.data());
+    return QList<T>(std::move(entries));
+}
+
 } // namespace
 
 OaNestedTableReader::OaNestedTableReader(const QByteArray& data, bool swap)
@@ -207,7 +220,7 @@ bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* of
         if (!m_reader.has(h + 8, k * width))
             continue;
         // One loop per width: the entries are most of a table's bytes.
-        QList<quint32> list(k);
+        QList<quint32> list = unsetList<quint32>(k);
         quint32* values = list.data();
         const char* p = data + h + 8;
         const quint32 bias = asReferences ? 1 : 0;
@@ -322,7 +335,7 @@ QList<quint16> OaNestedTableReader::readFlagsColumn(qint64 tableStart, qint64 ta
         return flags;
     const qint64 held = qMin(qint64(rows), (limit - first) / qint64(g));
     // Every entry lies before `limit`, inside the data: read them in place.
-    flags.resize(held);
+    flags = unsetList<quint16>(held);
     const uchar* entries = reinterpret_cast<const uchar*>(m_reader.bytes.constData()) + first;
     quint16* out = flags.data();
     if (g == 1)
