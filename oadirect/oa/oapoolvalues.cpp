@@ -39,18 +39,17 @@ QString decimalText(qint32 value)
 }
 
 // `text` (a QStringView or QLatin1String) between double quotes, written in
-// place into one allocation: a technology's application values are mostly
-// distinct, and three appends cost more than the allocation itself.
+// place into `blocks`: a table's values are mostly distinct, and three
+// appends, or an allocation each, cost more than the text itself.
 template <typename Text>
-QString quoted(Text text)
+QString quoted(TextBlocks& blocks, Text text)
 {
-    QString out(text.size() + 2, Qt::Uninitialized);
-    QChar* units = out.data();
-    units[0] = QLatin1Char('"');
-    for (qsizetype i = 0; i < text.size(); ++i)
-        units[i + 1] = QChar(text[i]);
-    units[text.size() + 1] = QLatin1Char('"');
-    return out;
+    return blocks.make(text.size() + 2, [&](char16_t* units) {
+        units[0] = u'"';
+        for (qsizetype i = 0; i < text.size(); ++i)
+            units[i + 1] = QChar(text[i]).unicode();
+        units[text.size() + 1] = u'"';
+    });
 }
 
 } // namespace
@@ -150,7 +149,8 @@ QString OaPoolValueReader::wordText(PoolValueKind kind, quint32 word)
     case PoolValueKind::Integer: return m_integerTexts.textOf(word, [](quint32 w) { return decimalText(qint32(w)); });
     case PoolValueKind::Time: return m_timeTexts.textOf(word, formatOaTime);
     case PoolValueKind::String:
-        return m_quotedTexts.textOf(word, [this](quint32 key) { return quoted(QStringView(m_strings.exactly(key))); });
+        return m_quotedTexts.textOf(word,
+            [this](quint32 key) { return quoted(m_blocks, QStringView(m_strings.exactly(key))); });
     default:
         return m_floatTexts.textOf(word, [](quint32 w) {
             float f;
@@ -223,7 +223,7 @@ QString OaPoolValueReader::appValue(quint64 poolMember, quint32 row)
     const ByteReader& reader = m_tables.byteReader();
     if (d + qint64(length) + 18 > area.end || !reader.has(d + 19, qint64(length) - 1))
         return QString();
-    return quoted(QLatin1String(reader.bytes.constData() + d + 19, qsizetype(length) - 1));
+    return quoted(m_blocks, QLatin1String(reader.bytes.constData() + d + 19, qsizetype(length) - 1));
 }
 
 QString OaPoolValueReader::appType(quint64 poolMember, quint32 row)

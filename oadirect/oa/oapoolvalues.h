@@ -108,6 +108,7 @@ private:
     WordTexts<quint64> m_doubleTexts;
     WordTexts<quint32> m_timeTexts;
     WordTexts<quint32> m_quotedTexts; // by string key
+    TextBlocks m_blocks; // where quoted texts are made
 };
 
 // Seconds since 1970-01-01 UTC in the form "Thu Jan  1 00:00:00 1970", in UTC

@@ -150,20 +150,30 @@ TextBlocks::TextBlocks(qsizetype units)
 
 QString TextBlocks::ascii(const char* ascii, qsizetype length)
 {
+    return make(length, [&](char16_t* units) {
+        for (qsizetype k = 0; k < length; ++k)
+            units[k] = char16_t(uchar(ascii[k]));
+    });
+}
+
+char16_t* TextBlocks::room(qsizetype length)
+{
     // A text goes where the block has room; otherwise the next block, of
     // 4 KB, is made, but a text of a sixteenth of one or more gets its own
     // allocation, so that a block is mostly filled before the next is made.
     constexpr qsizetype kBlockUnits = 2048;
     if (!m_block.d_ptr() || m_used + length + 1 > m_block.constAllocatedCapacity()) {
         if (length >= kBlockUnits / 16)
-            return QString::fromLatin1(ascii, length);
+            return nullptr;
         m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(kBlockUnits));
         Q_CHECK_PTR(m_block.data());
         m_used = 0;
     }
-    char16_t* text = m_block.data() + m_used;
-    for (qsizetype k = 0; k < length; ++k)
-        text[k] = char16_t(uchar(ascii[k]));
+    return m_block.data() + m_used;
+}
+
+QString TextBlocks::taken(char16_t* text, qsizetype length)
+{
     text[length] = u'\0'; // QString keeps a terminator behind its units
     m_used += length + 1;
     m_block.d_ptr()->ref();

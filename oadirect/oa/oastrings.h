@@ -52,8 +52,28 @@ public:
 
     // `ascii`, which holds only ASCII bytes, as a QString.
     QString ascii(const char* ascii, qsizetype length);
+    // A text of `length` units, which `fill(char16_t* units)` writes, placed
+    // as the texts above are.
+    template <typename Fill>
+    QString make(qsizetype length, Fill fill)
+    {
+        char16_t* text = room(length);
+        if (!text) {
+            QString own(length, Qt::Uninitialized);
+            fill(reinterpret_cast<char16_t*>(own.data()));
+            return own;
+        }
+        fill(text);
+        return taken(text, length);
+    }
 
 private:
+    // Where a text of `length` units goes in the block, a new one made when
+    // it has no room; null for a text that gets an allocation of its own.
+    char16_t* room(qsizetype length);
+    // The text of `length` units written at `text`, which room() gave.
+    QString taken(char16_t* text, qsizetype length);
+
     QArrayDataPointer<char16_t> m_block; // the block being filled; null before the first
     qsizetype m_used = 0;                // units of m_block taken, terminators included
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,35 @@ TEST(TextBlocks, ASizedMakerHoldsItsTextsInOneBlock)
         EXPECT_EQ(text->utf16()[text->size()], 0);
     EXPECT_TRUE(first.isSharedWith(second));
     EXPECT_FALSE(third.isSharedWith(first));
+}
+
+// Texts of units beyond Latin-1 that a filler writes, from none to more than
+// a block holds: each reads as written, with its terminator, after the maker
+// is gone.
+TEST(TextBlocks, MadeTextsHoldWhatTheirFillerWrote)
+{
+    const struct {
+        const char* name;
+        qsizetype length;
+    } rows[] = {{"empty", 0}, {"one unit", 1}, {"a sixteenth of a block less one", 127},
+        {"a sixteenth of a block", 128}, {"longer than a block", 3000}};
+    QList<QString> expected;
+    QList<QString> made;
+    {
+        oa::TextBlocks blocks;
+        for (const auto& row : rows) {
+            QString text;
+            for (qsizetype i = 0; i < row.length; ++i)
+                text.append(QChar(char16_t(0x3b1 + i % 900)));
+            expected.append(text);
+            made.append(blocks.make(row.length,
+                [&](char16_t* units) { std::copy(text.utf16(), text.utf16() + text.size(), units); }));
+        }
+    }
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i], expected[i]) << rows[i].name;
+        EXPECT_EQ(made[i].utf16()[made[i].size()], 0) << rows[i].name;
+    }
 }
 
 // A copy of a maker and the maker fill blocks of their own.
