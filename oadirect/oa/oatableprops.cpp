@@ -110,10 +110,20 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     const QList<quint32> poolRows = readRefs(table, Member::RowIndex);
 
     // Plain vectors: the row walk below reads and writes them by row, where a
-    // list would test for a detach at every access.
-    std::vector<QString> names(n);
-    for (quint32 i = 0; i < n; ++i)
-        names[i] = lookupNameRef(refAt(nameKeys, i));
+    // list would test for a detach at every access. Each row's name as the
+    // string-table row of its text (-1 for none): rows mostly repeat the name
+    // before them, and only the rows kept take their text.
+    std::vector<qsizetype> nameRows(n);
+    quint32 lastKey = kNoRef;
+    qsizetype lastRow = -1;
+    for (quint32 i = 0; i < n; ++i) {
+        const quint32 key = refAt(nameKeys, i);
+        if (key != lastKey) {
+            lastKey = key;
+            lastRow = m_texts.rowWithText(key);
+        }
+        nameRows[i] = lastRow;
+    }
 
     // A row is kept when it has a name and, if it belongs to another property
     // (owner type 0), that property is kept too. Owner chains are followed
@@ -134,7 +144,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
             }
             keep[i] = No; // in progress: meeting it again is a cycle
             chain.push_back(i);
-            if (names[i].isEmpty())
+            if (nameRows[i] < 0)
                 break;
             const quint32 owner = refAt(owners, i);
             if (refAt(ownerTypes, i) != 0 || owner == kNoRef) {
@@ -159,10 +169,10 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
             ++lists.unlistedPropRows;
             continue;
         }
-        PropRecord prop;
+        // Filled where it is kept: a record moved in would cost as much again.
+        PropRecord& prop = lists.props.emplaceBack();
         prop.index = i + 1;
-        // Row i is settled: no later isKept reads its name again.
-        prop.name = std::move(names[i]);
+        prop.name = m_texts.textOfRow(nameRows[i]);
         prop.subType = quint8(flags & 0xF);
         if (prop.subType == kHierProp) {
             prop.value = QStringLiteral("oaHierProp");
@@ -170,6 +180,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
             const SubTypeInfo& info = kPropSubTypes[prop.subType];
             prop.value = pool.value(info.poolMember, info.kind, refAt(poolRows, i));
             if (prop.value.isEmpty()) {
+                lists.props.removeLast();
                 ++lists.unlistedPropRows;
                 continue;
             }
@@ -178,7 +189,6 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         }
         prop.ownerIndex = refAt(owners, i);
         prop.ownerType = refAt(ownerTypes, i);
-        lists.props.append(std::move(prop));
     }
 }
 
