@@ -194,8 +194,14 @@ private:
 
     const Column& signalColumn(quint64 member)
     {
+        // Nets mostly have their neighbour's sub type: the column of the
+        // last row answers without a search.
+        if (m_lastColumn && m_lastMember == member)
+            return *m_lastColumn;
         const auto [it, added] = m_columns.try_emplace(member);
         Column& column = it->second;
+        m_lastMember = member;
+        m_lastColumn = &column; // map nodes stay where they are
         if (!added)
             return column;
         const qint64 s = m_table.column(member);
@@ -220,6 +226,8 @@ private:
     const OaTable& m_table;
     QList<quint32> m_subTypeRows; // member 260: the net's row in its sub-type table
     std::map<quint64, Column> m_columns; // a few, looked up per row
+    quint64 m_lastMember = 0;
+    Column* m_lastColumn = nullptr; // the column signalColumn found last
     bool m_rowListRead = false;
     bool m_isRowList = false;
     QList<quint32> m_rowTypes;
