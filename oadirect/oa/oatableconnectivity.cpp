@@ -247,52 +247,50 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         if (mem.object < table.rows)
             globalNets[mem.object] = true;
 
-    // Each live row's name and its hash first, so that the look-up of
-    // repeated names can start loading its slots some rows ahead: in a large
-    // table every look-up is a cache miss.
-    struct NamedRow {
-        quint32 row;
-        QString name;
-        size_t hash;
-    };
-    std::vector<NamedRow> named;
-    named.reserve(table.rows);
+    // Each live row's net first, with the hash of its name, so that the
+    // look-up of repeated names can start loading its slots some rows ahead:
+    // in a large table every look-up is a cache miss.
+    const qsizetype first = lists.nets.size();
+    lists.nets.reserve(first + table.rows);
+    std::vector<size_t> hashes;
+    hashes.reserve(table.rows);
     for (quint32 i : liveRows(table)) {
-        QString name = lookupLocalNameRef(refAt(nameRefs, i));
-        if (name.isEmpty())
-            name = QStringLiteral("N__%1").arg(i + 1);
-        const size_t hash = TextHash::of(name);
-        named.push_back({i, std::move(name), hash});
-    }
-
-    // Views of the names of the nets kept from this table (their texts stay
-    // where they are while they move into the list).
-    constexpr size_t kAhead = 16;
-    TextViewMap<bool> seen(table.rows);
-    lists.nets.reserve(lists.nets.size() + qsizetype(named.size()));
-    for (size_t k = 0; k < named.size(); ++k) {
-        if (k + kAhead < named.size())
-            seen.prefetch(named[k + kAhead].hash);
-        NamedRow& row = named[k];
-        // A repeated name within one table is the same net stored again.
-        if (!seen.insert(row.name, row.hash, true))
-            continue;
-        const quint32 i = row.row;
-        NetRecord net;
+        NetRecord& net = lists.nets.emplaceBack();
         net.index = i + 1;
-        net.name = std::move(row.name);
+        net.name = lookupLocalNameRef(refAt(nameRefs, i));
+        if (net.name.isEmpty())
+            net.name = QStringLiteral("N__%1").arg(i + 1);
         quint16 flags = 0;
         table.readFlags(i, flags);
         net.subType = flags != 0 ? quint8(flags & 3) : 3;
         net.inBlock = flags & 4;
         net.inModule = flags & 8;
         net.sigType = sigTypes.sigType(i, net.subType);
-        if (net.sigType == 0)
-            net.sigType = connectDefTypes.sigTypeFor(net.name);
         net.isGlobal = globalNets[i];
         net.firstTerm = refAt(firstTerms, i);
-        lists.nets.append(std::move(net));
+        hashes.push_back(TextHash::of(net.name));
     }
+
+    // A repeated name within one table is the same net stored again: the
+    // nets behind it move up over it. The map keeps views of the names of the
+    // nets kept (their texts stay where they are while the nets move).
+    constexpr size_t kAhead = 16;
+    TextViewMap<bool> seen(hashes.size());
+    NetRecord* nets = lists.nets.data() + first;
+    size_t kept = 0;
+    for (size_t k = 0; k < hashes.size(); ++k) {
+        if (k + kAhead < hashes.size())
+            seen.prefetch(hashes[k + kAhead]);
+        if (!seen.insert(nets[k].name, hashes[k], true))
+            continue;
+        NetRecord& net = nets[kept];
+        if (kept != k)
+            net = std::move(nets[k]);
+        ++kept;
+        if (net.sigType == 0)
+            net.sigType = connectDefTypes.sigTypeFor(net.name);
+    }
+    lists.nets.resize(first + qsizetype(kept));
 }
 
 void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)

@@ -37,6 +37,7 @@ TEST(Nets, NamesFlagsAndDuplicates)
     EXPECT_EQ(nets[1].firstTerm, kNoRef);
     EXPECT_EQ(nets[2].name, "b");
     EXPECT_EQ(nets[2].index, 4u);
+    EXPECT_EQ(nets[2].firstTerm, 1u);
     EXPECT_EQ(nets[2].subType, 0);
     EXPECT_TRUE(nets[2].inBlock);
     EXPECT_FALSE(nets[2].inModule);
