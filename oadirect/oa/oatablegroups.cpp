@@ -26,14 +26,14 @@ void OaTableDecoder::decodeGroupTable(const FileTocEntry& entry)
     const QList<quint32> groupDefs = readRefs(table, 772);
     lists.groups.reserve(lists.groups.size() + table.rows);
     for (quint32 i : liveRows(table)) {
-        GroupRecord group;
-        group.index = i + 1;
-        group.name = nameWithFallback(refAt(names, i));
-        if (group.name.isEmpty())
+        QString name = nameWithFallback(refAt(names, i));
+        if (name.isEmpty())
             continue;
+        GroupRecord& group = lists.groups.emplaceBack();
+        group.index = i + 1;
+        group.name = std::move(name);
         group.groupDef = refAt(groupDefs, i);
         group.firstMem = refAt(firstMems, i);
-        lists.groups.append(std::move(group));
     }
 }
 
