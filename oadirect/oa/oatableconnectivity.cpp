@@ -314,30 +314,20 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
     }
 }
 
-// Links from a row to another row of the same table (the next instance
-// terminal of an instance, or on a net) are stored relative to the row: the
-// low two bits 01 step forward, 11 step back, by the value shifted right by
-// two; anything else ends the list.
-quint32 relativeLinkTarget(quint32 stored, quint32 row)
-{
-    const quint32 step = stored >> 2;
-    switch (stored & 3) {
-    case 1: return step <= kNoRef - 1 - row ? row + step : kNoRef;
-    case 3: return step <= row ? row - step : kNoRef;
-    default: return kNoRef;
-    }
-}
-
 QList<quint32> instancesOfInstTerms(const QList<quint32>& firstInstTerms, const QList<quint32>& nextInInstance,
     quint32 rows)
 {
     QList<quint32> instOf(rows, kNoRef);
+    // Walked through pointers: the list would test for a detach at every step.
+    quint32* instanceOf = instOf.data();
+    const quint32* next = nextInInstance.constData();
+    const quint32 linked = quint32(nextInInstance.size());
     for (qsizetype inst = 0; inst < firstInstTerms.size(); ++inst) {
         // A damaged chain may loop or run into another instance's list:
         // each row belongs to the first instance that reaches it.
-        for (quint32 row = firstInstTerms[inst]; row < rows && instOf[row] == kNoRef;
-             row = row < quint32(nextInInstance.size()) ? relativeLinkTarget(nextInInstance[row], row) : kNoRef)
-            instOf[row] = quint32(inst);
+        for (quint32 row = firstInstTerms[inst]; row < rows && instanceOf[row] == kNoRef;
+             row = row < linked ? relativeLinkTarget(next[row], row) : kNoRef)
+            instanceOf[row] = quint32(inst);
     }
     return instOf;
 }

@@ -117,9 +117,21 @@ struct InstTermLinks {
     QList<QStringList> headerTermNames;  // per InstHeader row: the terminal names its instances count in
 };
 
-// The row a relative link of row `row` leads to (see the connectivity tables),
-// or kNoRef where the list ends. `stored` is the column's value as stored.
-quint32 relativeLinkTarget(quint32 stored, quint32 row);
+// The row a relative link of row `row` leads to, or kNoRef where the list
+// ends. `stored` is the column's value as stored. Links from a row to another
+// row of the same table (the next instance terminal of an instance, or on a
+// net) are stored relative to the row: the low two bits 01 step forward, 11
+// step back, by the value shifted right by two; anything else ends the list.
+// Inline: an instance list takes one step per instance terminal.
+inline quint32 relativeLinkTarget(quint32 stored, quint32 row)
+{
+    const quint32 step = stored >> 2;
+    switch (stored & 3) {
+    case 1: return step <= kNoRef - 1 - row ? row + step : kNoRef;
+    case 3: return step <= row ? row - step : kNoRef;
+    default: return kNoRef;
+    }
+}
 // The instance (its Inst-table row) of each of `rows` instance terminals, from
 // each instance's first instance terminal (references) and each row's next one
 // in the same instance (relative links as stored); kNoRef where no instance's
