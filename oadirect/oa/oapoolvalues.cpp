@@ -149,8 +149,7 @@ QString OaPoolValueReader::wordText(PoolValueKind kind, quint32 word)
     case PoolValueKind::Integer: return m_integerTexts.textOf(word, [](quint32 w) { return decimalText(qint32(w)); });
     case PoolValueKind::Time: return m_timeTexts.textOf(word, formatOaTime);
     case PoolValueKind::String:
-        return m_quotedTexts.textOf(word,
-            [this](quint32 key) { return quoted(m_blocks, QStringView(m_strings.exactly(key))); });
+        return m_quotedTexts.textOf(word, [this](quint32 key) { return quotedString(key); });
     default:
         return m_floatTexts.textOf(word, [](quint32 w) {
             float f;
@@ -158,6 +157,18 @@ QString OaPoolValueReader::wordText(PoolValueKind kind, quint32 word)
             return QString::number(double(f), 'g', 8);
         });
     }
+}
+
+QString OaPoolValueReader::quotedString(quint32 key)
+{
+    // Made from the stored bytes where they are ASCII: a value's text is
+    // wanted only quoted, and making it first would cost as much again.
+    const StringList& strings = m_strings.table();
+    const qsizetype row = strings.rowOf(key);
+    if (row >= 0)
+        if (const std::optional<QLatin1String> ascii = strings.storedAscii(row))
+            return quoted(m_blocks, *ascii);
+    return quoted(m_blocks, QStringView(m_strings.exactly(key)));
 }
 
 const OaPoolValueReader::AppValueArea& OaPoolValueReader::appValueArea(quint64 poolMember)

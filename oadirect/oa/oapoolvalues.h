@@ -90,6 +90,7 @@ private:
 
     ValueColumn& valueColumn(quint64 poolMember);
     QString wordText(PoolValueKind kind, quint32 word);
+    QString quotedString(quint32 key);
     const AppValueArea& appValueArea(quint64 poolMember);
     QString appValue(quint64 poolMember, quint32 row);
     bool readLittleEndian(qint64 at, quint32 width, quint32& out) const;

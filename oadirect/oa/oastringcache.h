@@ -33,6 +33,8 @@ public:
         const qsizetype row = m_strings.rowOf(key);
         return row >= 0 && m_strings.hasText(row) ? row : -1;
     }
+    // The string table looked up in.
+    const StringList& table() const { return m_strings; }
     // The text of string table row `row`.
     QString textOfRow(qsizetype row) const
     {

@@ -130,6 +130,17 @@ QString StringList::text(qsizetype i, TextBlocks& blocks) const
     return makeText(i, [&](const char* ascii, qsizetype length) { return blocks.ascii(ascii, length); });
 }
 
+std::optional<QLatin1String> StringList::storedAscii(qsizetype i) const
+{
+    if (!m_texts.isEmpty())
+        return std::nullopt;
+    const qint64 at = qint64(m_keys.at(i));
+    const StoredText text = storedTextAt(m_bytes.constData() + m_start + at, m_length - at);
+    if (!text.ascii)
+        return std::nullopt;
+    return QLatin1String(text.bytes, text.length);
+}
+
 template <typename MakeAscii>
 QString StringList::makeText(qsizetype i, MakeAscii makeAscii) const
 {

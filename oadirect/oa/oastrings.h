@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,10 @@ public:
     QString text(qsizetype i) const;
     // As text(i), a short ASCII text read from a file made in `blocks`.
     QString text(qsizetype i, TextBlocks& blocks) const;
+    // The bytes of text i where it is an ASCII text read from a file, for a
+    // caller that makes a text of its own from them without text(i); else
+    // nothing.
+    std::optional<QLatin1String> storedAscii(qsizetype i) const;
     // Whether text(i) holds anything, without making it: a text read from a
     // file always does.
     bool hasText(qsizetype i) const { return m_texts.isEmpty() || !m_texts.at(i).isEmpty(); }

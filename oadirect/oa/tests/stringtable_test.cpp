@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <optional>
 
 using namespace oatest;
 
@@ -177,6 +178,27 @@ TEST(StringTable, UndecodableBytesAreKept)
         loaded(db, b);
         EXPECT_EQ(db.strings(), (Strings{{0, c.text}, {quint64(c.bytes.size()) + 1, "tail"}})) << c.name;
     }
+}
+
+// The stored bytes of a text are handed out only for an ASCII text read from
+// a file: every other text has to be made by text(i).
+TEST(StringTable, StoredAsciiBytesOnlyForAsciiTextsReadFromAFile)
+{
+    const QByteArray data("net1\0" "\xc3\xa9t\0" "tail", 13);
+    const oa::StringList fromFile(data, 0, data.size());
+    ASSERT_EQ(fromFile.size(), 3);
+    const struct {
+        const char* name;
+        qsizetype row;
+        std::optional<QLatin1String> bytes;
+    } rows[] = {
+        {"ascii", 0, QLatin1String("net1")},
+        {"outside ascii", 1, std::nullopt},
+        {"last, without a terminator", 2, QLatin1String("tail")},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(fromFile.storedAscii(r.row), r.bytes) << r.name;
+    EXPECT_EQ(oa::StringList({{0, "net1"}}).storedAscii(0), std::nullopt) << "a table made of texts";
 }
 
 // The decoders' look-up answers from start masks, or searches from its last
