@@ -42,6 +42,17 @@ QString ByteReader::cstring(TextBlocks* blocks)
     return blocks ? blocks->ascii(text.bytes, text.length) : QString::fromLatin1(text.bytes, text.length);
 }
 
+void ByteReader::swapWords(void* words, std::size_t count)
+{
+    char* const bytes = static_cast<char*>(words);
+    for (std::size_t i = 0; i < count; ++i) {
+        quint32 word;
+        std::memcpy(&word, bytes + 4 * i, sizeof word);
+        word = qbswap(word);
+        std::memcpy(bytes + 4 * i, &word, sizeof word);
+    }
+}
+
 void ByteReader::peekFailed()
 {
     throw OaError(QStringLiteral("peek past end of file"));

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace oa {
@@ -212,19 +213,19 @@ struct ByteReader {
         // fourth further one land above bit 31 and drop out with the narrowing.
         return qint32(quint32((word & form.valueBytes) >> 5) * form.signScale);
     }
-    // `N` consecutive words from `at` in file byte order, after one bounds
-    // check; false, and `words` untouched, when they do not all lie in the
-    // buffer.
-    template <std::size_t N>
-    bool tryPeekU4s(qint64 at, quint32 (&words)[N]) const
+    // `out`, a block of 32-bit words (a box), from `at` in file byte order,
+    // after one bounds check; false, and `out` untouched, when they do not
+    // all lie in the buffer. Copied as one block, so that a caller storing
+    // it whole does not wait on a load of four separate words.
+    template <typename Words>
+    bool tryPeekWords(qint64 at, Words& out) const
     {
-        if (!has(at, qint64(sizeof words)))
+        static_assert(std::is_trivially_copyable_v<Words> && sizeof(Words) % 4 == 0, "a block of words");
+        if (!has(at, qint64(sizeof out)))
             return false;
-        std::memcpy(words, raw() + at, sizeof words);
-        if (swap) {
-            for (quint32& w : words)
-                w = qbswap(w);
-        }
+        std::memcpy(&out, raw() + at, sizeof out);
+        if (Q_UNLIKELY(swap))
+            swapWords(&out, sizeof out / 4);
         return true;
     }
     // `count` packed points from `at` (absolute first point, then deltas).
@@ -261,6 +262,8 @@ private:
         std::memcpy(&v, raw() + at, sizeof v);
         return swapped ? qbswap(v) : v;
     }
+    // Swaps each of `count` words at `words` in place.
+    static void swapWords(void* words, std::size_t count);
     [[noreturn]] static void peekFailed();
     [[noreturn]] static void packedIntFailed(const char* message, qint64 at);
 };

@@ -441,13 +441,12 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         const LppHeaderRecord* pair = onPair && v - 1 < quint32(pairHeaders.size()) ? &pairHeaders[v - 1] : nullptr;
 
         if (s == 2 || s == 8 || isText(s) || (isPointShape(s) && !(s == kPathSeg && segmentTable))) {
-            // Dots, rectangles, lines, paths, polygons and texts: the row and
-            // its points go straight into the list.
-            ShapeListRow row;
+            // Dots, rectangles, lines, paths, polygons and texts: the row is
+            // filled in where it lies in the list, its points go straight in.
+            ShapeListRow& row = shapes.openRow();
             row.bbox = box;
             row.index = qint32(r);
             row.subType = s == kPathSeg ? 5 : s;
-            row.firstPoint = quint32(points.size());
             DecodedText text;
             ShapeListAttributes& attributes = text.attributes;
             bool attributed = false;
@@ -473,7 +472,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 attributed = true;
             }
             if (!onPair) {
-                shapes.dropPoints(row.firstPoint);
+                shapes.dropRow();
                 continue;
             }
             row.flags = ShapeListRow::kHasLpp;
@@ -486,9 +485,9 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             attributed |= readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
             const ShapeListAttributes* kept = attributed && !attributes.isDefault() ? &attributes : nullptr;
             if (s == 9 || s == kEvalText)
-                shapes.appendTextRow(row, kept, text.stringRow, text.origin, text.height, text.font);
+                shapes.keepTextRow(kept, text.stringRow, text.origin, text.height, text.font);
             else
-                shapes.appendRow(row, kept);
+                shapes.keepRow(kept);
             continue;
         }
 

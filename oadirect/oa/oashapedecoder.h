@@ -402,10 +402,9 @@ inline ObjBox OaShapeDecoder::readShapeBBoxForRow(const TocMember& boxes, qint64
         boxDataStart = !reader.has(k, 4) || reader.peekLeU4(k) < 0xC0000000u ? k + 8 : k + 4;
         boxColumn = k;
     }
-    quint32 words[4];
-    if (!reader.tryPeekU4s(boxDataStart + 16 * row, words))
-        return ObjBox();
-    return {qint32(words[0]), qint32(words[1]), qint32(words[2]), qint32(words[3])};
+    ObjBox box;
+    reader.tryPeekWords(boxDataStart + 16 * row, box);
+    return box;
 }
 
 inline std::optional<quint16> OaShapeDecoder::readRowFlags(const TocMember& flagWords, qint64 tableStart,

@@ -181,10 +181,11 @@ ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
     return row;
 }
 
-void ShapeList::refuseRowPoints(const ShapeListRow& row)
+void ShapeList::refuseOpenRow()
 {
-    m_points.truncate(row.firstPoint);
-    refusePoints(row.index);
+    const qint32 index = m_rows.back().index;
+    dropRow();
+    refusePoints(index);
 }
 
 void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow)
@@ -208,21 +209,21 @@ void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizety
     m_details.push_back(std::move(details));
 }
 
-void ShapeList::appendTextRow(const ShapeListRow& row, const ShapeListAttributes* attributes, qsizetype stringRow,
-    const ObjPoint& origin, qint32 height, quint8 font)
+void ShapeList::keepTextRow(const ShapeListAttributes* attributes, qsizetype stringRow, const ObjPoint& origin,
+    qint32 height, quint8 font)
 {
-    appendRow(row, attributes);
-    ShapeListRow& added = m_rows.back();
+    keepRow(attributes);
+    ShapeListRow& kept = m_rows.back();
     if (stringRow > std::numeric_limits<qint32>::max()) {
         ShapeDetails details;
         details.origin = origin;
         details.height = height;
         details.font = fontName(font);
-        appendDetails(added, std::move(details), stringRow);
+        appendDetails(kept, std::move(details), stringRow);
         return;
     }
-    added.flags |= ShapeListRow::kTextDetails;
-    added.details = qint32(m_texts.size());
+    kept.flags |= ShapeListRow::kTextDetails;
+    kept.details = qint32(m_texts.size());
     m_texts.push_back({qint32(stringRow), origin, height, font});
 }
 

@@ -253,21 +253,26 @@ public:
     // table (-1: the record's own text) keeps only that row.
     void append(ShapeRecord&& record, qsizetype stringRow = -1);
 
-    // A row written straight into the list, without a record, by a decoder
-    // that first adds the row's points to the buffer, after those of the rows
-    // before (row.firstPoint, the buffer's size then), and drops them again
-    // when it does not keep the row; `attributes` are the row's when it has
-    // any that are not the defaults, else null. Points that take the list
-    // past its most points throw an OaError and are dropped, leaving the list
-    // as it was. A record's row must not follow points still in the buffer.
+    // A row written straight into the list, without a record, by a decoder:
+    // openRow() appends a row of defaults whose points start at the end of
+    // the buffer and hands it over; the decoder fills it in where it lies and
+    // adds its points to the buffer, then keeps it with keepRow() or
+    // keepTextRow(), or drops it and its points with dropRow(). One row is
+    // open at a time, and nothing else goes into the list while it is (the
+    // reference is good until then). Filled in place, a row costs no copy of
+    // a record built beside it. `attributes` are the row's when it has
+    // any that are not the defaults, else null. Points that take the list past
+    // its most points throw an OaError and are dropped with the row, leaving
+    // the list as it was.
     PointBuffer& pointBuffer() { return m_points; }
-    void dropPoints(qsizetype firstPoint) { m_points.truncate(firstPoint); }
-    void appendRow(const ShapeListRow& row, const ShapeListAttributes* attributes);
-    // The same for a text, with what the text table keeps of it: its string,
+    ShapeListRow& openRow();
+    void dropRow();
+    void keepRow(const ShapeListAttributes* attributes);
+    // keepRow() for a text, with what the text table keeps of it: its string,
     // row `stringRow` of the string table (-1: none), its placement and its
     // font, a code of fontName().
-    void appendTextRow(const ShapeListRow& row, const ShapeListAttributes* attributes, qsizetype stringRow,
-        const ObjPoint& origin, qint32 height, quint8 font);
+    void keepTextRow(const ShapeListAttributes* attributes, qsizetype stringRow, const ObjPoint& origin,
+        qint32 height, quint8 font);
 
 private:
     friend class ShapeView;
@@ -276,8 +281,8 @@ private:
     // the caller's to add.
     ShapeListRow& appendRow(const ShapeRecord& record);
     [[noreturn]] void refusePoints(qint32 index) const;
-    // Drops the points of `row` and refuses it.
-    [[noreturn]] void refuseRowPoints(const ShapeListRow& row);
+    // Drops the open row and its points and refuses it.
+    [[noreturn]] void refuseOpenRow();
     // Details that are not the defaults: a text whose string is a string
     // table row (or that has none) to the text table, which keeps a font as
     // its code; any other, with its string, to the details table.
@@ -297,14 +302,26 @@ inline PointSpan ShapeView::points() const
     return {m_list->m_points.data() + m_row->firstPoint, m_pointCount};
 }
 
-// Inline: the decoder appends most rows this way.
-inline void ShapeList::appendRow(const ShapeListRow& row, const ShapeListAttributes* attributes)
+// Inline: the decoder writes most rows this way.
+inline ShapeListRow& ShapeList::openRow()
+{
+    ShapeListRow& row = m_rows.emplace_back();
+    row.firstPoint = quint32(m_points.size());
+    return row;
+}
+
+inline void ShapeList::dropRow()
+{
+    m_points.truncate(m_rows.back().firstPoint);
+    m_rows.pop_back();
+}
+
+inline void ShapeList::keepRow(const ShapeListAttributes* attributes)
 {
     if (Q_UNLIKELY(m_points.size() > m_maxPoints))
-        refuseRowPoints(row);
-    ShapeListRow& added = m_rows.emplace_back(row);
+        refuseOpenRow();
     if (attributes) {
-        added.attributes = qint32(m_attributes.size());
+        m_rows.back().attributes = qint32(m_attributes.size());
         m_attributes.push_back(*attributes);
     }
 }

@@ -243,7 +243,7 @@ TEST(ByteReader, WordRunsAreBoundsCheckedOnceAndSwapped)
     for (const Case& c : cases) {
         const ByteReader r(bytes, c.swap);
         quint32 words[4] = {0xdeadbeefu, 0, 0, 0xdeadbeefu};
-        EXPECT_EQ(r.tryPeekU4s(c.at, words), c.read) << c.name;
+        EXPECT_EQ(r.tryPeekWords(c.at, words), c.read) << c.name;
         EXPECT_EQ(words[0], c.read ? c.first : 0xdeadbeefu) << c.name;
         EXPECT_EQ(words[3], c.read ? c.last : 0xdeadbeefu) << c.name;
     }

@@ -167,23 +167,22 @@ TEST(ShapeList, RowsWrittenStraightInReadBackBesideRecords)
     oa::ShapeList list;
     list.append(shape(0, 7, {{5, 5}, {6, 5}, {6, 6}}));
     for (const Straight& s : straight) {
-        oa::ShapeListRow row;
+        oa::ShapeListRow& row = list.openRow();
         row.index = s.index;
         row.subType = s.subType;
         row.bbox = {s.index, 0, s.index + 10, 5};
         row.layer = 3;
         row.flags = oa::ShapeListRow::kHasLpp;
         row.pointSource = s.points.isEmpty() ? oa::PointSource::None : oa::PointSource::Stored;
-        row.firstPoint = quint32(list.pointCount());
         list.pointBuffer().append(s.points.constData(), s.points.size());
         if (!s.kept) {
-            list.dropPoints(row.firstPoint);
+            list.dropRow();
             continue;
         }
         oa::ShapeListAttributes attributes;
         attributes.width = s.width;
         attributes.hasWidth = s.width != 0;
-        list.appendRow(row, s.width != 0 ? &attributes : nullptr);
+        list.keepRow(s.width != 0 ? &attributes : nullptr);
     }
     list.append(shape(5, 4, {{7, 7}, {8, 8}}));
 
@@ -241,10 +240,8 @@ TEST(ShapeList, TextsNamingAStringTableRowReadBackItsText)
     list.setStrings(strings);
     for (const Case& c : cases) {
         if (c.straight) {
-            oa::ShapeListRow row;
-            row.subType = 9;
-            row.firstPoint = quint32(list.pointCount());
-            list.appendTextRow(row, nullptr, c.row, {qint32(c.row), -3}, 7, quint8(oa::fontCodeOf(c.font)));
+            list.openRow().subType = 9;
+            list.keepTextRow(nullptr, c.row, {qint32(c.row), -3}, 7, quint8(oa::fontCodeOf(c.font)));
             continue;
         }
         ShapeRecord text = shape(qint32(c.row), 9);
@@ -280,13 +277,12 @@ TEST(ShapeList, AShapePastTheMostPointsIsRefusedAndLeavesTheList)
     EXPECT_THROW(list.append(shape(2, 4, {{1, 1}})), oa::OaError);
     ShapeRecord moved = shape(3, 4, {{2, 2}});
     EXPECT_THROW(list.append(std::move(moved)), oa::OaError);
-    oa::ShapeListRow straight;
+    oa::ShapeListRow& straight = list.openRow();
     straight.index = 5;
     straight.subType = 4;
-    straight.firstPoint = quint32(list.pointCount());
     const ObjPoint past{3, 3};
     list.pointBuffer().append(&past, 1);
-    EXPECT_THROW(list.appendRow(straight, nullptr), oa::OaError);
+    EXPECT_THROW(list.keepRow(nullptr), oa::OaError);
     list.append(shape(4, 8));
 
     ASSERT_EQ(list.size(), 3);
