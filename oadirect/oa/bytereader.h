@@ -54,20 +54,25 @@ inline qint64 endAfter(qint64 start, quint64 size)
 }
 
 // What a packed integer's first byte says of it: the bytes of the loaded
-// word that belong to it, how many they are, and the factor that applies its
-// sign (bit 4) and x100 flag (bit 0) at once: in wrapping 32-bit arithmetic
-// negating is a product too.
+// word that belong to it and the factor that applies its sign (bit 4) and
+// x100 flag (bit 0) at once: in wrapping 32-bit arithmetic negating is a
+// product too.
 struct PackedIntForm {
     quint64 valueBytes;
     quint32 signScale;
-    quint32 length;
 };
+
+// A packed integer's length in bytes, from its first byte.
+constexpr quint32 packedIntLength(quint64 first)
+{
+    return quint32((first >> 1) & 7) + 1;
+}
 
 constexpr PackedIntForm packedIntForm(quint32 first)
 {
-    const quint32 length = ((first >> 1) & 7) + 1;
+    const quint32 length = packedIntLength(first);
     const quint32 scale = (first & 0x01) ? 100u : 1u;
-    return {length == 8 ? ~quint64(0) : (quint64(1) << (8 * length)) - 1, (first & 0x10) ? 0u - scale : scale, length};
+    return {length == 8 ? ~quint64(0) : (quint64(1) << (8 * length)) - 1, (first & 0x10) ? 0u - scale : scale};
 }
 
 // The forms of all 256 first bytes, for the reads that take a value's bytes
@@ -179,7 +184,7 @@ struct ByteReader {
                 at);
         const char* p = raw() + at;
         const quint8 c = quint8(p[0]);
-        const int n = (c >> 1) & 7;
+        const int n = int(packedIntLength(c)) - 1;
         // Bits 5-7 of the first byte are magnitude bits 0-2; each further byte
         // adds 8 bits from bit 3 on. Bytes 5-7 are counted but carry nothing.
         quint32 magnitude = c >> 5;
@@ -194,21 +199,23 @@ struct ByteReader {
     // Whether a packed integer starts at `at` and ends inside the buffer.
     bool packedInt4Fits(qint64 at) const
     {
-        return at >= 0 && at < size() && has(at, ((quint8(raw()[at]) >> 1) & 7) + 1);
+        return at >= 0 && at < size() && has(at, packedIntLength(quint8(raw()[at])));
     }
     // The most bytes one packed integer occupies.
     static constexpr qint64 kMaxPackedIntBytes = 8;
     // packedInt4 for `at` with kMaxPackedIntBytes bytes readable from it: the
     // bytes a value may take come in one load, and the first byte's entry in
-    // a table gives the bytes that belong to it, its length and its sign and
-    // scale, so that no step depends on a branch.
+    // a table gives the bytes that belong to it and its sign and scale, so
+    // that no step depends on a branch. The length is worked out from the
+    // first byte rather than looked up: the next value's load waits on it,
+    // and a shift and a mask take less time than a load.
     qint32 packedInt4Wide(qint64 at, qint64& length) const
     {
         quint64 word;
         std::memcpy(&word, raw() + at, sizeof word);
         word = qFromLittleEndian(word);
+        length = packedIntLength(word);
         const PackedIntForm& form = kPackedIntForms[word & 0xFF];
-        length = form.length;
         // The value's bytes from bit 5 on are the magnitude; bytes after the
         // fourth further one land above bit 31 and drop out with the narrowing.
         return qint32(quint32((word & form.valueBytes) >> 5) * form.signScale);
