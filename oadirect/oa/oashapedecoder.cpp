@@ -359,12 +359,9 @@ quint32 OaShapeDecoder::readOwnerReference(const NestedToc& toc, qint64 tableSta
     return index;
 }
 
-// The row's entry in the sub-tables of its kind: its sub-data index - 1, or
-// the row itself when the index is 0.
 qint64 OaShapeDecoder::entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row)
 {
-    const quint32 d = readShapeSubDataIndex(rowMember(toc, tableStart, kSubDataIndex), tableStart, row);
-    return d != 0 ? qint64(d) - 1 : row;
+    return entryOf(readShapeSubDataIndex(rowMember(toc, tableStart, kSubDataIndex), tableStart, row), row);
 }
 
 // ---- the row walk ----------------------------------------------------------
@@ -410,6 +407,9 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // Segments keep no point array; without their own sub-table they are
     // read as paths.
     const bool segmentTable = rowMember(toc, tableStart, kPathSegAttrs).offset >= 0;
+    PointColumn linePoints = pointColumn(rowMember(toc, tableStart, kLinePoints), tableStart);
+    PointColumn pathPoints = pointColumn(rowMember(toc, tableStart, kPathPoints), tableStart);
+    PointColumn polygonPoints = pointColumn(rowMember(toc, tableStart, kPolygonPoints), tableStart);
     PointBuffer& points = shapes.pointBuffer();
 
     for (quint32 r = 0; r < n; ++r) {
@@ -426,9 +426,11 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         const ObjBox box = readShapeBBoxForRow(boxes, tableStart, r);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
-        // Read once per row: the row's points, path attributes and segment
-        // all find their entries through it.
-        const quint32 subData = isPointShape(s) ? readShapeSubDataIndex(subDataIndices, tableStart, r) : 0;
+        // Read once per row: the row's points, path attributes, segment and
+        // text all find their entries through it.
+        const bool textWithDetails = s == 9 || s == kEvalText;
+        const quint32 subData
+            = isPointShape(s) || textWithDetails ? readShapeSubDataIndex(subDataIndices, tableStart, r) : 0;
         if (isPointShape(s) && subData == 0)
             continue;
         if (needsArea(s) && (box.x2 <= box.x1 || box.y2 <= box.y1))
@@ -452,10 +454,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             bool attributed = false;
             if (isPointShape(s)) {
                 const quint8 kind = row.subType;
-                // Each member named as a constant: its column is then a fixed slot.
-                const TocMember column = kind == 4 ? rowMember(toc, tableStart, kLinePoints)
-                    : kind == 5 ? rowMember(toc, tableStart, kPathPoints)
-                                : rowMember(toc, tableStart, kPolygonPoints);
+                PointColumn& column = kind == 4 ? linePoints : kind == 5 ? pathPoints : polygonPoints;
                 row.pointSource
                     = decodeGeomShape(column, tableStart, toc, kind, subData, ordinals[kind]++, box, points);
                 if (kind == 5) {
@@ -465,7 +464,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                     attributed = true;
                 }
             } else if (isText(s)) {
-                decodeTextRow(toc, tableStart, tableEnd, r, s, box, text);
+                decodeTextRow(toc, tableStart, tableEnd, entryOf(subData, r), s, box, text);
                 const ObjBox& b = text.bbox;
                 if (!(b.x1 == 0 && b.y1 == 0 && (b.x2 < 0 || b.y2 < 0)))
                     row.bbox = b;
@@ -484,7 +483,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             }
             attributed |= readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
             const ShapeListAttributes* kept = attributed && !attributes.isDefault() ? &attributes : nullptr;
-            if (s == 9 || s == kEvalText)
+            if (textWithDetails)
                 shapes.keepTextRow(kept, text.stringRow, text.origin, text.height, text.font);
             else
                 shapes.keepRow(kept);

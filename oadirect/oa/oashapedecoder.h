@@ -241,12 +241,22 @@ private:
     quint32 readShapeSubDataIndex(const TocMember& column, qint64 tableStart, qint64 row);
     std::optional<quint16> readRowFlags(const TocMember& flagWords, qint64 tableStart, qint64 tableEnd,
         qint64 row) const;
+    // A point-data column as decodeGeomShape reads it: its bounds, worked
+    // out once per table, and its member table, found at the first row that
+    // reads it (`info`, null until then).
+    struct PointColumn {
+        bool present = false;
+        qint64 start = -1;
+        qint64 end = -1;
+        PointArrayInfo* info = nullptr;
+    };
+    static PointColumn pointColumn(const TocMember& member, qint64 tableStart);
     // Points of a line, path or polygon row (kind 4, 5 or 7; `column` its
-    // kind's point-data member, `subData` its sub-data index, `ordinal`
+    // kind's point-data column, `subData` its sub-data index, `ordinal`
     // counts the rows of that kind before it), added to the end of `points`,
     // and where they came from. Inline: most rows find their points where
     // their member table and its base correction put them, and go no further.
-    PointSource decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc, quint8 kind,
+    PointSource decodeGeomShape(PointColumn& column, qint64 tableStart, const NestedToc& toc, quint8 kind,
         quint32 subData, qint64 ordinal, const ObjBox& rowBox, PointBuffer& points);
     // The points of entry `entry` of `info` where its base correction puts
     // them, when they fit there.
@@ -274,6 +284,9 @@ private:
     quint32 resolvedLayer(const LppEntry& entry) const;
     void decodeShapeTable(qint64 tableStart, qint64 tableEnd);
     bool rowDeleted(const TocMember& flagWords, std::optional<quint16> flags) const;
+    // The row's entry in the sub-tables of its kind: its sub-data index - 1,
+    // or the row itself when the index is 0.
+    static qint64 entryOf(quint32 subData, qint64 row) { return subData != 0 ? qint64(subData) - 1 : row; }
     qint64 entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row);
 
     // Point data.
@@ -315,9 +328,9 @@ private:
     const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);
 
     // Texts, paths and curves.
-    // A text row (a text display has no details of its own: it is left with
-    // its box alone).
-    void decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint8 subType,
+    // A text row, `entry` its entry in the text sub-tables (a text display
+    // has no details of its own: it is left with its box alone).
+    void decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 entry, quint8 subType,
         const ObjBox& rowBox, DecodedText& text);
     // `entry`: the row's entry in the text sub-table.
     void decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox, DecodedText& text);
@@ -463,17 +476,27 @@ inline bool OaShapeDecoder::decodeStoredPoints(const PointArrayInfo& info, qint6
         && decodeFittingPoints(at, PointStatus::fromWord(status), expected, lenient, points);
 }
 
-inline PointSource OaShapeDecoder::decodeGeomShape(const TocMember& column, qint64 tableStart, const NestedToc& toc,
+inline OaShapeDecoder::PointColumn OaShapeDecoder::pointColumn(const TocMember& member, qint64 tableStart)
+{
+    if (member.offset < 0)
+        return {};
+    const qint64 start = posAdd(tableStart, member.offset);
+    return {true, start, endAfter(start, member.sizeOr(64)), nullptr};
+}
+
+inline PointSource OaShapeDecoder::decodeGeomShape(PointColumn& column, qint64 tableStart, const NestedToc& toc,
     quint8 kind, quint32 subData, qint64 ordinal, const ObjBox& rowBox, PointBuffer& points)
 {
-    if (column.offset < 0)
+    if (!column.present)
         return PointSource::None;
-    const qint64 s = posAdd(tableStart, column.offset);
-    const qint64 e = endAfter(s, column.sizeOr(64));
-    PointArrayInfo& info = getPointArrayInfo(s, e, toc, tableStart, kind);
+    // The entries of the look-up stay where they are: the one found first
+    // is the one found for every row after.
+    if (!column.info)
+        column.info = &getPointArrayInfo(column.start, column.end, toc, tableStart, kind);
+    PointArrayInfo& info = *column.info;
     if (info.valid && subData != 0 && decodeStoredPoints(info, qint64(subData) - 1, rowBox, kind == 5, points))
         return PointSource::Stored;
-    return findGeomShapePoints(info, s, e, kind, subData, ordinal, rowBox, points);
+    return findGeomShapePoints(info, column.start, column.end, kind, subData, ordinal, rowBox, points);
 }
 
 // Most rows have no owner: they are told apart inline.

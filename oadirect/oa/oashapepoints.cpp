@@ -526,7 +526,8 @@ QList<ObjPoint> OaShapeDecoder::decodePointArrayRow(qint64 tableStart, const Nes
     // Without the column there are no points to find through the index.
     const quint32 subData
         = offset >= 0 ? readShapeSubDataIndex(rowMember(toc, tableStart, kSubDataIndex), tableStart, row) : 0;
-    decodeGeomShape(rowMember(toc, tableStart, member), tableStart, toc, 5, subData, row, rowBox, points);
+    PointColumn column = pointColumn(rowMember(toc, tableStart, member), tableStart);
+    decodeGeomShape(column, tableStart, toc, 5, subData, row, rowBox, points);
     return points.toList();
 }
 

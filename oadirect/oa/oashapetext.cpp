@@ -75,7 +75,7 @@ void applyTextExtent(OaShapeDecoder::DecodedText& text, const StringList& string
 
 } // namespace
 
-void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
+void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 entry,
     quint8 subType, const ObjBox& rowBox, DecodedText& text)
 {
     text.bbox = rowBox;
@@ -85,7 +85,6 @@ void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint
         // read as a text row it would copy some other text.
         return;
     }
-    const qint64 entry = entryOfRow(toc, tableStart, qMax<qint64>(row, 0));
     auto decodeFrom = [&](const TocMember& column, DecodedText& into) {
         const qint64 a = posAdd(tableStart, column.offset);
         const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
