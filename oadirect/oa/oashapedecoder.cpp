@@ -359,6 +359,24 @@ quint32 OaShapeDecoder::readOwnerReference(const NestedToc& toc, qint64 tableSta
     return index;
 }
 
+OaShapeDecoder::RowFlagWords OaShapeDecoder::rowFlagWords(const TocMember& flagWords, qint64 tableStart,
+    qint64 tableEnd) const
+{
+    RowFlagWords words;
+    if (flagWords.offset < 0)
+        return words;
+    // Row r's word at first + 2 r is read when it ends by the table's end
+    // and the buffer's: the rows before the first that does not.
+    const qint64 first = posAdd(tableStart, flagWords.offset + 20);
+    const qint64 limit = qMin(tableEnd, reader.size());
+    if (first < 0 || first > limit)
+        return words;
+    words.data = reinterpret_cast<const uchar*>(reader.bytes.constData()) + first;
+    words.rows = (limit - first) / 2;
+    words.marksDeleted = flagWords.sizeOr(0) != 0;
+    return words;
+}
+
 qint64 OaShapeDecoder::entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row)
 {
     return entryOf(readShapeSubDataIndex(rowMember(toc, tableStart, kSubDataIndex), tableStart, row), row);
@@ -401,7 +419,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // segments), its points' room kept from row to row.
     ShapeRecord record;
     // The columns every row reads, found once.
-    const TocMember flagWords = rowMember(toc, tableStart, kFlagsWord);
+    const RowFlagWords flagWords = rowFlagWords(rowMember(toc, tableStart, kFlagsWord), tableStart, tableEnd);
     const TocMember boxes = rowMember(toc, tableStart, kRowBox);
     const TocMember subDataIndices = rowMember(toc, tableStart, kSubDataIndex);
     // Segments keep no point array; without their own sub-table they are
@@ -417,8 +435,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         if (s == 0xFF)
             continue;
         // Read once: it says whether the row is deleted and who owns it.
-        const std::optional<quint16> flags = readRowFlags(flagWords, tableStart, tableEnd, r);
-        if (rowDeleted(flagWords, flags))
+        const std::optional<quint16> flags = flagWords[r];
+        if (flagWords.deleted(flags))
             continue;
         ArcParams arc;
         if (s == 0 && !readArc(toc, tableStart, tableEnd, r, arc))

@@ -235,12 +235,27 @@ private:
     };
     SubDataHeader findSubDataHeader(qint64 columnStart) const;
     // Per-row readers, each handed its column (the row walk finds them once
-    // per table): a row's box, its sub-data index, and its flags word
-    // (deleted bit, owner kind) where the table keeps one for it.
+    // per table): a row's box and its sub-data index.
     ObjBox readShapeBBoxForRow(const TocMember& boxes, qint64 tableStart, qint64 row);
     quint32 readShapeSubDataIndex(const TocMember& column, qint64 tableStart, qint64 row);
-    std::optional<quint16> readRowFlags(const TocMember& flagWords, qint64 tableStart, qint64 tableEnd,
-        qint64 row) const;
+    // The rows' flags words (deleted bit, owner kind), read in place: row r's
+    // at data + 2 r for the `rows` rows whose word lies inside the table and
+    // the buffer, none where the table keeps no flags member. Bounded once
+    // per table, so that a row's word costs one comparison.
+    struct RowFlagWords {
+        const uchar* data = nullptr;
+        qint64 rows = 0;
+        bool marksDeleted = false; // a member stored without a size marks no row deleted
+
+        std::optional<quint16> operator[](qint64 row) const
+        {
+            if (row >= rows)
+                return std::nullopt;
+            return qFromLittleEndian<quint16>(data + 2 * row);
+        }
+        bool deleted(std::optional<quint16> flags) const { return flags && (*flags & 0x8000) && marksDeleted; }
+    };
+    RowFlagWords rowFlagWords(const TocMember& flagWords, qint64 tableStart, qint64 tableEnd) const;
     // A point-data column as decodeGeomShape reads it: its bounds, worked
     // out once per table, and its member table, found at the first row that
     // reads it (`info`, null until then).
@@ -283,7 +298,6 @@ private:
     void decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 entry);
     quint32 resolvedLayer(const LppEntry& entry) const;
     void decodeShapeTable(qint64 tableStart, qint64 tableEnd);
-    bool rowDeleted(const TocMember& flagWords, std::optional<quint16> flags) const;
     // The row's entry in the sub-tables of its kind: its sub-data index - 1,
     // or the row itself when the index is 0.
     static qint64 entryOf(quint32 subData, qint64 row) { return subData != 0 ? qint64(subData) - 1 : row; }
@@ -420,18 +434,6 @@ inline ObjBox OaShapeDecoder::readShapeBBoxForRow(const TocMember& boxes, qint64
     return box;
 }
 
-inline std::optional<quint16> OaShapeDecoder::readRowFlags(const TocMember& flagWords, qint64 tableStart,
-    qint64 tableEnd, qint64 row) const
-{
-    const qint64 flags = flagWords.offset;
-    if (flags < 0)
-        return std::nullopt;
-    const qint64 w = posAdd(tableStart, flags + 20 + 2 * row);
-    if (w < 0 || w + 2 > tableEnd || !reader.has(w, 2))
-        return std::nullopt;
-    return reader.peekLeU2(w);
-}
-
 inline quint32 OaShapeDecoder::readShapeSubDataIndex(const TocMember& column, qint64 tableStart, qint64 row)
 {
     if (row < 0)
@@ -512,11 +514,6 @@ inline bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableSta
     return true;
 }
 
-// A flags member stored without a size marks no row deleted.
-inline bool OaShapeDecoder::rowDeleted(const TocMember& flagWords, std::optional<quint16> flags) const
-{
-    return flags && (*flags & 0x8000) && flagWords.sizeOr(0) != 0;
-}
 
 // Candidate column offsets near the end of a sub-table whose nested table of
 // contents does not parse.
