@@ -467,8 +467,39 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             row.bbox = box;
             row.index = qint32(r);
             row.subType = s == kPathSeg ? 5 : s;
-            DecodedText text;
-            ShapeListAttributes& attributes = text.attributes;
+            // A kept row's pair and owner, and the attributes it keeps: null
+            // when they are all the defaults.
+            auto keptAttributes = [&](ShapeListAttributes& attributes, bool attributed) {
+                row.flags = ShapeListRow::kHasLpp;
+                if (pair) {
+                    row.layer = pair->layer;
+                    row.purpose = pair->purpose;
+                    row.flags |= pair->reservedPurpose ? ShapeListRow::kReservedPurpose : 0;
+                    row.reservedCode = pair->reservedCode;
+                }
+                attributed |= readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
+                return attributed && !attributes.isDefault() ? &attributes : nullptr;
+            };
+            // Only a text fills in a decoded text, which takes more to set
+            // up than a row's attributes alone.
+            if (isText(s)) {
+                DecodedText text;
+                decodeTextRow(toc, tableStart, tableEnd, entryOf(subData, r), s, box, text);
+                const ObjBox& b = text.bbox;
+                if (!(b.x1 == 0 && b.y1 == 0 && (b.x2 < 0 || b.y2 < 0)))
+                    row.bbox = b;
+                if (!onPair) {
+                    shapes.dropRow();
+                    continue;
+                }
+                const ShapeListAttributes* kept = keptAttributes(text.attributes, true);
+                if (textWithDetails)
+                    shapes.keepTextRow(kept, text.stringRow, text.origin, text.height, text.font);
+                else
+                    shapes.keepRow(kept);
+                continue;
+            }
+            ShapeListAttributes attributes;
             bool attributed = false;
             if (isPointShape(s)) {
                 const quint8 kind = row.subType;
@@ -481,30 +512,12 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                         toc, qint64(subData) - 1);
                     attributed = true;
                 }
-            } else if (isText(s)) {
-                decodeTextRow(toc, tableStart, tableEnd, entryOf(subData, r), s, box, text);
-                const ObjBox& b = text.bbox;
-                if (!(b.x1 == 0 && b.y1 == 0 && (b.x2 < 0 || b.y2 < 0)))
-                    row.bbox = b;
-                attributed = true;
             }
             if (!onPair) {
                 shapes.dropRow();
                 continue;
             }
-            row.flags = ShapeListRow::kHasLpp;
-            if (pair) {
-                row.layer = pair->layer;
-                row.purpose = pair->purpose;
-                row.flags |= pair->reservedPurpose ? ShapeListRow::kReservedPurpose : 0;
-                row.reservedCode = pair->reservedCode;
-            }
-            attributed |= readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
-            const ShapeListAttributes* kept = attributed && !attributes.isDefault() ? &attributes : nullptr;
-            if (textWithDetails)
-                shapes.keepTextRow(kept, text.stringRow, text.origin, text.height, text.font);
-            else
-                shapes.keepRow(kept);
+            shapes.keepRow(keptAttributes(attributes, attributed));
             continue;
         }
 
