@@ -1,5 +1,6 @@
 // The writer's byte buffer, column encodings and nested object tables.
 
+#include "bytereader.h"
 #include "oawritebytes.h"
 #include "oawritenested.h"
 #include "writetestutil.h"
@@ -34,11 +35,36 @@ TEST(WriteBytes, PackedIntegers)
         {8, "02 01"},
         {-100, "31"},
         {2048, "04 00 01"},
+        // Either side of the magnitudes whose forms are looked up.
+        {1023, "E2 7F"},
+        {-1023, "F2 7F"},
+        {1024, "02 80"},
+        {-1024, "12 80"},
+        {-1025, "32 80"},
+        {1000, "43 01"},
         {std::numeric_limits<qint32>::max(), "E8 FF FF FF 0F"},
         {std::numeric_limits<qint32>::min(), "18 00 00 00 10"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(spaced(packed(c.value)), spaced(hex(c.bytes))) << c.value;
+}
+
+// Every value of a range that spans the looked-up magnitudes and those past
+// them, one after another, reads back as written.
+TEST(WriteBytes, PackedIntegersReadBack)
+{
+    constexpr qint32 kLimit = 70000;
+    oa::ByteWriter w;
+    for (qint32 v = -kLimit; v <= kLimit; ++v)
+        w.packedInt(v);
+    const oa::ByteReader r(w.take(), false);
+    qint64 at = 0;
+    for (qint32 v = -kLimit; v <= kLimit; ++v) {
+        qint64 length = 0;
+        ASSERT_EQ(r.packedInt4(at, length), v) << at;
+        at += length;
+    }
+    EXPECT_EQ(at, r.size());
 }
 
 TEST(WriteBytes, PackedPointArrays)

@@ -107,9 +107,15 @@ void ByteWriter::align(int a)
 
 namespace {
 
-// Packs `v` at `p` (room for ByteWriter::kMaxPackedBytes); returns the end of
-// its bytes.
-char* packInt(char* p, qint32 v)
+// The packed form of `v`: its head byte, the magnitude's further bytes as a
+// word and how many of them are kept.
+struct PackedForm {
+    quint8 head;
+    quint32 rest;
+    int extra;
+};
+
+constexpr PackedForm packedForm(qint32 v)
 {
     const bool negative = v < 0;
     quint32 m = negative ? 0u - quint32(v) : quint32(v);
@@ -123,11 +129,51 @@ char* packInt(char* p, qint32 v)
     // keeps 0 from the count's special case and changes no other count.)
     const int bits = 32 - int(qCountLeadingZeroBits(m | 1));
     const int extra = (bits + 4) / 8;
+    return {quint8(((m & 7) << 5) | (negative ? 0x10 : 0) | (extra << 1) | scaled), m >> 3, extra};
+}
+
+// The packed forms of the values of magnitude below kSmallPacked, made once:
+// most steps between neighbouring points are that short, and a lookup takes
+// a third of the work of making the form. An entry holds the form's bytes
+// (two at most) from its lowest and their count in its top byte.
+constexpr qint32 kSmallPacked = 1024;
+
+struct SmallPackedForms {
+    quint32 entries[2 * kSmallPacked] = {};
+};
+
+constexpr SmallPackedForms makeSmallPackedForms()
+{
+    SmallPackedForms forms;
+    for (qint32 v = -kSmallPacked; v < kSmallPacked; ++v) {
+        const PackedForm form = packedForm(v);
+        forms.entries[v + kSmallPacked] = form.head | (form.rest & 0xFF) << 8 | quint32(1 + form.extra) << 24;
+    }
+    return forms;
+}
+
+constexpr SmallPackedForms kSmallPackedForms = makeSmallPackedForms();
+static_assert(packedForm(kSmallPacked - 1).extra <= 1 && packedForm(-kSmallPacked).extra <= 1,
+    "a small value's form fits an entry's low bytes");
+
+// Packs `v` at `p` (room for ByteWriter::kMaxPackedBytes); returns the end of
+// its bytes.
+char* packInt(char* p, qint32 v)
+{
+    // Every entry is stored as a word, the count byte too: the room is there,
+    // and what lies past the form's bytes is written over by the next value
+    // or left past the end.
+    if (quint32(v) + quint32(kSmallPacked) < quint32(2 * kSmallPacked)) {
+        const quint32 entry = kSmallPackedForms.entries[v + kSmallPacked];
+        qToLittleEndian(entry, p);
+        return p + (entry >> 24);
+    }
     // The magnitude's further bytes are written as a whole word and only
     // those the head counts are kept (a loop per byte costs more).
-    p[0] = char(((m & 7) << 5) | (negative ? 0x10 : 0) | (extra << 1) | scaled);
-    qToLittleEndian(m >> 3, p + 1);
-    return p + 1 + extra;
+    const PackedForm form = packedForm(v);
+    p[0] = char(form.head);
+    qToLittleEndian(form.rest, p + 1);
+    return p + 1 + form.extra;
 }
 
 } // namespace
