@@ -56,6 +56,10 @@ TEST(WriteStrings, SmallTables)
             {0, 5, 0}},
         {"a character beyond 16 bits", {QString::fromUtf8("x\xF0\x9F\x98\x80"), "x"}, 6 + 2, 64, {0, 6}},
         {"ASCII of whole four-character steps", {"abcdefgh", "abcdefg", "abcdefgh"}, 9 + 8, 64, {0, 9, 0}},
+        {"ASCII ending in a step over characters taken before", {"abcdefghi", "bcdefghi", "abcdefghi"}, 10 + 9,
+            64, {0, 10, 0}},
+        {"UTF-8 within the last step only", {QStringLiteral("abcdeµ"), "abcde", QStringLiteral("abcdeµ")}, 8 + 6,
+            64, {0, 8, 0}},
         {"UTF-8 within the second four characters", {QStringLiteral("abcdeµfg"), "abcde", QStringLiteral("abcdeµfg")},
             10 + 6, 64, {0, 10, 0}},
     };

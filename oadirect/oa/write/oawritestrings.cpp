@@ -5,6 +5,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -31,8 +32,10 @@ quint64 allocatedPoolSize(quint64 used)
 }
 
 // A text's hash for finding equal texts: its UTF-8 bytes four at a time as
-// little-endian words, the last one filled up with zeros, whether the words
-// are made while the text is copied or read back from memory.
+// little-endian words, the last word the last four bytes (over bytes the one
+// before took, for a length not a multiple of four; a text under four bytes
+// is one word filled up with zeros), whether the words are made while the
+// text is copied or read back from memory.
 class TextHash {
 public:
     void add(quint32 word) { m_h = (m_h ^ word) * 0x100000001b3ull; }
@@ -50,13 +53,16 @@ private:
 quint64 hashBytes(const char* p, qsizetype n)
 {
     TextHash hash;
-    for (; n >= 4; p += 4, n -= 4)
-        hash.add(qFromLittleEndian<quint32>(p));
-    quint32 last = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        last |= quint32(quint8(p[i])) << (8 * i);
-    if (n > 0)
-        hash.add(last);
+    if (n < 4) {
+        quint32 word = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            word |= quint32(quint8(p[i])) << (8 * i);
+        if (n > 0)
+            hash.add(word);
+        return hash.value();
+    }
+    for (qsizetype at = 0; at < n; at += 4)
+        hash.add(qFromLittleEndian<quint32>(p + std::min(at, n - 4)));
     return hash.value();
 }
 
@@ -170,34 +176,45 @@ private:
     qint64 lengthOf(qsizetype text) const { return m_texts[text + 1].at - m_texts[text].at; }
 
     // Appends the leading ASCII run of `t` as its own low bytes, four
-    // characters a step (the encoder's call, or a step per character, costs
-    // more than a short text). True when that is all of `t`, with `hash` its
-    // hash, made from the words as they are stored.
+    // characters a step, the last step ending at the text's end (the
+    // encoder's call, or a step per character, costs more than a short text,
+    // and a step per character at the end mispredicts on how many there
+    // are). True when that is all of `t`, with `hash` its hash, made from
+    // the words as they are stored.
     bool appendAscii(QStringView t, quint64& hash)
     {
         const qsizetype n = t.size();
         char* out = m_utf8.reserveTail(n);
         const char16_t* in = t.utf16();
         TextHash words;
-        qsizetype ascii = 0;
-        for (; ascii + 4 <= n; ascii += 4) {
-            const char16_t* u = in + ascii;
-            if ((u[0] | u[1] | u[2] | u[3]) >= 0x80)
-                break;
+        if (n < 4) {
+            quint32 word = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                if (in[i] >= 0x80) {
+                    m_utf8.commitTail(i);
+                    return false;
+                }
+                out[i] = char(in[i]);
+                word |= quint32(in[i]) << (8 * i);
+            }
+            m_utf8.commitTail(n);
+            if (n > 0)
+                words.add(word);
+            hash = words.value();
+            return true;
+        }
+        for (qsizetype at = 0; at < n; at += 4) {
+            const qsizetype from = std::min(at, n - 4);
+            const char16_t* u = in + from;
+            if ((u[0] | u[1] | u[2] | u[3]) >= 0x80) {
+                m_utf8.commitTail(from);
+                return false;
+            }
             const quint32 word = quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-            qToLittleEndian(word, out + ascii);
+            qToLittleEndian(word, out + from);
             words.add(word);
         }
-        quint32 last = 0;
-        for (qsizetype k = 0; ascii < n && in[ascii] < 0x80; ++ascii, ++k) {
-            out[ascii] = char(in[ascii]);
-            last |= quint32(in[ascii]) << (8 * k);
-        }
-        m_utf8.commitTail(ascii);
-        if (ascii < n)
-            return false;
-        if (n % 4)
-            words.add(last);
+        m_utf8.commitTail(n);
         hash = words.value();
         return true;
     }
