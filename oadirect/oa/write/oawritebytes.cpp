@@ -156,9 +156,21 @@ constexpr SmallPackedForms kSmallPackedForms = makeSmallPackedForms();
 static_assert(packedForm(kSmallPacked - 1).extra <= 1 && packedForm(-kSmallPacked).extra <= 1,
     "a small value's form fits an entry's low bytes");
 
+// packInt for a value of any magnitude. Out of line: the steps of most
+// point lists take the lookup, which is worth its place in their loop.
+Q_NEVER_INLINE char* packWideInt(char* p, qint32 v)
+{
+    // The magnitude's further bytes are written as a whole word and only
+    // those the head counts are kept (a loop per byte costs more).
+    const PackedForm form = packedForm(v);
+    p[0] = char(form.head);
+    qToLittleEndian(form.rest, p + 1);
+    return p + 1 + form.extra;
+}
+
 // Packs `v` at `p` (room for ByteWriter::kMaxPackedBytes); returns the end of
 // its bytes.
-char* packInt(char* p, qint32 v)
+Q_ALWAYS_INLINE char* packInt(char* p, qint32 v)
 {
     // Every entry is stored as a word, the count byte too: the room is there,
     // and what lies past the form's bytes is written over by the next value
@@ -168,12 +180,7 @@ char* packInt(char* p, qint32 v)
         qToLittleEndian(entry, p);
         return p + (entry >> 24);
     }
-    // The magnitude's further bytes are written as a whole word and only
-    // those the head counts are kept (a loop per byte costs more).
-    const PackedForm form = packedForm(v);
-    p[0] = char(form.head);
-    qToLittleEndian(form.rest, p + 1);
-    return p + 1 + form.extra;
+    return packWideInt(p, v);
 }
 
 } // namespace
