@@ -152,6 +152,24 @@ TEST(WriteBytes, IndexArrayWidths)
     EXPECT_EQ(spaced(w.take()), spaced(hex("000000C8 01000000 01020300")));
 }
 
+TEST(WriteBytes, ColumnWidths)
+{
+    const struct {
+        const char* name;
+        QList<quint32> values;
+        int width;
+    } cases[] = {
+        {"empty", {}, 1},
+        {"all below 256", {0x80, 0x7F, 0}, 1},
+        {"one of 256", {1, 0x100, 2}, 2},
+        {"bits of two bytes spread over values", {0x8000, 0x7FFF}, 2},
+        {"one of 0x10000 last", {0xFFFF, 3, 0x10000}, 4},
+        {"top bit set", {0x80000000u}, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oa::widthCode(c.values), c.width) << c.name;
+}
+
 TEST(WriteBytes, StoredReferencesAreOneBased)
 {
     EXPECT_EQ(oa::bias1QVec({0, 4, 0xFFFFFFFFu}), (QList<quint32>{1, 5, 0}));

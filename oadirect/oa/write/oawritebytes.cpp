@@ -235,7 +235,13 @@ int widthCodeOf(quint32 maxValue)
 
 int widthCode(const quint32* values, qsizetype count)
 {
-    return count == 0 ? 1 : widthCodeOf(*std::max_element(values, values + count));
+    // A width holds every value when it holds the bits of them all: their
+    // union is worked out a vector of values a step, where the largest
+    // value takes a compare and a branch per value.
+    quint32 bits = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        bits |= values[i];
+    return widthCodeOf(bits);
 }
 
 void writeIndexArray(ByteWriter& w, const QList<quint32>& values)
