@@ -11,6 +11,10 @@
 
 #include <QHash>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -60,6 +64,26 @@ ObjBox shapeExtent(const WriteShapeRecord& s, const ObjBox& pointBounds)
     if (s.kind == WriteShapeKind::Path)
         return pathOutlineBbox(pointBounds, s.width, s.pathStyle, s.beginExt, s.endExt);
     return pointBounds;
+}
+
+// Grows `box` to hold `b`. With SSE2 as one compare of the four coordinates
+// and a select: four compares' results are put together in a vector register
+// anyway to be stored, which takes twice the work.
+void include(ObjBox& box, const ObjBox& b)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(ObjBox) == sizeof(__m128i));
+    const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&box));
+    const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b));
+    // Where the box's coordinate is the greater, the other's is kept for
+    // x1 and y1 (the least), and the box's for x2 and y2 (the greatest): the
+    // mask is flipped for those two.
+    const __m128i takeOther = _mm_xor_si128(_mm_cmpgt_epi32(current, other), _mm_set_epi32(-1, -1, 0, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&box),
+        _mm_or_si128(_mm_and_si128(takeOther, other), _mm_andnot_si128(takeOther, current)));
+#else
+    box = unite(box, b);
+#endif
 }
 
 } // namespace
@@ -159,7 +183,7 @@ void addDrawnExtent(Rows& rows, const WriteShapeRecord& s, const ObjBox& extent,
 {
     if (s.kind > WriteShapeKind::Donut || (isPointShape(s.kind) && s.points.isEmpty()))
         return;
-    rows.drawn = unite(rows.drawn, s.kind == WriteShapeKind::Path ? pointBounds : extent);
+    include(rows.drawn, s.kind == WriteShapeKind::Path ? pointBounds : extent);
     rows.anyDrawn = true;
 }
 
@@ -249,7 +273,7 @@ public:
             m_lastKey = key;
         }
         MultiLppRow& pair = m_pairs[m_last];
-        pair.bbox = unite(pair.bbox, extent);
+        include(pair.bbox, extent);
         ++pair.count;
         return quint32(m_last + 1);
     }
