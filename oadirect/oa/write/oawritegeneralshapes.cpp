@@ -108,11 +108,11 @@ struct GeneralShapes::Rows {
     ObjBox drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     bool anyDrawn = false;
 
-    QList<PathRow> paths;
+    std::vector<PathRow> paths;
     PackedPointLists pathCentreLines;
     PackedPointLists polygons;
     PackedPointLists lines;
-    QList<TextRow> texts;
+    std::vector<TextRow> texts;
     QList<QStringView> textStrings;
     QList<ObjBox> arcEllipses;
     QList<double> arcStarts;
@@ -168,7 +168,7 @@ struct GeneralShapes::Rows {
     bool connected() const { return connectedCount > 0; }
     bool hasSubRows() const
     {
-        return !paths.isEmpty() || !polygons.isEmpty() || !lines.isEmpty() || !texts.isEmpty()
+        return !paths.empty() || !polygons.isEmpty() || !lines.isEmpty() || !texts.empty()
             || !arcStarts.isEmpty() || !donutCentres.isEmpty();
     }
 };
@@ -209,9 +209,9 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
 {
     switch (s.kind) {
     case WriteShapeKind::Path:
-        if (rows.paths.isEmpty())
+        if (rows.paths.empty())
             rows.reservePaths(remaining);
-        rows.paths.append({s.width, s.pathStyle, s.beginExt, s.endExt});
+        rows.paths.push_back({s.width, s.pathStyle, s.beginExt, s.endExt});
         rows.pathCentreLines.add(s.points);
         return quint32(rows.paths.size());
     case WriteShapeKind::Polygon:
@@ -226,10 +226,10 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
         return quint32(rows.lines.size());
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
-        if (rows.texts.isEmpty())
+        if (rows.texts.empty())
             rows.reserveTexts(remaining);
         rows.textStrings.append(s.text);
-        rows.texts.append({s.origin, s.height, s.alignment, s.orientation, s.font,
+        rows.texts.push_back({s.origin, s.height, s.alignment, s.orientation, s.font,
             quint8((s.overbar ? 1 : 0) | (s.visible ? 2 : 0) | (s.drafting ? 4 : 0))});
         return quint32(rows.texts.size());
     case WriteShapeKind::Arc:
@@ -427,7 +427,7 @@ void writeTypeColumn(ByteWriter& w, const Rows& rows, bool connected)
     w.u32(quint32((n + 1) / 2 * 4 + 12));
     w.u32(1);
     w.u32(2);
-    const qsizetype base = !rows.paths.isEmpty() || !rows.texts.isEmpty() ? 8 : 6;
+    const qsizetype base = !rows.paths.empty() || !rows.texts.empty() ? 8 : 6;
     qsizetype entries;
     if (n < base - 3) {
         entries = base;
@@ -572,11 +572,11 @@ void GeneralShapes::writeShapeTable(ByteWriter& w, const quint64* textStringRefs
                         }});
     if (!rows.lines.isEmpty())
         columns.append({0x30A, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.lines); }});
-    if (!rows.paths.isEmpty())
+    if (!rows.paths.empty())
         columns.append({0x30B, [&rows](ByteWriter& w) { writePathSubTable(w, rows.paths, rows.pathCentreLines); }});
     if (!rows.polygons.isEmpty())
         columns.append({0x30C, [&rows](ByteWriter& w) { writeGeomSubTable(w, rows.polygons); }});
-    if (!rows.texts.isEmpty())
+    if (!rows.texts.empty())
         columns.append({0x30E, [&rows, textStringRefs](ByteWriter& w) {
                             writeTextSubTable(w, rows.texts, textStringRefs);
                         }});

@@ -19,11 +19,11 @@ quint32 storedLength(qint32 v)
 
 } // namespace
 
-void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPointLists& centreLines)
+void writePathSubTable(ByteWriter& w, const std::vector<PathRow>& rows, const PackedPointLists& centreLines)
 {
     // The stored lengths are taken from the rows as they are written.
-    const PathRow* row = rows.constData();
-    const qsizetype n = rows.size();
+    const PathRow* row = rows.data();
+    const qsizetype n = qsizetype(rows.size());
     auto width = [row](qsizetype i) { return storedLength(row[i].width); };
     auto begin = [row](qsizetype i) { return storedLength(row[i].beginExt); };
     auto end = [row](qsizetype i) { return storedLength(row[i].endExt); };
@@ -58,7 +58,8 @@ QByteArray buildPathSubTable(
     const QList<PathRow>& rows, const QList<QList<ObjPoint>>& centreLines, quint32 position)
 {
     const PackedPointLists packed(centreLines);
-    return bytesAtPosition(position, [&](ByteWriter& w) { writePathSubTable(w, rows, packed); });
+    const std::vector<PathRow> rowList(rows.begin(), rows.end());
+    return bytesAtPosition(position, [&](ByteWriter& w) { writePathSubTable(w, rowList, packed); });
 }
 
 } // namespace oa

@@ -84,7 +84,9 @@ quint32 writeSdkPathExtIndexMemTblOf(ByteWriter& w, qsizetype count, ValueOf val
     return w.dropLastWord();
 }
 // `centreLines` holds one list per row.
-void writePathSubTable(ByteWriter& w, const QList<PathRow>& rows, const PackedPointLists& centreLines);
+// The rows are a vector: a path adds one for every shape of its kind, and an
+// append to a vector is a store and a count, a QList's checks its sharing too.
+void writePathSubTable(ByteWriter& w, const std::vector<PathRow>& rows, const PackedPointLists& centreLines);
 QByteArray buildPathSubTable(
     const QList<PathRow>& rows, const QList<QList<ObjPoint>>& centreLines, quint32 position);
 // The box of a path's outline: the box of its centre line's points grown by
@@ -110,9 +112,9 @@ struct TextRow {
 };
 
 // The display flags of the texts, then the flags table's own member TOC.
-void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows);
-// `stringRefs` holds one string-table offset per row.
-void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const quint64* stringRefs);
+void writeSdkTextFlagsDataTbl(ByteWriter& w, const std::vector<TextRow>& rows);
+// `stringRefs` holds one string-table offset per row (a vector, as a path's).
+void writeTextSubTable(ByteWriter& w, const std::vector<TextRow>& rows, const quint64* stringRefs);
 // Its bytes at `position`, with the offsets of the first rows in `stringRefs`
 // (0 for the rest).
 QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& stringRefs, quint32 position);

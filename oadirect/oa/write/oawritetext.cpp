@@ -22,7 +22,7 @@ constexpr qsizetype kSingleTextFlagsByte = 16;
 
 } // namespace
 
-void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows)
+void writeSdkTextFlagsDataTbl(ByteWriter& w, const std::vector<TextRow>& rows)
 {
     const qint64 start = w.size();
     w.u32(0);
@@ -30,18 +30,18 @@ void writeSdkTextFlagsDataTbl(ByteWriter& w, const QList<TextRow>& rows)
     w.u32(1);
     w.bytesOf(rows, [](const TextRow& r) { return r.flags; });
     w.align(4);
-    const qint64 rounded = (rows.size() + 3) / 4 * 4;
+    const qint64 rounded = (qint64(rows.size()) + 3) / 4 * 4;
     w.zeros(start + std::max<qint64>(rounded, 12) + 12 - w.size());
     w.patch32(start, quint32(w.size() - start));
     w.append(general::kSdkTextFlagsToc);
 }
 
-void writeTextSubTable(ByteWriter& w, const QList<TextRow>& rows, const quint64* stringRefs)
+void writeTextSubTable(ByteWriter& w, const std::vector<TextRow>& rows, const quint64* stringRefs)
 {
-    const qsizetype n = rows.size();
+    const qsizetype n = qsizetype(rows.size());
     // The stored references and heights are taken from the rows as they are
     // written.
-    const TextRow* row = rows.constData();
+    const TextRow* row = rows.data();
     auto ref = [stringRefs](qsizetype i) { return quint32(stringRefs[i]) + 1; };
     auto height = [row](qsizetype i) { return quint32(std::max(row[i].height, 0)) + 1; };
 
@@ -110,7 +110,8 @@ QByteArray buildTextSubTable(const QList<TextRow>& rows, const QList<quint64>& s
 {
     QList<quint64> refs = stringRefs;
     refs.resize(rows.size());
-    return bytesAtPosition(position, [&](ByteWriter& w) { writeTextSubTable(w, rows, refs.constData()); });
+    const std::vector<TextRow> rowList(rows.begin(), rows.end());
+    return bytesAtPosition(position, [&](ByteWriter& w) { writeTextSubTable(w, rowList, refs.constData()); });
 }
 
 } // namespace oa
