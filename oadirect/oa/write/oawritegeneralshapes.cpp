@@ -405,9 +405,10 @@ void writeOwnerColumn(ByteWriter& w, const Rows& rows, bool connected, const Ref
         w.values(rows.connRefs, split.width, split.kept);
         return;
     }
-    const bool hasZero = rows.subRefs.contains(0u);
-    const bool hasNonZero = std::any_of(rows.subRefs.begin(), rows.subRefs.end(), [](quint32 v) { return v != 0; });
-    if (n < 5 && hasZero && hasNonZero)
+    // Only a short table's references are looked through: a million would
+    // be read for nothing.
+    if (n < 5 && rows.subRefs.contains(0u)
+        && std::any_of(rows.subRefs.begin(), rows.subRefs.end(), [](quint32 v) { return v != 0; }))
         w.u32(1);
 }
 
