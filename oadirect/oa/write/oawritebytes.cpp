@@ -156,9 +156,9 @@ constexpr SmallPackedForms kSmallPackedForms = makeSmallPackedForms();
 static_assert(packedForm(kSmallPacked - 1).extra <= 1 && packedForm(-kSmallPacked).extra <= 1,
     "a small value's form fits an entry's low bytes");
 
-// packInt for a value of any magnitude. Out of line: the steps of most
-// point lists take the lookup, which is worth its place in their loop.
-Q_NEVER_INLINE char* packWideInt(char* p, qint32 v)
+// Packs `v` at `p` from its form worked out (room for
+// ByteWriter::kMaxPackedBytes); returns the end of its bytes.
+Q_ALWAYS_INLINE char* putPackedForm(char* p, qint32 v)
 {
     // The magnitude's further bytes are written as a whole word and only
     // those the head counts are kept (a loop per byte costs more).
@@ -166,6 +166,13 @@ Q_NEVER_INLINE char* packWideInt(char* p, qint32 v)
     p[0] = char(form.head);
     qToLittleEndian(form.rest, p + 1);
     return p + 1 + form.extra;
+}
+
+// The same out of line: the steps of most point lists take the lookup
+// below, which is worth its place in their loop.
+Q_NEVER_INLINE char* packWideInt(char* p, qint32 v)
+{
+    return putPackedForm(p, v);
 }
 
 // Packs `v` at `p` (room for ByteWriter::kMaxPackedBytes); returns the end of
@@ -201,8 +208,10 @@ qint64 ByteWriter::packedPointArray(const QList<ObjPoint>& points, bool orthogon
     // Read through a pointer of its own: the list's would be loaded again
     // after every byte stored, which may alias it.
     const ObjPoint* const in = points.constData();
-    char* p = packInt(start, in[0].x);
-    p = packInt(p, in[0].y);
+    // The first point is absolute, and its coordinates mostly too wide for
+    // the lookup.
+    char* p = putPackedForm(start, in[0].x);
+    p = putPackedForm(p, in[0].y);
     bool vertical = firstStepVertical;
     for (qsizetype i = 1; i < n; ++i) {
         // Deltas wrap in 32 bits, as the reader adds them.
