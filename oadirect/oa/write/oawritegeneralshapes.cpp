@@ -302,7 +302,8 @@ private:
 // design without connections has none.
 void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
 {
-    const bool connected = s.netIndex >= 0 || s.pinIndex >= 0;
+    // Neither a net nor a pin: both indices negative, their sign bits both set.
+    const bool connected = (s.netIndex & s.pinIndex) >= 0;
     if (!connected && rows.connectedCount == 0)
         return;
     if (rows.connectedCount == 0) {
