@@ -175,12 +175,14 @@ private:
 
     qint64 lengthOf(qsizetype text) const { return m_texts[text + 1].at - m_texts[text].at; }
 
-    // Appends the leading ASCII run of `t` as its own low bytes, four
-    // characters a step, the last step ending at the text's end (the
-    // encoder's call, or a step per character, costs more than a short text,
-    // and a step per character at the end mispredicts on how many there
-    // are). True when that is all of `t`, with `hash` its hash, made from
-    // the words as they are stored.
+    // Appends `t` as its own low bytes while it is ASCII, four characters a
+    // step, the last step ending at the text's end (the encoder's call, or a
+    // step per character, costs more than a short text, and a step per
+    // character at the end mispredicts on how many there are). True when
+    // that is all of `t`, with `hash` its hash, made from the words as they
+    // are stored; else what was copied ahead of the first step with a wider
+    // character (of a text under four, ahead of that character) is kept, for
+    // the encoder to go on from.
     bool appendAscii(QStringView t, quint64& hash)
     {
         const qsizetype n = t.size();
