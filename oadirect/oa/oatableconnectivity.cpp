@@ -25,17 +25,29 @@ QString nameOf(quint8 code, std::initializer_list<const char*> names, const char
 // definitions' names: `defs` outlives it unchanged.
 class ConnectDefSigTypes {
 public:
-    explicit ConnectDefSigTypes(const QList<ConnectDefRecord>& defs)
+    explicit ConnectDefSigTypes(const QList<ConnectDefRecord>& defs) : m_byDefault(size_t(defs.size()))
     {
+        std::vector<size_t> hashes;
         for (qsizetype i = 0; i < defs.size(); ++i) {
             const quint8 type = typeOf(defs[i].lookupName);
             if (defs[i].defaultName.isEmpty() || type == 0)
                 continue;
-            if (m_byDefault.insert(defs[i].defaultName, {i, type}))
+            const size_t hash = TextHash::of(defs[i].defaultName);
+            if (m_byDefault.insert(defs[i].defaultName, hash, {i, type})) {
                 m_lengths.push_back(defs[i].defaultName.size());
+                hashes.push_back(hash);
+            }
         }
         std::sort(m_lengths.begin(), m_lengths.end());
         m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
+        size_t bits = 64;
+        while (bits < kFilterBitsPerName * hashes.size())
+            bits *= 2;
+        m_filter.assign(bits / 64, 0);
+        for (size_t hash : hashes) {
+            const size_t bit = filterBit(hash);
+            m_filter[bit / 64] |= quint64(1) << (bit % 64);
+        }
     }
 
     quint8 sigTypeFor(const QString& netName) const
@@ -49,6 +61,8 @@ public:
                 break;
             for (; hashed < length; ++hashed)
                 prefixHash.add(netName[hashed].unicode());
+            if (!mayHold(prefixHash.value()))
+                continue;
             const auto* found = m_byDefault.find(QStringView(netName).left(length), prefixHash.value());
             if (found && (best < 0 || found->first < best)) {
                 best = found->first;
@@ -71,8 +85,21 @@ private:
         return 0;
     }
 
+    // A bit per hash of the default names, set for each name: most prefixes
+    // of a net's name are no default name, and the filter, a few bits per
+    // name, turns them away without the look-up in the map, whose slots in
+    // a large design lie outside the cache.
+    static constexpr size_t kFilterBitsPerName = 16;
+    size_t filterBit(size_t hash) const { return size_t(hash >> 40) & (64 * m_filter.size() - 1); }
+    bool mayHold(size_t hash) const
+    {
+        const size_t bit = filterBit(hash);
+        return m_filter[bit / 64] & (quint64(1) << (bit % 64));
+    }
+
     TextViewMap<std::pair<qsizetype, quint8>> m_byDefault; // default name -> first typed definition
     std::vector<qsizetype> m_lengths;                      // ascending, each once
+    std::vector<quint64> m_filter;                         // bit filterBit(hash) of each default name's hash
 };
 
 constexpr quint32 kMaxSigType = 9;

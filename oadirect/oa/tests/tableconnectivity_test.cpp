@@ -72,6 +72,41 @@ TEST(Nets, SignalTypes)
     EXPECT_EQ(oa::sigTypeName(nets[3].sigType), "reset");
 }
 
+// Enough connect definitions that their filter of default names spans many
+// words: every net that a default name begins gets its definition's type,
+// and a net that none begins keeps none.
+TEST(Nets, SignalTypesFromManyConnectDefinitions)
+{
+    constexpr quint32 kDefs = 300;
+    QStringList defaults, names;
+    for (quint32 i = 0; i < kDefs; ++i) {
+        defaults << QStringLiteral("d%1_").arg(i);
+        names << QStringLiteral("d%1_net").arg(i) << QStringLiteral("e%1").arg(i);
+    }
+    Builder b(0);
+    b.setStrings(QStringList{"_", "power_a", "ground_a"} + defaults + names);
+    b.addNameTable(names);
+    QList<quint32> nameRefs, lookups, defaultKeys;
+    for (quint32 i = 0; i < quint32(names.size()); ++i)
+        nameRefs << 2 * i;
+    for (quint32 i = 0; i < kDefs; ++i) {
+        lookups << b.key(i % 2 ? QStringLiteral("ground_a") : QStringLiteral("power_a"));
+        defaultKeys << b.key(defaults[i]);
+    }
+    b.addTable(0x101, 12, quint32(names.size()), {{777, Builder::refs(nameRefs)}});
+    b.addTable(0x10a, 21, kDefs,
+        {{768, Builder::refs(QList<quint32>(kDefs, kNoRef))}, {769, Builder::stored(lookups)},
+            {770, Builder::stored(defaultKeys)}});
+    oa::OaDatabase db;
+    const QList<oa::NetRecord>& nets = decodeTables(db, b.build()).nets;
+    ASSERT_EQ(nets.size(), names.size());
+    for (quint32 i = 0; i < kDefs; ++i) {
+        EXPECT_EQ(nets[2 * i].name, names[2 * i]);
+        EXPECT_EQ(nets[2 * i].sigType, i % 2 ? 2 : 1) << qPrintable(names[2 * i]);
+        EXPECT_EQ(nets[2 * i + 1].sigType, 0) << qPrintable(names[2 * i + 1]);
+    }
+}
+
 // Files our writer wrote before it kept the kit's plain list of signal types
 // hold the scalar nets' types in a pool nested in member 772.
 TEST(Nets, OlderFilesOfOursKeepSignalTypesInAPool)
