@@ -55,7 +55,7 @@ public:
             at = emptySlotFor(hash);
         }
         m_slots[at] = {tagOf(hash), quint32(m_entries.size())};
-        m_entries.push_back({text, hash, std::move(value)});
+        m_entries.push_back({text, std::move(value)});
         return true;
     }
 
@@ -73,14 +73,15 @@ public:
 
 private:
     // A probed slot holds only a tag of the hash and where the entry is, so
-    // that a probe touches 8 bytes and a large map's slots stay in cache.
+    // that a probe touches 8 bytes and a large map's slots stay in cache. An
+    // entry keeps no hash: a tag that matches is a text that matches but
+    // once in billions, and growing, which is rare, hashes the texts again.
     struct Slot {
         quint32 tag = 0; // 0: empty
         quint32 entry = 0;
     };
     struct Entry {
         std::u16string_view key;
-        size_t hash;
         Value value;
     };
 
@@ -113,11 +114,8 @@ private:
             const Slot& slot = m_slots[i];
             if (slot.tag == 0)
                 return i;
-            if (slot.tag == tag) {
-                const Entry& entry = m_entries[slot.entry];
-                if (entry.hash == hash && entry.key == text)
-                    return i;
-            }
+            if (slot.tag == tag && m_entries[slot.entry].key == text)
+                return i;
         }
     }
 
@@ -135,8 +133,11 @@ private:
     void grow()
     {
         m_slots.assign(2 * m_slots.size(), Slot());
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            m_slots[emptySlotFor(m_entries[i].hash)] = {tagOf(m_entries[i].hash), quint32(i)};
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const std::u16string_view key = m_entries[i].key;
+            const size_t hash = TextHash::of(QStringView(key.data(), qsizetype(key.size())));
+            m_slots[emptySlotFor(hash)] = {tagOf(hash), quint32(i)};
+        }
     }
 
     std::vector<Slot> m_slots;
