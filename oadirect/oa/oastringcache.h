@@ -38,20 +38,32 @@ public:
     // The text of string table row `row`.
     QString textOfRow(qsizetype row) const
     {
-        // Made on the first look-up: a decode that looks nothing up costs
-        // nothing for it.
         if (m_textOfRow.empty())
-            m_textOfRow.assign(size_t(m_strings.size()), kUnmade);
-        quint32& text = m_textOfRow[size_t(row)];
-        if (text == kUnmade) {
-            text = quint32(m_texts.size());
-            m_texts.push_back(m_strings.text(row, m_blocks));
-        }
-        return m_texts[text];
+            prepare();
+        const quint32 text = m_textOfRow[size_t(row)];
+        return text == kUnmade ? make(row) : m_texts[text];
     }
 
 private:
     static constexpr quint32 kUnmade = 0xFFFFFFFFu;
+
+    // Made on the first look-up: a decode that looks nothing up costs nothing
+    // for it. The texts take room for every row at once, so that the list
+    // never moves the texts it holds to grow; room a decode leaves unused is
+    // never touched.
+    Q_NEVER_INLINE void prepare() const
+    {
+        m_textOfRow.assign(size_t(m_strings.size()), kUnmade);
+        m_texts.reserve(size_t(m_strings.size()));
+    }
+    // Makes the text of a row looked up for the first time. Out of line:
+    // every look-up inlines the test for a text made before.
+    Q_NEVER_INLINE QString make(qsizetype row) const
+    {
+        m_textOfRow[size_t(row)] = quint32(m_texts.size());
+        m_texts.push_back(m_strings.text(row, m_blocks));
+        return m_texts.back();
+    }
 
     StringList m_strings;
     // Per row of the string table, its text's position in m_texts, or kUnmade.
