@@ -429,6 +429,12 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     PointColumn pathPoints = pointColumn(rowMember(toc, tableStart, kPathPoints), tableStart);
     PointColumn polygonPoints = pointColumn(rowMember(toc, tableStart, kPolygonPoints), tableStart);
     PointBuffer& points = shapes.pointBuffer();
+    // An arc row's angles and ellipse, which readArc sets in full, and the
+    // attributes of a path or an owned row, set to the defaults by the rows
+    // that fill them in: kept from row to row rather than set up for every
+    // row, most of which have neither.
+    ArcParams arc;
+    ShapeListAttributes rowAttributes;
 
     for (quint32 r = 0; r < n; ++r) {
         const quint8 s = subTypes[r];
@@ -438,7 +444,6 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         const std::optional<quint16> flags = flagWords[r];
         if (flagWords.deleted(flags))
             continue;
-        ArcParams arc;
         if (s == 0 && !readArc(toc, tableStart, tableEnd, r, arc))
             continue;
         const ObjBox box = readShapeBBoxForRow(boxes, tableStart, r);
@@ -468,7 +473,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             row.index = qint32(r);
             row.subType = s == kPathSeg ? 5 : s;
             // A kept row's pair and owner, and the attributes it keeps: null
-            // when they are all the defaults.
+            // when they are all the defaults. `attributed`: the row has filled
+            // them in; else they are set up only when the row names an owner.
             auto keptAttributes = [&](ShapeListAttributes& attributes, bool attributed) {
                 row.flags = ShapeListRow::kHasLpp;
                 if (pair) {
@@ -477,8 +483,13 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                     row.flags |= pair->reservedPurpose ? ShapeListRow::kReservedPurpose : 0;
                     row.reservedCode = pair->reservedCode;
                 }
-                attributed |= readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
-                return attributed && !attributes.isDefault() ? &attributes : nullptr;
+                if (!attributed) {
+                    if (RowFlagWords::ownerKind(flags) == 0)
+                        return static_cast<ShapeListAttributes*>(nullptr);
+                    attributes = ShapeListAttributes();
+                }
+                readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
+                return attributes.isDefault() ? nullptr : &attributes;
             };
             // Only a text fills in a decoded text, which takes more to set
             // up than a row's attributes alone.
@@ -499,7 +510,6 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                     shapes.keepRow(kept);
                 continue;
             }
-            ShapeListAttributes attributes;
             bool attributed = false;
             if (isPointShape(s)) {
                 const quint8 kind = row.subType;
@@ -507,7 +517,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 row.pointSource
                     = decodeGeomShape(column, tableStart, toc, kind, subData, ordinals[kind]++, box, points);
                 if (kind == 5) {
-                    decodePathAttrs(attributes, box,
+                    rowAttributes = ShapeListAttributes();
+                    decodePathAttrs(rowAttributes, box,
                         PointSpan(points.data() + row.firstPoint, points.size() - row.firstPoint), tableStart,
                         toc, qint64(subData) - 1);
                     attributed = true;
@@ -517,7 +528,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 shapes.dropRow();
                 continue;
             }
-            shapes.keepRow(keptAttributes(attributes, attributed));
+            shapes.keepRow(keptAttributes(rowAttributes, attributed));
             continue;
         }
 

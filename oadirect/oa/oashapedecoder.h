@@ -254,6 +254,8 @@ private:
             return qFromLittleEndian<quint16>(data + 2 * row);
         }
         bool deleted(std::optional<quint16> flags) const { return flags && (*flags & 0x8000) && marksDeleted; }
+        // The kind of owner a row's word names: 1 a net, 2 a route, 3 a pin, 0 none.
+        static quint8 ownerKind(std::optional<quint16> flags) { return flags ? quint8((*flags >> 5) & 3) : 0; }
     };
     RowFlagWords rowFlagWords(const TocMember& flagWords, qint64 tableStart, qint64 tableEnd) const;
     // A point-data column as decodeGeomShape reads it: its bounds, worked
@@ -505,7 +507,7 @@ inline PointSource OaShapeDecoder::decodeGeomShape(PointColumn& column, qint64 t
 inline bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
     std::optional<quint16> flags, ShapeListAttributes& attributes)
 {
-    const quint8 kind = flags ? quint8((*flags >> 5) & 3) : 0;
+    const quint8 kind = RowFlagWords::ownerKind(flags);
     if (kind == 0)
         return false;
     attributes.ownerKind = kind;

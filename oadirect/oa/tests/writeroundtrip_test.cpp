@@ -183,11 +183,18 @@ QString difference(const WriteShapeRecord& w, const oa::ShapeRecord& r)
     check(r.subType == kSubTypeOfKind[w.kind], QStringLiteral("sub type %1").arg(r.subType));
     check(r.layer == quint32(w.layer) && r.purpose == quint32(w.purpose),
         QStringLiteral("pair %1/%2").arg(r.layer).arg(r.purpose));
+    // A shape other than a path keeps none of a path's attributes, whatever
+    // the shapes before it.
+    auto checkNoPathAttributes = [&] {
+        check(r.width == 0 && !r.hasWidth && r.pathStyle == 0 && r.beginExt == 0 && r.endExt == 0,
+            QStringLiteral("path attributes %1 %2 %3 %4").arg(r.width).arg(r.pathStyle).arg(r.beginExt).arg(r.endExt));
+    };
     switch (w.kind) {
     case Kind::Box:
     case Kind::Ellipse:
     case Kind::Dot:
         check(r.bbox == w.bbox, "box " + text(r.bbox));
+        checkNoPathAttributes();
         break;
     case Kind::Path:
         check(r.points == w.points, "points " + text(r.points));
@@ -200,6 +207,7 @@ QString difference(const WriteShapeRecord& w, const oa::ShapeRecord& r)
     case Kind::Line:
         check(r.points == w.points, "points " + text(r.points));
         check(r.pointSource == oa::PointSource::Stored, QStringLiteral("point source %1").arg(int(r.pointSource)));
+        checkNoPathAttributes();
         break;
     case Kind::Text:
     case Kind::EvalText:
@@ -304,6 +312,33 @@ TEST(WriteRoundTrip, EveryKindPairCountAndConnection)
                 }
             }
         }
+    }
+}
+
+// Shapes on nets and pins right after paths, which keep attributes of their
+// own: each keeps its owner and none of the path's attributes.
+TEST(WriteRoundTrip, OwnedShapesAfterPaths)
+{
+    const struct {
+        const char* name;
+        QList<quint8> kinds;
+    } cases[] = {
+        {"below five shapes", {Kind::Path, Kind::Box, Kind::Path, Kind::Line}},
+        {"above five shapes",
+            {Kind::Path, Kind::Box, Kind::Path, Kind::Line, Kind::Path, Kind::Polygon, Kind::Path, Kind::Text,
+                Kind::Path, Kind::Dot, Kind::Path, Kind::Ellipse}},
+    };
+    for (const auto& c : cases) {
+        QList<WriteShapeRecord> shapes;
+        for (qsizetype i = 0; i < c.kinds.size(); ++i) {
+            shapes.append(makeShape(c.kinds[i], int(i), 1, 0));
+            if (i % 4 == 1)
+                shapes.last().netIndex = int(i % 3);
+            else if (i % 4 == 3)
+                shapes.last().pinIndex = int(i % 2);
+        }
+        const QStringList problems = roundTrip(shapes);
+        EXPECT_TRUE(problems.isEmpty()) << c.name << ": " << problems.join("; ").toStdString();
     }
 }
 
