@@ -435,6 +435,9 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // row, most of which have neither.
     ArcParams arc;
     ShapeListAttributes rowAttributes;
+    // The path sub-table's columns, looked up at the first path.
+    const PathAttrsCache* pathColumns = nullptr;
+    bool pathColumnsLooked = false;
 
     for (quint32 r = 0; r < n; ++r) {
         const quint8 s = subTypes[r];
@@ -518,9 +521,14 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                     = decodeGeomShape(column, tableStart, toc, kind, subData, ordinals[kind]++, box, points);
                 if (kind == 5) {
                     rowAttributes = ShapeListAttributes();
-                    decodePathAttrs(rowAttributes, box,
-                        PointSpan(points.data() + row.firstPoint, points.size() - row.firstPoint), tableStart,
-                        toc, qint64(subData) - 1);
+                    if (!pathColumnsLooked) {
+                        pathColumns = pathAttrsColumns(toc, tableStart);
+                        pathColumnsLooked = true;
+                    }
+                    if (pathColumns)
+                        decodePathAttrs(*pathColumns, rowAttributes, box,
+                            PointSpan(points.data() + row.firstPoint, points.size() - row.firstPoint),
+                            qint64(subData) - 1);
                     attributed = true;
                 }
             }

@@ -352,10 +352,14 @@ private:
     void decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox, DecodedText& text);
     // Reads the text sub-table at [subStart, subEnd) into textAttrs.
     void parseTextAttrs(qint64 subStart, qint64 subEnd);
-    // A path's width, ends and style, from entry `entry` of the path
-    // sub-table (`points` and `rowBox` the path's).
-    void decodePathAttrs(ShapeListAttributes& attributes, const ObjBox& rowBox, PointSpan points,
-        qint64 tableStart, const NestedToc& toc, qint64 entry);
+    // The columns of the table's path sub-table, read once per sub-table;
+    // null when the table has none or it does not parse. The row walk asks
+    // once per table, at its first path.
+    const PathAttrsCache* pathAttrsColumns(const NestedToc& toc, qint64 tableStart);
+    // A path's width, ends and style, from entry `entry` (>= 0) of the path
+    // sub-table's `columns` (`points` and `rowBox` the path's).
+    static void decodePathAttrs(const PathAttrsCache& columns, ShapeListAttributes& attributes,
+        const ObjBox& rowBox, PointSpan points, qint64 entry);
     struct ArcParams {
         ObjBox ellipse;
         bool ellipseStored = false; // the file keeps the ellipse's box (older files do not)

@@ -216,19 +216,18 @@ void OaShapeDecoder::parseTextAttrs(qint64 subStart, qint64 subEnd)
     }
 }
 
-void OaShapeDecoder::decodePathAttrs(ShapeListAttributes& attributes, const ObjBox& rowBox, PointSpan points,
-    qint64 tableStart, const NestedToc& toc, qint64 p)
+const OaShapeDecoder::PathAttrsCache* OaShapeDecoder::pathAttrsColumns(const NestedToc& toc, qint64 tableStart)
 {
     const TocMember column = rowMember(toc, tableStart, kPathAttrs);
-    if (p < 0 || column.offset < 0)
-        return;
+    if (column.offset < 0)
+        return nullptr;
     const qint64 a = posAdd(tableStart, column.offset);
     const qint64 b = endAfter(a, column.sizeOr(64));
     if (!pathAttrs.valid || pathAttrs.start != a) {
         pathAttrs = PathAttrsCache();
         pathAttrs.start = a;
         if (!parseSubTable(a, b, pathAttrs.toc))
-            return;
+            return nullptr;
         const NestedToc& sub = pathAttrs.toc;
         pathAttrs.widths = readPathColumn(a, b, sub, 768);
         pathAttrs.beginExts = readPathColumn(a, b, sub, 769);
@@ -247,8 +246,14 @@ void OaShapeDecoder::decodePathAttrs(ShapeListAttributes& attributes, const ObjB
         }
         pathAttrs.valid = true;
     }
-    if (p < pathAttrs.widths.size()) {
-        attributes.width = pathAttrs.widths[p];
+    return &pathAttrs;
+}
+
+void OaShapeDecoder::decodePathAttrs(const PathAttrsCache& columns, ShapeListAttributes& attributes,
+    const ObjBox& rowBox, PointSpan points, qint64 p)
+{
+    if (p < columns.widths.size()) {
+        attributes.width = columns.widths[p];
         attributes.hasWidth = true;
     } else if (!attributes.hasWidth && points.size() == 2) {
         // A two-point path without a width column: its box is as wide as the path.
@@ -262,12 +267,12 @@ void OaShapeDecoder::decodePathAttrs(ShapeListAttributes& attributes, const ObjB
             attributes.hasWidth = true;
         }
     }
-    if (p < pathAttrs.beginExts.size())
-        attributes.beginExt = quint8(qMin<quint32>(pathAttrs.beginExts[p], 255));
-    if (p < pathAttrs.endExts.size())
-        attributes.endExt = quint8(qMin<quint32>(pathAttrs.endExts[p], 255));
-    if (p < pathAttrs.styles.size() && quint8(pathAttrs.styles[p]) <= 3)
-        attributes.pathStyle = quint8(pathAttrs.styles[p]);
+    if (p < columns.beginExts.size())
+        attributes.beginExt = quint8(qMin<quint32>(columns.beginExts[p], 255));
+    if (p < columns.endExts.size())
+        attributes.endExt = quint8(qMin<quint32>(columns.endExts[p], 255));
+    if (p < columns.styles.size() && quint8(columns.styles[p]) <= 3)
+        attributes.pathStyle = quint8(columns.styles[p]);
 }
 
 } // namespace oa
