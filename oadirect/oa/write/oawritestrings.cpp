@@ -77,6 +77,8 @@ quint64 hashBytes(const char* p, qsizetype n)
 class StringPool {
     // How many texts ahead their memory is fetched.
     static constexpr qsizetype kAhead = 16;
+    // The bytes a text is copied by at a time.
+    static constexpr qint64 kCopyStep = 16;
 
 public:
     explicit StringPool(const QList<QStringView>& texts)
@@ -104,6 +106,8 @@ public:
             m_texts.push_back({at, hash});
         }
         m_texts.push_back({m_utf8.size(), 0}); // the end of the last text
+        // Room for the last text's copy step to run past the end (write()).
+        m_utf8.reserveTail(kCopyStep);
     }
 
     // Lays the pool out: the pool offset of every text, in order.
@@ -144,7 +148,12 @@ public:
         // The texts placed by place(), in order: a first occurrence lies at or
         // past what is written (past it after a page's padding), a repeated
         // one before.
-        char* const out = w.reserveTail(qint64(m_used));
+        // A text is copied a whole step at a time, past its zero byte: what
+        // follows it (the next text, a page's padding) is written over that,
+        // and the last step lands in room past the pool. A copy of its length
+        // is a call that mispredicts on it, for texts mostly a step or less.
+        char* const out = w.reserveTail(qint64(m_used) + kCopyStep);
+        const char* const texts = m_utf8.view().data();
         quint64 written = 0;
         for (qsizetype i = 0; i < m_offsets.size(); ++i) {
             const quint64 offset = std::as_const(m_offsets)[i];
@@ -153,7 +162,9 @@ public:
             if (offset > written) // the rest of a page
                 std::memset(out + written, 0, size_t(offset - written));
             const qint64 length = lengthOf(i);
-            std::memcpy(out + offset, m_utf8.view().data() + m_texts[i].at, size_t(length));
+            const char* const text = texts + m_texts[i].at;
+            for (qint64 at = 0; at < length; at += kCopyStep)
+                std::memcpy(out + offset + quint64(at), text + at, kCopyStep);
             out[offset + quint64(length)] = '\0';
             written = offset + quint64(length) + 1;
         }
