@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -86,18 +87,42 @@ void include(ObjBox& box, const ObjBox& b)
 #endif
 }
 
+// A column of one value per shape, written by row. Unlike a list's resize,
+// its room is not cleared first: every row is written, and a million shapes'
+// values cleared would be one more pass over fresh pages.
+template <typename T>
+class RowColumn {
+public:
+    void allocate(qsizetype count)
+    {
+        m_values.reset(new T[std::size_t(count)]);
+        m_size = count;
+        adviseHugePages(m_values.get(), std::size_t(count) * sizeof(T));
+    }
+    qsizetype size() const { return m_size; }
+    T* data() { return m_values.get(); }
+    const T* constData() const { return m_values.get(); }
+    const T* begin() const { return m_values.get(); }
+    const T* end() const { return m_values.get() + m_size; }
+    T operator[](qsizetype i) const { return m_values[std::size_t(i)]; }
+
+private:
+    std::unique_ptr<T[]> m_values;
+    qsizetype m_size = 0;
+};
+
 } // namespace
 
 // The shape table's rows, the sub-table rows they refer to and the pairs they
 // lie on, gathered in one pass over the shapes.
 struct GeneralShapes::Rows {
     QList<MultiLppRow> pairs; // in order of first appearance
-    QList<quint32> pairRefs;
-    QList<quint8> typeCodes; // a byte each: the codes are below 16
+    RowColumn<quint32> pairRefs;
+    RowColumn<quint8> typeCodes; // a byte each: the codes are below 16
     // Filled by every shape: an append to a vector is a store and a count,
     // a QList's checks the list's sharing and room as well.
     std::vector<ObjBox> boxes;
-    QList<quint32> subRefs;
+    RowColumn<quint32> subRefs;
     // Only when some shape is connected (else empty): the net or pin
     // reference and the type with the connection bits of every shape.
     QList<quint32> connRefs;
@@ -130,12 +155,9 @@ struct GeneralShapes::Rows {
     // room never written costs address space only.
     void reserve(qsizetype count)
     {
-        for (QList<quint32>* column : {&pairRefs, &subRefs}) {
-            reserveOnHugePages(*column, count);
-            column->resize(count);
-        }
-        reserveOnHugePages(typeCodes, count);
-        typeCodes.resize(count);
+        pairRefs.allocate(count);
+        subRefs.allocate(count);
+        typeCodes.allocate(count);
         reserveOnHugePages(boxes, count);
     }
     static void reservePoints(PackedPointLists& lists, qsizetype count)
@@ -337,7 +359,7 @@ struct RowColumns {
     qsizetype count;
 };
 
-// The rows of shape `row`; the one-word columns are sized already (and zero).
+// The rows of shape `row`; the one-word columns are sized already.
 void addRow(Rows& rows, const RowColumns& columns, PairGrouper& pairs, const WriteShapeRecord& s, qsizetype row)
 {
     // A point list is bounded once, for the extent and the design's box.
@@ -345,17 +367,14 @@ void addRow(Rows& rows, const RowColumns& columns, PairGrouper& pairs, const Wri
     const ObjBox extent = shapeExtent(s, pointBounds);
     columns.pairRefs[row] = pairs.add(s, extent);
     addDrawnExtent(rows, s, extent, pointBounds);
-    if (s.kind > WriteShapeKind::Donut) {
-        rows.boxes.push_back(ObjBox{});
-    } else {
-        columns.typeCodes[row] = shapeTypeCode(s.kind);
-        rows.boxes.push_back(extent);
-        columns.subRefs[row] = addSubRow(rows, s, columns.count - row);
-    }
+    // A kind past the last has no type code, sub-row or box: each is 0.
+    columns.typeCodes[row] = shapeTypeCode(s.kind);
+    rows.boxes.push_back(s.kind > WriteShapeKind::Donut ? ObjBox{} : extent);
+    columns.subRefs[row] = addSubRow(rows, s, columns.count - row);
     addConnection(rows, s, row);
 }
 
-quint32 packLowBytes(const QList<quint32>& values, qsizetype from, qsizetype count)
+quint32 packLowBytes(const RowColumn<quint32>& values, qsizetype from, qsizetype count)
 {
     quint32 word = 0;
     for (qsizetype i = 0; i < count && from + i < values.size(); ++i)
@@ -382,7 +401,7 @@ void writeSubRefColumn(ByteWriter& w, const Rows& rows, const CarrySplit& split)
         return;
     }
     w.u32(quint32(split.width));
-    w.values(rows.subRefs, split.width, split.kept);
+    w.values(rows.subRefs.constData(), split.width, split.kept);
 }
 
 // The owner column opens with the sub-row references that did not fit their
@@ -408,7 +427,7 @@ void writeOwnerColumn(ByteWriter& w, const Rows& rows, bool connected, const Ref
     }
     // Only a short table's references are looked through: a million would
     // be read for nothing.
-    if (n < 5 && rows.subRefs.contains(0u)
+    if (n < 5 && std::find(rows.subRefs.begin(), rows.subRefs.end(), 0u) != rows.subRefs.end()
         && std::any_of(rows.subRefs.begin(), rows.subRefs.end(), [](quint32 v) { return v != 0; }))
         w.u32(1);
 }
@@ -460,9 +479,9 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, quint
 {
     const qsizetype n = rows.pairRefs.size();
     if (pairCount >= 5) {
-        PendingCol col{0x302, [&rows, connectionCarry](ByteWriter& w) {
+        PendingCol col{0x302, [&rows, n, connectionCarry](ByteWriter& w) {
                            w.u32(connectionCarry);
-                           writePaddedSpillIndexCol(w, rows.pairRefs, false);
+                           writePaddedSpillIndexCol(w, rows.pairRefs.constData(), n, false);
                            w.u32(kListMarker);
                            w.boxes(rows.boxes.data(), qsizetype(rows.boxes.size()));
                        }};
@@ -477,7 +496,7 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, quint
                         // A byte per shape, all but the last group (of one
                         // to four) here.
                         if (n >= 5)
-                            w.values(rows.pairRefs, 1, (n + 3) / 4 * 4 - 4);
+                            w.values(rows.pairRefs.constData(), 1, (n + 3) / 4 * 4 - 4);
                     }};
     PendingCol boxes{0x304, [&rows, n](ByteWriter& w) {
                          const qsizetype last = n ? (n - 1) % 4 + 1 : 0;
@@ -556,7 +575,7 @@ void GeneralShapes::writeShapeTable(ByteWriter& w, const quint64* textStringRefs
 {
     const Rows& rows = *m_rows;
     const bool connected = rows.connected();
-    const RefSplits splits{rows.hasSubRows() ? carrySplit(rows.subRefs) : CarrySplit{},
+    const RefSplits splits{rows.hasSubRows() ? carrySplit(rows.subRefs.constData(), rows.subRefs.size()) : CarrySplit{},
         connected ? carrySplit(rows.connRefs) : CarrySplit{}};
     QList<PendingCol> columns;
     if (rows.hasSubRows())

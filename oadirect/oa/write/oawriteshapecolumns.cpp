@@ -2,19 +2,19 @@
 
 namespace oa {
 
-void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero)
+void writeSpillIndexCol(ByteWriter& w, const quint32* values, qsizetype count, bool leadingZero)
 {
     if (leadingZero)
         w.u32(0);
-    const int width = widthCode(values);
+    const int width = widthCode(values, count);
     w.u32(kListMarker);
     w.u32(quint32(width));
-    w.values(values, width);
+    w.values(values, width, count);
 }
 
-void writePaddedSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero)
+void writePaddedSpillIndexCol(ByteWriter& w, const quint32* values, qsizetype count, bool leadingZero)
 {
-    writeSpillIndexCol(w, values, leadingZero);
+    writeSpillIndexCol(w, values, count, leadingZero);
     w.align(4);
 }
 
@@ -37,11 +37,10 @@ QByteArray bytesAtPosition(quint32 position, const std::function<void(ByteWriter
     return w.take().mid(position % 8);
 }
 
-CarrySplit carrySplit(const QList<quint32>& values)
+CarrySplit carrySplit(const quint32* values, qsizetype n)
 {
     CarrySplit split;
-    split.width = widthCode(values);
-    const qsizetype n = values.size();
+    split.width = widthCode(values, n);
     split.kept = n ? (n - 1) - ((n - 1) % (4 / split.width)) : 0;
     const quint32 mask = split.width == 4 ? 0xFFFFFFFFu : (1u << (8 * split.width)) - 1;
     for (qsizetype i = split.kept; i < n; ++i)

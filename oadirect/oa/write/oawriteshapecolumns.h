@@ -25,10 +25,18 @@ void writeSdkIndexMemTblOf(ByteWriter& w, qsizetype count, ValueOf valueOf)
     writeIndexArrayOf(w, count, valueOf);
 }
 // [u32 0,] marker, width, values; no padding.
-void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero);
+void writeSpillIndexCol(ByteWriter& w, const quint32* values, qsizetype count, bool leadingZero);
+inline void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero)
+{
+    writeSpillIndexCol(w, values.constData(), values.size(), leadingZero);
+}
 // The same padded to 4, so that members carved from the end of the column
 // (their sizes from spillListSize) stay on the lists they describe.
-void writePaddedSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero);
+void writePaddedSpillIndexCol(ByteWriter& w, const quint32* values, qsizetype count, bool leadingZero);
+inline void writePaddedSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero)
+{
+    writePaddedSpillIndexCol(w, values.constData(), values.size(), leadingZero);
+}
 // Marker, width and the values padded to 4.
 quint64 spillListSize(const QList<quint32>& values);
 // A sub-table in a shape-table column sits one word into the column (at a
@@ -47,7 +55,11 @@ struct CarrySplit {
     qsizetype kept = 0;
     quint32 carry = 0;
 };
-CarrySplit carrySplit(const QList<quint32>& values);
+CarrySplit carrySplit(const quint32* values, qsizetype count);
+inline CarrySplit carrySplit(const QList<quint32>& values)
+{
+    return carrySplit(values.constData(), values.size());
+}
 
 // Columns of consecutive lists in that layout: column i holds the last group
 // of list i - 1 (0 for the first), then list i's marker, width and kept
