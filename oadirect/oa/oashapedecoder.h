@@ -520,7 +520,6 @@ inline bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableSta
     return true;
 }
 
-
 // Candidate column offsets near the end of a sub-table whose nested table of
 // contents does not parse.
 QList<qint64> readShapeSubMemOffsets(const ByteReader& reader, qint64 start, qint64 end);

@@ -263,7 +263,8 @@ public:
     // a record built beside it. `attributes` are the row's when it has
     // any that are not the defaults, else null. Points that take the list past
     // its most points throw an OaError and are dropped with the row, leaving
-    // the list as it was.
+    // the list as it was. Any other error with a row open leaves the row in
+    // the list: a decode that fails is thrown away whole.
     PointBuffer& pointBuffer() { return m_points; }
     ShapeListRow& openRow();
     void dropRow();

@@ -201,19 +201,15 @@ private:
         const char16_t* in = t.utf16();
         TextHash words;
         if (n < 4) {
-            quint32 word = 0;
             for (qsizetype i = 0; i < n; ++i) {
                 if (in[i] >= 0x80) {
                     m_utf8.commitTail(i);
                     return false;
                 }
                 out[i] = char(in[i]);
-                word |= quint32(in[i]) << (8 * i);
             }
             m_utf8.commitTail(n);
-            if (n > 0)
-                words.add(word);
-            hash = words.value();
+            hash = hashBytes(out, n);
             return true;
         }
         for (qsizetype at = 0; at < n; at += 4) {

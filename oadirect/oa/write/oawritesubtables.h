@@ -113,7 +113,7 @@ struct TextRow {
 
 // The display flags of the texts, then the flags table's own member TOC.
 void writeSdkTextFlagsDataTbl(ByteWriter& w, const std::vector<TextRow>& rows);
-// `stringRefs` holds one string-table offset per row (a vector, as a path's).
+// `stringRefs` holds one string-table offset per row.
 void writeTextSubTable(ByteWriter& w, const std::vector<TextRow>& rows, const quint64* stringRefs);
 // Its bytes at `position`, with the offsets of the first rows in `stringRefs`
 // (0 for the rest).
