@@ -29,6 +29,11 @@ void sdkIndex(oa::ByteWriter& w, const QList<quint32>& values)
     oa::writeSdkIndexMemTblOf(w, values.size(), [&values](qsizetype i) { return values[i]; });
 }
 
+void spillIndex(oa::ByteWriter& w, const QList<quint32>& values, bool leadingZero)
+{
+    oa::writeSpillIndexCol(w, values.constData(), values.size(), leadingZero);
+}
+
 // A sub-table of the given bytes, opened in its column.
 std::function<void(oa::ByteWriter&)> openWith(const QByteArray& table)
 {
@@ -52,9 +57,9 @@ TEST(WriteShapeColumns, Encodings)
             "FFFFFFFF 000000C8 02000000 01002C01"},
         {"sdk index, three bytes padded", bytesOf([](auto& w) { sdkIndex(w, {1, 2, 3}); }),
             "FFFFFFFF 000000C8 01000000 01020300"},
-        {"spill index with leading zero", bytesOf([](auto& w) { oa::writeSpillIndexCol(w, {1, 2, 3}, true); }),
+        {"spill index with leading zero", bytesOf([](auto& w) { spillIndex(w, {1, 2, 3}, true); }),
             "00000000 000000C8 01000000 010203"},
-        {"spill index, no padding", bytesOf([](auto& w) { oa::writeSpillIndexCol(w, {5}, false); }),
+        {"spill index, no padding", bytesOf([](auto& w) { spillIndex(w, {5}, false); }),
             "000000C8 01000000 05"},
         {"sentinel words", bytesOf([](auto& w) { oa::writeSentinelWords(w, 7); }),
             "FFFFFF7F FFFFFF7F 00000080 00000080 FFFFFF7F FFFFFF7F 00000080"},

@@ -26,10 +26,6 @@ void writeSdkIndexMemTblOf(ByteWriter& w, qsizetype count, ValueOf valueOf)
 }
 // [u32 0,] marker, width, values; no padding.
 void writeSpillIndexCol(ByteWriter& w, const quint32* values, qsizetype count, bool leadingZero);
-inline void writeSpillIndexCol(ByteWriter& w, const QList<quint32>& values, bool leadingZero)
-{
-    writeSpillIndexCol(w, values.constData(), values.size(), leadingZero);
-}
 // The same padded to 4, so that members carved from the end of the column
 // (their sizes from spillListSize) stay on the lists they describe.
 void writePaddedSpillIndexCol(ByteWriter& w, const quint32* values, qsizetype count, bool leadingZero);
