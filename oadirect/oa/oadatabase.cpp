@@ -160,13 +160,16 @@ bool OaDatabasePrivate::readU8Section(quint64 dataId, quint64& out)
     return true;
 }
 
-QList<FileTocEntry> OaDatabasePrivate::fileToc() const
+const QList<FileTocEntry>& OaDatabasePrivate::fileToc() const
 {
-    QList<FileTocEntry> out;
-    out.reserve(toc.size());
-    for (const TocEntry& e : toc)
-        out.append({e.dataId, e.offset, e.size, e.empty});
-    return out;
+    if (typedToc.isEmpty() && !toc.isEmpty()) {
+        typedToc.reserve(toc.size());
+        for (const TocEntry& e : toc) {
+            const quint32* type = objectTableTypes.find(e.dataId);
+            typedToc.append({e.dataId, e.offset, e.size, e.empty, type ? *type : kUnmappedTable});
+        }
+    }
+    return typedToc;
 }
 
 void OaDatabasePrivate::decodeCiranovaPcell()
@@ -194,7 +197,7 @@ void OaDatabasePrivate::decodeShapes()
     if (shapesDecoded || !canDecode())
         return;
     OaShapeDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, objectTableTypes.hash(), fileToc(), strings);
+    decoder.decode(fileData, byteSwapOnRead, fileToc(), strings);
     shapes = std::move(decoder.shapes);
     lppHeaders = std::move(decoder.lppHeaders);
     layerHeaders = std::move(decoder.layerHeaders);
@@ -206,7 +209,7 @@ void OaDatabasePrivate::decodeDesign()
     if (designDecoded || !canDecode())
         return;
     OaDesignDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, objectTableTypes.hash(), fileToc(), strings);
+    decoder.decode(fileData, byteSwapOnRead, fileToc(), strings);
     instances = std::move(decoder.instances);
     vias = std::move(decoder.vias);
     designDecoded = true;

@@ -67,6 +67,7 @@ struct OaDatabasePrivate {
     bool hasDataTableMap = false;
     TableTypeMap objectTableTypes; // TOC data ID -> object-table type
     QList<ObjTable> objectTables;
+    mutable QList<FileTocEntry> typedToc; // fileToc(), empty until asked for
 
     ShapeList shapes;
     InstanceList instances;
@@ -117,7 +118,9 @@ struct OaDatabasePrivate {
     const TocEntry* find(quint64 dataId) const;
     bool readU4Section(quint64 dataId, quint32& out);
     bool readU8Section(quint64 dataId, quint64& out);
-    QList<FileTocEntry> fileToc() const;
+    // The entries as the decoders take them, each with its object-table
+    // type; made when first asked for, after the data-table map.
+    const QList<FileTocEntry>& fileToc() const;
 
     // Lazy decoding of the three groups; each runs its decoder at most once.
     void decodeShapes();

@@ -25,14 +25,12 @@ constexpr quint64 kNameTableMember = 257;
 
 // The table of a type: the largest with the preferred data ID, else the
 // largest of at least 64 bytes.
-const FileTocEntry* findTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes,
-    quint32 type, quint64 preferredId)
+const FileTocEntry* findTable(const QList<FileTocEntry>& toc, quint32 type, quint64 preferredId)
 {
     const FileTocEntry* preferred = nullptr;
     const FileTocEntry* fallback = nullptr;
     for (const FileTocEntry& e : toc) {
-        // Only an entry that could be taken is looked up.
-        if (e.empty || (e.dataId != preferredId && e.size < 64) || tableTypes.value(e.dataId, 0) != type)
+        if (e.empty || e.tableType != type || (e.dataId != preferredId && e.size < 64))
             continue;
         if (e.dataId == preferredId && (!preferred || e.size > preferred->size))
             preferred = &e;
@@ -49,8 +47,8 @@ bool isAutomaticName(const QString& name)
 
 } // namespace
 
-void OaDesignDecoder::decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
-    const QList<FileTocEntry>& toc, const StringList& stringTable)
+void OaDesignDecoder::decode(const QByteArray& data, bool swap, const QList<FileTocEntry>& toc,
+    const StringList& stringTable)
 {
     instances.clear();
     vias.clear();
@@ -61,14 +59,14 @@ void OaDesignDecoder::decode(const QByteArray& data, bool swap, const QHash<quin
     reader = ByteReader(data, swap);
 
     parseNameTbl(toc);
-    const FileTocEntry* inst = findTable(toc, tableTypes, kInstType, kInstDataId);
-    const FileTocEntry* instHeader = findTable(toc, tableTypes, kInstHeaderType, kInstHeaderDataId);
+    const FileTocEntry* inst = findTable(toc, kInstType, kInstDataId);
+    const FileTocEntry* instHeader = findTable(toc, kInstHeaderType, kInstHeaderDataId);
     if (inst && instHeader)
         decodeInstTable(*inst, *instHeader);
-    if (const FileTocEntry* params = findTable(toc, tableTypes, kDesignViaParamType, kDesignViaParamDataId))
+    if (const FileTocEntry* params = findTable(toc, kDesignViaParamType, kDesignViaParamDataId))
         decodeDesignViaParamTable(*params);
-    const FileTocEntry* via = findTable(toc, tableTypes, kViaType, kViaDataId);
-    const FileTocEntry* viaHeader = findTable(toc, tableTypes, kViaHeaderType, kViaHeaderDataId);
+    const FileTocEntry* via = findTable(toc, kViaType, kViaDataId);
+    const FileTocEntry* viaHeader = findTable(toc, kViaHeaderType, kViaHeaderDataId);
     if (via && viaHeader)
         decodeViaTable(*via, *viaHeader);
 }

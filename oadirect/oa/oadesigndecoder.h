@@ -46,8 +46,7 @@ struct InstStatus {
 
 class OaDesignDecoder {
 public:
-    void decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
-        const QList<FileTocEntry>& toc, const StringList& strings);
+    void decode(const QByteArray& data, bool swap, const QList<FileTocEntry>& toc, const StringList& strings);
 
     // Names.
     QString lookupString(quint64 key) const;

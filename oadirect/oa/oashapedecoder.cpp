@@ -34,14 +34,11 @@ constexpr quint64 kPolygonPoints = 780;
 constexpr quint64 kPathSegAttrs = 789;
 constexpr quint8 kPathSeg = 6;
 
-const FileTocEntry* findTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes,
-    quint32 type, quint64 fallbackDataId)
+const FileTocEntry* findTable(const QList<FileTocEntry>& toc, quint32 type, quint64 fallbackDataId)
 {
-    for (const FileTocEntry& e : toc) {
-        const auto it = tableTypes.constFind(e.dataId);
-        if (!e.empty && it != tableTypes.cend() && *it == type)
+    for (const FileTocEntry& e : toc)
+        if (!e.empty && e.tableType == type)
             return &e;
-    }
     for (const FileTocEntry& e : toc)
         if (!e.empty && e.dataId == fallbackDataId)
             return &e;
@@ -114,16 +111,16 @@ void OaShapeDecoder::prepare(const QByteArray& data, bool swap, const StringList
     pointBudget = kSearchPoints + 8 * qint64(data.size());
 }
 
-void OaShapeDecoder::decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
-    const QList<FileTocEntry>& toc, const StringList& stringTable)
+void OaShapeDecoder::decode(const QByteArray& data, bool swap, const QList<FileTocEntry>& toc,
+    const StringList& stringTable)
 {
     prepare(data, swap, stringTable);
-    buildLayerHeaderTable(toc, tableTypes);
-    buildLppTable(toc, tableTypes);
-    buildSegStyleTable(toc, tableTypes);
+    buildLayerHeaderTable(toc);
+    buildLppTable(toc);
+    buildSegStyleTable(toc);
 
     for (const FileTocEntry& e : toc) {
-        if (e.empty || (e.dataId & kOccurrenceDataBit) || tableTypes.value(e.dataId, ~0u) != kShapeType)
+        if (e.empty || (e.dataId & kOccurrenceDataBit) || e.tableType != kShapeType)
             continue;
         decodeShapeTable(toPos(e.offset), toPos(saturatingEnd(e.offset, e.size)));
         return;
@@ -134,10 +131,10 @@ void OaShapeDecoder::decode(const QByteArray& data, bool swap, const QHash<quint
 
 // A header table (by type, else by its usual data ID): its start, table of
 // contents and row count.
-bool OaShapeDecoder::openHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes,
-    quint32 type, quint64 dataId, qint64& start, NestedToc& nested, quint32& rows) const
+bool OaShapeDecoder::openHeaderTable(const QList<FileTocEntry>& toc, quint32 type, quint64 dataId, qint64& start,
+    NestedToc& nested, quint32& rows) const
 {
-    const FileTocEntry* table = findTable(toc, tableTypes, type, dataId);
+    const FileTocEntry* table = findTable(toc, type, dataId);
     if (!table)
         return false;
     start = toPos(table->offset);
@@ -147,8 +144,7 @@ bool OaShapeDecoder::openHeaderTable(const QList<FileTocEntry>& toc, const QHash
     return true;
 }
 
-void OaShapeDecoder::buildLayerHeaderTable(const QList<FileTocEntry>& toc,
-    const QHash<quint64, quint32>& tableTypes)
+void OaShapeDecoder::buildLayerHeaderTable(const QList<FileTocEntry>& toc)
 {
     layerHeaderLayers.clear();
     layerHeaderMasks.clear();
@@ -156,7 +152,7 @@ void OaShapeDecoder::buildLayerHeaderTable(const QList<FileTocEntry>& toc,
     qint64 start = 0;
     NestedToc nested;
     quint32 n = 0;
-    if (!openHeaderTable(toc, tableTypes, kLayerHeaderType, kLayerHeaderDataId, start, nested, n))
+    if (!openHeaderTable(toc, kLayerHeaderType, kLayerHeaderDataId, start, nested, n))
         return;
     auto readColumn = [&](quint64 member, QList<quint32>& out) {
         const qint64 offset = tocColumnOffset(nested, member);
@@ -173,14 +169,14 @@ void OaShapeDecoder::buildLayerHeaderTable(const QList<FileTocEntry>& toc,
         layerHeaders.append({quint32(i), layerHeaderLayers.value(i), layerHeaderMasks.value(i)});
 }
 
-void OaShapeDecoder::buildLppTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes)
+void OaShapeDecoder::buildLppTable(const QList<FileTocEntry>& toc)
 {
     lppEntries.clear();
     lppHeaders.clear();
     qint64 start = 0;
     NestedToc nested;
     quint32 n = 0;
-    if (!openHeaderTable(toc, tableTypes, kLppHeaderType, kLppHeaderDataId, start, nested, n))
+    if (!openHeaderTable(toc, kLppHeaderType, kLppHeaderDataId, start, nested, n))
         return;
     if (tocColumnOffset(nested, 768) < 0 || tocColumnOffset(nested, 769) < 0 || n > kMaxLppRows)
         return;

@@ -136,8 +136,7 @@ public:
         InPlaceEntries originsAfterHeader;
     };
 
-    void decode(const QByteArray& data, bool swap, const QHash<quint64, quint32>& tableTypes,
-        const QList<FileTocEntry>& toc, const StringList& strings);
+    void decode(const QByteArray& data, bool swap, const QList<FileTocEntry>& toc, const StringList& strings);
     // Resets the decoder over a buffer without decoding anything, for callers
     // that only need decodePointArrayRow (boundaries).
     void prepare(const QByteArray& data, bool swap, const StringList& strings);
@@ -290,11 +289,11 @@ private:
     quint32 readOwnerReference(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row);
     void copyRowMembers(const NestedToc& toc, qint64 tableStart) const;
 
-    bool openHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes, quint32 type,
-        quint64 dataId, qint64& start, NestedToc& nested, quint32& rows) const;
-    void buildLayerHeaderTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
-    void buildLppTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
-    void buildSegStyleTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes);
+    bool openHeaderTable(const QList<FileTocEntry>& toc, quint32 type, quint64 dataId, qint64& start,
+        NestedToc& nested, quint32& rows) const;
+    void buildLayerHeaderTable(const QList<FileTocEntry>& toc);
+    void buildLppTable(const QList<FileTocEntry>& toc);
+    void buildSegStyleTable(const QList<FileTocEntry>& toc);
     void ensureSegAttrs(const NestedToc& toc, qint64 tableStart, qint64 tableEnd);
     // `entry`: the row's entry in the segment sub-table.
     void decodePathSeg(ShapeRecord& record, const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 entry);

@@ -23,12 +23,12 @@ constexpr quint8 kVariablePath = 3;
 
 } // namespace
 
-void OaShapeDecoder::buildSegStyleTable(const QList<FileTocEntry>& toc, const QHash<quint64, quint32>& tableTypes)
+void OaShapeDecoder::buildSegStyleTable(const QList<FileTocEntry>& toc)
 {
     segStyles.clear();
     const FileTocEntry* table = nullptr;
     for (const FileTocEntry& e : toc)
-        if (!e.empty && !(e.dataId & kOccurrenceDataBit) && tableTypes.value(e.dataId, ~0u) == kSegStyleType) {
+        if (!e.empty && !(e.dataId & kOccurrenceDataBit) && e.tableType == kSegStyleType) {
             table = &e;
             break;
         }

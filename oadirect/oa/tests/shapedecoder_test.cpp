@@ -4,6 +4,7 @@
 
 #include "layoutfixture.h"
 #include "oadatabase.h"
+#include "oadatabaseprivate.h"
 #include "oashapedecoder.h"
 
 #include <gtest/gtest.h>
@@ -122,12 +123,9 @@ TEST(ShapeRows, ACountBeyondTheTableReservesNoMoreThanItHolds)
     const QByteArray image = f.build();
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(image));
-    QList<oa::FileTocEntry> toc;
-    for (const oa::TocEntry& e : db.toc())
-        toc.append({e.dataId, e.offset, e.size, e.empty});
     oa::OaShapeDecoder decoder;
     try {
-        decoder.decode(image, false, db.objectTableTypes(), toc, db.strings());
+        decoder.decode(image, false, db.state().fileToc(), db.strings());
     } catch (const oa::OaError&) {
     }
     EXPECT_LT(decoder.shapes.capacity(), image.size());
