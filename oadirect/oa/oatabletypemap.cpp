@@ -6,32 +6,43 @@ namespace oa {
 
 namespace {
 
-bool byDataId(const TableTypeMap::Pair& a, const TableTypeMap::Pair& b)
-{
+// A function object rather than a function, so that the searches inline it.
+constexpr auto byDataId = [](const TableTypeMap::Pair& a, const TableTypeMap::Pair& b) {
     return a.dataId < b.dataId;
-}
+};
+
+// The most pairs the placings may move in all, per pair listed, before the
+// list counts as out of order.
+constexpr size_t kMovesPerPair = 8;
 
 } // namespace
 
 TableTypeMap::TableTypeMap(std::vector<Pair> listed)
     : m_pairs(std::move(listed))
 {
-    // Stable, so that of equal data IDs the one listed last ends their run.
-    // Files list their data IDs nearly in order, which an insertion sort takes
-    // in about one pass; a long list goes to the library's sort, whose buffer
-    // costs more than a short list takes to sort.
-    constexpr size_t kInsertionSortMost = 64;
-    if (m_pairs.size() <= kInsertionSortMost) {
-        for (size_t i = 1; i < m_pairs.size(); ++i) {
-            const Pair pair = m_pairs[i];
-            size_t at = i;
-            for (; at > 0 && pair.dataId < m_pairs[at - 1].dataId; --at)
-                m_pairs[at] = m_pairs[at - 1];
-            m_pairs[at] = pair;
+    // Files list their data IDs in a few ascending runs (the fixed, dynamic
+    // and further fixed tables), so each pair below the one before it is
+    // placed among the sorted pairs before it, found by a binary search, after
+    // any of its data ID. A list that would move more pairs than that goes to
+    // the library's stable sort, which keeps the order of equal data IDs that
+    // the placings so far left.
+    const auto begin = m_pairs.begin();
+    size_t movesLeft = kMovesPerPair * m_pairs.size();
+    for (size_t i = 1; i < m_pairs.size(); ++i) {
+        const Pair pair = m_pairs[i];
+        if (!(pair.dataId < m_pairs[i - 1].dataId))
+            continue;
+        const auto at = std::upper_bound(begin, begin + i, pair, byDataId);
+        const size_t moved = size_t(begin + i - at);
+        if (moved > movesLeft) {
+            std::stable_sort(m_pairs.begin(), m_pairs.end(), byDataId);
+            break;
         }
-    } else if (!std::is_sorted(m_pairs.begin(), m_pairs.end(), byDataId)) {
-        std::stable_sort(m_pairs.begin(), m_pairs.end(), byDataId);
+        movesLeft -= moved;
+        std::move_backward(at, begin + i, begin + i + 1);
+        *at = pair;
     }
+    // Of equal data IDs, the one listed last ends their run and keeps its type.
     auto kept = m_pairs.begin();
     for (const Pair& pair : m_pairs) {
         if (kept != m_pairs.begin() && (kept - 1)->dataId == pair.dataId)

@@ -141,6 +141,9 @@ TEST(ObjectTables, MapKeepsTheLastListedTypeOfEachDataId)
     QHash<quint64, quint32> longList;
     for (quint64 id = 101; id <= 200; ++id)
         longList.insert(id, id <= 150 ? quint32(id) + 1000 : quint32(id));
+    QHash<quint64, quint32> placedThenSorted{{12, 5}, {13, 1}};
+    for (quint64 id = 261; id <= 300; ++id)
+        placedThenSorted.insert(id, quint32(id));
     struct Case {
         const char* name;
         IdTypes fixed;
@@ -160,6 +163,8 @@ TEST(ObjectTables, MapKeepsTheLastListedTypeOfEachDataId)
             true},
         {"long list descending with repeats", descending(200, 100, 0), descending(150, 50, 1000), {}, 0, longList,
             true},
+        {"placed repeats, then too far out of order", IdTypes{{12, 0}, {13, 1}, {12, 5}} + descending(300, 40, 0),
+            {}, {}, 0, placedThenSorted, true},
         {"further list cut short", {{12, 0}}, {{300, 88}}, {{400, 24}}, 100000, {{12, 0}, {300, 88}}, false},
     };
     for (const Case& c : cases) {
