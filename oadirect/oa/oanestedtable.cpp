@@ -61,13 +61,17 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     const qint64 arrays = search.sizes ? 3 : 2;
     if (!reader.has(n0 + 16, 8 * arrays * qint64(n)))
         return false;
-    NestedToc toc;
-    toc.base = search.base;
-    // The lists are sized for every entry and filled through pointers (the
-    // arrays were checked above): a table of contents costs no capacity
-    // check per entry.
-    toc.memberIds.resize(n);
-    quint64* memberIds = toc.memberIds.data();
+    // The members, their offsets, their sizes and the members in file order
+    // in one list, which the maps and the member list share; the entries
+    // dropped leave their words unused. It is sized for every entry and
+    // filled through pointers (the arrays were checked above): a table of
+    // contents costs no capacity check per entry.
+    const qsizetype fileOrderAt = arrays * qsizetype(n);
+    QList<quint64> store(fileOrderAt + qsizetype(n));
+    quint64* member = store.data();
+    quint64* columnOffset = member + n;
+    quint64* columnSize = columnOffset + n;
+    quint64* memberIds = member + fileOrderAt;
     const qint64 ids = n0 + 16;
     const qint64 offsets = ids + 8 * qint64(n);
     const qint64 sizes = offsets + 8 * qint64(n);
@@ -75,20 +79,16 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     // order, each member's last one last (a list already in order is not sorted again).
     QVarLengthArray<std::pair<quint64, quint32>, 64> byMember(n);
     bool sorted = true;
+    quint64 previous = 0;
     for (quint32 i = 0; i < n; ++i) {
         const quint64 id = reader.peekU8(ids + 8 * qint64(i));
         memberIds[i] = id;
         byMember[i] = {id, i};
-        sorted = sorted && (i == 0 || byMember[i - 1].first < id);
+        sorted = sorted && (i == 0 || previous < id);
+        previous = id;
     }
     if (!sorted)
         std::sort(byMember.begin(), byMember.end());
-    // The members, their offsets and their sizes in one list, which both
-    // maps share; the entries dropped leave their words unused.
-    QList<quint64> store((search.sizes ? 3 : 2) * qsizetype(n));
-    quint64* member = store.data();
-    quint64* columnOffset = member + n;
-    quint64* columnSize = columnOffset + n;
     qsizetype kept = 0;
     const qint64 baseAdd = search.base == ColumnBase::StoredPlus4 ? 4 : 0;
     for (quint32 k = 0; k < n; ++k) {
@@ -107,11 +107,12 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
             columnSize[kept] = reader.peekU8(sizes + 8 * qint64(i));
         ++kept;
     }
+    out.base = search.base;
+    out.memberIds = MemberList(store, fileOrderAt, n);
     if (search.sizes)
-        toc.columnSizes = MemberMap<quint64>::inStore(store, kept, 2 * qsizetype(n));
-    toc.columnOffsets = MemberMap<qint64>::inStore(std::move(store), kept, n);
-    toc.memberCount = n;
-    out = std::move(toc);
+        out.columnSizes = MemberMap<quint64>::inStore(store, kept, 2 * qsizetype(n));
+    out.columnOffsets = MemberMap<qint64>::inStore(std::move(store), kept, n);
+    out.memberCount = n;
     return true;
 }
 

@@ -173,9 +173,44 @@ private:
     qsizetype m_valuesAt = 0;
 };
 
+// The member IDs of one table of contents as the file lists them, read-only,
+// in the list of words its maps share.
+class MemberList {
+public:
+    using value_type = quint64;
+    using const_iterator = const quint64*;
+    using iterator = const_iterator;
+
+    MemberList() = default;
+    // The `count` words of `store` from `at`.
+    MemberList(QList<quint64> store, qsizetype at, qsizetype count)
+        : m_store(std::move(store))
+        , m_at(at)
+        , m_count(count)
+    {
+        Q_ASSERT(at >= 0 && count >= 0 && at + count <= m_store.size());
+    }
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    const_iterator begin() const { return m_store.constData() + m_at; }
+    const_iterator end() const { return begin() + m_count; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    friend bool operator==(const MemberList& list, const QList<quint64>& ids)
+    {
+        return std::equal(list.begin(), list.end(), ids.cbegin(), ids.cend());
+    }
+
+private:
+    QList<quint64> m_store;
+    qsizetype m_at = 0;
+    qsizetype m_count = 0;
+};
+
 // The parsed nested table of contents of one object table.
 struct NestedToc {
-    QList<quint64> memberIds;            // in file order
+    MemberList memberIds;                // in file order
     MemberMap<qint64> columnOffsets;     // member -> column start relative to the table start (see `base`)
     MemberMap<quint64> columnSizes;      // member -> stored column size, when the search keeps sizes
     quint32 memberCount = 0;

@@ -73,7 +73,7 @@ TEST(NestedTable, ParsesMembersAndColumnStarts)
 
 // The offsets and sizes of one table of contents share their words: the
 // offsets of a copy changed in place (as the boundary reader moves its
-// columns) leave the copy's sizes and the original as they were.
+// columns) leave the copy's sizes and member list and the original as they were.
 TEST(NestedTable, OffsetsChangedInACopyLeaveTheRestAlone)
 {
     OaImageBuilder b(false);
@@ -88,6 +88,7 @@ TEST(NestedTable, OffsetsChangedInACopyLeaveTheRestAlone)
     for (qsizetype i = 0; i < offsets.size(); ++i)
         EXPECT_EQ((copy.columnOffsets.cbegin())[i], offsets[i] + 1000) << i;
     EXPECT_EQ(QList<quint64>(copy.columnSizes.cbegin(), copy.columnSizes.cend()), sizes);
+    EXPECT_EQ(copy.memberIds, (QList<quint64>{3, 260, 261}));
     EXPECT_EQ(QList<qint64>(toc.columnOffsets.cbegin(), toc.columnOffsets.cend()), offsets);
     EXPECT_EQ(QList<quint64>(toc.columnSizes.cbegin(), toc.columnSizes.cend()), sizes);
     EXPECT_EQ(OaNestedTableReader::tocColumnOffset(copy, 260), OaNestedTableReader::tocColumnOffset(toc, 260) + 1000);
