@@ -160,18 +160,6 @@ bool OaDatabasePrivate::readU8Section(quint64 dataId, quint64& out)
     return true;
 }
 
-const QList<FileTocEntry>& OaDatabasePrivate::fileToc() const
-{
-    if (typedToc.isEmpty() && !toc.isEmpty()) {
-        typedToc.reserve(toc.size());
-        for (const TocEntry& e : toc) {
-            const quint32* type = objectTableTypes.find(e.dataId);
-            typedToc.append({e.dataId, e.offset, e.size, e.empty, type ? *type : kUnmappedTable});
-        }
-    }
-    return typedToc;
-}
-
 void OaDatabasePrivate::decodeCiranovaPcell()
 {
     if (ciranovaTried)
@@ -197,7 +185,7 @@ void OaDatabasePrivate::decodeShapes()
     if (shapesDecoded || !canDecode())
         return;
     OaShapeDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, fileToc(), strings);
+    decoder.decode(fileData, byteSwapOnRead, toc, strings);
     shapes = std::move(decoder.shapes);
     lppHeaders = std::move(decoder.lppHeaders);
     layerHeaders = std::move(decoder.layerHeaders);
@@ -209,7 +197,7 @@ void OaDatabasePrivate::decodeDesign()
     if (designDecoded || !canDecode())
         return;
     OaDesignDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, fileToc(), strings);
+    decoder.decode(fileData, byteSwapOnRead, toc, strings);
     instances = std::move(decoder.instances);
     vias = std::move(decoder.vias);
     designDecoded = true;
@@ -220,7 +208,7 @@ void OaDatabasePrivate::decodeTables()
     if (tablesDecoded || !canDecode())
         return;
     OaTableDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, databaseId, objectTableTypes.hash(), fileToc(), strings);
+    decoder.decode(fileData, byteSwapOnRead, databaseId, objectTableTypes.hash(), toc, strings);
     tables = std::move(decoder.lists);
     tablesDecoded = true;
 }

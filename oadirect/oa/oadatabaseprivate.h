@@ -67,7 +67,6 @@ struct OaDatabasePrivate {
     bool hasDataTableMap = false;
     TableTypeMap objectTableTypes; // TOC data ID -> object-table type
     QList<ObjTable> objectTables;
-    mutable QList<FileTocEntry> typedToc; // fileToc(), empty until asked for
 
     ShapeList shapes;
     InstanceList instances;
@@ -110,6 +109,8 @@ struct OaDatabasePrivate {
     void parseStringTable();
     void parseDataTblMap();
     void parseDataTblMapCompressedDesign();
+    // Keeps the map and gives each TOC entry its type.
+    void setObjectTableTypes(TableTypeMap types);
     void parseObjectTables();
     void decodeCiranovaPcell();
     void decodeSkillPcell();
@@ -118,9 +119,6 @@ struct OaDatabasePrivate {
     const TocEntry* find(quint64 dataId) const;
     bool readU4Section(quint64 dataId, quint32& out);
     bool readU8Section(quint64 dataId, quint64& out);
-    // The entries as the decoders take them, each with its object-table
-    // type; made when first asked for, after the data-table map.
-    const QList<FileTocEntry>& fileToc() const;
 
     // Lazy decoding of the three groups; each runs its decoder at most once.
     void decodeShapes();

@@ -99,7 +99,7 @@ void OaDatabasePrivate::parseDataTblMap()
             add(id, typeAt);
     });
     forEachIdType(reader, extraAt, extraCount, add);
-    objectTableTypes = TableTypeMap(std::move(listed));
+    setObjectTableTypes(TableTypeMap(std::move(listed)));
     hasDataTableMap = extraWhole;
 }
 
@@ -114,8 +114,16 @@ void OaDatabasePrivate::parseDataTblMapCompressedDesign()
         listed.push_back({quint64(12 + i), quint32(i)});
     for (int i = 0; i < kSynthesisedTypes; ++i)
         listed.push_back({quint64(257 + i), quint32(12 + i)});
-    objectTableTypes = TableTypeMap(std::move(listed));
+    setObjectTableTypes(TableTypeMap(std::move(listed)));
     hasDataTableMap = true;
+}
+
+void OaDatabasePrivate::setObjectTableTypes(TableTypeMap types)
+{
+    objectTableTypes = std::move(types);
+    for (TocEntry& entry : toc)
+        if (const quint32* type = objectTableTypes.find(entry.dataId))
+            entry.tableType = *type;
 }
 
 void OaDatabasePrivate::parseObjectTables()

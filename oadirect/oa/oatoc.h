@@ -5,6 +5,10 @@
 
 namespace oa {
 
+// The table type of a data ID the data-table map does not list. A map may
+// list this value itself, which reads the same: no decoder looks for it.
+constexpr quint32 kUnmappedTable = ~0u;
+
 // One entry of the file's table of contents, after relocation.
 struct TocEntry {
     quint64 dataId = 0;
@@ -12,20 +16,11 @@ struct TocEntry {
     quint64 size = 0;
     bool empty = false;        // offset all ones, or size 0
     bool inHeaderBody = false; // stored relative to the header body, made absolute
-};
-
-// The table type of a data ID the data-table map does not list. A map may
-// list this value itself, which reads the same: no decoder looks for it.
-constexpr quint32 kUnmappedTable = ~0u;
-
-// The form of a TOC entry that the decoders receive.
-struct FileTocEntry {
-    quint64 dataId = 0;
-    quint64 offset = 0;
-    quint64 size = 0;
-    bool empty = false;
     quint32 tableType = kUnmappedTable; // the object-table type the data-table map gives dataId
 };
+
+// The name the decoders give an entry.
+using FileTocEntry = TocEntry;
 
 // Section data IDs the container itself reads.
 namespace DataId {

@@ -308,7 +308,7 @@ TEST(DesignNames, ReferencesAndCombinedNames)
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(image));
     oa::OaDesignDecoder decoder;
-    decoder.decode(db.state().fileData, false, db.state().fileToc(), db.strings());
+    decoder.decode(db.state().fileData, false, db.toc(), db.strings());
     const quint32 inv = f.nameIndex("inv");
     EXPECT_EQ(decoder.lookupLocalNameRef(7), QStringLiteral("I__3"));
     EXPECT_EQ(decoder.lookupLocalNameRef(2 * (inv - 1)), QStringLiteral("inv"));

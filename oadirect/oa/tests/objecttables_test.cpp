@@ -29,24 +29,23 @@ TEST(ObjectTables, MapAndDescriptors)
     }
 }
 
-// The decoders take each entry's type with the entry; a second load on the
-// same database gives the types of its own map, not the first file's.
-TEST(ObjectTables, DecoderEntriesCarryTheTypesOfTheirLoad)
+// Each entry carries the type its data ID maps to; a second load on the same
+// database gives the types of its own map, not the first file's.
+TEST(ObjectTables, EntriesCarryTheTypesOfTheirLoad)
 {
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(sampleDesign(false).build()));
     QHash<quint64, quint32> typed;
-    for (const oa::FileTocEntry& e : db.state().fileToc())
+    for (const oa::TocEntry& e : db.toc())
         typed.insert(e.dataId, e.tableType);
     EXPECT_EQ(typed.value(0x102), 26u);
     EXPECT_EQ(typed.value(oa::DataId::Header), oa::kUnmappedTable);
-    EXPECT_EQ(typed.size(), db.toc().size());
 
     OaImageBuilder unmapped;
     unmapped.addSection(0x102, unmapped.u4(0));
     ASSERT_TRUE(db.loadData(unmapped.build()));
-    ASSERT_EQ(db.state().fileToc().size(), db.toc().size());
-    for (const oa::FileTocEntry& e : db.state().fileToc())
+    ASSERT_FALSE(db.toc().isEmpty());
+    for (const oa::TocEntry& e : db.toc())
         EXPECT_EQ(e.tableType, oa::kUnmappedTable) << e.dataId;
 }
 

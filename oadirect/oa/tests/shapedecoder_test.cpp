@@ -125,7 +125,7 @@ TEST(ShapeRows, ACountBeyondTheTableReservesNoMoreThanItHolds)
     ASSERT_TRUE(db.loadData(image));
     oa::OaShapeDecoder decoder;
     try {
-        decoder.decode(image, false, db.state().fileToc(), db.strings());
+        decoder.decode(image, false, db.toc(), db.strings());
     } catch (const oa::OaError&) {
     }
     EXPECT_LT(decoder.shapes.capacity(), image.size());

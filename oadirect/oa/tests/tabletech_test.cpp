@@ -334,7 +334,7 @@ TEST(TechVias, LayerReferences)
     ASSERT_TRUE(db.loadData(b.build()));
     oa::OaTableDecoder decoder;
     const oa::OaDatabasePrivate& s = db.state();
-    decoder.decode(s.fileData, false, 1, s.objectTableTypes.hash(), s.fileToc(), s.strings);
+    decoder.decode(s.fileData, false, 1, s.objectTableTypes.hash(), s.toc, s.strings);
     struct Case {
         quint32 ref;
         quint32 layer;
