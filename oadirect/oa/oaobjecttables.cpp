@@ -133,12 +133,12 @@ void OaDatabasePrivate::parseObjectTables()
     for (const TocEntry& entry : toc) {
         if (entry.empty || entry.inHeaderBody || objectTableTypes.isEmpty() || isCompressionSection(entry.dataId))
             continue;
-        const quint32* type = objectTableTypes.find(entry.dataId);
-        if (!type)
+        // A map may give a data ID the value that stands for none as its type.
+        if (entry.tableType == kUnmappedTable && !objectTableTypes.contains(entry.dataId))
             continue;
         ObjTable table;
         table.dataId = entry.dataId;
-        table.type = *type;
+        table.type = entry.tableType;
         table.offset = entry.offset;
         try {
             const qint64 t = toPos(entry.offset);

@@ -6,7 +6,7 @@ namespace oa {
 
 namespace {
 
-// A function object rather than a function, so that the searches inline it.
+// A function object rather than a function, so that the sorts inline it.
 constexpr auto byDataId = [](const TableTypeMap::Pair& a, const TableTypeMap::Pair& b) {
     return a.dataId < b.dataId;
 };
@@ -51,12 +51,6 @@ TableTypeMap::TableTypeMap(std::vector<Pair> listed)
             *kept++ = pair;
     }
     m_pairs.erase(kept, m_pairs.end());
-}
-
-const quint32* TableTypeMap::find(quint64 dataId) const
-{
-    const auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), Pair{dataId, 0}, byDataId);
-    return at != m_pairs.end() && at->dataId == dataId ? &at->type : nullptr;
 }
 
 const QHash<quint64, quint32>& TableTypeMap::hash() const

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <vector>
 
 namespace oa {
@@ -29,7 +30,13 @@ public:
     qsizetype size() const { return qsizetype(m_pairs.size()); }
     bool isEmpty() const { return m_pairs.empty(); }
     // The type mapped to `dataId`, or null.
-    const quint32* find(quint64 dataId) const;
+    // Inline: a load looks up every entry of its table of contents.
+    const quint32* find(quint64 dataId) const
+    {
+        const auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), dataId,
+            [](const Pair& pair, quint64 id) { return pair.dataId < id; });
+        return at != m_pairs.end() && at->dataId == dataId ? &at->type : nullptr;
+    }
     bool contains(quint64 dataId) const { return find(dataId) != nullptr; }
     // The same map as a hash.
     const QHash<quint64, quint32>& hash() const;

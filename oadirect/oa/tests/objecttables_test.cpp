@@ -49,6 +49,21 @@ TEST(ObjectTables, EntriesCarryTheTypesOfTheirLoad)
         EXPECT_EQ(e.tableType, oa::kUnmappedTable) << e.dataId;
 }
 
+// A map may give a data ID the very value that stands for no type: its
+// table is listed all the same, and a section the map leaves out is not.
+TEST(ObjectTables, TableOfTheNoTypeValueIsListed)
+{
+    OaImageBuilder b;
+    b.addObjectTable(0x100, oa::kUnmappedTable, {b.countColumn(2, 1)});
+    b.addSection(0x101, b.u4(0));
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(b.build()));
+    ASSERT_EQ(db.objectTables().size(), 1);
+    EXPECT_EQ(db.objectTables()[0].dataId, 0x100u);
+    EXPECT_EQ(db.objectTables()[0].type, oa::kUnmappedTable);
+    EXPECT_TRUE(db.objectTables()[0].hasMemberToc);
+}
+
 TEST(ObjectTables, MemberIdsSortedAndPropertiesExcluded)
 {
     OaImageBuilder b;
