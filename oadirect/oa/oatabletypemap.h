@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <vector>
 
 namespace oa {
@@ -30,12 +29,17 @@ public:
     qsizetype size() const { return qsizetype(m_pairs.size()); }
     bool isEmpty() const { return m_pairs.empty(); }
     // The type mapped to `dataId`, or null.
-    // Inline: a load looks up every entry of its table of contents.
+    // Inline: a load looks up every entry of its table of contents. The
+    // search halves the range without a branch on the comparison, which a
+    // processor cannot predict for data IDs in no order.
     const quint32* find(quint64 dataId) const
     {
-        const auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), dataId,
-            [](const Pair& pair, quint64 id) { return pair.dataId < id; });
-        return at != m_pairs.end() && at->dataId == dataId ? &at->type : nullptr;
+        if (m_pairs.empty())
+            return nullptr;
+        const Pair* first = m_pairs.data();
+        for (size_t count = m_pairs.size(); count > 1; count -= count / 2)
+            first = first[count / 2 - 1].dataId < dataId ? first + count / 2 : first;
+        return first->dataId == dataId ? &first->type : nullptr;
     }
     bool contains(quint64 dataId) const { return find(dataId) != nullptr; }
     // The same map as a hash.

@@ -196,6 +196,27 @@ TEST(ObjectTables, MapKeepsTheLastListedTypeOfEachDataId)
     }
 }
 
+// Every mapped data ID is found and no other, in maps of every size up to a
+// few halvings, at both ends and between mapped IDs.
+TEST(ObjectTables, MapFindsEachMappedDataIdOnly)
+{
+    for (quint64 count = 0; count <= 9; ++count) {
+        std::vector<oa::TableTypeMap::Pair> pairs;
+        for (quint64 i = 0; i < count; ++i)
+            pairs.push_back({10 * (i + 1), quint32(100 + i)});
+        const oa::TableTypeMap map(pairs);
+        for (quint64 id = 0; id <= 10 * (count + 1); ++id) {
+            const quint32* type = map.find(id);
+            if (id % 10 == 0 && id >= 10 && id <= 10 * count) {
+                ASSERT_NE(type, nullptr) << count << " " << id;
+                EXPECT_EQ(*type, quint32(100 + id / 10 - 1)) << count << " " << id;
+            } else {
+                EXPECT_EQ(type, nullptr) << count << " " << id;
+            }
+        }
+    }
+}
+
 TEST(ObjectTables, SynthesisedMapForCompressedDesignsOfRevision100)
 {
     OaImageBuilder b;
