@@ -28,20 +28,27 @@ TableTypeMap::TableTypeMap(std::vector<Pair> listed)
     // the placings so far left.
     const auto begin = m_pairs.begin();
     size_t movesLeft = kMovesPerPair * m_pairs.size();
+    bool repeated = false; // whether a data ID may be listed more than once
     for (size_t i = 1; i < m_pairs.size(); ++i) {
         const Pair pair = m_pairs[i];
-        if (!(pair.dataId < m_pairs[i - 1].dataId))
+        if (!(pair.dataId < m_pairs[i - 1].dataId)) {
+            repeated = repeated || pair.dataId == m_pairs[i - 1].dataId;
             continue;
+        }
         const auto at = std::upper_bound(begin, begin + i, pair, byDataId);
         const size_t moved = size_t(begin + i - at);
         if (moved > movesLeft) {
             std::stable_sort(m_pairs.begin(), m_pairs.end(), byDataId);
+            repeated = true;
             break;
         }
+        repeated = repeated || (at != begin && (at - 1)->dataId == pair.dataId);
         movesLeft -= moved;
         std::move_backward(at, begin + i, begin + i + 1);
         *at = pair;
     }
+    if (!repeated)
+        return;
     // Of equal data IDs, the one listed last ends their run and keeps its type.
     auto kept = m_pairs.begin();
     for (const Pair& pair : m_pairs) {

@@ -173,6 +173,8 @@ TEST(ObjectTables, MapKeepsTheLastListedTypeOfEachDataId)
         {"further fixed below the dynamic", {{12, 0}, {26, 12}}, {{0x2400000000, 7}}, {{27, 13}, {38, 14}}, 0,
             {{12, 0}, {26, 12}, {0x2400000000, 7}, {27, 13}, {38, 14}}, true},
         {"listed again later", {{12, 0}, {13, 1}}, {{12, 5}}, {{13, 9}}, 0, {{12, 5}, {13, 9}}, true},
+        {"listed again next", {{12, 0}, {12, 4}}, {}, {}, 0, {{12, 4}}, true},
+        {"listed again below the one before", {{12, 0}, {13, 1}}, {{12, 5}}, {}, 0, {{12, 5}, {13, 1}}, true},
         {"listed again out of order", {{40, 1}, {12, 0}}, {{40, 2}}, {{12, 3}, {40, 4}}, 0, {{12, 3}, {40, 4}},
             true},
         {"long list descending with repeats", descending(200, 100, 0), descending(150, 50, 1000), {}, 0, longList,
