@@ -156,7 +156,12 @@ void OaDatabasePrivate::parseObjectTables()
                     // Of a member listed twice, the last listing counts.
                     qint64 member2 = -1;
                     qint64 member3 = -1;
-                    table.memberIds.reserve(n);
+                    // The columns' list is sized for every member and cut to
+                    // those kept: filled through a pointer, with no capacity
+                    // check per member.
+                    table.memberIds.resize(n);
+                    quint64* columns = table.memberIds.data();
+                    qsizetype kept = 0;
                     for (quint32 i = 0; i < n; ++i) {
                         const quint64 id = reader.peekU8(ids + 8 * qint64(i));
                         if (id == 2)
@@ -164,8 +169,9 @@ void OaDatabasePrivate::parseObjectTables()
                         else if (id == 3)
                             member3 = i;
                         else if (id >= 5)
-                            table.memberIds.append(id);
+                            columns[kept++] = id;
                     }
+                    table.memberIds.resize(kept);
                     std::sort(table.memberIds.begin(), table.memberIds.end());
                     auto valueOf = [&](qint64 member, quint32& out) {
                         if (member < 0)
