@@ -130,6 +130,10 @@ void OaDatabasePrivate::parseObjectTables()
 {
     if (!hasDataTableMap)
         return;
+    // A table per typed entry at most (one of the none type aside): the
+    // list is allocated once.
+    objectTables.reserve(std::count_if(toc.cbegin(), toc.cend(),
+        [](const TocEntry& entry) { return entry.tableType != kUnmappedTable; }));
     for (const TocEntry& entry : toc) {
         if (entry.empty || entry.inHeaderBody || objectTableTypes.isEmpty() || isCompressionSection(entry.dataId))
             continue;
