@@ -373,6 +373,20 @@ OaShapeDecoder::RowFlagWords OaShapeDecoder::rowFlagWords(const TocMember& flagW
     return words;
 }
 
+OaShapeDecoder::RowBoxes OaShapeDecoder::rowBoxes(const TocMember& boxes, qint64 tableStart) const
+{
+    RowBoxes rows;
+    rows.swap = reader.swap;
+    if (boxes.offset < 0)
+        return rows;
+    const qint64 first = rowBoxesStart(posAdd(tableStart, boxes.offset));
+    if (first < 0 || first > reader.size())
+        return rows;
+    rows.data = reinterpret_cast<const uchar*>(reader.bytes.constData()) + first;
+    rows.rows = (reader.size() - first) / kShapeBoxBytes;
+    return rows;
+}
+
 qint64 OaShapeDecoder::entryOfRow(const NestedToc& toc, qint64 tableStart, qint64 row)
 {
     return entryOf(readShapeSubDataIndex(rowMember(toc, tableStart, kSubDataIndex), tableStart, row), row);
@@ -401,22 +415,25 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     const qint64 reserved = qMin<qint64>(n, qMax<qint64>(kMaxReservedShapes, held / kShapeBoxBytes));
     // Paths and texts keep attributes, texts their texts and arcs details:
     // their side tables are sized once rather than copied as they grow.
-    qint64 withAttributes = 0;
-    qint64 withTexts = 0;
-    qint64 withDetails = 0;
+    // Counted in 32 bits, as the rows are: a pass over millions of rows
+    // then adds twice as many at a time.
+    quint32 withAttributes = 0;
+    quint32 withTexts = 0;
+    quint32 withDetails = 0;
     for (quint8 s : subTypes) {
         withAttributes += s == 5 || s == kPathSeg || s == 9 || s == 10;
         withTexts += s == 9 || s == 10;
         withDetails += s == 0;
     }
-    shapes.reserve(reserved, qMin(withAttributes, reserved), qMin(withDetails, reserved), qMin(withTexts, reserved));
+    shapes.reserve(reserved, qMin<qint64>(withAttributes, reserved), qMin<qint64>(withDetails, reserved),
+        qMin<qint64>(withTexts, reserved));
     qint64 ordinals[8] = {};
     // One record for the rows that keep details (arcs and other curves, path
     // segments), its points' room kept from row to row.
     ShapeRecord record;
     // The columns every row reads, found once.
     const RowFlagWords flagWords = rowFlagWords(rowMember(toc, tableStart, kFlagsWord), tableStart, tableEnd);
-    const TocMember boxes = rowMember(toc, tableStart, kRowBox);
+    const RowBoxes boxes = rowBoxes(rowMember(toc, tableStart, kRowBox), tableStart);
     const TocMember subDataIndices = rowMember(toc, tableStart, kSubDataIndex);
     // Segments keep no point array; without their own sub-table they are
     // read as paths.
@@ -445,7 +462,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             continue;
         if (s == 0 && !readArc(toc, tableStart, tableEnd, r, arc))
             continue;
-        const ObjBox box = readShapeBBoxForRow(boxes, tableStart, r);
+        const ObjBox box = boxes[r];
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
         // Read once per row: the row's points, path attributes, segment and

@@ -18,6 +18,7 @@
 #include <QList>
 
 #include <array>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <utility>
@@ -257,6 +258,33 @@ private:
         static quint8 ownerKind(std::optional<quint16> flags) { return flags ? quint8((*flags >> 5) & 3) : 0; }
     };
     RowFlagWords rowFlagWords(const TocMember& flagWords, qint64 tableStart, qint64 tableEnd) const;
+    // Where the row boxes of the column at `column` start: one word in when
+    // it begins with an index marker, two words in otherwise.
+    qint64 rowBoxesStart(qint64 column) const
+    {
+        return !reader.has(column, 4) || reader.peekLeU4(column) < 0xC0000000u ? column + 8 : column + 4;
+    }
+    // The rows' boxes as readShapeBBoxForRow reads them, in place: row r's
+    // at data + 16 r for the `rows` rows whose box lies inside the buffer,
+    // none where the table keeps no box member; the others read as empty
+    // boxes. Bounded once per table, so that a row's box costs one comparison.
+    struct RowBoxes {
+        const uchar* data = nullptr;
+        qint64 rows = 0;
+        bool swap = false;
+
+        ObjBox operator[](qint64 row) const
+        {
+            ObjBox box;
+            if (row >= rows)
+                return box;
+            std::memcpy(&box, data + 16 * row, sizeof box);
+            if (Q_UNLIKELY(swap))
+                box = {qbswap(box.x1), qbswap(box.y1), qbswap(box.x2), qbswap(box.y2)};
+            return box;
+        }
+    };
+    RowBoxes rowBoxes(const TocMember& boxes, qint64 tableStart) const;
     // A point-data column as decodeGeomShape reads it: its bounds, worked
     // out once per table, and its member table, found at the first row that
     // reads it (`info`, null until then).
@@ -429,9 +457,7 @@ inline ObjBox OaShapeDecoder::readShapeBBoxForRow(const TocMember& boxes, qint64
         return ObjBox();
     const qint64 k = posAdd(tableStart, offset);
     if (boxColumn != k || boxDataStart < 0) {
-        // The boxes start one word into the column when it begins with an
-        // index marker, two words in otherwise.
-        boxDataStart = !reader.has(k, 4) || reader.peekLeU4(k) < 0xC0000000u ? k + 8 : k + 4;
+        boxDataStart = rowBoxesStart(k);
         boxColumn = k;
     }
     ObjBox box;

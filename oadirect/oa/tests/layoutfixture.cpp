@@ -101,7 +101,7 @@ QByteArray pointDataSubTable(const QList<QList<oa::ObjPoint>>& arrays, quint64 m
 
 QByteArray LayoutFixture::build() const
 {
-    OaImageBuilder b;
+    OaImageBuilder b(opposite);
     b.addStrings(strings);
 
     QList<quint32> layers, purposes, headers;
@@ -125,7 +125,7 @@ QByteArray LayoutFixture::build() const
         subData << r.subData;
         lppIndices << r.lpp;
         for (qint32 v : {r.box.x1, r.box.y1, r.box.x2, r.box.y2})
-            boxes += le4(quint32(v));
+            boxes += opposite ? le4(qbswap(quint32(v))) : le4(quint32(v));
     }
     QList<Column> columns{countColumn(3, numUsed ? numUsed : quint32(rows.size())), {256, flags},
         {260, markedColumn(subData, 4)}, {770, markedColumn(lppIndices, 0)}, {772, boxes}};

@@ -63,6 +63,9 @@ public:
     quint32 numUsed = 0;        // 0: the number of rows
     QStringList strings;
     QList<std::pair<quint32, QList<Column>>> tables; // further object tables by type
+    // The image in the other byte order: its row boxes too, which are read
+    // in the file's order (the index columns are little-endian in both).
+    bool opposite = false;
 
     QByteArray build() const;
 };
@@ -117,6 +120,9 @@ public:
     QList<QList<quint32>> paramSets; // 22 words each
     bool viaRowCount = true;         // store the via table's row count
     QList<std::pair<quint32, QList<Column>>> tables; // further object tables by type
+    // The image in the other byte order: its row boxes too, which are read
+    // in the file's order (the index columns are little-endian in both).
+    bool opposite = false;
 
     quint32 nameIndex(const QString& name) const; // after build(): 1-based row in the name table
     QByteArray build();

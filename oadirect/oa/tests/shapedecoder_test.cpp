@@ -112,6 +112,23 @@ TEST(ShapeRows, DrawableRowsOnTheirPairs)
     EXPECT_EQ(db.layerHeaders().size(), 4);
 }
 
+// Boxes are read in the file's byte order (the index columns beside them are
+// little-endian in either), each row's four words whole.
+TEST(ShapeRows, BoxesInEitherByteOrder)
+{
+    for (const bool opposite : {false, true}) {
+        LayoutFixture f;
+        f.opposite = opposite;
+        f.rows = {{8, {-100, 0, 100, 50}, 1}, {2, {5, 5, 5, 5}, 1}, {8, {-0x10000, 0x102, 0x20000, 0x10203}, 1}};
+        oa::OaDatabase db;
+        const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
+        ASSERT_EQ(shapes.size(), 3) << opposite;
+        EXPECT_EQ(shapes[0].bbox, (ObjBox{-100, 0, 100, 50})) << opposite;
+        EXPECT_EQ(shapes[1].bbox, (ObjBox{5, 5, 5, 5})) << opposite;
+        EXPECT_EQ(shapes[2].bbox, (ObjBox{-0x10000, 0x102, 0x20000, 0x10203})) << opposite;
+    }
+}
+
 TEST(ShapeRows, ACountBeyondTheTableReservesNoMoreThanItHolds)
 {
     // A damaged row count of a million in a table of three rows: whatever
