@@ -72,6 +72,12 @@ public:
         return v - quint32(quint64(v) >= m_firstLowered);
     }
     QList<quint32> toList() const;
+    // The entries as bytes where each is one byte handed out as stored, else
+    // null: a reader of many rows then takes them without the width tests.
+    const uchar* storedBytes() const
+    {
+        return m_code == 1 && m_mode == IndexEntries::AsStored ? m_data : nullptr;
+    }
 
 private:
     // The least entry handed out one lower: none as stored, every one as

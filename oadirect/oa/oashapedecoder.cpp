@@ -289,7 +289,6 @@ OaShapeDecoder::LppColumn OaShapeDecoder::readShapeLppColumn(const NestedToc& to
     quint32 count) const
 {
     LppColumn column;
-    column.rows = count;
     const qint64 offset = tocColumnOffset(toc, kLppIndex);
     if (offset < 0)
         return column;
@@ -298,12 +297,15 @@ OaShapeDecoder::LppColumn OaShapeDecoder::readShapeLppColumn(const NestedToc& to
     if (findIndexMemTable(reader, k, qMax(posAdd(k, 4 * qint64(count) + 12), posAdd(size, 4)), column.entries)
         && column.entries.size() >= qMin<qsizetype>(count, 2)) {
         column.rows = qMin<qsizetype>(count, column.entries.size());
+        column.bytes = column.entries.storedBytes();
         return column;
     }
     column.entries = IndexColumn();
     // Without a readable index table the column holds one byte per row.
-    if (reader.has(k, qint64(count) + 12))
+    if (reader.has(k, qint64(count) + 12)) {
         column.bytes = reinterpret_cast<const uchar*>(reader.bytes.constData()) + k + 12;
+        column.rows = count;
+    }
     return column;
 }
 

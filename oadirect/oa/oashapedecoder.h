@@ -151,13 +151,15 @@ public:
     // column keeps one, else a byte per row; all ones for none.
     struct LppColumn {
         IndexColumn entries;
-        const uchar* bytes = nullptr; // the byte per row, when there is no table
-        qsizetype rows = 0;          // rows that have an entry
+        // The byte per row, when there is no table or its entries are bytes
+        // (then read as bytes: most rows of most tables read one).
+        const uchar* bytes = nullptr;
+        qsizetype rows = 0; // rows that have an entry, in `bytes` or else `entries`
         quint32 operator[](qsizetype row) const
         {
             if (row >= rows)
                 return 0xFFFFFFFFu;
-            return bytes ? bytes[row] : entries.isEmpty() ? 0xFFFFFFFFu : entries[row];
+            return bytes ? bytes[row] : entries[row];
         }
     };
     LppColumn readShapeLppColumn(const NestedToc& toc, qint64 tableStart, quint32 count) const;

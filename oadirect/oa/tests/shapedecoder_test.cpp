@@ -493,6 +493,41 @@ oa::OaShapeDecoder decoderOver(const QByteArray& bytes, const oa::StringList& st
     return decoder;
 }
 
+// The pair index column as an index table of any entry width, or without one
+// a byte per row after 12 bytes: each row reads its stored entry; a row past
+// the table's entries, or without bytes for every row, reads none.
+TEST(ShapeColumns, PairIndicesInEveryForm)
+{
+    auto table = [](quint32 code, const QByteArray& entries) {
+        return le4(0xC0000000u) + le4(code) + entries + zeros(32);
+    };
+    constexpr quint32 kNone = 0xFFFFFFFFu;
+    const struct {
+        const char* name;
+        QByteArray column;
+        QList<quint32> pairs; // per row of four
+    } cases[] = {
+        {"bytes", table(1, QByteArray("\x03\x00\xff\x01", 4)), {3, 0, 255, 1}},
+        {"two-byte entries", table(2, le2(3) + le2(0x1234) + le2(9) + le2(0xffff)), {3, 0x1234, 9, 0xffff}},
+        {"four-byte entries", table(4, le4(0x12345678) + le4(2) + le4(0) + le4(kNone)), {0x12345678, 2, 0, kNone}},
+        // Three fit in a column of the usual 32 bytes and a word.
+        {"eight-byte entries, the low word",
+            table(8, le4(7) + le4(1) + le4(8) + le4(1) + le4(9) + le4(1) + le4(6) + le4(1)), {7, 8, 9, kNone}},
+        {"no table: a byte per row", zeros(12) + QByteArray("\x05\x06\x07\x08", 4), {5, 6, 7, 8}},
+        {"no table, and too few bytes", zeros(12) + QByteArray("\x05\x06", 2), {kNone, kNone, kNone, kNone}},
+    };
+    for (const auto& c : cases) {
+        oa::NestedToc toc;
+        toc.columnOffsets.insert(770, 0);
+        const oa::OaShapeDecoder decoder = decoderOver(c.column);
+        const oa::OaShapeDecoder::LppColumn column = decoder.readShapeLppColumn(toc, 0, 4);
+        QList<quint32> pairs;
+        for (qsizetype row = 0; row < 4; ++row)
+            pairs << column[row];
+        EXPECT_EQ(pairs, c.pairs) << c.name;
+    }
+}
+
 TEST(ShapeColumns, IndexTablesAndStrings)
 {
     // Index table at +8: stored 0, 1, 2 as clamped references.
