@@ -437,6 +437,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     const RowFlagWords flagWords = rowFlagWords(rowMember(toc, tableStart, kFlagsWord), tableStart, tableEnd);
     const RowBoxes boxes = rowBoxes(rowMember(toc, tableStart, kRowBox), tableStart);
     const TocMember subDataIndices = rowMember(toc, tableStart, kSubDataIndex);
+    SubDataEntries subDataEntries;
     // Segments keep no point array; without their own sub-table they are
     // read as paths.
     const bool segmentTable = rowMember(toc, tableStart, kPathSegAttrs).offset >= 0;
@@ -471,7 +472,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         // text all find their entries through it.
         const bool textWithDetails = s == 9 || s == kEvalText;
         const quint32 subData
-            = isPointShape(s) || textWithDetails ? readShapeSubDataIndex(subDataIndices, tableStart, r) : 0;
+            = isPointShape(s) || textWithDetails ? rowSubDataIndex(subDataIndices, tableStart, r, subDataEntries) : 0;
         if (isPointShape(s) && subData == 0)
             continue;
         if (needsArea(s) && (box.x2 <= box.x1 || box.y2 <= box.y1))

@@ -240,6 +240,18 @@ private:
     // per table): a row's box and its sub-data index.
     ObjBox readShapeBBoxForRow(const TocMember& boxes, qint64 tableStart, qint64 row);
     quint32 readShapeSubDataIndex(const TocMember& column, qint64 tableStart, qint64 row);
+    // The sub-data index entries the row walk reads in place once the first
+    // row that reads one has found the column's header: row r's `width`
+    // bytes at data + width r for the `rows` rows whose entry lies inside
+    // the buffer. Any other row is read by readShapeSubDataIndex, which
+    // fails past the buffer as it always has.
+    struct SubDataEntries {
+        const uchar* data = nullptr;
+        qint64 width = 0;
+        qint64 rows = 0;
+        bool looked = false; // the header has been looked for
+    };
+    quint32 rowSubDataIndex(const TocMember& column, qint64 tableStart, qint64 row, SubDataEntries& entries);
     // The rows' flags words (deleted bit, owner kind), read in place: row r's
     // at data + 2 r for the `rows` rows whose word lies inside the table and
     // the buffer, none where the table keeps no flags member. Bounded once
@@ -495,6 +507,28 @@ inline quint32 OaShapeDecoder::readShapeSubDataIndex(const TocMember& column, qi
         readIndexMemTbl(k, subDataEnd, subDataFallback);
     }
     return row < subDataFallback.size() ? subDataFallback[row] : 0;
+}
+
+inline quint32 OaShapeDecoder::rowSubDataIndex(const TocMember& column, qint64 tableStart, qint64 row,
+    SubDataEntries& entries)
+{
+    if (row < entries.rows) {
+        const uchar* const at = entries.data + entries.width * row;
+        return entries.width == 1 ? *at
+            : entries.width == 2  ? qFromLittleEndian<quint16>(at)
+                                  : qFromLittleEndian<quint32>(at);
+    }
+    const quint32 index = readShapeSubDataIndex(column, tableStart, row);
+    if (!entries.looked) {
+        entries.looked = true;
+        const qint64 first = subDataHeader.data;
+        if (column.offset >= 0 && subDataHeader.width != 0 && first >= 0 && first <= reader.size()) {
+            entries.data = reinterpret_cast<const uchar*>(reader.bytes.constData()) + first;
+            entries.width = subDataHeader.width;
+            entries.rows = (reader.size() - first) / entries.width;
+        }
+    }
+    return index;
 }
 
 inline bool OaShapeDecoder::decodeStoredPoints(const PointArrayInfo& info, qint64 entry, const ObjBox& expected,
