@@ -209,22 +209,13 @@ void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizety
     m_details.push_back(std::move(details));
 }
 
-void ShapeList::keepTextRow(const ShapeListAttributes* attributes, qsizetype stringRow, const ObjPoint& origin,
-    qint32 height, quint8 font)
+void ShapeList::keepFarTextDetails(qsizetype stringRow, const ObjPoint& origin, qint32 height, quint8 font)
 {
-    keepRow(attributes);
-    ShapeListRow& kept = m_rows.back();
-    if (stringRow > std::numeric_limits<qint32>::max()) {
-        ShapeDetails details;
-        details.origin = origin;
-        details.height = height;
-        details.font = fontName(font);
-        appendDetails(kept, std::move(details), stringRow);
-        return;
-    }
-    kept.flags |= ShapeListRow::kTextDetails;
-    kept.details = qint32(m_texts.size());
-    m_texts.push_back({qint32(stringRow), origin, height, font});
+    ShapeDetails details;
+    details.origin = origin;
+    details.height = height;
+    details.font = fontName(font);
+    appendDetails(m_rows.back(), std::move(details), stringRow);
 }
 
 void ShapeList::append(const ShapeRecord& record)

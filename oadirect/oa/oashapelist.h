@@ -284,6 +284,9 @@ private:
     [[noreturn]] void refusePoints(qint32 index) const;
     // Drops the open row and its points and refuses it.
     [[noreturn]] void refuseOpenRow();
+    // The details of the kept text row whose string row is past what a
+    // text table entry holds (a string table of gigabytes).
+    void keepFarTextDetails(qsizetype stringRow, const ObjPoint& origin, qint32 height, quint8 font);
     // Details that are not the defaults: a text whose string is a string
     // table row (or that has none) to the text table, which keeps a font as
     // its code; any other, with its string, to the details table.
@@ -325,6 +328,21 @@ inline void ShapeList::keepRow(const ShapeListAttributes* attributes)
         m_rows.back().attributes = qint32(m_attributes.size());
         m_attributes.push_back(*attributes);
     }
+}
+
+// Inline too: a text row costs no call of its own.
+inline void ShapeList::keepTextRow(const ShapeListAttributes* attributes, qsizetype stringRow, const ObjPoint& origin,
+    qint32 height, quint8 font)
+{
+    keepRow(attributes);
+    if (Q_UNLIKELY(stringRow > std::numeric_limits<qint32>::max())) {
+        keepFarTextDetails(stringRow, origin, height, font);
+        return;
+    }
+    ShapeListRow& kept = m_rows.back();
+    kept.flags |= ShapeListRow::kTextDetails;
+    kept.details = qint32(m_texts.size());
+    m_texts.push_back({qint32(stringRow), origin, height, font});
 }
 
 inline const ShapeDetails& ShapeView::otherDetails() const
