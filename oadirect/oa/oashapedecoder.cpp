@@ -445,6 +445,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     PointColumn pathPoints = pointColumn(rowMember(toc, tableStart, kPathPoints), tableStart);
     PointColumn polygonPoints = pointColumn(rowMember(toc, tableStart, kPolygonPoints), tableStart);
     PointBuffer& points = shapes.pointBuffer();
+    const TextSubTables textTables = textSubTables(toc, tableStart, tableEnd);
     // An arc row's angles and ellipse, which readArc sets in full, and the
     // attributes of a path or an owned row, set to the defaults by the rows
     // that fill them in: kept from row to row rather than set up for every
@@ -514,7 +515,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             // up than a row's attributes alone.
             if (isText(s)) {
                 DecodedText text;
-                decodeTextRow(toc, tableStart, tableEnd, entryOf(subData, r), s, box, text);
+                decodeTextRow(textTables, entryOf(subData, r), s, box, text);
                 const ObjBox& b = text.bbox;
                 if (!(b.x1 == 0 && b.y1 == 0 && (b.x2 < 0 || b.y2 < 0)))
                     row.bbox = b;

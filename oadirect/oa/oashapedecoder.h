@@ -385,10 +385,20 @@ private:
     const PointColumnScan& pointColumnScan(qint64 columnStart, qint64 columnEnd);
 
     // Texts, paths and curves.
+    // Where the text and evaluated text sub-tables lie: start -1 for none,
+    // an end the stored size gives, else the shape table's. Found once per
+    // table: every text row reads one.
+    struct TextSubTables {
+        qint64 plainStart = -1;
+        qint64 plainEnd = -1;
+        qint64 evaluatedStart = -1;
+        qint64 evaluatedEnd = -1;
+    };
+    TextSubTables textSubTables(const NestedToc& toc, qint64 tableStart, qint64 tableEnd);
     // A text row, `entry` its entry in the text sub-tables (a text display
     // has no details of its own: it is left with its box alone).
-    void decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 entry, quint8 subType,
-        const ObjBox& rowBox, DecodedText& text);
+    void decodeTextRow(const TextSubTables& tables, qint64 entry, quint8 subType, const ObjBox& rowBox,
+        DecodedText& text);
     // `entry`: the row's entry in the text sub-table.
     void decodeTextShape(qint64 subStart, qint64 subEnd, qint64 entry, const ObjBox& rowBox, DecodedText& text);
     // Reads the text sub-table at [subStart, subEnd) into textAttrs.

@@ -75,8 +75,25 @@ void applyTextExtent(OaShapeDecoder::DecodedText& text, const StringList& string
 
 } // namespace
 
-void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 entry,
-    quint8 subType, const ObjBox& rowBox, DecodedText& text)
+OaShapeDecoder::TextSubTables OaShapeDecoder::textSubTables(const NestedToc& toc, qint64 tableStart,
+    qint64 tableEnd)
+{
+    TextSubTables tables;
+    // A column whose start overflows reads as none, as a missing one does.
+    auto bounds = [&](const TocMember& column, qint64& start, qint64& end) {
+        if (column.offset < 0)
+            return;
+        start = posAdd(tableStart, column.offset);
+        end = column.sized ? endAfter(start, column.size) : tableEnd;
+    };
+    // Each member named as a constant: its column is then a fixed slot.
+    bounds(rowMember(toc, tableStart, kTextAttrs), tables.plainStart, tables.plainEnd);
+    bounds(rowMember(toc, tableStart, kEvalTextAttrs), tables.evaluatedStart, tables.evaluatedEnd);
+    return tables;
+}
+
+void OaShapeDecoder::decodeTextRow(const TextSubTables& tables, qint64 entry, quint8 subType, const ObjBox& rowBox,
+    DecodedText& text)
 {
     text.bbox = rowBox;
     if (subType > kEvalText) {
@@ -85,23 +102,15 @@ void OaShapeDecoder::decodeTextRow(const NestedToc& toc, qint64 tableStart, qint
         // read as a text row it would copy some other text.
         return;
     }
-    auto decodeFrom = [&](const TocMember& column, DecodedText& into) {
-        const qint64 a = posAdd(tableStart, column.offset);
-        const qint64 b = column.sized ? endAfter(a, column.size) : tableEnd;
-        decodeTextShape(a, b, entry, rowBox, into);
-    };
-    // Each member named as a constant: its column is then a fixed slot.
-    const TocMember plainAttrs = rowMember(toc, tableStart, kTextAttrs);
-    const TocMember attrs = subType == kEvalText ? rowMember(toc, tableStart, kEvalTextAttrs) : plainAttrs;
     // Without a sub-table the text keeps the attributes a damaged one gives.
-    if (attrs.offset >= 0)
-        decodeFrom(attrs, text);
+    if (subType == kEvalText)
+        decodeTextShape(tables.evaluatedStart, tables.evaluatedEnd, entry, rowBox, text);
     else
-        decodeTextShape(-1, -1, entry, rowBox, text);
+        decodeTextShape(tables.plainStart, tables.plainEnd, entry, rowBox, text);
     // An evaluated text whose own string is empty shows its ordinary text.
-    if (subType == kEvalText && text.stringRow < 0 && plainAttrs.offset >= 0) {
+    if (subType == kEvalText && text.stringRow < 0 && tables.plainStart >= 0) {
         DecodedText plain;
-        decodeFrom(plainAttrs, plain);
+        decodeTextShape(tables.plainStart, tables.plainEnd, entry, rowBox, plain);
         if (plain.stringRow >= 0)
             text = plain;
     }
