@@ -461,7 +461,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         if (s == 0xFF)
             continue;
         // Read once: it says whether the row is deleted and who owns it.
-        const std::optional<quint16> flags = flagWords[r];
+        const quint16 flags = flagWords[r];
         if (flagWords.deleted(flags))
             continue;
         if (s == 0 && !readArc(toc, tableStart, tableEnd, r, arc))

@@ -20,7 +20,6 @@
 #include <array>
 #include <cstring>
 #include <deque>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -165,8 +164,8 @@ public:
     LppColumn readShapeLppColumn(const NestedToc& toc, qint64 tableStart, quint32 count) const;
     // The owner that the row's flags word names, and its reference, set in
     // `attributes`; false when it names none, which leaves them as they were.
-    bool readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-        std::optional<quint16> flags, ShapeListAttributes& attributes);
+    bool readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint16 flags,
+        ShapeListAttributes& attributes);
 
     // The points of one row of a point-data member, for boundaries.
     QList<ObjPoint> decodePointArrayRow(qint64 tableStart, const NestedToc& toc, quint64 member, qint64 row,
@@ -255,21 +254,17 @@ private:
     // The rows' flags words (deleted bit, owner kind), read in place: row r's
     // at data + 2 r for the `rows` rows whose word lies inside the table and
     // the buffer, none where the table keeps no flags member. Bounded once
-    // per table, so that a row's word costs one comparison.
+    // per table, so that a row's word costs one comparison. A row without a
+    // word reads as 0, a word that marks nothing: neither deleted nor owned.
     struct RowFlagWords {
         const uchar* data = nullptr;
         qint64 rows = 0;
         bool marksDeleted = false; // a member stored without a size marks no row deleted
 
-        std::optional<quint16> operator[](qint64 row) const
-        {
-            if (row >= rows)
-                return std::nullopt;
-            return qFromLittleEndian<quint16>(data + 2 * row);
-        }
-        bool deleted(std::optional<quint16> flags) const { return flags && (*flags & 0x8000) && marksDeleted; }
+        quint16 operator[](qint64 row) const { return row < rows ? qFromLittleEndian<quint16>(data + 2 * row) : 0; }
+        bool deleted(quint16 flags) const { return (flags & 0x8000) && marksDeleted; }
         // The kind of owner a row's word names: 1 a net, 2 a route, 3 a pin, 0 none.
-        static quint8 ownerKind(std::optional<quint16> flags) { return flags ? quint8((*flags >> 5) & 3) : 0; }
+        static quint8 ownerKind(quint16 flags) { return quint8((flags >> 5) & 3); }
     };
     RowFlagWords rowFlagWords(const TocMember& flagWords, qint64 tableStart, qint64 tableEnd) const;
     // Where the row boxes of the column at `column` start: one word in when
@@ -580,7 +575,7 @@ inline PointSource OaShapeDecoder::decodeGeomShape(PointColumn& column, qint64 t
 
 // Most rows have no owner: they are told apart inline.
 inline bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
-    std::optional<quint16> flags, ShapeListAttributes& attributes)
+    quint16 flags, ShapeListAttributes& attributes)
 {
     const quint8 kind = RowFlagWords::ownerKind(flags);
     if (kind == 0)
