@@ -61,14 +61,17 @@ public:
     quint32 operator[](qsizetype i) const
     {
         Q_ASSERT(i >= 0 && i < m_count);
-        // Tests in the order of how common the widths are, not a jump table.
-        quint32 v = m_noValue;
+        // Tests in the order of how common the widths are, not a jump table;
+        // the value for none is loaded only where it is handed out.
+        quint32 v;
         if (m_code == 1)
             v = m_data[i];
         else if (m_code == 2)
             v = qFromLittleEndian<quint16>(m_data + 2 * i);
         else if (m_code == 4 || m_code == 8)
             v = qFromLittleEndian<quint32>(m_data + qsizetype(m_code) * i); // 8: the low word
+        else
+            v = m_noValue;
         return v - quint32(quint64(v) >= m_firstLowered);
     }
     QList<quint32> toList() const;
