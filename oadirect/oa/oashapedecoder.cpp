@@ -451,6 +451,10 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // that fill them in: kept from row to row rather than set up for every
     // row, most of which have neither.
     ArcParams arc;
+    // The row's box, kept in memory from row to row and read into it as a
+    // block: its words are compared where they lie, rather than split into
+    // registers and stored again one by one for the row to copy whole.
+    ObjBox box;
     ShapeListAttributes rowAttributes;
     // The path sub-table's columns, looked up at the first path.
     const PathAttrsCache* pathColumns = nullptr;
@@ -466,7 +470,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             continue;
         if (s == 0 && !readArc(toc, tableStart, tableEnd, r, arc))
             continue;
-        const ObjBox box = boxes[r];
+        boxes.read(r, box);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
         // Read once per row: the row's points, path attributes, segment and

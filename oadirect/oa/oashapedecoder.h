@@ -282,15 +282,16 @@ private:
         qint64 rows = 0;
         bool swap = false;
 
-        ObjBox operator[](qint64 row) const
+        // Row `row`'s box into `box`, copied as one block.
+        void read(qint64 row, ObjBox& box) const
         {
-            ObjBox box;
-            if (row >= rows)
-                return box;
+            if (row >= rows) {
+                box = ObjBox();
+                return;
+            }
             std::memcpy(&box, data + 16 * row, sizeof box);
             if (Q_UNLIKELY(swap))
                 box = {qbswap(box.x1), qbswap(box.y1), qbswap(box.x2), qbswap(box.y2)};
-            return box;
         }
     };
     RowBoxes rowBoxes(const TocMember& boxes, qint64 tableStart) const;
