@@ -574,6 +574,31 @@ inline PointSource OaShapeDecoder::decodeGeomShape(PointColumn& column, qint64 t
     return findGeomShapePoints(info, column.start, column.end, kind, subData, ordinal, rowBox, points);
 }
 
+// Inline too: a text row then costs the one call of its text's decode.
+inline void OaShapeDecoder::decodeTextRow(const TextSubTables& tables, qint64 entry, quint8 subType,
+    const ObjBox& rowBox, DecodedText& text)
+{
+    text.bbox = rowBox;
+    if (subType > kEvalText) {
+        // A text display shows a value of the object it belongs to, kept
+        // elsewhere: its sub-data index counts rows of another table, and
+        // read as a text row it would copy some other text.
+        return;
+    }
+    // Without a sub-table the text keeps the attributes a damaged one gives.
+    if (subType == kEvalText)
+        decodeTextShape(tables.evaluatedStart, tables.evaluatedEnd, entry, rowBox, text);
+    else
+        decodeTextShape(tables.plainStart, tables.plainEnd, entry, rowBox, text);
+    // An evaluated text whose own string is empty shows its ordinary text.
+    if (subType == kEvalText && text.stringRow < 0 && tables.plainStart >= 0) {
+        DecodedText plain;
+        decodeTextShape(tables.plainStart, tables.plainEnd, entry, rowBox, plain);
+        if (plain.stringRow >= 0)
+            text = plain;
+    }
+}
+
 // Most rows have no owner: they are told apart inline.
 inline bool OaShapeDecoder::readShapeOwner(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row,
     quint16 flags, ShapeListAttributes& attributes)
