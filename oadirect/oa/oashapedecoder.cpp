@@ -45,21 +45,48 @@ const FileTocEntry* findTable(const QList<FileTocEntry>& toc, quint32 type, quin
     return nullptr;
 }
 
-bool isText(quint8 subType)
+constexpr bool isText(quint8 subType)
 {
     return subType >= 9;
 }
 
-bool isPointShape(quint8 subType)
+constexpr bool isPointShape(quint8 subType)
 {
     return subType >= 4 && subType <= 7;
 }
 
 // Arcs, donuts, ellipses, polygons, rectangles and unknown codes need an area.
-bool needsArea(quint8 subType)
+constexpr bool needsArea(quint8 subType)
 {
     return subType == 0 || subType == 1 || subType == 3 || subType == 7 || subType == 8 || subType > 10;
 }
+
+// What the row walk asks of a row's sub type, one bit each: looked up once
+// per row rather than tested code by code.
+enum RowKind : quint8 {
+    kPointRow = 1,     // isPointShape
+    kTextRow = 2,      // isText
+    kAreaRow = 4,      // needsArea
+    kDetailedText = 8, // a text or an evaluated text, which has details of its own
+    // Filled in where it lies in the list: dots, rectangles, texts and the
+    // point shapes but path segments, which are so only without a
+    // sub-table of their own.
+    kInPlaceRow = 16,
+};
+
+constexpr std::array<quint8, 256> rowKinds()
+{
+    std::array<quint8, 256> kinds{};
+    for (int code = 0; code < 256; ++code) {
+        const quint8 s = quint8(code);
+        kinds[code] = quint8((isPointShape(s) ? kPointRow : 0) | (isText(s) ? kTextRow : 0)
+            | (needsArea(s) ? kAreaRow : 0) | (s == 9 || s == kEvalText ? kDetailedText : 0)
+            | (s == 2 || s == 8 || isText(s) || (isPointShape(s) && s != kPathSeg) ? kInPlaceRow : 0));
+    }
+    return kinds;
+}
+
+constexpr std::array<quint8, 256> kRowKinds = rowKinds();
 
 // Reserved purposes keep their stored code so that a writer can store the
 // same purpose again.
@@ -473,14 +500,16 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         boxes.read(r, box);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
+        const quint8 kind = kRowKinds[s];
         // Read once per row: the row's points, path attributes, segment and
         // text all find their entries through it.
-        const bool textWithDetails = s == 9 || s == kEvalText;
+        const bool textWithDetails = kind & kDetailedText;
+        const bool pointShape = kind & kPointRow;
         const quint32 subData
-            = isPointShape(s) || textWithDetails ? rowSubDataIndex(subDataIndices, tableStart, r, subDataEntries) : 0;
-        if (isPointShape(s) && subData == 0)
+            = pointShape || textWithDetails ? rowSubDataIndex(subDataIndices, tableStart, r, subDataEntries) : 0;
+        if (pointShape && subData == 0)
             continue;
-        if (needsArea(s) && (box.x2 <= box.x1 || box.y2 <= box.y1))
+        if ((kind & kAreaRow) && (box.x2 <= box.x1 || box.y2 <= box.y1))
             continue;
         // A row is kept only on a pair; its header row holds the pair with
         // its layer resolved. The row is decoded all the same, for what its
@@ -489,7 +518,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         const bool onPair = v != 0 && v != 0xFFFFFFFFu;
         const LppHeaderRecord* pair = onPair && v - 1 < quint32(pairHeaders.size()) ? &pairHeaders[v - 1] : nullptr;
 
-        if (s == 2 || s == 8 || isText(s) || (isPointShape(s) && !(s == kPathSeg && segmentTable))) {
+        if ((kind & kInPlaceRow) || (s == kPathSeg && !segmentTable)) {
             // Dots, rectangles, lines, paths, polygons and texts: the row is
             // filled in where it lies in the list, its points go straight in.
             ShapeListRow& row = shapes.openRow();
@@ -517,7 +546,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             };
             // Only a text fills in a decoded text, which takes more to set
             // up than a row's attributes alone.
-            if (isText(s)) {
+            if (kind & kTextRow) {
                 DecodedText text;
                 decodeTextRow(textTables, entryOf(subData, r), s, box, text);
                 const ObjBox& b = text.bbox;
@@ -535,7 +564,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 continue;
             }
             bool attributed = false;
-            if (isPointShape(s)) {
+            if (pointShape) {
                 const quint8 kind = row.subType;
                 PointColumn& column = kind == 4 ? linePoints : kind == 5 ? pathPoints : polygonPoints;
                 row.pointSource
