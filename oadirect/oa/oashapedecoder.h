@@ -150,8 +150,8 @@ public:
     // column keeps one, else a byte per row; all ones for none.
     struct LppColumn {
         IndexColumn entries;
-        // The byte per row, when there is no table or its entries are bytes
-        // (then read as bytes: most rows of most tables read one).
+        // The byte per row, when there is no table or the table's entries
+        // are single bytes, which then cost a row no width test.
         const uchar* bytes = nullptr;
         qsizetype rows = 0; // rows that have an entry, in `bytes` or else `entries`
         quint32 operator[](qsizetype row) const
