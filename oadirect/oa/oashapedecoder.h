@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QVarLengthArray>
 
 #include <array>
 #include <cstring>
@@ -370,7 +371,8 @@ private:
     bool readPointArrayMemTblHeader(qint64 start, qint64 end, quint32 count, PointArrayInfo& out) const;
     void resolvePointArrayConstant(PointArrayInfo& info, const NestedToc& toc, qint64 tableStart, quint8 kind);
     // The base corrections the array's data block suggests, most likely first.
-    QList<qint64> headerConstantCandidates(const PointArrayInfo& info) const;
+    using ConstantCandidates = QVarLengthArray<qint64, 2>;
+    ConstantCandidates headerConstantCandidates(const PointArrayInfo& info) const;
     // An entry's points where the offset alone puts them or by a scan of the
     // data block, when they are not where the base correction puts them.
     bool resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,

@@ -8,6 +8,8 @@
 #include "oaindexcolumns.h"
 #include "oashapedecoder.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace oa {
@@ -328,7 +330,8 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         PointStatus status;
         ObjBox bbox;
     };
-    QList<Sample> samples;
+    // Kept on the stack: a decode resolves a constant per point-data column.
+    QVarLengthArray<Sample, kMaxSamples> samples;
     const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
     const TocMember subDataIndices = rowMember(toc, tableStart, kSubDataIndex);
     const TocMember boxes = rowMember(toc, tableStart, kRowBox);
@@ -368,7 +371,9 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         info.constantValid = true;
     };
 
-    const QList<qint64> candidates = QList<qint64>{0} + headerConstantCandidates(info);
+    QVarLengthArray<qint64, 3> candidates{0};
+    for (qint64 c : headerConstantCandidates(info))
+        candidates.append(c);
     for (bool lenient : {false, true})
         for (qint64 c : candidates)
             if (confirmed(c, lenient))
@@ -385,7 +390,7 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
             }
 }
 
-QList<qint64> OaShapeDecoder::headerConstantCandidates(const PointArrayInfo& info) const
+OaShapeDecoder::ConstantCandidates OaShapeDecoder::headerConstantCandidates(const PointArrayInfo& info) const
 {
     // The data block opens with its capacity and its size, then a word and a
     // byte per 128 KiB page; the arrays follow, each offset stored plus one.
