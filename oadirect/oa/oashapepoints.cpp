@@ -64,6 +64,25 @@ qint32 preferredPointCount(quint8 kind, qint64 ordinal)
     return 4;
 }
 
+// Whether some array of a member table is present and every one present
+// has a plausible status word, from the `count` stored words at `words`
+// (status + 1; 0 and 1 for none). Every word is tested, without a branch
+// per word, so that the loop over a column's arrays runs in vector steps.
+template <typename Word>
+bool storedStatusesPlausible(const uchar* words, quint32 count)
+{
+    quint32 present = 0;
+    quint32 implausible = 0;
+    for (qsizetype i = 0; i < qsizetype(count); ++i) {
+        const quint32 stored = qFromLittleEndian<Word>(words + sizeof(Word) * i);
+        const bool stated = stored > 1;
+        const bool usable = OaShapeDecoder::PointStatus::plausible(stored - 1) && stored < kMaxStatusValue;
+        present |= quint32(stated);
+        implausible |= quint32(stated && !usable);
+    }
+    return present && !implausible;
+}
+
 quint32 roundUp4(quint64 v)
 {
     return quint32((v + 3) & ~quint64(3));
@@ -293,21 +312,14 @@ bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint3
         const qint64 statusBytes = roundUp4(quint64(w2) * count);
         if (end < q + 4 + statusBytes || !reader.has(p + 8, q + 4 + statusBytes - (p + 8)))
             continue;
-        // Every array present must have a plausible status word. Both lists
-        // are read where they lie: the bytes were checked above.
+        // Both lists are read where they lie: the bytes were checked above.
         const uchar* const bytes = reinterpret_cast<const uchar*>(reader.bytes.constData());
-        const IndexColumn statuses(bytes + q + 4, count, w2, 0, IndexEntries::AsClampedReferences);
-        bool accepted = true;
-        bool present = false;
-        for (quint32 i = 0; i < count && accepted; ++i) {
-            const quint32 status = statuses[i];
-            if (status != 0) {
-                present = true;
-                accepted = PointStatus::plausible(status) && status + 1 < kMaxStatusValue;
-            }
-        }
-        if (!accepted || !present)
+        const bool plausible = w2 == 1 ? storedStatusesPlausible<quint8>(bytes + q + 4, count)
+            : w2 == 2                  ? storedStatusesPlausible<quint16>(bytes + q + 4, count)
+                                       : storedStatusesPlausible<quint32>(bytes + q + 4, count);
+        if (!plausible)
             continue;
+        const IndexColumn statuses(bytes + q + 4, count, w2, 0, IndexEntries::AsClampedReferences);
         out = PointArrayInfo();
         out.valid = true;
         out.offsets = IndexColumn(bytes + p + 8, count, w1, 0, IndexEntries::AsStored);

@@ -75,25 +75,33 @@ QByteArray subTable(const QList<Column>& columns)
     return OaImageBuilder().tableBytes(columns);
 }
 
-QByteArray pointDataSubTable(const QList<QList<oa::ObjPoint>>& arrays, quint64 member, const QList<Column>& more)
+QByteArray pointDataSubTable(const QList<QList<oa::ObjPoint>>& arrays, quint64 member, const QList<Column>& more,
+    const PointStatusWords& statusWords)
 {
-    // The member table: offsets and status words (+ 1) of every array, then
-    // the arrays; offsets count from the table's start.
-    const qint64 c = arrays.size();
+    // The member table: offsets and status words (+ 1) of every entry, each
+    // list padded to whole words, then the arrays; offsets count from the
+    // table's start.
+    const qint64 c = arrays.size() + statusWords.further.size();
+    auto word = [&](quint32 v) { return le4(v).left(statusWords.width); };
     QList<QByteArray> packed;
     for (const auto& a : arrays)
         packed.append(packedPoints(a));
-    qint64 at = 8 + 4 * c + 4 + 4 * c;
+    qint64 at = 8 + 4 * c + 4 + ((statusWords.width * c + 3) & ~qint64(3));
     QByteArray offsets;
     QByteArray statuses;
     QByteArray data;
     for (qsizetype i = 0; i < arrays.size(); ++i) {
         offsets += le4(quint32(at));
-        statuses += le4((quint32(arrays[i].size()) << 2) + 1);
+        statuses += word((quint32(arrays[i].size()) << 2) + 1);
         data += packed[i];
         at += packed[i].size();
     }
-    const QByteArray table = le4(kMarker) + le4(4) + offsets + le4(4) + statuses + data;
+    for (quint32 stored : statusWords.further) {
+        offsets += le4(quint32(at - packed.last().size()));
+        statuses += word(stored);
+    }
+    statuses += zeros(int(-statuses.size() & 3));
+    const QByteArray table = le4(kMarker) + le4(4) + offsets + le4(quint32(statusWords.width)) + statuses + data;
     QList<Column> columns{countColumn(3, 0), countColumn(4, quint32(c)), {member, table}};
     columns += more;
     return subTable(columns);

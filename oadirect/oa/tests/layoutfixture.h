@@ -38,10 +38,17 @@ struct ShapeRow {
     quint8 ownerKind = 0;
 };
 
+// How a point-data member table keeps its status words: `width` bytes each,
+// and after those of the arrays, the stored words `further` of entries that
+// have no array of their own (their offsets name the last array's).
+struct PointStatusWords {
+    int width = 4;
+    QList<quint32> further;
+};
 // A point-data sub-table (member 778, 779 or 780) whose member table describes
 // `arrays` (in sub-data order); `member` is the sub-member that holds it.
 QByteArray pointDataSubTable(const QList<QList<oa::ObjPoint>>& arrays, quint64 member = 768,
-    const QList<Column>& more = {});
+    const QList<Column>& more = {}, const PointStatusWords& statusWords = {});
 // A sub-table whose columns follow one another (text, path, arc, donut and
 // segment attributes).
 QByteArray subTable(const QList<Column>& columns);

@@ -186,6 +186,40 @@ TEST(ShapePoints, ArraysThroughTheMemberTable)
         << dump.toStdString();
 }
 
+// A member table is taken only when every entry present has a status word
+// that can describe an array, whatever width the words are stored in.
+TEST(ShapePoints, AMemberTableIsTakenOnlyWithPlausibleStatusWords)
+{
+    const struct {
+        const char* name;
+        int width;
+        quint32 stored; // the word of an entry after the line's
+        bool taken;
+    } cases[] = {
+        {"no array, stored as 0", 1, 0, true},
+        {"no array, stored as 1", 2, 1, true},
+        {"two points, in a byte", 1, 9, true},
+        {"fewer than two points, in a byte", 1, 8, false},
+        {"fewer than two points, in two bytes", 2, 2, false},
+        {"the largest word of two bytes", 2, 0xFFFF, true},
+        {"below the limit, in four bytes", 4, 800004, true},
+        {"at the limit, in four bytes", 4, 800005, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutFixture f;
+        f.rows = {{4, {0, 0, 10, 5}, 1, 1}};
+        f.shapeColumns = {{778, pointDataSubTable({{{0, 0}, {10, 5}}}, 768, {}, {c.width, {c.stored}})}};
+        oa::OaDatabase db;
+        const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
+        ASSERT_EQ(shapes.size(), 1);
+        // Without the member table the line's points come from a search.
+        EXPECT_EQ(shapes[0].pointSource == PointSource::Stored, c.taken);
+        if (c.taken)
+            EXPECT_EQ(shapes[0].points, (Points{{0, 0}, {10, 5}}));
+    }
+}
+
 TEST(ShapePoints, ALineFoundByTheColumnSearchKeepsItsPoints)
 {
     // No member table: the column is searched for an array spanning the box.
