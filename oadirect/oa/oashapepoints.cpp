@@ -297,8 +297,14 @@ bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint3
 {
     if (count < 1 || count > maxTableRows(reader.size()) || end < start + 8)
         return false;
-    for (qint64 p = start; p < start + kHeaderWindow && p + 8 <= end; ++p) {
-        if (!reader.has(p, 8) || reader.peekLeU4(p) < kIndexMarker)
+    // The header's first two words lie inside the window, the end and the
+    // buffer. A marker word's last byte as stored, its top one, is 0xC0 or
+    // more: the scan tests a byte per position.
+    static_assert(kIndexMarker == 0xC0000000u, "a marker is told by its top byte");
+    const uchar* const bytes = reinterpret_cast<const uchar*>(reader.bytes.constData());
+    const qint64 last = std::min({start + kHeaderWindow - 1, end - 8, reader.size() - 8});
+    for (qint64 p = qMax<qint64>(start, 0); p <= last; ++p) {
+        if (bytes[p + 3] < 0xC0)
             continue;
         const quint32 w1 = reader.peekLeU4(p + 4);
         if (w1 != 1 && w1 != 2 && w1 != 4)
@@ -313,7 +319,6 @@ bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint3
         if (end < q + 4 + statusBytes || !reader.has(p + 8, q + 4 + statusBytes - (p + 8)))
             continue;
         // Both lists are read where they lie: the bytes were checked above.
-        const uchar* const bytes = reinterpret_cast<const uchar*>(reader.bytes.constData());
         const bool plausible = w2 == 1 ? storedStatusesPlausible<quint8>(bytes + q + 4, count)
             : w2 == 2                  ? storedStatusesPlausible<quint16>(bytes + q + 4, count)
                                        : storedStatusesPlausible<quint32>(bytes + q + 4, count);
