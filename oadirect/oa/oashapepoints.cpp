@@ -352,19 +352,25 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
     const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
     const TocMember subDataIndices = rowMember(toc, tableStart, kSubDataIndex);
     const TocMember boxes = rowMember(toc, tableStart, kRowBox);
-    for (quint32 r = 0; r < n && samples.size() < kMaxSamples; ++r) {
-        if (subTypes[r] != kind)
-            continue;
+    // The rows of other kinds are passed over by a search of their own, and
+    // an entry's words are read once.
+    const quint8* const types = subTypes.constData();
+    for (quint32 r = 0; samples.size() < kMaxSamples; ++r) {
+        r = quint32(std::find(types + r, types + n, kind) - types);
+        if (r == n)
+            break;
         const quint32 d = readShapeSubDataIndex(subDataIndices, tableStart, r);
         if (d == 0 || d - 1 >= quint32(info.offsets.size()))
             continue;
         const quint32 e = d - 1;
-        if (info.offsets[e] == 0 || !PointStatus::plausible(info.statuses[e]))
+        const quint32 offset = info.offsets[e];
+        const quint32 statusWord = info.statuses[e];
+        if (offset == 0 || !PointStatus::plausible(statusWord))
             continue;
         const ObjBox box = readShapeBBoxForRow(boxes, tableStart, r);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
-        samples.append({qint32(e), qint32(info.offsets[e]), PointStatus::fromWord(info.statuses[e]), box});
+        samples.append({qint32(e), qint32(offset), PointStatus::fromWord(statusWord), box});
     }
     if (samples.isEmpty())
         return;
