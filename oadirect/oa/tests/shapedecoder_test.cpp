@@ -215,8 +215,9 @@ TEST(ShapePoints, AMemberTableIsTakenOnlyWithPlausibleStatusWords)
         ASSERT_EQ(shapes.size(), 1);
         // Without the member table the line's points come from a search.
         EXPECT_EQ(shapes[0].pointSource == PointSource::Stored, c.taken);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(shapes[0].points, (Points{{0, 0}, {10, 5}}));
+        }
     }
 }
 
