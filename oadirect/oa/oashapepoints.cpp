@@ -269,24 +269,27 @@ PointArrayInfo& OaShapeDecoder::addPointArrayInfo(qint64 s, qint64 z, const Nest
             if (at >= 0 && (count = reader.peekU4(posAdd(s, at))) != 0)
                 break;
         }
-        QList<quint64> order{768};
-        for (quint64 id : sub.memberIds)
-            if (!order.contains(id))
-                order.append(id);
-        for (quint64 id : order) {
+        // The member table is looked for in member 768, then in the others
+        // in file order. A member named twice fails twice: its bytes are
+        // the same.
+        auto found = [&](quint64 id) {
             const qint64 at = tocColumnOffset(sub, id);
             if (at < 0 || count == 0)
-                continue;
+                return false;
             const qint64 k = posAdd(s, at);
             const auto size = sub.columnSizes.constFind(id);
             const qint64 h = qMax(z, size != sub.columnSizes.cend() ? endAfter(k, *size) : z);
-            if (readPointArrayMemTblHeader(k, h, count, info)) {
-                info.columnStart = k;
-                info.end = h;
-                resolvePointArrayConstant(info, toc, tableStart, kind);
-                break;
-            }
-        }
+            if (!readPointArrayMemTblHeader(k, h, count, info))
+                return false;
+            info.columnStart = k;
+            info.end = h;
+            resolvePointArrayConstant(info, toc, tableStart, kind);
+            return true;
+        };
+        if (!found(768))
+            for (quint64 id : sub.memberIds)
+                if (id != 768 && found(id))
+                    break;
     }
     PointArrayInfo& added = pointArrays.emplace_back(std::move(info));
     pointArrayColumns.emplace_back(s, &added);
