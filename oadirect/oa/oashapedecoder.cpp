@@ -21,6 +21,7 @@ constexpr quint64 kLayerHeaderDataId = 270;
 constexpr quint64 kOccurrenceDataBit = quint64(1) << 62;
 constexpr qint64 kMaxReservedShapes = 1000000;
 constexpr qint64 kShapeBoxBytes = 16;
+constexpr qint64 kReservedPointsPerShape = 4;
 constexpr quint32 kMaxLppRows = 100000;
 constexpr qint64 kSearchPoints = 50000000;
 
@@ -449,13 +450,20 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     quint32 withAttributes = 0;
     quint32 withTexts = 0;
     quint32 withDetails = 0;
+    quint32 withPoints = 0;
     for (quint8 s : subTypes) {
         withAttributes += s == 5 || s == kPathSeg || s == 9 || s == 10;
         withTexts += s == 9 || s == 10;
         withDetails += s == 0;
+        withPoints += quint8(s - 4) <= 3; // a line, path, segment or polygon
     }
     shapes.reserve(reserved, qMin<qint64>(withAttributes, reserved), qMin<qint64>(withDetails, reserved),
         qMin<qint64>(withTexts, reserved));
+    // Lines, paths and polygons keep their points in one buffer: room for a
+    // few points each is taken at once rather than reached by doublings,
+    // each of which copies the points once the block is too large to grow
+    // where it lies. Only rows the table holds are counted.
+    shapes.pointBuffer().reserve(shapes.pointCount() + kReservedPointsPerShape * qMin<qint64>(withPoints, reserved));
     qint64 ordinals[8] = {};
     // One record for the rows that keep details (arcs and other curves, path
     // segments), its points' room kept from row to row.

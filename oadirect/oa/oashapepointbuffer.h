@@ -56,6 +56,12 @@ public:
         if (count > 0)
             std::memcpy(grow(count), points, std::size_t(count) * sizeof(ObjPoint));
     }
+    // Room for `count` points in all, taken at once.
+    void reserve(qsizetype count)
+    {
+        if (count > m_capacity)
+            reallocate(count);
+    }
     // Back to its first `size` points, keeping its room.
     void truncate(qsizetype size) { m_size = size; }
     void clear() { m_size = 0; }
