@@ -345,7 +345,6 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
     if (n < 1 || n > maxTableRows(reader.size()))
         return;
     struct Sample {
-        qint32 entry;
         qint32 offset;
         PointStatus status;
         ObjBox bbox;
@@ -373,7 +372,7 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         const ObjBox box = readShapeBBoxForRow(boxes, tableStart, r);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
-        samples.append({qint32(e), qint32(offset), PointStatus::fromWord(statusWord), box});
+        samples.append({qint32(offset), PointStatus::fromWord(statusWord), box});
     }
     if (samples.isEmpty())
         return;
