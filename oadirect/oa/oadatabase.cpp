@@ -208,7 +208,7 @@ void OaDatabasePrivate::decodeTables()
     if (tablesDecoded || !canDecode())
         return;
     OaTableDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, databaseId, objectTableTypes.hash(), toc, strings);
+    decoder.decode(fileData, byteSwapOnRead, databaseId, toc, strings);
     tables = std::move(decoder.lists);
     tablesDecoded = true;
 }

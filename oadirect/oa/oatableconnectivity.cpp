@@ -363,9 +363,7 @@ QList<quint32> instancesOfInstTerms(const QList<quint32>& firstInstTerms, const 
 bool OaTableDecoder::openFirstTable(quint32 type, OaTable& table) const
 {
     for (const FileTocEntry& entry : m_toc) {
-        const auto found = m_tableTypes.constFind(entry.dataId);
-        if (!entry.empty && found != m_tableTypes.cend() && *found == type
-            && openTable(entry, RowCount::Member2, table))
+        if (!entry.empty && entry.tableType == type && openTable(entry, RowCount::Member2, table))
             return true;
     }
     return false;

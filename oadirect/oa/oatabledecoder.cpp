@@ -56,8 +56,8 @@ qint64 OaTable::columnEnd(quint64 member) const
 OaTableDecoder::OaTableDecoder() = default;
 OaTableDecoder::~OaTableDecoder() = default;
 
-void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
-    const QHash<quint64, quint32>& tableTypes, const QList<FileTocEntry>& toc, const StringList& strings)
+void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, const QList<FileTocEntry>& toc,
+    const StringList& strings)
 {
     lists = TableLists();
     m_nameTable.clear();
@@ -75,7 +75,6 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
     m_data = data;
     m_swap = swap;
     m_dbType = dbType;
-    m_tableTypes = tableTypes;
     m_toc = toc;
     m_strings = strings;
     m_texts = StringCache(m_strings);
@@ -86,9 +85,8 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType,
 
     QList<FileTocEntry> deferred[DeferredKinds];
     for (const FileTocEntry& entry : m_toc) {
-        const auto type = m_tableTypes.constFind(entry.dataId);
-        if (!entry.empty && type != m_tableTypes.cend())
-            dispatch(entry, *type, deferred);
+        if (!entry.empty && entry.tableType != kUnmappedTable)
+            dispatch(entry, entry.tableType, deferred);
     }
     for (const FileTocEntry& e : deferred[DeferredBlocks])
         decodeBlockTable(e);

@@ -11,7 +11,6 @@
 #include "oatoc.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 
 #include <array>
@@ -154,8 +153,9 @@ public:
     OaTableDecoder();
     ~OaTableDecoder();
 
-    void decode(const QByteArray& data, bool swap, quint16 dbType, const QHash<quint64, quint32>& tableTypes,
-        const QList<FileTocEntry>& toc, const StringList& strings);
+    // Decodes the tables of `toc`, each entry by its tableType.
+    void decode(const QByteArray& data, bool swap, quint16 dbType, const QList<FileTocEntry>& toc,
+        const StringList& strings);
 
     TableLists lists;
 
@@ -278,7 +278,6 @@ private:
     QByteArray m_data;
     bool m_swap = false;
     quint16 m_dbType = 0;
-    QHash<quint64, quint32> m_tableTypes;
     QList<FileTocEntry> m_toc;
     StringList m_strings;
     StringCache m_texts; // every text the tables look up, each made once and shared

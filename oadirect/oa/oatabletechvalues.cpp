@@ -141,8 +141,7 @@ qint64 OaTableDecoder::techValueSubColOffset(const NestedToc& toc, quint8 subTyp
 void OaTableDecoder::fillTechValuesFromFirstValueTable(const QList<FileTocEntry>& entries)
 {
     for (const FileTocEntry& entry : entries) {
-        const auto type = m_tableTypes.constFind(entry.dataId);
-        if (type == m_tableTypes.cend() || *type != 4)
+        if (entry.tableType != 4)
             continue;
         const qint64 start = toPos(entry.offset);
         const qint64 end = toPos(saturatingEnd(entry.offset, entry.size));

@@ -3,8 +3,8 @@
 // The data-table map of a database: the object-table type of each data ID it
 // maps. A load fills it once and looks up a few sections in it, so it keeps
 // sorted pairs in one allocation, where a hash costs more to fill than a small
-// file's whole load. The shape and design decoders get the type of each TOC
-// entry with the entry; a QHash of the map is made for the callers that ask.
+// file's whole load. The decoders get the type of each TOC entry with the
+// entry; a QHash of the map is made for the callers that ask.
 
 #include <QHash>
 #include <QtGlobal>

@@ -22,7 +22,7 @@ namespace {
 oa::OaTableDecoder decoderWithStrings(const oa::StringList& strings)
 {
     oa::OaTableDecoder decoder;
-    decoder.decode(QByteArray(), false, 0, {}, {}, strings);
+    decoder.decode(QByteArray(), false, 0, {}, strings);
     return decoder;
 }
 

@@ -189,7 +189,7 @@ TEST(TechValues, PayloadsAndLayerRules)
 oa::OaTableDecoder decoderOver(const QByteArray& bytes)
 {
     oa::OaTableDecoder decoder;
-    decoder.decode(bytes, false, 1, {}, {}, {});
+    decoder.decode(bytes, false, 1, {}, {});
     return decoder;
 }
 
@@ -334,7 +334,7 @@ TEST(TechVias, LayerReferences)
     ASSERT_TRUE(db.loadData(b.build()));
     oa::OaTableDecoder decoder;
     const oa::OaDatabasePrivate& s = db.state();
-    decoder.decode(s.fileData, false, 1, s.objectTableTypes.hash(), s.toc, s.strings);
+    decoder.decode(s.fileData, false, 1, s.toc, s.strings);
     struct Case {
         quint32 ref;
         quint32 layer;
