@@ -46,6 +46,23 @@ bool OaNestedTableReader::parseNestedToc(qint64 tableStart, qint64 tableEnd, Nes
     return findNestedToc(m_reader, tableStart, tableEnd, NestedTocSearch(), out);
 }
 
+bool OaNestedTableReader::mayListMember(qint64 tableStart, qint64 tableEnd, quint64 member) const
+{
+    // The one place parseNestedToc looks: where the leading length word points.
+    if (tableStart < 0 || tableEnd < tableStart + 4 || !m_reader.has(tableStart, 4))
+        return false;
+    const qint64 n0 = alignUp8(tableStart + qint64(m_reader.peekLeU4(tableStart)));
+    if (n0 > tableEnd - 16 || !m_reader.has(n0, 16))
+        return false;
+    const quint32 n = m_reader.peekU4(n0 + 12);
+    if (n > NestedTocSearch::objectTables().maxMembers || !m_reader.has(n0 + 16, 8 * qint64(n)))
+        return false;
+    for (quint32 i = 0; i < n; ++i)
+        if (m_reader.peekU8(n0 + 16 + 8 * qint64(i)) == member)
+            return true;
+    return false;
+}
+
 namespace {
 
 // The contents at `n0` (8-aligned, its 16-byte head inside the table), if

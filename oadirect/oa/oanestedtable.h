@@ -250,6 +250,10 @@ public:
     // The table's nested table of contents as the table decoder's tables keep
     // it (at the leading length word, offsets stored + 4).
     bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
+    // False when the contents parseNestedToc would find cannot list `member`:
+    // a scan of the member IDs alone, cheaper than a parse for a caller that
+    // wants one member of tables that mostly lack it.
+    bool mayListMember(qint64 tableStart, qint64 tableEnd, quint64 member) const;
     // The one parser of nested tables of contents: the first `search` finds
     // and believes within [tableStart, tableEnd). Never throws.
     static bool findNestedToc(const ByteReader& reader, qint64 tableStart, qint64 tableEnd,

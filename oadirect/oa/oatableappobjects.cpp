@@ -87,7 +87,11 @@ void OaTableDecoder::decodeAppDefs(const FileTocEntry& entry)
 {
     const qint64 start = toPos(entry.offset);
     const qint64 end = toPos(saturatingEnd(entry.offset, entry.size));
-    const NestedToc* toc = start < 0 ? nullptr : tableToc(start, end);
+    // Most entries are no definition tables: their member IDs rule them out
+    // without a parse.
+    if (!m_tables.mayListMember(start, end, kDefinitionMember))
+        return;
+    const NestedToc* toc = tableToc(start, end);
     if (!toc)
         return;
     const qint64 offset = OaNestedTableReader::tocColumnOffset(*toc, kDefinitionMember);

@@ -71,6 +71,43 @@ TEST(NestedTable, ParsesMembersAndColumnStarts)
     }
 }
 
+// The member scan answers false only where a parse could not give the
+// member a column.
+TEST(NestedTable, MemberScanRulesOutOnlyWhatAParseLacks)
+{
+    for (bool opposite : {false, true}) {
+        OaImageBuilder b(opposite);
+        const QByteArray t = tableBytes(b, {b.countColumn(3, 5), {260, indexColumn({1, 2, 0})}});
+        const auto withWord = [&](qint64 at, quint32 value) {
+            QByteArray changed = t;
+            return changed.replace(at, 4, b.u4(value));
+        };
+        struct Case {
+            const char* name;
+            QByteArray bytes;
+            qint64 end;
+            quint64 member;
+            bool mayList;
+        };
+        const Case cases[] = {
+            {"a listed member", t, t.size(), 260, true},
+            {"the first listed member", t, t.size(), 3, true},
+            {"an unlisted member", t, t.size(), 99, false},
+            {"contents past the table's end", t, 20, 260, false},
+            {"a lead word past the buffer", withWord(0, 0x7FFFFFF0u), t.size(), 260, false},
+            {"more members than the buffer holds", withWord(8 + 12, 1000), t.size(), 260, false},
+            {"no room for the lead word", t, 3, 260, false},
+        };
+        for (const Case& c : cases) {
+            const OaNestedTableReader reader(c.bytes, opposite);
+            EXPECT_EQ(reader.mayListMember(0, c.end, c.member), c.mayList) << c.name << (opposite ? " swapped" : "");
+            NestedToc toc;
+            if (!c.mayList && reader.parseNestedToc(0, c.end, toc))
+                EXPECT_EQ(OaNestedTableReader::tocColumnOffset(toc, c.member), -1) << c.name;
+        }
+    }
+}
+
 // The offsets and sizes of one table of contents share their words: the
 // offsets of a copy changed in place (as the boundary reader moves its
 // columns) leave the copy's sizes and member list and the original as they were.
