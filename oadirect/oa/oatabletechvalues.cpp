@@ -397,18 +397,10 @@ void OaTableDecoder::applyTechLayerConstraints()
     // Only width and spacing definitions make layer rules: each definition's
     // kind is found once (a later definition of the same index replaces an
     // earlier one), and rows of other definitions are passed over unread.
-    enum class Rule : quint8 { None, Width, Spacing };
     const QList<TechNameRecord> defs = lists.techNamesByType.value(7); // ConstraintDef
     IdMap ruleOfDefinition(size_t(defs.size()));
-    for (const TechNameRecord& def : defs) {
-        Rule rule = Rule::None;
-        if (containsIgnoringCase(def.name, QLatin1String("minWidth")))
-            rule = Rule::Width;
-        else if (containsIgnoringCase(def.name, QLatin1String("minSpacing"))
-            || containsIgnoringCase(def.name, QLatin1String("MinSpace")))
-            rule = Rule::Spacing;
-        ruleOfDefinition.set(def.index, quint32(rule));
-    }
+    for (const TechNameRecord& def : defs)
+        ruleOfDefinition.set(def.index, quint32(layerRuleOfName(def.name)));
     IdMap valueByIndex(size_t(lists.techValues.size())); // the first value of each index
     for (qsizetype i = 0; i < lists.techValues.size(); ++i)
         valueByIndex.insert(lists.techValues[i].index, quint32(i));
@@ -424,8 +416,8 @@ void OaTableDecoder::applyTechLayerConstraints()
         if (constraint.defRef == kNoRef || constraint.valueRef == 0 || constraint.valueRef == kNoRef)
             continue;
         const quint32 ruleFound = ruleOfDefinition.find(constraint.defRef);
-        const Rule rule = ruleFound == IdMap::kAbsent ? Rule::None : Rule(ruleFound);
-        if (rule == Rule::None)
+        const LayerRule rule = ruleFound == IdMap::kAbsent ? LayerRule::None : LayerRule(ruleFound);
+        if (rule == LayerRule::None)
             continue;
         const quint32* layer = layerByName.find(constraint.name, TextHash::of(constraint.name));
         if (!layer || *layer == 0)
@@ -442,7 +434,7 @@ void OaTableDecoder::applyTechLayerConstraints()
         const qint32 amount = text.toInt(&ok, 10);
         if (!ok || amount <= 0)
             continue;
-        (rule == Rule::Width ? widths : spacings).set(*layer, quint32(amount));
+        (rule == LayerRule::Width ? widths : spacings).set(*layer, quint32(amount));
     }
     for (TechPhysicalLayerRecord& layer : lists.techPhysicalLayers) {
         const quint32 width = widths.find(layer.layerNumber);

@@ -4,6 +4,7 @@
 #include "oatechrecords.h"
 
 #include <QList>
+#include <QStringView>
 
 namespace oa {
 
@@ -32,5 +33,13 @@ private:
     IdMap m_byIndex;  // index -> position in the list
     IdMap m_byNumber; // number -> position in the list
 };
+
+// The layer rule a constraint definition makes.
+enum class LayerRule : quint8 { None, Width, Spacing };
+
+// The rule a constraint definition of this name makes: a name holding
+// "minWidth" a width, else one holding "minSpacing" or "MinSpace" a spacing,
+// ignoring case as QString::contains does.
+LayerRule layerRuleOfName(QStringView name);
 
 } // namespace oa

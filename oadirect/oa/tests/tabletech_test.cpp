@@ -185,6 +185,37 @@ TEST(TechValues, PayloadsAndLayerRules)
     EXPECT_EQ(metal2->minSpacing, 100);
 }
 
+// A definition's name makes its rule wherever the word stands and in any
+// case; a width word wins over a spacing word before it, and a name outside
+// ASCII is matched as Qt folds it.
+TEST(TechValues, LayerRuleOfDefinitionNames)
+{
+    using oa::LayerRule;
+    struct Case {
+        QString name;
+        LayerRule rule;
+    };
+    const Case cases[] = {
+        {QStringLiteral("minWidth"), LayerRule::Width},
+        {QStringLiteral("METAL1_MINWIDTH"), LayerRule::Width},
+        {QStringLiteral("minSpacing"), LayerRule::Spacing},
+        {QStringLiteral("xMINSPACEy"), LayerRule::Spacing},
+        {QStringLiteral("minSpace_minWidth"), LayerRule::Width},
+        {QStringLiteral("mminspacing"), LayerRule::Spacing},
+        {QStringLiteral("minminwidth"), LayerRule::Width},
+        {QStringLiteral("minWidt"), LayerRule::None},
+        {QStringLiteral("minSpac"), LayerRule::None},
+        {QStringLiteral("min_Space"), LayerRule::None},
+        {QStringLiteral("mi"), LayerRule::None},
+        {QString(), LayerRule::None},
+        {QString::fromUtf8("min\u017Fpacing"), LayerRule::Spacing},
+        {QString::fromUtf8("\u212Aminwidth"), LayerRule::Width},
+        {QString::fromUtf8("\u00E9minspac"), LayerRule::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(oa::layerRuleOfName(c.name), c.rule) << qPrintable(c.name);
+}
+
 // The pool scanners over raw bytes.
 oa::OaTableDecoder decoderOver(const QByteArray& bytes)
 {
