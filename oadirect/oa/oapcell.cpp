@@ -23,7 +23,9 @@ bool isCandidateSection(const OaDatabasePrivate& db, const TocEntry& e, quint64 
     if (e.offset > quint64(db.fileData.size()) || e.size > quint64(db.fileData.size()) - e.offset)
         return false;
     const bool mayHoldPcell = e.dataId == DataId::AppData || (e.dataId & 0xFF) >= 48 || (e.dataId & 0xFF00);
-    return mayHoldPcell && !db.objectTableTypes.contains(e.dataId);
+    // An entry's type says it is mapped; only the type that stands for none
+    // needs the map.
+    return mayHoldPcell && e.tableType == kUnmappedTable && !db.objectTableTypes.contains(e.dataId);
 }
 
 bool looksLikePythonClass(const QString& text)
