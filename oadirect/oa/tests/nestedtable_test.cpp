@@ -102,8 +102,9 @@ TEST(NestedTable, MemberScanRulesOutOnlyWhatAParseLacks)
             const OaNestedTableReader reader(c.bytes, opposite);
             EXPECT_EQ(reader.mayListMember(0, c.end, c.member), c.mayList) << c.name << (opposite ? " swapped" : "");
             NestedToc toc;
-            if (!c.mayList && reader.parseNestedToc(0, c.end, toc))
+            if (!c.mayList && reader.parseNestedToc(0, c.end, toc)) {
                 EXPECT_EQ(OaNestedTableReader::tocColumnOffset(toc, c.member), -1) << c.name;
+            }
         }
     }
 }
