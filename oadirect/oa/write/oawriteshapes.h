@@ -217,7 +217,7 @@ QByteArray buildPackedLayerHeaderTable(const QList<MultiLppRow>& rows, quint32 f
 // the lookup, once per shape).
 inline quint8 shapeTypeCode(quint8 kind)
 {
-    constexpr quint8 kCodes[] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
+    static constexpr quint8 kCodes[] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
     return kind < sizeof kCodes ? kCodes[kind] : 0;
 }
 
