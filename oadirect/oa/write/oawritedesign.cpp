@@ -211,8 +211,8 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     const GeneralShapes* general = nullptr;
     if (!boxes && !shapes.isEmpty())
         general = gathered ? gathered : &own.emplace(shapes);
-    const DesignPlan plan =
-        planDesign(cellName, general ? general->texts() : QList<QStringView>(), instances, connectivity);
+    const std::vector<QStringView> noTexts;
+    const DesignPlan plan = planDesign(cellName, general ? general->texts() : noTexts, instances, connectivity);
     DesignContents contents;
     contents.shapes = !shapes.isEmpty();
     contents.instances = !instances.isEmpty();

@@ -180,7 +180,7 @@ bool compactConnectivityNames(const DesignPlan& plan, const QList<quint64>& offs
 
 } // namespace
 
-DesignPlan planDesign(const QString& cellName, const QList<QStringView>& texts,
+DesignPlan planDesign(const QString& cellName, const std::vector<QStringView>& texts,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity)
 {
     DesignPlan plan;
@@ -189,7 +189,9 @@ DesignPlan planDesign(const QString& cellName, const QList<QStringView>& texts,
         std::size_t(1 + texts.size() + 2 * instances.size() + connectivity.nets.size() + connectivity.terms.size()
             + connectivity.pins.size() + 2 * connectivity.props.size()));
     plan.strings.append(cellName);
-    plan.strings.append(texts);
+    // Appended as one range: the views lie one after another.
+    plan.strings.append(QList<QStringView>::const_iterator(texts.data()),
+        QList<QStringView>::const_iterator(texts.data() + texts.size()));
     plan.textCount = plan.strings.size() - plan.textsAt;
 
     planMasters(plan, instances);

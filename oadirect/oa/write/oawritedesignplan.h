@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 namespace oa {
 
 struct DesignPlan {
@@ -49,7 +51,7 @@ struct DesignPlan {
 };
 
 // `texts`: the strings of the text shapes, in shape order (GeneralShapes::texts).
-DesignPlan planDesign(const QString& cellName, const QList<QStringView>& texts,
+DesignPlan planDesign(const QString& cellName, const std::vector<QStringView>& texts,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity);
 
 // The name table and the references into it, from the pool offset of every

@@ -138,7 +138,7 @@ struct GeneralShapes::Rows {
     PackedPointLists polygons;
     PackedPointLists lines;
     std::vector<TextRow> texts;
-    QList<QStringView> textStrings;
+    std::vector<QStringView> textStrings; // a vector, as the boxes, appended per text
     QList<ObjBox> arcEllipses;
     QList<double> arcStarts;
     QList<double> arcStops;
@@ -250,7 +250,7 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
     case WriteShapeKind::EvalText:
         if (rows.texts.empty())
             rows.reserveTexts(remaining);
-        rows.textStrings.append(s.text);
+        rows.textStrings.push_back(s.text);
         rows.texts.push_back({s.origin, s.height, s.alignment, s.orientation, s.font,
             quint8((s.overbar ? 1 : 0) | (s.visible ? 2 : 0) | (s.drafting ? 4 : 0))});
         return quint32(rows.texts.size());
@@ -543,7 +543,7 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCh
 
 GeneralShapes::~GeneralShapes() = default;
 
-const QList<QStringView>& GeneralShapes::texts() const
+const std::vector<QStringView>& GeneralShapes::texts() const
 {
     return m_rows->textStrings;
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace oa {
 
@@ -183,7 +184,7 @@ public:
     // The strings of the texts and evaluated texts, in shape order (views of
     // the shapes' own), gathered in the same pass: the design's string table
     // holds them.
-    const QList<QStringView>& texts() const;
+    const std::vector<QStringView>& texts() const;
     QByteArray lppHeaderTable() const;
     QByteArray layerHeaderTable() const;
     // The shape table onto the end of `w`; `textStringRefs` holds the
