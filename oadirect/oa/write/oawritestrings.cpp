@@ -122,10 +122,14 @@ public:
         adviseHugePages(m_slots.get(), m_slotCount * sizeof(quint64));
         const size_t mask = m_slotCount - 1;
         reserveOnHugePages(m_offsets, std::size_t(count));
+        // Sized first and filled through a pointer of its own: an append
+        // checks the list's sharing and room at every text.
+        m_offsets.resize(count);
+        quint64* const offsets = m_offsets.data();
         for (qsizetype i = 0; i < count; ++i) {
             if (i + kAhead < count)
                 __builtin_prefetch(&m_slots[size_t(m_texts[i + kAhead].hash) & mask]);
-            m_offsets.append(add(i));
+            offsets[i] = add(i);
         }
     }
 
