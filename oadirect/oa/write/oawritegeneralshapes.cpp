@@ -17,8 +17,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -93,9 +96,14 @@ void include(ObjBox& box, const ObjBox& b)
 template <typename T>
 class RowColumn {
 public:
+    // Room that no constructor runs over (a box's would clear its
+    // coordinates): every value is a plain copy.
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
     void allocate(qsizetype count)
     {
-        m_values.reset(new T[std::size_t(count)]);
+        m_values.reset(static_cast<T*>(std::malloc(std::max<std::size_t>(std::size_t(count) * sizeof(T), 1))));
+        if (!m_values)
+            throw std::bad_alloc();
         m_size = count;
         adviseHugePages(m_values.get(), std::size_t(count) * sizeof(T));
     }
@@ -107,7 +115,10 @@ public:
     T operator[](qsizetype i) const { return m_values[std::size_t(i)]; }
 
 private:
-    std::unique_ptr<T[]> m_values;
+    struct Free {
+        void operator()(T* values) const { std::free(values); }
+    };
+    std::unique_ptr<T[], Free> m_values;
     qsizetype m_size = 0;
 };
 
@@ -119,9 +130,7 @@ struct GeneralShapes::Rows {
     QList<MultiLppRow> pairs; // in order of first appearance
     RowColumn<quint32> pairRefs;
     RowColumn<quint8> typeCodes; // a byte each: the codes are below 16
-    // Filled by every shape: an append to a vector is a store and a count,
-    // a QList's checks the list's sharing and room as well.
-    std::vector<ObjBox> boxes;
+    RowColumn<ObjBox> boxes;
     RowColumn<quint32> subRefs;
     // Only when some shape is connected (else empty): the net or pin
     // reference and the type with the connection bits of every shape.
@@ -133,12 +142,15 @@ struct GeneralShapes::Rows {
     ObjBox drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     bool anyDrawn = false;
 
+    // The path and text rows are vectors: one is appended for every shape of
+    // its kind, and an append to a vector is a store and a count, a QList's
+    // checks the list's sharing and room as well.
     std::vector<PathRow> paths;
     PackedPointLists pathCentreLines;
     PackedPointLists polygons;
     PackedPointLists lines;
     std::vector<TextRow> texts;
-    std::vector<QStringView> textStrings; // a vector, as the boxes, appended per text
+    std::vector<QStringView> textStrings;
     QList<ObjBox> arcEllipses;
     QList<double> arcStarts;
     QList<double> arcStops;
@@ -146,9 +158,9 @@ struct GeneralShapes::Rows {
     QList<quint32> donutHoles;
     QList<quint32> donutRadii;
 
-    // Room for the rows of `count` shapes, on huge pages. The columns of one
-    // word per shape are sized already and filled by row: an append per word
-    // costs a call. A sub-table gets its room when its kind's first shape
+    // Room for the rows of `count` shapes, on huge pages. The columns of a
+    // value per shape are sized already and filled by row: an append per
+    // value costs a call or a check of the room. A sub-table gets its room when its kind's first shape
     // comes, for every shape from there on: counting the kinds first would
     // read every record once more (a million records do not stay in the
     // cache), and rows grown as they come would be copied over and over, while
@@ -158,7 +170,7 @@ struct GeneralShapes::Rows {
         pairRefs.allocate(count);
         subRefs.allocate(count);
         typeCodes.allocate(count);
-        reserveOnHugePages(boxes, count);
+        boxes.allocate(count);
     }
     static void reservePoints(PackedPointLists& lists, qsizetype count)
     {
@@ -350,16 +362,17 @@ void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
         ++rows.connectedCount;
 }
 
-// The one-word columns, sized for every shape, written through their own
+// The columns of a value per shape, sized for every shape, written through their own
 // pointers: an index into a list that may be shared checks its sharing first.
 struct RowColumns {
     quint32* pairRefs;
     quint8* typeCodes;
     quint32* subRefs;
+    ObjBox* boxes;
     qsizetype count;
 };
 
-// The rows of shape `row`; the one-word columns are sized already.
+// The rows of shape `row`; the columns of a value per shape are sized already.
 void addRow(Rows& rows, const RowColumns& columns, PairGrouper& pairs, const WriteShapeRecord& s, qsizetype row)
 {
     // A point list is bounded once, for the extent and the design's box.
@@ -369,7 +382,7 @@ void addRow(Rows& rows, const RowColumns& columns, PairGrouper& pairs, const Wri
     addDrawnExtent(rows, s, extent, pointBounds);
     // A kind past the last has no type code, sub-row or box: each is 0.
     columns.typeCodes[row] = shapeTypeCode(s.kind);
-    rows.boxes.push_back(s.kind > WriteShapeKind::Donut ? ObjBox{} : extent);
+    columns.boxes[row] = s.kind > WriteShapeKind::Donut ? ObjBox{} : extent;
     columns.subRefs[row] = addSubRow(rows, s, columns.count - row);
     addConnection(rows, s, row);
 }
@@ -483,7 +496,7 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, quint
                            w.u32(connectionCarry);
                            writePaddedSpillIndexCol(w, rows.pairRefs.constData(), n, false);
                            w.u32(kListMarker);
-                           w.boxes(rows.boxes.data(), qsizetype(rows.boxes.size()));
+                           w.boxes(rows.boxes.constData(), rows.boxes.size());
                        }};
         col.subMemberIds = {0x304, 0x100};
         col.subMemberSizes = {16ull * quint64(n) + 4, 4};
@@ -502,7 +515,7 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, quint
                          const qsizetype last = n ? (n - 1) % 4 + 1 : 0;
                          w.u32(packLowBytes(rows.pairRefs, n - last, last));
                          w.u32(kListMarker);
-                         w.boxes(rows.boxes.data(), qsizetype(rows.boxes.size()));
+                         w.boxes(rows.boxes.constData(), rows.boxes.size());
                          if (n == 0)
                              w.u32(0);
                      },
@@ -518,7 +531,8 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCh
     Rows& rows = *m_rows;
     rows.reserve(shapes.size());
     PairGrouper pairs;
-    const RowColumns columns{rows.pairRefs.data(), rows.typeCodes.data(), rows.subRefs.data(), shapes.size()};
+    const RowColumns columns{
+        rows.pairRefs.data(), rows.typeCodes.data(), rows.subRefs.data(), rows.boxes.data(), shapes.size()};
     const WriteShapeRecord* const records = shapes.constData();
     const qsizetype count = shapes.size();
     for (qsizetype row = 0; row < count; ++row) {
