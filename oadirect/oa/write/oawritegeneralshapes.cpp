@@ -160,11 +160,11 @@ struct GeneralShapes::Rows {
 
     // Room for the rows of `count` shapes, on huge pages. The columns of a
     // value per shape are sized already and filled by row: an append per
-    // value costs a call or a check of the room. A sub-table gets its room when its kind's first shape
-    // comes, for every shape from there on: counting the kinds first would
-    // read every record once more (a million records do not stay in the
-    // cache), and rows grown as they come would be copied over and over, while
-    // room never written costs address space only.
+    // value costs a call or a check of the room. A sub-table gets its room
+    // when its kind's first shape comes, for every shape from there on:
+    // counting the kinds first would read every record once more (a million
+    // records do not stay in the cache), and rows grown as they come would be
+    // copied over and over, while room never written costs address space only.
     void reserve(qsizetype count)
     {
         pairRefs.allocate(count);
@@ -362,8 +362,9 @@ void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
         ++rows.connectedCount;
 }
 
-// The columns of a value per shape, sized for every shape, written through their own
-// pointers: an index into a list that may be shared checks its sharing first.
+// The columns of a value per shape, sized for every shape, written through
+// their own pointers: an index into a list that may be shared checks its
+// sharing first.
 struct RowColumns {
     quint32* pairRefs;
     quint8* typeCodes;
