@@ -508,16 +508,16 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         boxes.read(r, box);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
-        const quint8 kind = kRowKinds[s];
+        const quint8 rowKind = kRowKinds[s];
         // Read once per row: the row's points, path attributes, segment and
         // text all find their entries through it.
-        const bool textWithDetails = kind & kDetailedText;
-        const bool pointShape = kind & kPointRow;
+        const bool textWithDetails = rowKind & kDetailedText;
+        const bool pointShape = rowKind & kPointRow;
         const quint32 subData
             = pointShape || textWithDetails ? rowSubDataIndex(subDataIndices, tableStart, r, subDataEntries) : 0;
         if (pointShape && subData == 0)
             continue;
-        if ((kind & kAreaRow) && (box.x2 <= box.x1 || box.y2 <= box.y1))
+        if ((rowKind & kAreaRow) && (box.x2 <= box.x1 || box.y2 <= box.y1))
             continue;
         // A row is kept only on a pair; its header row holds the pair with
         // its layer resolved. The row is decoded all the same, for what its
@@ -526,7 +526,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         const bool onPair = v != 0 && v != 0xFFFFFFFFu;
         const LppHeaderRecord* pair = onPair && v - 1 < quint32(pairHeaders.size()) ? &pairHeaders[v - 1] : nullptr;
 
-        if ((kind & kInPlaceRow) || (s == kPathSeg && !segmentTable)) {
+        if ((rowKind & kInPlaceRow) || (s == kPathSeg && !segmentTable)) {
             // Dots, rectangles, lines, paths, polygons and texts: the row is
             // filled in where it lies in the list, its points go straight in.
             ShapeListRow& row = shapes.openRow();
@@ -554,7 +554,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             };
             // Only a text fills in a decoded text, which takes more to set
             // up than a row's attributes alone.
-            if (kind & kTextRow) {
+            if (rowKind & kTextRow) {
                 DecodedText text;
                 decodeTextRow(textTables, entryOf(subData, r), s, box, text);
                 const ObjBox& b = text.bbox;
