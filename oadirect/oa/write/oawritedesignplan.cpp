@@ -189,9 +189,9 @@ DesignPlan planDesign(const QString& cellName, const std::vector<QStringView>& t
         std::size_t(1 + texts.size() + 2 * instances.size() + connectivity.nets.size() + connectivity.terms.size()
             + connectivity.pins.size() + 2 * connectivity.props.size()));
     plan.strings.append(cellName);
-    // Appended as one range: the views lie one after another.
-    plan.strings.append(QList<QStringView>::const_iterator(texts.data()),
-        QList<QStringView>::const_iterator(texts.data() + texts.size()));
+    // Copied as one range into room made for them: the views are plain values.
+    plan.strings.resize(plan.textsAt + qsizetype(texts.size()));
+    std::copy(texts.cbegin(), texts.cend(), plan.strings.begin() + plan.textsAt);
     plan.textCount = plan.strings.size() - plan.textsAt;
 
     planMasters(plan, instances);
