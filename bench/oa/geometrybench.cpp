@@ -2,7 +2,10 @@
 // same bytes (a checksum), measured in the same run: the largest corpus
 // layouts, and layouts written with 10^3 to 10^6 and 3x10^6 shapes and
 // instances to show that the cost per shape stays flat. Each figure is the
-// median of five rounds that measure the passes in turn. Then the peak
+// median of five rounds that measure the passes in turn; a series of layouts
+// is measured size after size within each round, so that a slow spell of the
+// machine slows one round of every size rather than every round of one
+// size, and the sizes are compared under the same load. Then the peak
 // resident size of decoding the 10^6-shape layout, in a process of its own.
 // Targets: at most 20x the plain pass, shapes/s flat within 25 %, peak
 // growth at most 3x the file plus the decoded geometry.
@@ -33,33 +36,58 @@ struct Figures {
     qsizetype instances;
 };
 
-Figures measure(const QByteArray& image, int repeat, quint64& sink)
-{
+// The three passes over one image, each `repeat` times, and what the decode
+// found in it.
+struct Passes {
+    QString what;
+    QByteArray image;
+    int repeat = 1;
     qsizetype shapes = 0;
     qsizetype instances = 0;
-    auto plain = [&] {
-        for (int r = 0; r < repeat; ++r)
-            sink += checksum(image);
-    };
-    auto load = [&] {
-        for (int r = 0; r < repeat; ++r) {
-            oa::OaDatabase db;
-            sink += db.loadData(image);
-        }
-    };
-    auto decode = [&] {
-        for (int r = 0; r < repeat; ++r) {
-            oa::OaDatabase db;
-            if (!db.loadData(image))
-                continue;
-            shapes = db.shapes().size();
-            instances = db.instances().size() + db.vias().size();
-            sink += quint64(shapes + instances);
-        }
-    };
-    const QList<double> t = oabench::medianSeconds(kRounds, {plain, load, decode});
-    const double mb = double(image.size()) * repeat / 1e6;
-    return {mb / t[0], mb / t[1], mb / t[2], double(shapes) * repeat / t[2], shapes, instances};
+
+    QList<std::function<void()>> calls(quint64& sink)
+    {
+        auto plain = [this, &sink] {
+            for (int r = 0; r < repeat; ++r)
+                sink += checksum(image);
+        };
+        auto load = [this, &sink] {
+            for (int r = 0; r < repeat; ++r) {
+                oa::OaDatabase db;
+                sink += db.loadData(image);
+            }
+        };
+        auto decode = [this, &sink] {
+            for (int r = 0; r < repeat; ++r) {
+                oa::OaDatabase db;
+                if (!db.loadData(image))
+                    continue;
+                shapes = db.shapes().size();
+                instances = db.instances().size() + db.vias().size();
+                sink += quint64(shapes + instances);
+            }
+        };
+        return {plain, load, decode};
+    }
+    // The figures from the passes' times, in the order of calls().
+    Figures figures(const double* t) const
+    {
+        const double mb = double(image.size()) * repeat / 1e6;
+        return {mb / t[0], mb / t[1], mb / t[2], double(shapes) * repeat / t[2], shapes, instances};
+    }
+};
+
+// Each image's figures, the images measured in turn within every round.
+QList<Figures> measure(QList<Passes>& passes, quint64& sink)
+{
+    QList<std::function<void()>> calls;
+    for (Passes& p : passes)
+        calls += p.calls(sink);
+    const QList<double> t = oabench::medianSeconds(kRounds, calls);
+    QList<Figures> figures;
+    for (qsizetype i = 0; i < passes.size(); ++i)
+        figures.append(passes[i].figures(t.constData() + 3 * i));
+    return figures;
 }
 
 void report(const QString& what, const Figures& f)
@@ -236,33 +264,48 @@ int main(int argc, char** argv)
         if (!f.first.endsWith(QLatin1String("layout.oa")) || shown == 5)
             continue;
         ++shown;
-        report(QStringLiteral("largest layout #%1 (%2 KB, x20)").arg(shown).arg(f.second.size() / 1000),
-            measure(f.second, 20, sink));
+        QList<Passes> one{{QStringLiteral("largest layout #%1 (%2 KB, x20)").arg(shown).arg(f.second.size() / 1000),
+            f.second, 20}};
+        report(one[0].what, measure(one, sink)[0]);
     }
 
     // Ten times the shapes each step, and three million: shapes/s should stay flat.
     const QTemporaryDir dir;
-    Series written;
+    const QList<int> sizes{1000, 10000, 100000, 1000000, 3000000};
+    QList<Passes> layouts;
     QString millionPath;
-    for (int n : {1000, 10000, 100000, 1000000, 3000000}) {
+    for (int n : sizes) {
         const QByteArray image = writtenLayout(n, dir);
         if (image.isEmpty())
             continue;
-        const Figures f = measure(image, std::max(1, 300000 / n), sink);
-        report(QStringLiteral("written layout, %1 shapes (%2 KB)").arg(n).arg(image.size() / 1000), f);
-        written.add(f.shapesPerSecond, f.plainMBs / f.decodeMBs);
+        layouts.append({QStringLiteral("written layout, %1 shapes (%2 KB)").arg(n).arg(image.size() / 1000), image,
+            std::max(1, 300000 / n)});
         if (n == 1000000)
             millionPath = dir.filePath(QStringLiteral("layout-%1.oa").arg(n));
     }
+    Series written;
+    const QList<Figures> layoutFigures = measure(layouts, sink);
+    for (qsizetype i = 0; i < layouts.size(); ++i) {
+        const Figures& f = layoutFigures[i];
+        report(layouts[i].what, f);
+        written.add(f.shapesPerSecond, f.plainMBs / f.decodeMBs);
+    }
+    layouts.clear();
     written.print("written layouts, shapes");
-    Series placed;
-    for (int n : {1000, 10000, 100000, 1000000, 3000000}) {
+    QList<Passes> placements;
+    for (int n : sizes) {
         const QByteArray image = writtenInstances(n, dir);
-        if (image.isEmpty())
-            continue;
-        const Figures f = measure(image, std::max(1, 100000 / n), sink);
-        report(QStringLiteral("written layout, %1 instances (%2 KB)").arg(n).arg(image.size() / 1000), f);
-        placed.add(double(f.instances) * f.decodeMBs * 1e6 / double(image.size()), f.plainMBs / f.decodeMBs);
+        if (!image.isEmpty())
+            placements.append({QStringLiteral("written layout, %1 instances (%2 KB)").arg(n).arg(image.size() / 1000),
+                image, std::max(1, 100000 / n)});
+    }
+    Series placed;
+    const QList<Figures> placedFigures = measure(placements, sink);
+    for (qsizetype i = 0; i < placements.size(); ++i) {
+        const Figures& f = placedFigures[i];
+        report(placements[i].what, f);
+        placed.add(double(f.instances) * f.decodeMBs * 1e6 / double(placements[i].image.size()),
+            f.plainMBs / f.decodeMBs);
     }
     placed.print("written layouts, instances");
     if (!millionPath.isEmpty())
