@@ -34,13 +34,9 @@ struct ObjBox {
     friend bool operator!=(const ObjBox& a, const ObjBox& b) { return !(a == b); }
 };
 
-// The smallest box holding every point; `points` must not be empty.
-inline ObjBox boundsOf(const QList<ObjPoint>& points)
+// The smallest box holding the `n` points at `p`; there must be one at least.
+inline ObjBox boundsOf(const ObjPoint* p, qsizetype n)
 {
-    // From the second point on, through the list's data: most lists have a
-    // few points, and the loop over the whole list took twice the work.
-    const ObjPoint* p = points.constData();
-    const qsizetype n = points.size();
     ObjBox b{p[0].x, p[0].y, p[0].x, p[0].y};
     for (qsizetype i = 1; i < n; ++i) {
         b.x1 = std::min(b.x1, p[i].x);
@@ -49,6 +45,13 @@ inline ObjBox boundsOf(const QList<ObjPoint>& points)
         b.y2 = std::max(b.y2, p[i].y);
     }
     return b;
+}
+
+// The same for a list, read through its data: most lists have a few points,
+// and the loop over the whole list took twice the work.
+inline ObjBox boundsOf(const QList<ObjPoint>& points)
+{
+    return boundsOf(points.constData(), points.size());
 }
 
 // The smallest box holding both boxes.

@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 namespace oa {
 
@@ -377,40 +378,61 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
     if (samples.isEmpty())
         return;
 
-    // A constant is confirmed when enough samples decode to their boxes with it.
+    // A constant is confirmed when enough samples decode to their boxes with
+    // it, and given up once too few samples are left to get there. A sample
+    // decoded leniently tells both answers: its points span its box exactly
+    // or only lie inside it.
+    enum class Fit : quint8 { Unknown, None, Inside, Exact };
     PointBuffer points;
-    auto sampleFits = [&](const Sample& s, qint64 at, bool lenient) {
+    auto fitAt = [&](const Sample& s, qint64 at) {
         points.clear();
-        return at >= info.dataStart && at < info.end && decodeFittingPoints(at, s.status, s.bbox, lenient, points);
+        if (at < info.dataStart || at >= info.end || !decodeFittingPoints(at, s.status, s.bbox, true, points))
+            return Fit::None;
+        return boundsOf(points.data(), points.size()) == s.bbox ? Fit::Exact : Fit::Inside;
     };
-    auto confirmed = [&](qint64 constant, bool lenient) {
-        const qsizetype needed = samples.size() > 3 ? samples.size() / 2 : 1;
+    auto accepted = [](Fit fit, bool lenient) { return fit == Fit::Exact || (lenient && fit == Fit::Inside); };
+    const qsizetype needed = samples.size() > 3 ? samples.size() / 2 : 1;
+    auto confirmed = [&](bool lenient, auto&& fitOfSample) {
         qsizetype good = 0;
-        for (const Sample& s : samples)
-            if (sampleFits(s, info.columnStart + s.offset + constant, lenient) && ++good >= needed)
+        for (qsizetype i = 0; i < samples.size() && good + (samples.size() - i) >= needed; ++i)
+            if (accepted(fitOfSample(i), lenient) && ++good >= needed)
                 return true;
         return false;
+    };
+    auto confirmedAt = [&](qint64 constant, bool lenient) {
+        return confirmed(lenient, [&](qsizetype i) {
+            return fitAt(samples[i], info.columnStart + samples[i].offset + constant);
+        });
     };
     auto accept = [&](qint64 constant) {
         info.constant = constant;
         info.constantValid = true;
     };
 
+    // The strict pass and the lenient one ask about the same positions: each
+    // is decoded once.
     QVarLengthArray<qint64, 3> candidates{0};
     for (qint64 c : headerConstantCandidates(info))
         candidates.append(c);
+    QVarLengthArray<std::array<Fit, 3>, kMaxSamples> fits(samples.size());
+    std::fill(fits.begin(), fits.end(), std::array<Fit, 3>{});
     for (bool lenient : {false, true})
-        for (qint64 c : candidates)
-            if (confirmed(c, lenient))
-                return accept(c);
+        for (qsizetype k = 0; k < candidates.size(); ++k)
+            if (confirmed(lenient, [&](qsizetype i) {
+                    Fit& fit = fits[i][k];
+                    if (fit == Fit::Unknown)
+                        fit = fitAt(samples[i], info.columnStart + samples[i].offset + candidates[k]);
+                    return fit;
+                }))
+                return accept(candidates[k]);
 
     const Sample& first = samples.first();
     const qint64 limit = qMin(info.end, info.dataStart + kConstantScanBytes);
     for (bool lenient : {false, true})
         for (qint64 p = info.dataStart; p + 2 <= limit; ++p)
-            if (sampleFits(first, p, lenient)) {
+            if (accepted(fitAt(first, p), lenient)) {
                 const qint64 c = p - first.offset - info.columnStart;
-                if (confirmed(c, lenient))
+                if (confirmedAt(c, lenient))
                     return accept(c);
             }
 }
