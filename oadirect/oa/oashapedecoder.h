@@ -20,9 +20,8 @@
 
 #include <array>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <utility>
-#include <vector>
 
 namespace oa {
 
@@ -438,11 +437,13 @@ private:
     // (boundaries) never reuse them.
     // A design has a point-data column per kind of shape and per table of
     // outlines: a short list searched in turn answers the look-up every row
-    // makes sooner than a hash. The entries stay where they are as it grows.
-    std::deque<PointArrayInfo> pointArrays;
+    // makes sooner than a hash. The entries stay where they are as it grows,
+    // and a decode that finds no point data allocates none.
+    std::list<PointArrayInfo> pointArrays;
     // The column start of each entry beside the entry, so that the search
-    // reads a few words rather than walking the entries.
-    std::vector<std::pair<qint64, PointArrayInfo*>> pointArrayColumns;
+    // reads a few words rather than walking the entries; the three kinds of
+    // a shape table fit in place.
+    QVarLengthArray<std::pair<qint64, PointArrayInfo*>, 4> pointArrayColumns;
     QHash<qint64, PointColumnScan> pointColumnScans;
     PathAttrsCache pathAttrs;
     TextAttrsCache textAttrs;
