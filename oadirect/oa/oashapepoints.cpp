@@ -354,7 +354,9 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
     QVarLengthArray<Sample, kMaxSamples> samples;
     const QList<quint8> subTypes = shapeSubTypes(toc, tableStart, n);
     const TocMember subDataIndices = rowMember(toc, tableStart, kSubDataIndex);
-    const TocMember boxes = rowMember(toc, tableStart, kRowBox);
+    // The rows' sub-data indices and boxes are read in place, as the row walk reads them.
+    SubDataEntries subDataEntries;
+    const RowBoxes boxes = rowBoxes(rowMember(toc, tableStart, kRowBox), tableStart);
     // The rows of other kinds are passed over by a search of their own, and
     // an entry's words are read once.
     const quint8* const types = subTypes.constData();
@@ -362,7 +364,7 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         r = quint32(std::find(types + r, types + n, kind) - types);
         if (r == n)
             break;
-        const quint32 d = readShapeSubDataIndex(subDataIndices, tableStart, r);
+        const quint32 d = rowSubDataIndex(subDataIndices, tableStart, r, subDataEntries);
         if (d == 0 || d - 1 >= quint32(info.offsets.size()))
             continue;
         const quint32 e = d - 1;
@@ -370,7 +372,8 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
         const quint32 statusWord = info.statuses[e];
         if (offset == 0 || !PointStatus::plausible(statusWord))
             continue;
-        const ObjBox box = readShapeBBoxForRow(boxes, tableStart, r);
+        ObjBox box;
+        boxes.read(r, box);
         if (box.x2 < box.x1 || box.y2 < box.y1)
             continue;
         samples.append({qint32(offset), PointStatus::fromWord(statusWord), box});
