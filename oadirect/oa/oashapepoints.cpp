@@ -84,6 +84,23 @@ bool storedStatusesPlausible(const uchar* words, quint32 count)
     return present && !implausible;
 }
 
+// The first position from `p` to `last` whose word's top byte as stored is
+// 0xC0 or more, as a marker's is, else last + 1; `bytes` must reach
+// last + 3. Eight positions are tested at a time: such a byte has both its
+// top bits set.
+qint64 nextMarkerTop(const uchar* bytes, qint64 p, qint64 last)
+{
+    constexpr quint64 kTopBits = 0x8080808080808080u;
+    for (; p + 7 <= last; p += 8) {
+        const quint64 tops = qFromLittleEndian<quint64>(bytes + p + 3);
+        if (const quint64 marked = tops & (tops << 1) & kTopBits)
+            return p + qCountTrailingZeroBits(marked) / 8;
+    }
+    while (p <= last && bytes[p + 3] < 0xC0)
+        ++p;
+    return p;
+}
+
 quint32 roundUp4(quint64 v)
 {
     return quint32((v + 3) & ~quint64(3));
@@ -303,13 +320,12 @@ bool OaShapeDecoder::readPointArrayMemTblHeader(qint64 start, qint64 end, quint3
         return false;
     // The header's first two words lie inside the window, the end and the
     // buffer. A marker word's last byte as stored, its top one, is 0xC0 or
-    // more: the scan tests a byte per position.
+    // more: the scan goes from one such byte to the next.
     static_assert(kIndexMarker == 0xC0000000u, "a marker is told by its top byte");
     const uchar* const bytes = reinterpret_cast<const uchar*>(reader.bytes.constData());
     const qint64 last = std::min({start + kHeaderWindow - 1, end - 8, reader.size() - 8});
-    for (qint64 p = qMax<qint64>(start, 0); p <= last; ++p) {
-        if (bytes[p + 3] < 0xC0)
-            continue;
+    for (qint64 p = nextMarkerTop(bytes, qMax<qint64>(start, 0), last); p <= last;
+         p = nextMarkerTop(bytes, p + 1, last)) {
         const quint32 w1 = reader.peekLeU4(p + 4);
         if (w1 != 1 && w1 != 2 && w1 != 4)
             continue;
