@@ -4,6 +4,7 @@
 #include "oadatabaseprivate.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace oa {
 
@@ -36,15 +37,23 @@ qint64 idTypeArraysEnd(ByteReader& reader, qint64 at, quint64 count)
     return reader.pos + qint64(12 * count);
 }
 
-// Hands each of those pairs, read in place, to `visit(id, typeAt)` with the
-// position of its type, which a pair of an unused slot need not read.
+// Hands each of those pairs to `visit(id, type)`, read in place: the caller
+// has checked the arrays whole (idTypeArraysEnd).
 template <typename Visit>
 void forEachIdType(const ByteReader& reader, qint64 at, quint64 count, Visit visit)
 {
-    const qint64 ids = alignUp8(at);
-    const qint64 types = ids + qint64(8 * count);
-    for (quint64 i = 0; i < count; ++i)
-        visit(reader.peekU8(ids + qint64(8 * i)), types + qint64(4 * i));
+    if (count == 0)
+        return;
+    const uchar* const ids = reinterpret_cast<const uchar*>(reader.bytes.constData()) + alignUp8(at);
+    const uchar* const types = ids + 8 * count;
+    const bool swap = reader.swap;
+    for (quint64 i = 0; i < count; ++i) {
+        quint64 id;
+        quint32 type;
+        std::memcpy(&id, ids + 8 * i, sizeof id);
+        std::memcpy(&type, types + 4 * i, sizeof type);
+        visit(swap ? qbswap(id) : id, swap ? qbswap(type) : type);
+    }
 }
 
 } // namespace
@@ -92,11 +101,11 @@ void OaDatabasePrivate::parseDataTblMap()
 
     std::vector<TableTypeMap::Pair> listed;
     listed.reserve(allCount + extraCount);
-    const auto add = [&](quint64 id, qint64 typeAt) { listed.push_back({id, reader.peekU4(typeAt)}); };
+    const auto add = [&](quint64 id, quint32 type) { listed.push_back({id, type}); };
     forEachIdType(reader, fixedAt, fixedCount, add);
-    forEachIdType(reader, dynamicAt, allCount - fixedCount, [&](quint64 id, qint64 typeAt) {
+    forEachIdType(reader, dynamicAt, allCount - fixedCount, [&](quint64 id, quint32 type) {
         if (id != 0 && id != kAbsentOffset)
-            add(id, typeAt);
+            add(id, type);
     });
     forEachIdType(reader, extraAt, extraCount, add);
     setObjectTableTypes(TableTypeMap(std::move(listed)));
