@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace oa {
@@ -89,30 +90,35 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     quint64* columnOffset = member + n;
     quint64* columnSize = columnOffset + n;
     quint64* memberIds = member + fileOrderAt;
-    const qint64 ids = n0 + 16;
-    const qint64 offsets = ids + 8 * qint64(n);
-    const qint64 sizes = offsets + 8 * qint64(n);
-    // A member listed twice takes its last entry: the entries in member
-    // order, each member's last one last (a list already in order is not sorted again).
-    QVarLengthArray<std::pair<quint64, quint32>, 64> byMember(n);
+    // The arrays were checked above: their words are read in place.
+    const uchar* const words = reinterpret_cast<const uchar*>(reader.bytes.constData()) + n0 + 16;
+    const auto word = [&](qsizetype i) {
+        quint64 v;
+        std::memcpy(&v, words + 8 * i, sizeof v);
+        return reader.swap ? qbswap(v) : v;
+    };
     bool sorted = true;
-    quint64 previous = 0;
     for (quint32 i = 0; i < n; ++i) {
-        const quint64 id = reader.peekU8(ids + 8 * qint64(i));
-        memberIds[i] = id;
-        byMember[i] = {id, i};
-        sorted = sorted && (i == 0 || previous < id);
-        previous = id;
+        memberIds[i] = word(i);
+        sorted = sorted && (i == 0 || memberIds[i - 1] < memberIds[i]);
     }
-    if (!sorted)
+    // A member listed twice takes its last entry: the entries in member
+    // order, each member's last one last. A list in ascending order, which
+    // lists none twice, is taken as it is.
+    QVarLengthArray<std::pair<quint64, quint32>, 64> byMember;
+    if (!sorted) {
+        byMember.resize(n);
+        for (quint32 i = 0; i < n; ++i)
+            byMember[i] = {memberIds[i], i};
         std::sort(byMember.begin(), byMember.end());
+    }
     qsizetype kept = 0;
     const qint64 baseAdd = search.base == ColumnBase::StoredPlus4 ? 4 : 0;
     for (quint32 k = 0; k < n; ++k) {
-        const auto [id, i] = byMember[k];
-        if (k + 1 < n && byMember[k + 1].first == id)
+        const auto [id, i] = sorted ? std::pair<quint64, quint32>{memberIds[k], k} : byMember[k];
+        if (!sorted && k + 1 < n && byMember[k + 1].first == id)
             continue;
-        const quint64 offset = reader.peekU8(offsets + 8 * qint64(i));
+        const quint64 offset = word(qsizetype(n) + i);
         // An all-ones offset (or any beyond the signed range) marks a member
         // without a column; large ones are clamped so that adding row
         // offsets to them cannot overflow.
@@ -121,7 +127,7 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
         member[kept] = id;
         columnOffset[kept] = quint64(std::min(qint64(offset), kMaxColumnOffset) + baseAdd);
         if (search.sizes)
-            columnSize[kept] = reader.peekU8(sizes + 8 * qint64(i));
+            columnSize[kept] = word(2 * qsizetype(n) + i);
         ++kept;
     }
     out.base = search.base;
