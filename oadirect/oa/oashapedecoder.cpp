@@ -208,24 +208,25 @@ void OaShapeDecoder::buildLppTable(const QList<FileTocEntry>& toc)
         return;
     if (tocColumnOffset(nested, 768) < 0 || tocColumnOffset(nested, 769) < 0 || n > kMaxLppRows)
         return;
+    // The columns are read in place: each entry is read once.
     auto readColumn = [&](quint64 member) {
-        QList<quint32> out;
+        IndexColumn out;
         const qint64 offset = tocColumnOffset(nested, member);
         if (offset < 0)
             return out;
         const qint64 k = posAdd(start, offset);
         const qint64 size = endAfter(k, tocColumnSize(nested, member, 64));
-        readIndexMemTbl(k, qMax(posAdd(k, 4 * qint64(n) + 12), posAdd(size, 4)), out);
+        findIndexMemTable(reader, k, qMax(posAdd(k, 4 * qint64(n) + 12), posAdd(size, 4)), out);
         return out;
     };
-    const QList<quint32> layers = readColumn(768);
-    const QList<quint32> purposes = readColumn(769);
-    const QList<quint32> headers = readColumn(776);
+    const IndexColumn layers = readColumn(768);
+    const IndexColumn purposes = readColumn(769);
+    const IndexColumn headers = readColumn(776);
 
     lppEntries.resize(n);
     for (quint32 j = 0; j < n; ++j) {
         LppEntry& entry = lppEntries[j];
-        entry.layer = layers.value(j);
+        entry.layer = j < layers.size() ? layers[j] : 0;
         if (j < purposes.size()) {
             const quint32 p = purposes[j];
             entry.rawPurpose = p;
