@@ -259,6 +259,49 @@ TEST(WriteGeneralShapes, SubTablesInTheirOrder)
     }
 }
 
+// Each shape's sub-table row counts the shapes before it that share its
+// sub-table (texts and evaluated texts share one); kinds without one, and a
+// kind past the last, have none. A short table keeps the first reference in
+// the sub-row column and all of them in the owner column's first word.
+TEST(WriteGeneralShapes, SubRowReferencesCountEachSubTableApart)
+{
+    const WriteShapeRecord path = pointShape(Kind::Path, 1, 0, {{0, 0}, {10, 0}}, 2);
+    const WriteShapeRecord polygon = pointShape(Kind::Polygon, 1, 0, {{0, 0}, {10, 0}, {5, 5}});
+    const WriteShapeRecord line = pointShape(Kind::Line, 1, 0, {{0, 0}, {10, 0}});
+    WriteShapeRecord evalText = text(1, "e");
+    evalText.kind = Kind::EvalText;
+    const WriteShapeRecord arc = box(1, 0, {-10, -10, 10, 10}, Kind::Arc);
+    const WriteShapeRecord donut = box(1, 0, {0, 0, 10, 10}, Kind::Donut);
+    const WriteShapeRecord unknownKind = box(1, 0, {0, 0, 10, 10}, Kind::Donut + 1);
+    const struct {
+        const char* name;
+        QList<WriteShapeRecord> shapes;
+        const char* subRowColumn; // past its all-ones word and marker
+        quint32 ownerFirstWord;
+    } cases[] = {
+        {"point shapes and texts", {path, text(1, "a"), polygon, evalText, box(1, 0), line, unknownKind},
+            "01000000 01010102", 0x00000100},
+        {"arcs and donuts", {arc, donut, arc, box(1, 0, {0, 0, 10, 10}, Kind::Ellipse), donut, box(1, 0)},
+            "01000000 01010200", 0x00000002},
+        {"short table", {box(1, 0), text(1, "a"), path}, "01000000", 0x00010100},
+        {"short table of none", {box(1, 0), unknownKind}, "", 0},
+    };
+    for (const auto& c : cases) {
+        const Tables t = general(c.shapes);
+        EXPECT_EQ(spaced(t.shapes.member(0x104).mid(8)), spaced(hex(c.subRowColumn))) << c.name;
+        EXPECT_EQ(u32At(t.shapes.member(0x300), 0), c.ownerFirstWord) << c.name;
+    }
+    // More than 255 rows in a sub-table take two bytes a reference; the
+    // last one is carried.
+    const Tables many = general(QList<WriteShapeRecord>(301, path));
+    const QByteArray column = many.shapes.member(0x104);
+    EXPECT_EQ(u32At(column, 8), 2u);
+    EXPECT_EQ(column.size(), 12 + 2 * 300);
+    EXPECT_EQ(u32At(column, 12 + 2 * 298) & 0xFFFF, 299u);
+    EXPECT_EQ(u32At(column, 12 + 2 * 298) >> 16, 300u);
+    EXPECT_EQ(u32At(many.shapes.member(0x300), 0), 301u);
+}
+
 TEST(WriteLppHeaders, OnePairPacked)
 {
     const Tables t = general({box(5, 0), box(5, 0, {5, 5, 20, 30}), box(5, 0)});

@@ -16,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,36 @@ bool isPointShape(quint8 kind)
 {
     return kind == WriteShapeKind::Path || kind == WriteShapeKind::Polygon || kind == WriteShapeKind::Line;
 }
+
+// The sub-tables that hold a row per shape of their kinds, in the order of
+// Rows::subTableSizes; texts and evaluated texts share one.
+enum SubTable : quint8 { PathRows, PolygonRows, LineRows, TextRows, ArcRows, DonutRows, NoSubTable };
+constexpr std::size_t kSubTables = NoSubTable;
+
+// A lookup rather than a switch: the kinds of neighbouring shapes follow no
+// pattern a branch predictor learns.
+inline SubTable subTableOf(quint8 kind)
+{
+    static constexpr SubTable kTables[] = {NoSubTable, PathRows, PolygonRows, TextRows, LineRows, NoSubTable,
+        NoSubTable, TextRows, ArcRows, DonutRows};
+    static_assert(WriteShapeKind::Donut + 1 == sizeof kTables);
+    return kind < sizeof kTables ? kTables[kind] : NoSubTable;
+}
+
+// The 1-based sub-table row of each shape in turn (0: none), counted by
+// sub-table in shape order, as the rows were added.
+class SubRowCounter {
+public:
+    quint32 next(quint8 kind)
+    {
+        const SubTable table = subTableOf(kind);
+        const quint32 row = ++m_rows[table];
+        return table == NoSubTable ? 0 : row;
+    }
+
+private:
+    quint32 m_rows[kSubTables + 1] = {};
+};
 
 // The stop angle an arc is stored with: one equal to its start would make
 // no arc, so it becomes a quarter turn on.
@@ -129,9 +160,11 @@ private:
 struct GeneralShapes::Rows {
     QList<MultiLppRow> pairs; // in order of first appearance
     RowColumn<quint32> pairRefs;
-    RowColumn<quint8> typeCodes; // a byte each: the codes are below 16
+    // The kind of every shape: its type code and its sub-table row are
+    // worked out from it as the columns are written (a column of sub-table
+    // rows would be megabytes of fresh memory, filled and read once).
+    RowColumn<quint8> kinds;
     RowColumn<ObjBox> boxes;
-    RowColumn<quint32> subRefs;
     // Only when some shape is connected (else empty): the net or pin
     // reference and the type with the connection bits of every shape.
     QList<quint32> connRefs;
@@ -168,8 +201,7 @@ struct GeneralShapes::Rows {
     void reserve(qsizetype count)
     {
         pairRefs.allocate(count);
-        subRefs.allocate(count);
-        typeCodes.allocate(count);
+        kinds.allocate(count);
         boxes.allocate(count);
     }
     static void reservePoints(PackedPointLists& lists, qsizetype count)
@@ -199,6 +231,12 @@ struct GeneralShapes::Rows {
             reserveOnHugePages(*radii, count);
     }
 
+    std::array<qsizetype, kSubTables> subTableSizes() const
+    {
+        return {qsizetype(paths.size()), polygons.size(), lines.size(), qsizetype(texts.size()), arcStarts.size(),
+            donutCentres.size()};
+    }
+
     bool connected() const { return connectedCount > 0; }
     bool hasSubRows() const
     {
@@ -221,7 +259,7 @@ void addDrawnExtent(Rows& rows, const WriteShapeRecord& s, const ObjBox& extent,
     rows.anyDrawn = true;
 }
 
-quint32 addDonut(Rows& rows, const WriteShapeRecord& s)
+void addDonut(Rows& rows, const WriteShapeRecord& s)
 {
     const ObjBox& b = s.bbox;
     ObjPoint centre = s.center;
@@ -234,12 +272,11 @@ quint32 addDonut(Rows& rows, const WriteShapeRecord& s)
     rows.donutCentres.append(centre);
     rows.donutRadii.append(radius > 0 ? quint32(radius) : 0);
     rows.donutHoles.append(quint32(hole));
-    return quint32(rows.donutCentres.size());
 }
 
-// Appends a shape's sub-table row; returns its 1-based row (0: no sub-table).
+// Appends a shape's sub-table row, if its kind has one (subTableOf).
 // `remaining` counts this shape and those after it.
-quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
+void addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
 {
     switch (s.kind) {
     case WriteShapeKind::Path:
@@ -247,17 +284,17 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
             rows.reservePaths(remaining);
         rows.paths.push_back({s.width, s.pathStyle, s.beginExt, s.endExt});
         rows.pathCentreLines.add(s.points);
-        return quint32(rows.paths.size());
+        break;
     case WriteShapeKind::Polygon:
         if (rows.polygons.isEmpty())
             Rows::reservePoints(rows.polygons, remaining);
         rows.polygons.add(s.points);
-        return quint32(rows.polygons.size());
+        break;
     case WriteShapeKind::Line:
         if (rows.lines.isEmpty())
             Rows::reservePoints(rows.lines, remaining);
         rows.lines.add(s.points);
-        return quint32(rows.lines.size());
+        break;
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
         if (rows.texts.empty())
@@ -265,20 +302,21 @@ quint32 addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
         rows.textStrings.push_back(s.text);
         rows.texts.push_back({s.origin, s.height, s.alignment, s.orientation, s.font,
             quint8((s.overbar ? 1 : 0) | (s.visible ? 2 : 0) | (s.drafting ? 4 : 0))});
-        return quint32(rows.texts.size());
+        break;
     case WriteShapeKind::Arc:
         if (rows.arcStarts.isEmpty())
             rows.reserveArcs(remaining);
         rows.arcEllipses.append(s.bbox);
         rows.arcStarts.append(s.startAngle);
         rows.arcStops.append(arcStop(s));
-        return quint32(rows.arcStarts.size());
+        break;
     case WriteShapeKind::Donut:
         if (rows.donutCentres.isEmpty())
             rows.reserveDonuts(remaining);
-        return addDonut(rows, s);
+        addDonut(rows, s);
+        break;
     default:
-        return 0;
+        break;
     }
 }
 
@@ -341,13 +379,13 @@ void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
     if (!connected && rows.connectedCount == 0)
         return;
     if (rows.connectedCount == 0) {
-        rows.connRefs.reserve(rows.typeCodes.size());
-        rows.flags.reserve(rows.typeCodes.size());
+        rows.connRefs.reserve(rows.kinds.size());
+        rows.flags.reserve(rows.kinds.size());
         rows.connRefs.resize(row, 0);
         for (qsizetype i = 0; i < row; ++i)
-            rows.flags.append(quint16(std::as_const(rows.typeCodes)[i] & 0xF));
+            rows.flags.append(quint16(shapeTypeCode(rows.kinds[i]) & 0xF));
     }
-    const quint16 type = quint16(std::as_const(rows.typeCodes)[row] & 0xF);
+    const quint16 type = quint16(shapeTypeCode(s.kind) & 0xF);
     if (s.netIndex >= 0) {
         rows.connRefs.append(quint32(s.netIndex) + 1);
         rows.flags.append(type | 0x20);
@@ -367,8 +405,7 @@ void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
 // sharing first.
 struct RowColumns {
     quint32* pairRefs;
-    quint8* typeCodes;
-    quint32* subRefs;
+    quint8* kinds;
     ObjBox* boxes;
     qsizetype count;
 };
@@ -382,18 +419,52 @@ void addRow(Rows& rows, const RowColumns& columns, PairGrouper& pairs, const Wri
     columns.pairRefs[row] = pairs.add(s, extent);
     addDrawnExtent(rows, s, extent, pointBounds);
     // A kind past the last has no type code, sub-row or box: each is 0.
-    columns.typeCodes[row] = shapeTypeCode(s.kind);
+    columns.kinds[row] = s.kind;
     columns.boxes[row] = s.kind > WriteShapeKind::Donut ? ObjBox{} : extent;
-    columns.subRefs[row] = addSubRow(rows, s, columns.count - row);
+    addSubRow(rows, s, columns.count - row);
     addConnection(rows, s, row);
 }
 
-quint32 packLowBytes(const RowColumn<quint32>& values, qsizetype from, qsizetype count)
+// The low bytes of `count` (at most four) values, the first lowest.
+quint32 packLowBytes(const quint32* values, qsizetype count)
 {
     quint32 word = 0;
-    for (qsizetype i = 0; i < count && from + i < values.size(); ++i)
-        word |= (values[from + i] & 0xFF) << (8 * i);
+    for (qsizetype i = 0; i < count; ++i)
+        word |= (values[i] & 0xFF) << (8 * i);
     return word;
+}
+
+// The sub-table rows of the last four shapes (of all, when there are
+// fewer), counted back from each sub-table's size: a table of four shapes or
+// fewer stores these alone, and a longer one's carry is made of them.
+struct LastSubRefs {
+    quint32 refs[4] = {};
+    qsizetype from = 0; // the shape of refs[0]
+    qsizetype count = 0;
+};
+
+LastSubRefs lastSubRefs(const Rows& rows)
+{
+    LastSubRefs last;
+    const qsizetype n = rows.kinds.size();
+    last.count = std::min<qsizetype>(n, 4);
+    last.from = n - last.count;
+    std::array<qsizetype, kSubTables> rowsLeft = rows.subTableSizes();
+    for (qsizetype shape = n - 1; shape >= last.from; --shape) {
+        const SubTable table = subTableOf(rows.kinds[shape]);
+        last.refs[shape - last.from] = table == NoSubTable ? 0 : quint32(rowsLeft[table]--);
+    }
+    return last;
+}
+
+// The split of the sub-table rows: the largest is a sub-table's size, and
+// the last group lies among the last four shapes.
+CarrySplit subRefSplit(const Rows& rows, const LastSubRefs& last)
+{
+    const std::array<qsizetype, kSubTables> sizes = rows.subTableSizes();
+    const qsizetype largest = *std::max_element(sizes.begin(), sizes.end());
+    return carrySplitOf(widthCodeOf(quint32(largest)), rows.kinds.size(),
+        [&last](qsizetype shape) { return last.refs[shape - last.from]; });
 }
 
 // The carry splits of the sub-row and connection references, worked out once
@@ -402,20 +473,26 @@ quint32 packLowBytes(const RowColumn<quint32>& values, qsizetype from, qsizetype
 struct RefSplits {
     CarrySplit subRefs;  // none when no shape has a sub-row
     CarrySplit connRefs; // none (no carry) when no shape is connected
+    LastSubRefs lastSubRefs;
 };
 
-void writeSubRefColumn(ByteWriter& w, const Rows& rows, const CarrySplit& split)
+void writeSubRefColumn(ByteWriter& w, const Rows& rows, const RefSplits& splits)
 {
-    const qsizetype n = rows.subRefs.size();
+    const qsizetype n = rows.kinds.size();
     w.u32(0xFFFFFFFFu);
     w.u32(kListMarker);
     if (n < 5) {
-        const auto first = std::find_if(rows.subRefs.begin(), rows.subRefs.end(), [](quint32 v) { return v != 0; });
-        w.u32(first == rows.subRefs.end() ? 0 : *first);
+        const quint32* refs = splits.lastSubRefs.refs;
+        const quint32* first = std::find_if(refs, refs + n, [](quint32 v) { return v != 0; });
+        w.u32(first == refs + n ? 0 : *first);
         return;
     }
+    const CarrySplit& split = splits.subRefs;
     w.u32(quint32(split.width));
-    w.values(rows.subRefs.constData(), split.width, split.kept);
+    const quint8* kinds = rows.kinds.constData();
+    SubRowCounter counter;
+    // The values are asked for in shape order, which the counter follows.
+    w.valuesOf(split.kept, split.width, [kinds, &counter](qsizetype shape) { return counter.next(kinds[shape]); });
 }
 
 // The owner column opens with the sub-row references that did not fit their
@@ -423,13 +500,13 @@ void writeSubRefColumn(ByteWriter& w, const Rows& rows, const CarrySplit& split)
 // last group opens the pair column).
 void writeOwnerColumn(ByteWriter& w, const Rows& rows, bool connected, const RefSplits& splits)
 {
-    const qsizetype n = rows.subRefs.size();
+    const qsizetype n = rows.kinds.size();
     if (!rows.hasSubRows() && !connected) {
         w.append(writetemplates::kShapeCol0x300Template);
         return;
     }
     if (n < 5)
-        w.u32(packLowBytes(rows.subRefs, 0, 4));
+        w.u32(packLowBytes(splits.lastSubRefs.refs, n));
     else
         w.u32(rows.hasSubRows() ? splits.subRefs.carry : 0);
     w.u32(kListMarker);
@@ -441,14 +518,15 @@ void writeOwnerColumn(ByteWriter& w, const Rows& rows, bool connected, const Ref
     }
     // Only a short table's references are looked through: a million would
     // be read for nothing.
-    if (n < 5 && std::find(rows.subRefs.begin(), rows.subRefs.end(), 0u) != rows.subRefs.end()
-        && std::any_of(rows.subRefs.begin(), rows.subRefs.end(), [](quint32 v) { return v != 0; }))
+    const quint32* refs = splits.lastSubRefs.refs;
+    if (n < 5 && std::find(refs, refs + n, 0u) != refs + n
+        && std::any_of(refs, refs + n, [](quint32 v) { return v != 0; }))
         w.u32(1);
 }
 
 void writeTypeColumn(ByteWriter& w, const Rows& rows, bool connected)
 {
-    const qsizetype n = rows.typeCodes.size();
+    const qsizetype n = rows.kinds.size();
     quint32 first = quint32(n + 4);
     if (connected) {
         if (rows.connectedCount == 3)
@@ -480,7 +558,7 @@ void writeTypeColumn(ByteWriter& w, const Rows& rows, bool connected)
             qToLittleEndian(rows.flags[j], entry + 2 * j);
     } else {
         for (qsizetype j = 0; j < filled; ++j)
-            qToLittleEndian(quint16(rows.typeCodes[j]), entry + 2 * j);
+            qToLittleEndian(quint16(shapeTypeCode(rows.kinds[j])), entry + 2 * j);
     }
     std::memset(entry + 2 * filled, 0, size_t(2 * (entries - filled)));
     w.commitTail(2 * entries);
@@ -514,7 +592,7 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, quint
                     }};
     PendingCol boxes{0x304, [&rows, n](ByteWriter& w) {
                          const qsizetype last = n ? (n - 1) % 4 + 1 : 0;
-                         w.u32(packLowBytes(rows.pairRefs, n - last, last));
+                         w.u32(packLowBytes(rows.pairRefs.constData() + n - last, last));
                          w.u32(kListMarker);
                          w.boxes(rows.boxes.constData(), rows.boxes.size());
                          if (n == 0)
@@ -533,7 +611,7 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCh
     rows.reserve(shapes.size());
     PairGrouper pairs;
     const RowColumns columns{
-        rows.pairRefs.data(), rows.typeCodes.data(), rows.subRefs.data(), rows.boxes.data(), shapes.size()};
+        rows.pairRefs.data(), rows.kinds.data(), rows.boxes.data(), shapes.size()};
     const WriteShapeRecord* const records = shapes.constData();
     const qsizetype count = shapes.size();
     for (qsizetype row = 0; row < count; ++row) {
@@ -590,11 +668,12 @@ void GeneralShapes::writeShapeTable(ByteWriter& w, const quint64* textStringRefs
 {
     const Rows& rows = *m_rows;
     const bool connected = rows.connected();
-    const RefSplits splits{rows.hasSubRows() ? carrySplit(rows.subRefs.constData(), rows.subRefs.size()) : CarrySplit{},
-        connected ? carrySplit(rows.connRefs) : CarrySplit{}};
+    const LastSubRefs last = lastSubRefs(rows);
+    const RefSplits splits{rows.hasSubRows() ? subRefSplit(rows, last) : CarrySplit{},
+        connected ? carrySplit(rows.connRefs) : CarrySplit{}, last};
     QList<PendingCol> columns;
     if (rows.hasSubRows())
-        columns.append({0x104, [&rows, &splits](ByteWriter& w) { writeSubRefColumn(w, rows, splits.subRefs); }});
+        columns.append({0x104, [&rows, &splits](ByteWriter& w) { writeSubRefColumn(w, rows, splits); }});
     else
         columns.append(fixedCol(0x104, writetemplates::kShapeCol0x104Template));
     columns.append(

@@ -39,13 +39,7 @@ QByteArray bytesAtPosition(quint32 position, const std::function<void(ByteWriter
 
 CarrySplit carrySplit(const quint32* values, qsizetype n)
 {
-    CarrySplit split;
-    split.width = widthCode(values, n);
-    split.kept = n ? (n - 1) - ((n - 1) % (4 / split.width)) : 0;
-    const quint32 mask = split.width == 4 ? 0xFFFFFFFFu : (1u << (8 * split.width)) - 1;
-    for (qsizetype i = split.kept; i < n; ++i)
-        split.carry |= (values[i] & mask) << (8 * split.width * (i - split.kept));
-    return split;
+    return carrySplitOf(widthCode(values, n), n, [values](qsizetype i) { return values[i]; });
 }
 
 quint32 writeCarryChain(QList<QByteArray>& columns, const QList<QList<quint32>>& lists)

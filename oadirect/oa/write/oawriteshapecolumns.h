@@ -51,6 +51,19 @@ struct CarrySplit {
     qsizetype kept = 0;
     quint32 carry = 0;
 };
+// The split of `count` values at `width` (a width code), the values of the
+// last group from `valueOf(i)` (asked for those only).
+template <typename ValueOf>
+CarrySplit carrySplitOf(int width, qsizetype count, ValueOf valueOf)
+{
+    CarrySplit split;
+    split.width = width;
+    split.kept = count ? (count - 1) - ((count - 1) % (4 / width)) : 0;
+    const quint32 mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+    for (qsizetype i = split.kept; i < count; ++i)
+        split.carry |= (valueOf(i) & mask) << (8 * width * (i - split.kept));
+    return split;
+}
 CarrySplit carrySplit(const quint32* values, qsizetype count);
 inline CarrySplit carrySplit(const QList<quint32>& values)
 {
