@@ -85,7 +85,7 @@ void placeClosingSections(DesignImage& image, const std::optional<ObjBox>& box)
     image.place(DataId::EODMarker, marker.take());
 }
 
-void placeStringTable(DesignImage& image, const QList<QStringView>& strings, QList<quint64>& refs)
+void placeStringTable(DesignImage& image, const std::vector<StringRun>& strings, QList<quint64>& refs)
 {
     const qint64 at = image.size();
     refs = writeStringTable(image.writer(), strings);
@@ -175,7 +175,8 @@ QByteArray buildBoxDesignImage(const QString& cellName, CompactBoxes boxes, qint
     // what lies ahead of the coordinates, a byte per box of it.
     DesignImage image(designTocIds(contents), schemaRevision(compress), saveTime, kFrameBytes + boxes.size());
     QList<quint64> refs;
-    placeStringTable(image, {cellName}, refs);
+    const QStringView cell = cellName;
+    placeStringTable(image, {{&cell, 1}}, refs);
     image.place(DataId::NameTbl, writetemplates::kNameTblTemplate);
     image.placeAligned(268, writetemplates::kOccurrenceTblTemplate);
     DesignBox box;
@@ -234,7 +235,7 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     image.writer().align(8);
 
     QList<quint64> offsets;
-    placeStringTable(image, plan.strings, offsets);
+    placeStringTable(image, plan.stringRuns(), offsets);
     const DesignNames names = nameDesign(plan, offsets);
     // Padded like every later table: readers find a table's member TOC from
     // its start at file positions that are multiples of 8.

@@ -14,15 +14,9 @@ namespace {
 // The compact name table stores each entry in one byte.
 constexpr quint64 kLastByteOffset = 126;
 
-qsizetype appendString(QList<QStringView>& strings, QStringView text)
+qsizetype appendName(DesignPlan& plan, QStringView text)
 {
-    strings.append(text);
-    return strings.size() - 1;
-}
-
-qsizetype appendName(QList<QStringView>& strings, QStringView text)
-{
-    return text.isEmpty() ? -1 : appendString(strings, text);
+    return text.isEmpty() ? -1 : plan.addString(text);
 }
 
 // Library, cell and view joined by a character no name holds.
@@ -39,9 +33,9 @@ void planMasters(DesignPlan& plan, const QList<WriteInstRecord>& instances)
         auto it = byKey.constFind(key);
         if (it == byKey.cend()) {
             it = byKey.insert(key, quint32(plan.masterLib.size()));
-            plan.masterLib.append(appendString(plan.strings, i.library));
-            plan.masterCell.append(appendString(plan.strings, i.cell));
-            plan.masterView.append(appendString(plan.strings, i.view));
+            plan.masterLib.append(plan.addString(i.library));
+            plan.masterCell.append(plan.addString(i.cell));
+            plan.masterView.append(plan.addString(i.view));
         }
         plan.instMaster.append(*it);
     }
@@ -67,7 +61,7 @@ void planMasterTermNames(DesignPlan& plan, const QList<WriteInstTermRecord>& ins
             auto known = positions[master].constFind(it.termName);
             if (known == positions[master].cend()) {
                 known = positions[master].insert(it.termName, qint32(plan.masterTermNames[master].size()));
-                plan.masterTermNames[master].append(appendName(plan.strings, it.termName));
+                plan.masterTermNames[master].append(appendName(plan, it.termName));
                 plan.masterTermNameUses[master].append(0);
             }
             position = *known;
@@ -125,7 +119,7 @@ public:
     // One row per distinct text among the strings added this way.
     quint32 shared(qsizetype string)
     {
-        const QStringView text = m_plan.strings[string];
+        const QStringView text = m_plan.string(string);
         auto it = m_shared.constFind(text);
         if (it == m_shared.cend())
             it = m_shared.insert(text, add(string));
@@ -154,7 +148,7 @@ bool compactConnectivityNames(const DesignPlan& plan, const QList<quint64>& offs
     auto refOf = [&](qsizetype string) -> quint32 {
         if (string < 0)
             return 0;
-        const QStringView text = plan.strings[string];
+        const QStringView text = plan.string(string);
         auto it = position.constFind(text);
         if (it == position.cend()) {
             it = position.insert(text, quint32(position.size() + 1));
@@ -184,38 +178,37 @@ DesignPlan planDesign(const QString& cellName, const std::vector<QStringView>& t
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity)
 {
     DesignPlan plan;
-    // On huge pages: a million texts' views fill megabytes of fresh memory.
+    // On huge pages: a hundred thousand instances' names fill megabytes of
+    // fresh memory.
     reserveOnHugePages(plan.strings,
-        std::size_t(1 + texts.size() + 2 * instances.size() + connectivity.nets.size() + connectivity.terms.size()
+        std::size_t(1 + 2 * instances.size() + connectivity.nets.size() + connectivity.terms.size()
             + connectivity.pins.size() + 2 * connectivity.props.size()));
     plan.strings.append(cellName);
-    // Copied as one range into room made for them: the views are plain values.
-    plan.strings.resize(plan.textsAt + qsizetype(texts.size()));
-    std::copy(texts.cbegin(), texts.cend(), plan.strings.begin() + plan.textsAt);
-    plan.textCount = plan.strings.size() - plan.textsAt;
+    plan.texts = &texts;
+    plan.textCount = qsizetype(texts.size());
 
     planMasters(plan, instances);
     planVectorDefs(plan, instances, plan.vectorNames);
     for (const WriteInstRecord& i : instances)
-        plan.instName.append(appendName(plan.strings, i.name));
+        plan.instName.append(appendName(plan, i.name));
     for (qsizetype n = 0; n < connectivity.nets.size(); ++n) {
         const WriteNetRecord& net = connectivity.nets[n];
-        plan.netName.append(appendName(plan.strings, net.name));
+        plan.netName.append(appendName(plan, net.name));
         if (net.isGlobal)
             plan.globalNets.append(quint32(n));
     }
     for (const WriteTermRecord& t : connectivity.terms)
-        plan.termName.append(appendName(plan.strings, t.name));
+        plan.termName.append(appendName(plan, t.name));
     for (const WritePinRecord& p : connectivity.pins)
-        plan.pinName.append(appendName(plan.strings, p.name));
+        plan.pinName.append(appendName(plan, p.name));
     for (const WritePropRecord& p : connectivity.props) {
-        plan.propName.append(appendString(plan.strings, p.name));
-        plan.propValue.append(p.valueType == WritePropType::String ? appendString(plan.strings, p.stringValue)
-                : p.valueType == WritePropType::App                ? appendString(plan.strings, p.appType)
+        plan.propName.append(plan.addString(p.name));
+        plan.propValue.append(p.valueType == WritePropType::String ? plan.addString(p.stringValue)
+                : p.valueType == WritePropType::App                ? plan.addString(p.appType)
                                                                    : qsizetype(-1));
     }
     for (const QString& name : plan.vectorNames)
-        plan.vectorDefName.append(appendString(plan.strings, name));
+        plan.vectorDefName.append(plan.addString(name));
     planMasterTermNames(plan, connectivity.instTerms);
     return plan;
 }

@@ -6,6 +6,7 @@
 // table, the name table and every name reference.
 
 #include "oawriterecords.h"
+#include "oawritestrings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,15 +17,39 @@
 namespace oa {
 
 struct DesignPlan {
-    // The string list: the cell name first. Views of the texts of the
-    // records, the cell name and vectorNames, which outlive the plan's use
-    // (copies would cost a shared count each, and a million texts' counts
-    // are as many trips to memory).
-    QList<QStringView> strings;
+    // The string list, by string index: the cell name, the texts of the text
+    // shapes in shape order, then the other strings. Views of the texts of
+    // the records, the cell name and vectorNames, which outlive the plan's
+    // use (copies would cost a shared count each, and a million texts'
+    // counts are as many trips to memory). The texts are the shapes' own
+    // list, not copied: a million views are megabytes of fresh memory.
+    QList<QStringView> strings; // all but the texts
+    const std::vector<QStringView>* texts = nullptr;
     // The vector definitions' base names that no record holds as such.
     QList<QString> vectorNames;
-    qsizetype textsAt = 1; // the texts of text shapes follow the cell name, in shape order
+    qsizetype textsAt = 1; // the texts follow the cell name
     qsizetype textCount = 0;
+
+    QStringView string(qsizetype index) const
+    {
+        if (index < textsAt)
+            return strings[index];
+        if (index < textsAt + textCount)
+            return (*texts)[std::size_t(index - textsAt)];
+        return strings[index - textCount];
+    }
+    // Appends `text` to the list; returns its string index.
+    qsizetype addString(QStringView text)
+    {
+        strings.append(text);
+        return strings.size() - 1 + textCount;
+    }
+    // The whole list in order, as the string table takes it.
+    std::vector<StringRun> stringRuns() const
+    {
+        return {{strings.constData(), textsAt}, {texts ? texts->data() : nullptr, textCount},
+            {strings.constData() + textsAt, strings.size() - textsAt}};
+    }
 
     // Masters in order of first use, each by the string indices of its names.
     QList<qsizetype> masterLib, masterCell, masterView;
@@ -50,7 +75,8 @@ struct DesignPlan {
     QList<qsizetype> instName, netName, termName, pinName, propName, propValue;
 };
 
-// `texts`: the strings of the text shapes, in shape order (GeneralShapes::texts).
+// `texts`: the strings of the text shapes, in shape order (GeneralShapes::texts),
+// which the plan refers to.
 DesignPlan planDesign(const QString& cellName, const std::vector<QStringView>& texts,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity);
 

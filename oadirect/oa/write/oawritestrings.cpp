@@ -81,29 +81,36 @@ class StringPool {
     static constexpr qint64 kCopyStep = 16;
 
 public:
-    explicit StringPool(const QList<QStringView>& texts)
+    explicit StringPool(const std::vector<StringRun>& runs)
     {
         // Room for everything on huge pages, sized by the views alone: a
         // UTF-16 unit takes at most three bytes of UTF-8.
         qint64 units = 0;
-        for (QStringView t : texts)
-            units += t.size();
+        qsizetype count = 0;
+        for (const StringRun& run : runs) {
+            for (qsizetype i = 0; i < run.count; ++i)
+                units += run.first[i].size();
+            count += run.count;
+        }
         m_utf8.reserve(3 * units);
         QStringEncoder encoder(QStringEncoder::Utf8);
-        reserveOnHugePages(m_texts, std::size_t(texts.size()) + 1);
+        reserveOnHugePages(m_texts, std::size_t(count) + 1);
         bool encoderHolds = false;
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            // Each text's characters lie apart from the others': they are
-            // fetched a few texts ahead, so that the copy does not wait for them.
-            if (i + kAhead < texts.size())
-                __builtin_prefetch(texts[i + kAhead].data());
-            const qint64 at = m_utf8.size();
-            quint64 hash;
-            if (encoderHolds || !appendAscii(texts[i], hash)) {
-                encoderHolds = appendUtf8(encoder, texts[i].sliced(m_utf8.size() - at), encoderHolds);
-                hash = hashBytes(m_utf8.view().data() + at, m_utf8.size() - at);
+        for (const StringRun& run : runs) {
+            const QStringView* const texts = run.first;
+            for (qsizetype i = 0; i < run.count; ++i) {
+                // Each text's characters lie apart from the others': they are
+                // fetched a few texts ahead, so that the copy does not wait for them.
+                if (i + kAhead < run.count)
+                    __builtin_prefetch(texts[i + kAhead].data());
+                const qint64 at = m_utf8.size();
+                quint64 hash;
+                if (encoderHolds || !appendAscii(texts[i], hash)) {
+                    encoderHolds = appendUtf8(encoder, texts[i].sliced(m_utf8.size() - at), encoderHolds);
+                    hash = hashBytes(m_utf8.view().data() + at, m_utf8.size() - at);
+                }
+                m_texts.push_back({at, hash});
             }
-            m_texts.push_back({at, hash});
         }
         m_texts.push_back({m_utf8.size(), 0}); // the end of the last text
         // Room for the last text's copy step to run past the end (write()).
@@ -298,9 +305,9 @@ private:
 
 } // namespace
 
-QList<quint64> writeStringTable(ByteWriter& w, const QList<QStringView>& strings)
+QList<quint64> writeStringTable(ByteWriter& w, const std::vector<StringRun>& runs)
 {
-    StringPool pool(strings);
+    StringPool pool(runs);
     pool.place();
     pool.write(w);
     // Handed over once written: a copy taken before would share the list,
