@@ -58,9 +58,9 @@ Tables general(const QList<WriteShapeRecord>& shapes)
     QList<quint64> refs;
     for (qsizetype i = 0; i < texts; ++i)
         refs.append(8 * quint64(i + 1));
-    const oa::GeneralShapes t(shapes);
+    oa::GeneralShapes t(shapes);
     oa::ByteWriter table;
-    t.writeShapeTable(table, refs.constData());
+    t.writeShapeTable(table, refs.constData(), true);
     return {parseNestedTable(t.lppHeaderTable()), parseNestedTable(t.layerHeaderTable()), parseNestedTable(table.take())};
 }
 
@@ -300,6 +300,48 @@ TEST(WriteGeneralShapes, SubRowReferencesCountEachSubTableApart)
     EXPECT_EQ(u32At(column, 12 + 2 * 298) & 0xFFFF, 299u);
     EXPECT_EQ(u32At(column, 12 + 2 * 298) >> 16, 300u);
     EXPECT_EQ(u32At(many.shapes.member(0x300), 0), 301u);
+}
+
+// The image may go on in the buffer the boxes were gathered in, which has
+// room for what lies before the shape table and after it; the table is the
+// same whether it does, or the boxes are copied (a writer holding more than
+// that room, or more to follow than it).
+TEST(WriteGeneralShapes, ShapeTableTheSameInTheBoxesBufferOrCopied)
+{
+    const WriteShapeRecord path = pointShape(Kind::Path, 1, 0, {{0, 0}, {10, 0}, {10, 30}}, 2);
+    QList<WriteShapeRecord> manyPairs;
+    for (qint32 i = 0; i < 40; ++i)
+        manyPairs.append(box(i % 7, i % 2, {i, i, 10 * i, 20 * i}));
+    QList<WriteShapeRecord> longLists;
+    for (qint32 i = 0; i < 20; ++i) {
+        QList<oa::ObjPoint> points;
+        for (qint32 p = 0; p < 500; ++p)
+            points.append({p * 1000 + i, (p % 3) * 777});
+        longLists.append(pointShape(Kind::Polygon, 1, 0, points));
+    }
+    const struct {
+        const char* name;
+        QList<WriteShapeRecord> shapes;
+    } cases[] = {
+        {"mixed kinds on one pair", {path, text(1, "a"), box(1, 0), path, text(1, "b")}},
+        {"boxes on many pairs", manyPairs},
+        {"points past the room behind", longLists},
+    };
+    auto tableAfter = [](const QList<WriteShapeRecord>& shapes, qint64 ahead, bool closesAfter) {
+        QList<quint64> refs(shapes.size(), 8);
+        oa::GeneralShapes t(shapes);
+        oa::ByteWriter w;
+        w.zeros(ahead);
+        t.writeShapeTable(w, refs.constData(), closesAfter);
+        return w.take().mid(ahead);
+    };
+    for (const auto& c : cases) {
+        const QByteArray copied = tableAfter(c.shapes, 0, false);
+        EXPECT_EQ(tableAfter(c.shapes, 8, true), copied) << c.name;
+        // More than the room ahead: the fixed sections' and 24 bytes a shape.
+        EXPECT_EQ(tableAfter(c.shapes, 16384 + 24 * c.shapes.size() + 8, true), copied) << c.name;
+        EXPECT_EQ(tableAfter(c.shapes, 8, false), copied) << c.name;
+    }
 }
 
 TEST(WriteLppHeaders, OnePairPacked)

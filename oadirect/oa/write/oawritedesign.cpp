@@ -147,8 +147,8 @@ QByteArray finish(DesignImage& image, bool compress)
 // The compact box tables of `boxes` on two to four pairs, else the general
 // tables, the shape table written straight into the image either way; the
 // design box grows by the shapes.
-void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes* boxes,
-    const GeneralShapes* general, const quint64* textRefs)
+void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes* boxes, GeneralShapes* general,
+    const quint64* textRefs, bool imageClosesAfter)
 {
     if (boxes) {
         const QList<MultiLppRow> pairs = boxes->pairs();
@@ -160,7 +160,9 @@ void placeAnyShapeTables(DesignImage& image, DesignBox& box, const CompactBoxes*
         return;
     }
     placeShapeTables(image, general->lppHeaderTable(), general->layerHeaderTable(),
-        [general, textRefs](ByteWriter& w) { general->writeShapeTable(w, textRefs); });
+        [general, textRefs, imageClosesAfter](ByteWriter& w) {
+            general->writeShapeTable(w, textRefs, imageClosesAfter);
+        });
     if (general->drawnBox())
         box.add(*general->drawnBox());
 }
@@ -200,7 +202,7 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
 
 QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, const CompactBoxes& compact,
-    const GeneralShapes* gathered, qint64 saveTime, bool compress)
+    GeneralShapes* gathered, qint64 saveTime, bool compress)
 {
     // Boxes on two to four pairs take the compact tables: they hold no
     // texts, so the plan need not look at them (a pass over a million shapes
@@ -209,7 +211,7 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
     // The other shapes' rows are gathered first: the same pass finds the
     // texts the plan lists.
     std::optional<GeneralShapes> own;
-    const GeneralShapes* general = nullptr;
+    GeneralShapes* general = nullptr;
     if (!boxes && !shapes.isEmpty())
         general = gathered ? gathered : &own.emplace(shapes);
     const std::vector<QStringView> noTexts;
@@ -246,7 +248,9 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
 
     DesignBox box;
     if (!shapes.isEmpty()) {
-        placeAnyShapeTables(image, box, boxes, general, offsets.constData() + plan.textsAt);
+        const bool closesAfter = instances.isEmpty() && !contents.instTerms && !contents.pins && !contents.boundaries
+            && !contents.props;
+        placeAnyShapeTables(image, box, boxes, general, offsets.constData() + plan.textsAt, closesAfter);
     }
     if (!instances.isEmpty()) {
         placeInstanceTables(image, plan, names, instances, chains);

@@ -28,7 +28,7 @@ QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteSha
 // here when the compact tables do not take the shapes).
 QByteArray buildGeneralDesignImage(const QString& cellName, const QList<WriteShapeRecord>& shapes,
     const QList<WriteInstRecord>& instances, const WriteConnectivity& connectivity, const CompactBoxes& boxes,
-    const GeneralShapes* general, qint64 saveTime, bool compress);
+    GeneralShapes* general, qint64 saveTime, bool compress);
 
 // The image the entry point writes for a design of shapes only: the box and
 // ellipse file when it takes them, else the general file.

@@ -153,6 +153,59 @@ private:
     qsizetype m_size = 0;
 };
 
+// The shapes' boxes as the box column stores them, four little-endian words
+// each, gathered into a buffer with room in front for the parts of an image
+// ahead of the column and behind for those after it, so that the image can
+// go on in it (ByteWriter::continueIn) rather than copy a million boxes. The
+// room is address space only where it is not written.
+class BoxColumn {
+public:
+    // Room in front and behind, per shape and for the image's fixed
+    // sections: more than the strings, sub-row, owner and pair columns of
+    // shapes with short texts take, and than the type column and sub-tables
+    // of short point lists.
+    static constexpr qint64 kAheadBytesPerShape = 24;
+    static constexpr qint64 kBehindBytesPerShape = 64;
+
+    void allocate(qsizetype count)
+    {
+        m_count = count;
+        m_headroom = CompactBoxes::kImageFrameBytes + kAheadBytesPerShape * count;
+        m_tailroom = CompactBoxes::kImageFrameBytes + kBehindBytesPerShape * count;
+        // Not cleared: every box is written.
+        m_buffer.resize(m_headroom + 16 * count + m_tailroom);
+        adviseHugePages(m_buffer.data(), std::size_t(m_buffer.size()));
+    }
+    // The boxes' bytes, written through put() (a call into the buffer per
+    // box would check its sharing).
+    char* data() { return m_buffer.data() + m_headroom; }
+    static void put(char* column, qsizetype row, const ObjBox& box)
+    {
+        static_assert(sizeof(ObjBox) == 4 * sizeof(qint32));
+        qToLittleEndian<qint32>(&box, 4, column + 16 * row);
+    }
+    // The column onto the end of `w`, `after` bytes at most to follow it in
+    // the shape table (negative: unknown), then the image's closing
+    // sections: in the column's own buffer when its room holds what `w` has
+    // and all those (the buffer is then the image's), else copied.
+    void writeTo(ByteWriter& w, qint64 after)
+    {
+        const qint64 length = 16 * m_count;
+        if (length > 0 && w.size() <= m_headroom && after >= 0
+            && after + CompactBoxes::kImageFrameBytes <= m_tailroom) {
+            w.continueIn(std::exchange(m_buffer, {}), m_headroom, length);
+            return;
+        }
+        w.append(QByteArrayView(m_buffer.constData() + m_headroom, length));
+    }
+
+private:
+    QByteArray m_buffer;
+    qint64 m_headroom = 0;
+    qint64 m_tailroom = 0;
+    qsizetype m_count = 0;
+};
+
 } // namespace
 
 // The shape table's rows, the sub-table rows they refer to and the pairs they
@@ -164,7 +217,7 @@ struct GeneralShapes::Rows {
     // worked out from it as the columns are written (a column of sub-table
     // rows would be megabytes of fresh memory, filled and read once).
     RowColumn<quint8> kinds;
-    RowColumn<ObjBox> boxes;
+    BoxColumn boxes;
     // Only when some shape is connected (else empty): the net or pin
     // reference and the type with the connection bits of every shape.
     QList<quint32> connRefs;
@@ -235,6 +288,22 @@ struct GeneralShapes::Rows {
     {
         return {qsizetype(paths.size()), polygons.size(), lines.size(), qsizetype(texts.size()), arcStarts.size(),
             donutCentres.size()};
+    }
+
+    // At most what the shape table holds after its box column: the type
+    // column, the sub-tables (their rows at most kSubRowBytes each beside
+    // their packed points, and a head each) and the last column.
+    qint64 bytesAfterBoxes() const
+    {
+        constexpr qint64 kSubRowBytes = 48;
+        constexpr qint64 kColumnHeadBytes = 1024;
+        qint64 subRows = 0;
+        for (qsizetype size : subTableSizes())
+            subRows += size;
+        const qint64 points = pathCentreLines.packedBytes() + polygons.packedBytes() + lines.packedBytes();
+        // A point list's page table takes 5 bytes per 128 KiB of points.
+        return 2 * kinds.size() + kColumnHeadBytes * qint64(kSubTables + 2) + kSubRowBytes * subRows + points
+            + points / 16384;
     }
 
     bool connected() const { return connectedCount > 0; }
@@ -406,7 +475,7 @@ void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
 struct RowColumns {
     quint32* pairRefs;
     quint8* kinds;
-    ObjBox* boxes;
+    char* boxes;
     qsizetype count;
 };
 
@@ -420,7 +489,7 @@ void addRow(Rows& rows, const RowColumns& columns, PairGrouper& pairs, const Wri
     addDrawnExtent(rows, s, extent, pointBounds);
     // A kind past the last has no type code, sub-row or box: each is 0.
     columns.kinds[row] = s.kind;
-    columns.boxes[row] = s.kind > WriteShapeKind::Donut ? ObjBox{} : extent;
+    BoxColumn::put(columns.boxes, row, s.kind > WriteShapeKind::Donut ? ObjBox{} : extent);
     addSubRow(rows, s, columns.count - row);
     addConnection(rows, s, row);
 }
@@ -566,16 +635,17 @@ void writeTypeColumn(ByteWriter& w, const Rows& rows, bool connected)
 }
 
 // The pair column opens with `connectionCarry`, the connection references
-// the owner column left over.
-QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, quint32 connectionCarry)
+// the owner column left over. `after`: at most what follows the box column
+// in the image (negative: unknown).
+QList<PendingCol> pairAndBoxColumns(Rows& rows, qsizetype pairCount, quint32 connectionCarry, qint64 after)
 {
     const qsizetype n = rows.pairRefs.size();
     if (pairCount >= 5) {
-        PendingCol col{0x302, [&rows, n, connectionCarry](ByteWriter& w) {
+        PendingCol col{0x302, [&rows, n, connectionCarry, after](ByteWriter& w) {
                            w.u32(connectionCarry);
                            writePaddedSpillIndexCol(w, rows.pairRefs.constData(), n, false);
                            w.u32(kListMarker);
-                           w.boxes(rows.boxes.constData(), rows.boxes.size());
+                           rows.boxes.writeTo(w, after);
                        }};
         col.subMemberIds = {0x304, 0x100};
         col.subMemberSizes = {16ull * quint64(n) + 4, 4};
@@ -590,11 +660,11 @@ QList<PendingCol> pairAndBoxColumns(const Rows& rows, qsizetype pairCount, quint
                         if (n >= 5)
                             w.values(rows.pairRefs.constData(), 1, (n + 3) / 4 * 4 - 4);
                     }};
-    PendingCol boxes{0x304, [&rows, n](ByteWriter& w) {
+    PendingCol boxes{0x304, [&rows, n, after](ByteWriter& w) {
                          const qsizetype last = n ? (n - 1) % 4 + 1 : 0;
                          w.u32(packLowBytes(rows.pairRefs.constData() + n - last, last));
                          w.u32(kListMarker);
-                         w.boxes(rows.boxes.constData(), rows.boxes.size());
+                         rows.boxes.writeTo(w, after);
                          if (n == 0)
                              w.u32(0);
                      },
@@ -664,9 +734,9 @@ qint64 GeneralShapes::packedPointBytes() const
     return rows.pathCentreLines.packedBytes() + rows.polygons.packedBytes() + rows.lines.packedBytes();
 }
 
-void GeneralShapes::writeShapeTable(ByteWriter& w, const quint64* textStringRefs) const
+void GeneralShapes::writeShapeTable(ByteWriter& w, const quint64* textStringRefs, bool imageClosesAfter)
 {
-    const Rows& rows = *m_rows;
+    Rows& rows = *m_rows;
     const bool connected = rows.connected();
     const LastSubRefs last = lastSubRefs(rows);
     const RefSplits splits{rows.hasSubRows() ? subRefSplit(rows, last) : CarrySplit{},
@@ -678,7 +748,8 @@ void GeneralShapes::writeShapeTable(ByteWriter& w, const quint64* textStringRefs
         columns.append(fixedCol(0x104, writetemplates::kShapeCol0x104Template));
     columns.append(
         {0x300, [&rows, connected, &splits](ByteWriter& w) { writeOwnerColumn(w, rows, connected, splits); }});
-    columns.append(pairAndBoxColumns(rows, rows.pairs.size(), splits.connRefs.carry));
+    columns.append(pairAndBoxColumns(
+        rows, rows.pairs.size(), splits.connRefs.carry, imageClosesAfter ? rows.bytesAfterBoxes() : -1));
     columns.append({0x103, [&rows, connected](ByteWriter& w) { writeTypeColumn(w, rows, connected); }});
     // The kit keeps the arcs before the other sub-tables.
     if (!rows.arcStarts.isEmpty())

@@ -187,9 +187,11 @@ public:
     const std::vector<QStringView>& texts() const;
     QByteArray lppHeaderTable() const;
     QByteArray layerHeaderTable() const;
-    // The shape table onto the end of `w`; `textStringRefs` holds the
-    // string-table offset of every text, in the order of texts().
-    void writeShapeTable(ByteWriter& w, const quint64* textStringRefs) const;
+    // The shape table onto the end of `w`, once; `textStringRefs` holds the
+    // string-table offset of every text, in the order of texts(). With
+    // `imageClosesAfter` (only the image's closing sections follow the
+    // table), `w` may go on in the buffer the boxes were gathered in.
+    void writeShapeTable(ByteWriter& w, const quint64* textStringRefs, bool imageClosesAfter);
     // What the shapes add to the design's box: point shapes their points,
     // arcs the part of their ellipse they span, the other kinds their boxes
     // as given; none without either.
