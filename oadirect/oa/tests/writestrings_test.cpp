@@ -62,6 +62,12 @@ TEST(WriteStrings, SmallTables)
             64, {0, 8, 0}},
         {"UTF-8 within the second four characters", {QStringLiteral("abcdeµfg"), "abcde", QStringLiteral("abcdeµfg")},
             10 + 6, 64, {0, 10, 0}},
+        {"ASCII of whole eight-character steps", {"abcdefghijklmnop", "abcdefghijklmno", "abcdefghijklmnop"},
+            17 + 16, 64, {0, 17, 0}},
+        {"UTF-8 within the first eight characters", {QStringLiteral("aµcdefghij"), "x", QStringLiteral("aµcdefghij")},
+            12 + 2, 64, {0, 12, 0}},
+        {"UTF-8 within the last of eight-character steps",
+            {QStringLiteral("abcdefghijµ"), "abcdefghij", QStringLiteral("abcdefghijµ")}, 13 + 11, 64, {0, 13, 0}},
     };
     for (const auto& c : cases) {
         const Table t = stringTable(c.strings);

@@ -5,6 +5,10 @@
 
 #include <QStringEncoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -197,8 +201,9 @@ private:
 
     qint64 lengthOf(qsizetype text) const { return m_texts[text + 1].at - m_texts[text].at; }
 
-    // Appends `t` as its own low bytes while it is ASCII, four characters a
-    // step, the last step ending at the text's end (the encoder's call, or a
+    // Appends `t` as its own low bytes while it is ASCII, four characters (a
+    // text of eight or more with SSE2: eight) a step, the last step ending at
+    // the text's end (the encoder's call, or a
     // step per character, costs more than a short text, and a step per
     // character at the end mispredicts on how many there are). True when
     // that is all of `t`, with `hash` its hash, made from the words as they
@@ -223,6 +228,25 @@ private:
             hash = hashBytes(out, n);
             return true;
         }
+#if defined(__SSE2__)
+        // Eight characters a step, checked and narrowed in a vector
+        // register; the words are hashed from the bytes stored.
+        if (n >= 8) {
+            const __m128i wide = _mm_set1_epi16(short(0xFF80));
+            for (qsizetype at = 0; at < n; at += 8) {
+                const qsizetype from = std::min(at, n - 8);
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, wide), _mm_setzero_si128())) != 0xFFFF) {
+                    m_utf8.commitTail(from);
+                    return false;
+                }
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + from), _mm_packus_epi16(units, units));
+            }
+            m_utf8.commitTail(n);
+            hash = hashBytes(out, n);
+            return true;
+        }
+#endif
         for (qsizetype at = 0; at < n; at += 4) {
             const qsizetype from = std::min(at, n - 4);
             const char16_t* u = in + from;
