@@ -173,7 +173,14 @@ public:
         m_headroom = CompactBoxes::kImageFrameBytes + kAheadBytesPerShape * count;
         m_tailroom = CompactBoxes::kImageFrameBytes + kBehindBytesPerShape * count;
         // Not cleared: every box is written.
-        m_buffer.resize(m_headroom + 16 * count + m_tailroom);
+        try {
+            m_buffer.resize(m_headroom + 16 * count + m_tailroom);
+        } catch (const std::bad_alloc&) {
+            // The rooms are address space a system short of it may refuse
+            // for a very large design: then the boxes alone, to be copied.
+            m_headroom = m_tailroom = 0;
+            m_buffer.resize(16 * count);
+        }
         adviseHugePages(m_buffer.data(), std::size_t(m_buffer.size()));
     }
     // The boxes' bytes, written through put() (a call into the buffer per
