@@ -35,14 +35,15 @@ quint64 allocatedPoolSize(quint64 used)
     return size;
 }
 
-// A text's hash for finding equal texts: its UTF-8 bytes four at a time as
-// little-endian words, the last word the last four bytes (over bytes the one
-// before took, for a length not a multiple of four; a text under four bytes
-// is one word filled up with zeros), whether the words are made while the
-// text is copied or read back from memory.
+// A text's hash for finding equal texts: its UTF-8 bytes eight at a time as
+// little-endian words, the last word the last eight bytes (over bytes the one
+// before took, for a length not a multiple of eight); a text under eight
+// bytes the same way four at a time, and one under four as one word filled
+// up with zeros; whether the words are made while the text is copied or read
+// back from memory.
 class TextHash {
 public:
-    void add(quint32 word) { m_h = (m_h ^ word) * 0x100000001b3ull; }
+    void add(quint64 word) { m_h = (m_h ^ word) * 0x100000001b3ull; }
     // Mixed down, as the table's slot is taken from the low bits.
     quint64 value() const
     {
@@ -65,8 +66,13 @@ quint64 hashBytes(const char* p, qsizetype n)
             hash.add(word);
         return hash.value();
     }
-    for (qsizetype at = 0; at < n; at += 4)
-        hash.add(qFromLittleEndian<quint32>(p + std::min(at, n - 4)));
+    if (n < 8) {
+        for (qsizetype at = 0; at < n; at += 4)
+            hash.add(qFromLittleEndian<quint32>(p + std::min(at, n - 4)));
+        return hash.value();
+    }
+    for (qsizetype at = 0; at < n; at += 8)
+        hash.add(qFromLittleEndian<quint64>(p + std::min(at, n - 8)));
     return hash.value();
 }
 
@@ -230,7 +236,7 @@ private:
         }
 #if defined(__SSE2__)
         // Eight characters a step, checked and narrowed in a vector
-        // register; the words are hashed from the bytes stored.
+        // register, and hashed as the word they are stored as.
         if (n >= 8) {
             const __m128i wide = _mm_set1_epi16(short(0xFF80));
             for (qsizetype at = 0; at < n; at += 8) {
@@ -241,9 +247,10 @@ private:
                     return false;
                 }
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out + from), _mm_packus_epi16(units, units));
+                words.add(qFromLittleEndian<quint64>(out + from));
             }
             m_utf8.commitTail(n);
-            hash = hashBytes(out, n);
+            hash = words.value();
             return true;
         }
 #endif
@@ -259,7 +266,8 @@ private:
             words.add(word);
         }
         m_utf8.commitTail(n);
-        hash = words.value();
+        // From eight bytes on the words are of eight (hashBytes).
+        hash = n < 8 ? words.value() : hashBytes(out, n);
         return true;
     }
 
