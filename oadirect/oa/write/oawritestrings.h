@@ -9,7 +9,7 @@
 
 namespace oa {
 
-// A run of consecutive strings of a string list held in pieces.
+// A run of consecutive strings of a string list kept in several lists.
 struct StringRun {
     const QStringView* first = nullptr;
     qsizetype count = 0;
