@@ -28,8 +28,15 @@ public:
     explicit ConnectDefSigTypes(const QList<ConnectDefRecord>& defs) : m_byDefault(size_t(defs.size()))
     {
         std::vector<size_t> hashes;
+        // Definitions mostly share their lookup name: its type is worked out
+        // again only where the name changes.
+        const QString* lastLookup = nullptr;
+        quint8 type = 0;
         for (qsizetype i = 0; i < defs.size(); ++i) {
-            const quint8 type = typeOf(defs[i].lookupName);
+            if (!lastLookup || defs[i].lookupName != *lastLookup) {
+                lastLookup = &defs[i].lookupName;
+                type = typeOf(*lastLookup);
+            }
             if (defs[i].defaultName.isEmpty() || type == 0)
                 continue;
             const size_t hash = TextHash::of(defs[i].defaultName);
@@ -48,6 +55,29 @@ public:
             const size_t bit = filterBit(hash);
             m_filter[bit / 64] |= quint64(1) << (bit % 64);
         }
+    }
+
+    // TextHash::of(netName), from the same pass over the name that tells
+    // whether a prefix of it may be a typed default name: only a net whose
+    // `mayHaveType` comes out true can take a type from sigTypeFor.
+    size_t hashAndScreen(QStringView netName, bool& mayHaveType) const
+    {
+        TextHash hash;
+        qsizetype hashed = 0;
+        mayHaveType = false;
+        for (qsizetype length : m_lengths) {
+            if (length > netName.size())
+                break;
+            for (; hashed < length; ++hashed)
+                hash.add(netName[hashed].unicode());
+            if (mayHold(hash.value())) {
+                mayHaveType = true;
+                break;
+            }
+        }
+        for (; hashed < netName.size(); ++hashed)
+            hash.add(netName[hashed].unicode());
+        return hash.value();
     }
 
     quint8 sigTypeFor(const QString& netName) const
@@ -276,11 +306,16 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
 
     // Each live row's net first, with the hash of its name, so that the
     // look-up of repeated names can start loading its slots some rows ahead:
-    // in a large table every look-up is a cache miss.
+    // in a large table every look-up is a cache miss. The pass that hashes
+    // the name also screens it for the connect definitions' types.
     const qsizetype first = lists.nets.size();
     lists.nets.reserve(first + table.rows);
-    std::vector<size_t> hashes;
-    hashes.reserve(table.rows);
+    struct ScreenedName {
+        size_t hash;      // TextHash::of the net's name
+        bool mayHaveType; // from connectDefTypes.hashAndScreen
+    };
+    std::vector<ScreenedName> screened;
+    screened.reserve(table.rows);
     for (quint32 i : liveRows(table)) {
         NetRecord& net = lists.nets.emplaceBack();
         net.index = i + 1;
@@ -295,26 +330,27 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         net.sigType = sigTypes.sigType(i, net.subType);
         net.isGlobal = globalNets[i];
         net.firstTerm = refAt(firstTerms, i);
-        hashes.push_back(TextHash::of(net.name));
+        ScreenedName& name = screened.emplace_back();
+        name.hash = connectDefTypes.hashAndScreen(net.name, name.mayHaveType);
     }
 
     // A repeated name within one table is the same net stored again: the
     // nets behind it move up over it. The map keeps views of the names of the
     // nets kept (their texts stay where they are while the nets move).
     constexpr size_t kAhead = 16;
-    TextViewMap<bool> seen(hashes.size());
+    TextViewMap<bool> seen(screened.size());
     NetRecord* nets = lists.nets.data() + first;
     size_t kept = 0;
-    for (size_t k = 0; k < hashes.size(); ++k) {
-        if (k + kAhead < hashes.size())
-            seen.prefetch(hashes[k + kAhead]);
-        if (!seen.insert(nets[k].name, hashes[k], true))
+    for (size_t k = 0; k < screened.size(); ++k) {
+        if (k + kAhead < screened.size())
+            seen.prefetch(screened[k + kAhead].hash);
+        if (!seen.insert(nets[k].name, screened[k].hash, true))
             continue;
         NetRecord& net = nets[kept];
         if (kept != k)
             net = std::move(nets[k]);
         ++kept;
-        if (net.sigType == 0)
+        if (net.sigType == 0 && screened[k].mayHaveType)
             net.sigType = connectDefTypes.sigTypeFor(net.name);
     }
     lists.nets.resize(first + qsizetype(kept));
