@@ -74,12 +74,8 @@ bool OaPoolValueReader::readLittleEndian(qint64 at, quint32 width, quint32& out)
     }
 }
 
-OaPoolValueReader::ValueColumn& OaPoolValueReader::valueColumn(quint64 poolMember)
+OaPoolValueReader::ValueColumn& OaPoolValueReader::findValueColumn(quint64 poolMember)
 {
-    // Rows mostly hold values of their neighbour's kind: the column of the
-    // last row answers without a search.
-    if (m_lastColumn && m_lastPoolMember == poolMember)
-        return *m_lastColumn;
     const auto [it, added] = m_columns.try_emplace(poolMember);
     ValueColumn& column = it->second;
     if (added)

@@ -68,27 +68,41 @@ private:
 
     // Value texts made so far, by the word they are made from (a number's
     // or time's bits, a string's key): the same few values recur across a
-    // table's rows, and each text made once is shared by them.
+    // table's rows, and each text made once is shared by them. Runs of rows
+    // with one value are common: the last word answers without the map.
     template <typename Word>
     struct WordTexts {
         IdMapOf<Word> byWord; // -> position in texts
         std::vector<QString> texts;
+        Word lastWord{};
+        quint32 lastAt = IdMapOf<Word>::kAbsent; // position of lastWord's text, or kAbsent before the first
 
         // The text of `word`, which `make(word)` makes the first time.
         template <typename Make>
         QString textOf(Word word, Make make)
         {
-            const quint32 at = byWord.find(word);
-            if (at != IdMapOf<Word>::kAbsent)
-                return texts[at];
-            // Made before it is indexed: a throw leaves no index to no text.
-            texts.push_back(make(word));
-            byWord.insert(word, quint32(texts.size() - 1));
-            return texts.back();
+            if (lastAt != IdMapOf<Word>::kAbsent && word == lastWord)
+                return texts[lastAt];
+            quint32 at = byWord.find(word);
+            if (at == IdMapOf<Word>::kAbsent) {
+                // Made before it is indexed: a throw leaves no index to no text.
+                texts.push_back(make(word));
+                at = quint32(texts.size() - 1);
+                byWord.insert(word, at);
+            }
+            lastWord = word;
+            lastAt = at;
+            return texts[at];
         }
     };
 
-    ValueColumn& valueColumn(quint64 poolMember);
+    // Rows mostly hold values of their neighbour's kind: the column of the
+    // last row answers without a search. Inline for that answer.
+    ValueColumn& valueColumn(quint64 poolMember)
+    {
+        return m_lastColumn && m_lastPoolMember == poolMember ? *m_lastColumn : findValueColumn(poolMember);
+    }
+    ValueColumn& findValueColumn(quint64 poolMember);
     QString wordText(PoolValueKind kind, quint32 word);
     QString quotedString(quint32 key);
     const AppValueArea& appValueArea(quint64 poolMember);
