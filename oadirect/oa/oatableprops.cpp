@@ -159,7 +159,13 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     };
 
     OaPoolValueReader pool(m_tables, m_texts, table);
-    lists.props.reserve(lists.props.size() + n);
+    // Records are filled where they are kept, in room made for every row at
+    // once, and the room left over is dropped at the end: a record moved in,
+    // or one appended a row at a time, would cost as much again.
+    const qsizetype first = lists.props.size();
+    lists.props.resize(first + n);
+    PropRecord* const props = lists.props.data() + first;
+    qsizetype kept = 0;
     for (quint32 i = 0; i < n; ++i) {
         quint16 flags = 0;
         table.readFlags(i, flags);
@@ -169,8 +175,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
             ++lists.unlistedPropRows;
             continue;
         }
-        // Filled where it is kept: a record moved in would cost as much again.
-        PropRecord& prop = lists.props.emplaceBack();
+        PropRecord& prop = props[kept];
         prop.index = i + 1;
         prop.name = m_texts.textOfRow(nameRows[i]);
         prop.subType = quint8(flags & 0xF);
@@ -180,7 +185,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
             const SubTypeInfo& info = kPropSubTypes[prop.subType];
             prop.value = pool.value(info.poolMember, info.kind, refAt(poolRows, i));
             if (prop.value.isEmpty()) {
-                lists.props.removeLast();
+                prop = PropRecord(); // the room for the next row kept
                 ++lists.unlistedPropRows;
                 continue;
             }
@@ -189,7 +194,9 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         }
         prop.ownerIndex = refAt(owners, i);
         prop.ownerType = refAt(ownerTypes, i);
+        ++kept;
     }
+    lists.props.resize(first + kept);
 }
 
 void OaTableDecoder::decodeParamTable(const FileTocEntry& entry, quint16 flavour)
