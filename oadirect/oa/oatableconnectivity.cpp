@@ -309,7 +309,11 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     // in a large table every look-up is a cache miss. The pass that hashes
     // the name also screens it for the connect definitions' types.
     const qsizetype first = lists.nets.size();
-    lists.nets.reserve(first + table.rows);
+    // Records are filled in place, in room made for every row at once; the
+    // room left over is dropped at the end. A record appended or moved in a
+    // row at a time would cost as much again.
+    lists.nets.resize(first + table.rows);
+    NetRecord* const nets = lists.nets.data() + first;
     struct ScreenedName {
         size_t hash;      // TextHash::of the net's name
         bool mayHaveType; // from connectDefTypes.hashAndScreen
@@ -317,7 +321,7 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     std::vector<ScreenedName> screened;
     screened.reserve(table.rows);
     for (quint32 i : liveRows(table)) {
-        NetRecord& net = lists.nets.emplaceBack();
+        NetRecord& net = nets[screened.size()];
         net.index = i + 1;
         net.name = lookupLocalNameRef(refAt(nameRefs, i));
         if (net.name.isEmpty())
@@ -339,7 +343,6 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     // nets kept (their texts stay where they are while the nets move).
     constexpr size_t kAhead = 16;
     TextViewMap<bool> seen(screened.size());
-    NetRecord* nets = lists.nets.data() + first;
     size_t kept = 0;
     for (size_t k = 0; k < screened.size(); ++k) {
         if (k + kAhead < screened.size())
@@ -362,9 +365,12 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
     if (!openTable(entry, RowCount::Member2, table))
         return;
     const QList<quint32> nameRefs = readRefs(table, 768);
-    lists.terms.reserve(lists.terms.size() + table.rows);
+    const qsizetype first = lists.terms.size();
+    lists.terms.resize(first + table.rows); // filled in place, as nets are
+    TermRecord* const terms = lists.terms.data() + first;
+    qsizetype kept = 0;
     for (quint32 i : liveRows(table)) {
-        TermRecord term;
+        TermRecord& term = terms[kept++];
         term.index = i + 1;
         term.name = lookupLocalNameRef(refAt(nameRefs, i));
         if (term.name.isEmpty())
@@ -373,8 +379,8 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
         table.readFlags(i, flags);
         term.subType = flags != 0 ? quint8(flags & 3) : 3;
         term.termType = quint8((flags >> 4) & 7);
-        lists.terms.append(std::move(term));
     }
+    lists.terms.resize(first + kept);
 }
 
 QList<quint32> instancesOfInstTerms(const QList<quint32>& firstInstTerms, const QList<quint32>& nextInInstance,
@@ -489,9 +495,12 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         ? readRefs(table, kInstanceMember)
         : instancesOfInstTerms(links.firstInstTerm, storedValues(readRefs(table, kNextInInstanceMember)), table.rows);
     const QList<quint32> terms = readRefs(table, 773);
-    lists.instTerms.reserve(lists.instTerms.size() + table.rows);
+    const qsizetype first = lists.instTerms.size();
+    lists.instTerms.resize(first + table.rows); // filled in place, as nets are
+    InstTermRecord* const instTerms = lists.instTerms.data() + first;
+    qsizetype kept = 0;
     for (quint32 i : liveRows(table)) {
-        InstTermRecord instTerm;
+        InstTermRecord& instTerm = instTerms[kept++];
         instTerm.index = i + 1;
         instTerm.inst = refAt(insts, i);
         const quint32 net = refAt(nets, i);
@@ -511,8 +520,8 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         instTerm.implicit = flags & 0x04;
         instTerm.inBlock = flags & 0x20;
         instTerm.inModule = flags & 0x40;
-        lists.instTerms.append(std::move(instTerm));
     }
+    lists.instTerms.resize(first + kept);
 }
 
 void OaTableDecoder::decodePinTable(const FileTocEntry& entry)
@@ -525,14 +534,17 @@ void OaTableDecoder::decodePinTable(const FileTocEntry& entry)
     // the names of other objects.
     const QList<quint32> names = readStored(table, 768);
     const QList<quint32> terms = readRefs(table, 769);
-    lists.pins.reserve(lists.pins.size() + table.rows);
+    const qsizetype first = lists.pins.size();
+    lists.pins.resize(first + table.rows); // filled in place, as nets are
+    PinRecord* const pins = lists.pins.data() + first;
+    qsizetype kept = 0;
     for (quint32 i : liveRows(table)) {
-        PinRecord pin;
+        PinRecord& pin = pins[kept++];
         pin.index = i + 1;
         pin.name = lookupNameValue(refAt(names, i));
         pin.term = refAt(terms, i);
-        lists.pins.append(std::move(pin));
     }
+    lists.pins.resize(first + kept);
 }
 
 } // namespace oa
