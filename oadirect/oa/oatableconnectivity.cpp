@@ -2,6 +2,7 @@
 // terminals (20) and pins (28).
 
 #include "oaindexcolumns.h"
+#include "oarecordroom.h"
 #include "oatabledecoder.h"
 #include "oatextviewmap.h"
 
@@ -308,12 +309,7 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     // look-up of repeated names can start loading its slots some rows ahead:
     // in a large table every look-up is a cache miss. The pass that hashes
     // the name also screens it for the connect definitions' types.
-    const qsizetype first = lists.nets.size();
-    // Records are filled in place, in room made for every row at once; the
-    // room left over is dropped at the end. A record appended or moved in a
-    // row at a time would cost as much again.
-    lists.nets.resize(first + table.rows);
-    NetRecord* const nets = lists.nets.data() + first;
+    RecordRoom<NetRecord> room(lists.nets, table.rows);
     struct ScreenedName {
         size_t hash;      // TextHash::of the net's name
         bool mayHaveType; // from connectDefTypes.hashAndScreen
@@ -321,7 +317,7 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     std::vector<ScreenedName> screened;
     screened.reserve(table.rows);
     for (quint32 i : liveRows(table)) {
-        NetRecord& net = nets[screened.size()];
+        NetRecord& net = room.add();
         net.index = i + 1;
         net.name = lookupLocalNameRef(refAt(nameRefs, i));
         if (net.name.isEmpty())
@@ -343,6 +339,7 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     // nets kept (their texts stay where they are while the nets move).
     constexpr size_t kAhead = 16;
     TextViewMap<bool> seen(screened.size());
+    NetRecord* const nets = room.added();
     size_t kept = 0;
     for (size_t k = 0; k < screened.size(); ++k) {
         if (k + kAhead < screened.size())
@@ -356,7 +353,7 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         if (net.sigType == 0 && screened[k].mayHaveType)
             net.sigType = connectDefTypes.sigTypeFor(net.name);
     }
-    lists.nets.resize(first + qsizetype(kept));
+    room.keepFirst(qsizetype(kept));
 }
 
 void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
@@ -365,12 +362,9 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
     if (!openTable(entry, RowCount::Member2, table))
         return;
     const QList<quint32> nameRefs = readRefs(table, 768);
-    const qsizetype first = lists.terms.size();
-    lists.terms.resize(first + table.rows); // filled in place, as nets are
-    TermRecord* const terms = lists.terms.data() + first;
-    qsizetype kept = 0;
+    RecordRoom<TermRecord> terms(lists.terms, table.rows);
     for (quint32 i : liveRows(table)) {
-        TermRecord& term = terms[kept++];
+        TermRecord& term = terms.add();
         term.index = i + 1;
         term.name = lookupLocalNameRef(refAt(nameRefs, i));
         if (term.name.isEmpty())
@@ -380,7 +374,7 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
         term.subType = flags != 0 ? quint8(flags & 3) : 3;
         term.termType = quint8((flags >> 4) & 7);
     }
-    lists.terms.resize(first + kept);
+    terms.finish();
 }
 
 QList<quint32> instancesOfInstTerms(const QList<quint32>& firstInstTerms, const QList<quint32>& nextInInstance,
@@ -495,12 +489,9 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         ? readRefs(table, kInstanceMember)
         : instancesOfInstTerms(links.firstInstTerm, storedValues(readRefs(table, kNextInInstanceMember)), table.rows);
     const QList<quint32> terms = readRefs(table, 773);
-    const qsizetype first = lists.instTerms.size();
-    lists.instTerms.resize(first + table.rows); // filled in place, as nets are
-    InstTermRecord* const instTerms = lists.instTerms.data() + first;
-    qsizetype kept = 0;
+    RecordRoom<InstTermRecord> instTerms(lists.instTerms, table.rows);
     for (quint32 i : liveRows(table)) {
-        InstTermRecord& instTerm = instTerms[kept++];
+        InstTermRecord& instTerm = instTerms.add();
         instTerm.index = i + 1;
         instTerm.inst = refAt(insts, i);
         const quint32 net = refAt(nets, i);
@@ -521,7 +512,7 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         instTerm.inBlock = flags & 0x20;
         instTerm.inModule = flags & 0x40;
     }
-    lists.instTerms.resize(first + kept);
+    instTerms.finish();
 }
 
 void OaTableDecoder::decodePinTable(const FileTocEntry& entry)
@@ -534,17 +525,14 @@ void OaTableDecoder::decodePinTable(const FileTocEntry& entry)
     // the names of other objects.
     const QList<quint32> names = readStored(table, 768);
     const QList<quint32> terms = readRefs(table, 769);
-    const qsizetype first = lists.pins.size();
-    lists.pins.resize(first + table.rows); // filled in place, as nets are
-    PinRecord* const pins = lists.pins.data() + first;
-    qsizetype kept = 0;
+    RecordRoom<PinRecord> pins(lists.pins, table.rows);
     for (quint32 i : liveRows(table)) {
-        PinRecord& pin = pins[kept++];
+        PinRecord& pin = pins.add();
         pin.index = i + 1;
         pin.name = lookupNameValue(refAt(names, i));
         pin.term = refAt(terms, i);
     }
-    lists.pins.resize(first + kept);
+    pins.finish();
 }
 
 } // namespace oa

@@ -3,6 +3,7 @@
 // instance definitions (19) and global members (71); and the technology
 // features (19) and feature policies (20).
 
+#include "oarecordroom.h"
 #include "oatabledecoder.h"
 
 #include <array>
@@ -225,10 +226,12 @@ void OaTableDecoder::decodeGlobalMemTable(const FileTocEntry& entry)
     const QList<quint32> objects = readRefs(table, 770);
     const QList<quint32> globals = readRefs(table, 771);
     constexpr quint32 kNetTableType = 12;
+    RecordRoom<GlobalMemRecord> mems(lists.globalMems, table.rows);
     for (quint32 i : liveRows(table)) {
         const quint32 object = refAt(objects, i);
-        lists.globalMems.append({i + 1, refAt(globals, i), object, object == kNoRef ? kNoRef : kNetTableType});
+        mems.add() = {i + 1, refAt(globals, i), object, object == kNoRef ? kNoRef : kNetTableType};
     }
+    mems.finish();
 }
 
 void OaTableDecoder::decodeTechFeatureTable(const FileTocEntry& entry)

@@ -1,6 +1,7 @@
 // Groups (1), group members (2), group definitions (77; 27 in a technology
 // database) and connect definitions (21, designs).
 
+#include "oarecordroom.h"
 #include "oatabledecoder.h"
 
 namespace oa {
@@ -24,17 +25,18 @@ void OaTableDecoder::decodeGroupTable(const FileTocEntry& entry)
     const QList<quint32> names = readRefs(table, 768);
     const QList<quint32> firstMems = readRefs(table, 769);
     const QList<quint32> groupDefs = readRefs(table, 772);
-    lists.groups.reserve(lists.groups.size() + table.rows);
+    RecordRoom<GroupRecord> groups(lists.groups, table.rows);
     for (quint32 i : liveRows(table)) {
         QString name = nameWithFallback(refAt(names, i));
         if (name.isEmpty())
             continue;
-        GroupRecord& group = lists.groups.emplaceBack();
+        GroupRecord& group = groups.add();
         group.index = i + 1;
         group.name = std::move(name);
         group.groupDef = refAt(groupDefs, i);
         group.firstMem = refAt(firstMems, i);
     }
+    groups.finish();
 }
 
 void OaTableDecoder::decodeGroupMemTable(const FileTocEntry& entry)
@@ -45,9 +47,10 @@ void OaTableDecoder::decodeGroupMemTable(const FileTocEntry& entry)
     const QList<quint32> objects = readRefs(table, 770);
     const QList<quint32> objectTypes = readRefs(table, 771);
     const QList<quint32> groups = readRefs(table, 772);
-    lists.groupMems.reserve(lists.groupMems.size() + table.rows);
+    RecordRoom<GroupMemRecord> mems(lists.groupMems, table.rows);
     for (quint32 i : liveRows(table))
-        lists.groupMems.append({i + 1, refAt(groups, i), refAt(objects, i), refAt(objectTypes, i)});
+        mems.add() = {i + 1, refAt(groups, i), refAt(objects, i), refAt(objectTypes, i)};
+    mems.finish();
 }
 
 void OaTableDecoder::decodeGroupDefTable(const FileTocEntry& entry)
@@ -59,12 +62,12 @@ void OaTableDecoder::decodeGroupDefTable(const FileTocEntry& entry)
     QList<quint32> kinds = readRefs(table, 514);
     if (kinds.isEmpty())
         kinds = readRefs(table, 515);
-    lists.groupDefs.reserve(lists.groupDefs.size() + table.rows);
+    RecordRoom<GroupDefRecord> defs(lists.groupDefs, table.rows);
     for (quint32 i : liveRows(table)) {
         const quint32 kind = refAt(kinds, i);
-        lists.groupDefs.append({i + 1, nameWithFallback(refAt(names, i)),
-            kind == kNoRef ? kNoRef : kind <= 2 ? kind : kind & 3});
+        defs.add() = {i + 1, nameWithFallback(refAt(names, i)), kind == kNoRef ? kNoRef : kind <= 2 ? kind : kind & 3};
     }
+    defs.finish();
 }
 
 void OaTableDecoder::decodeConnectDefTable(const FileTocEntry& entry)
@@ -75,11 +78,12 @@ void OaTableDecoder::decodeConnectDefTable(const FileTocEntry& entry)
     const QList<quint32> nets = readRefs(table, 768);
     const QList<quint32> lookupNames = readStringRefs(table, 769);
     const QList<quint32> defaultNames = readStringRefs(table, 770);
-    lists.connectDefs.reserve(lists.connectDefs.size() + table.rows);
+    RecordRoom<ConnectDefRecord> defs(lists.connectDefs, table.rows);
     for (quint32 i : liveRows(table)) {
-        lists.connectDefs.append({i + 1, lookupStringFlexible(refAt(lookupNames, i)),
-            lookupStringFlexible(refAt(defaultNames, i)), refAt(nets, i)});
+        defs.add() = {i + 1, lookupStringFlexible(refAt(lookupNames, i)), lookupStringFlexible(refAt(defaultNames, i)),
+            refAt(nets, i)};
     }
+    defs.finish();
 }
 
 } // namespace oa

@@ -2,6 +2,7 @@
 // technology 29).
 
 #include "oapoolvalues.h"
+#include "oarecordroom.h"
 #include "oatabledecoder.h"
 
 #include <QList>
@@ -159,13 +160,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     };
 
     OaPoolValueReader pool(m_tables, m_texts, table);
-    // Records are filled where they are kept, in room made for every row at
-    // once, and the room left over is dropped at the end: a record moved in,
-    // or one appended a row at a time, would cost as much again.
-    const qsizetype first = lists.props.size();
-    lists.props.resize(first + n);
-    PropRecord* const props = lists.props.data() + first;
-    qsizetype kept = 0;
+    RecordRoom<PropRecord> props(lists.props, n);
     for (quint32 i = 0; i < n; ++i) {
         quint16 flags = 0;
         table.readFlags(i, flags);
@@ -175,7 +170,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
             ++lists.unlistedPropRows;
             continue;
         }
-        PropRecord& prop = props[kept];
+        PropRecord& prop = props.add();
         prop.index = i + 1;
         prop.name = m_texts.textOfRow(nameRows[i]);
         prop.subType = quint8(flags & 0xF);
@@ -185,7 +180,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
             const SubTypeInfo& info = kPropSubTypes[prop.subType];
             prop.value = pool.value(info.poolMember, info.kind, refAt(poolRows, i));
             if (prop.value.isEmpty()) {
-                prop = PropRecord(); // the room for the next row kept
+                props.dropLast();
                 ++lists.unlistedPropRows;
                 continue;
             }
@@ -194,9 +189,8 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         }
         prop.ownerIndex = refAt(owners, i);
         prop.ownerType = refAt(ownerTypes, i);
-        ++kept;
     }
-    lists.props.resize(first + kept);
+    props.finish();
 }
 
 void OaTableDecoder::decodeParamTable(const FileTocEntry& entry, quint16 flavour)

@@ -1,0 +1,43 @@
+#pragma once
+
+// Room at the end of a record list for every row of a table, which the row
+// walk fills in place; the room it leaves over is dropped at the end. A
+// record appended, or built aside and moved in, a row at a time goes through
+// QList's out-of-line emplace, which costs more than filling the record.
+
+#include <QList>
+
+namespace oa {
+
+template <typename Record>
+class RecordRoom {
+public:
+    // Room for `rows` default records behind those `list` holds.
+    RecordRoom(QList<Record>& list, quint32 rows) : m_list(list), m_first(list.size())
+    {
+        list.resize(m_first + qsizetype(rows));
+        m_records = list.data() + m_first;
+    }
+
+    // The next record to fill; at most `rows` of them.
+    Record& add() { return m_records[m_added++]; }
+    // Gives the last record added back, to its defaults, for the next add().
+    void dropLast() { m_records[--m_added] = Record(); }
+
+    // The records added, in order.
+    Record* added() { return m_records; }
+    qsizetype addedCount() const { return m_added; }
+
+    // Keeps the records added and drops the rest of the room.
+    void finish() { keepFirst(m_added); }
+    // Keeps only the first `count` records added.
+    void keepFirst(qsizetype count) { m_list.resize(m_first + count); }
+
+private:
+    QList<Record>& m_list;
+    qsizetype m_first;   // where the room starts in the list
+    Record* m_records;   // the room
+    qsizetype m_added = 0;
+};
+
+} // namespace oa
