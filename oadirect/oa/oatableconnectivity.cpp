@@ -191,11 +191,17 @@ QString instTermSubTypeName(quint8 code)
 class OaNetSigTypeReader {
 public:
     OaNetSigTypeReader(const OaNestedTableReader& tables, const OaTable& table, QList<quint32> subTypeRows)
-        : m_tables(tables), m_table(table), m_subTypeRows(std::move(subTypeRows))
+        : m_tables(tables), m_table(table), m_subTypeRows(std::move(subTypeRows)),
+          m_hasColumns(table.has(kRowSignalTypes) || table.has(769) || table.has(770) || table.has(771))
     {
     }
 
-    quint8 sigType(quint32 row, quint8 subType)
+    // Inline for a table without any of the members, whose rows are all
+    // signal nets.
+    quint8 sigType(quint32 row, quint8 subType) { return m_hasColumns ? readSigType(row, subType) : 0; }
+
+private:
+    quint8 readSigType(quint32 row, quint8 subType)
     {
         if (const QList<quint32>* perRow = rowList()) {
             const quint32 v = refAt(*perRow, row);
@@ -227,7 +233,6 @@ public:
         return v <= kMaxSigType ? quint8(v) : v == kMaxSigType + 1 ? quint8(kMaxSigType) : 0;
     }
 
-private:
     // Member 772 read as a plain list of signal types, or null when it is a
     // pool or absent. A list with no entries reads as signal nets.
     const QList<quint32>* rowList()
@@ -286,6 +291,7 @@ private:
     std::map<quint64, Column> m_columns; // a few, looked up per row
     quint64 m_lastMember = 0;
     Column* m_lastColumn = nullptr; // the column signalColumn found last
+    bool m_hasColumns; // whether the table holds any of members 769 to 772
     bool m_rowListRead = false;
     bool m_isRowList = false;
     QList<quint32> m_rowTypes;
