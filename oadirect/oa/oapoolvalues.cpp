@@ -103,14 +103,25 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
     const qint64 s = column.start;
     const qint64 x = column.end;
     const qint64 r = row;
+    // A word per row behind the column's first word, for the kinds kept in 32 bits.
+    const auto wordFits = [&] { return s + 8 + 4 * r <= x && reader.has(s + 4 + 4 * r, 4); };
     switch (kind) {
     case PoolValueKind::Integer:
-    case PoolValueKind::Float:
-    case PoolValueKind::Time: {
-        if (s + 8 + 4 * r > x || !reader.has(s + 4 + 4 * r, 4))
+        if (!wordFits())
             return QString();
-        return wordText(kind, reader.peekU4(s + 4 + 4 * r));
-    }
+        return m_integerTexts.textOf(reader.peekU4(s + 4 + 4 * r), [](quint32 w) { return decimalText(qint32(w)); });
+    case PoolValueKind::Float:
+        if (!wordFits())
+            return QString();
+        return m_floatTexts.textOf(reader.peekU4(s + 4 + 4 * r), [](quint32 w) {
+            float f;
+            std::memcpy(&f, &w, sizeof f);
+            return QString::number(double(f), 'g', 8);
+        });
+    case PoolValueKind::Time:
+        if (!wordFits())
+            return QString();
+        return m_timeTexts.textOf(reader.peekU4(s + 4 + 4 * r), formatOaTime);
     case PoolValueKind::Double:
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
             return QString();
@@ -133,25 +144,9 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
         const quint32 key = refAt(column.stringRefs, row);
         if (row >= quint32(column.stringRefs.size()))
             return QString();
-        return key == kNoRef ? kEmptyQuoted : wordText(kind, key);
+        return key == kNoRef ? kEmptyQuoted : m_quotedTexts.textOf(key, [this](quint32 k) { return quotedString(k); });
     }
     default: return QString();
-    }
-}
-
-QString OaPoolValueReader::wordText(PoolValueKind kind, quint32 word)
-{
-    switch (kind) {
-    case PoolValueKind::Integer: return m_integerTexts.textOf(word, [](quint32 w) { return decimalText(qint32(w)); });
-    case PoolValueKind::Time: return m_timeTexts.textOf(word, formatOaTime);
-    case PoolValueKind::String:
-        return m_quotedTexts.textOf(word, [this](quint32 key) { return quotedString(key); });
-    default:
-        return m_floatTexts.textOf(word, [](quint32 w) {
-            float f;
-            std::memcpy(&f, &w, sizeof f);
-            return QString::number(double(f), 'g', 8);
-        });
     }
 }
 

@@ -103,7 +103,6 @@ private:
         return m_lastColumn && m_lastPoolMember == poolMember ? *m_lastColumn : findValueColumn(poolMember);
     }
     ValueColumn& findValueColumn(quint64 poolMember);
-    QString wordText(PoolValueKind kind, quint32 word);
     QString quotedString(quint32 key);
     const AppValueArea& appValueArea(quint64 poolMember);
     QString appValue(quint64 poolMember, quint32 row);
