@@ -167,28 +167,18 @@ QString TextBlocks::ascii(const char* ascii, qsizetype length)
     });
 }
 
-char16_t* TextBlocks::room(qsizetype length)
+char16_t* TextBlocks::roomInNewBlock(qsizetype length)
 {
-    // A text goes where the block has room; otherwise the next block, of
-    // 4 KB, is made, but a text of a sixteenth of one or more gets its own
-    // allocation, so that a block is mostly filled before the next is made.
+    // The next block, of 4 KB, is made, but a text of a sixteenth of one or
+    // more gets its own allocation, so that a block is mostly filled before
+    // the next is made.
     constexpr qsizetype kBlockUnits = 2048;
-    if (!m_block.d_ptr() || m_used + length + 1 > m_block.constAllocatedCapacity()) {
-        if (length >= kBlockUnits / 16)
-            return nullptr;
-        m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(kBlockUnits));
-        Q_CHECK_PTR(m_block.data());
-        m_used = 0;
-    }
-    return m_block.data() + m_used;
-}
-
-QString TextBlocks::taken(char16_t* text, qsizetype length)
-{
-    text[length] = u'\0'; // QString keeps a terminator behind its units
-    m_used += length + 1;
-    m_block.d_ptr()->ref();
-    return QString(QString::DataPointer(m_block.d_ptr(), text, length));
+    if (length >= kBlockUnits / 16)
+        return nullptr;
+    m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(kBlockUnits));
+    Q_CHECK_PTR(m_block.data());
+    m_used = 0;
+    return m_block.data();
 }
 
 StringEntries StringList::entries() const

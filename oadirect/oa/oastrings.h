@@ -71,9 +71,22 @@ public:
 private:
     // Where a text of `length` units goes in the block, a new one made when
     // it has no room; null for a text that gets an allocation of its own.
-    char16_t* room(qsizetype length);
+    // Inline, as taken() is, for the text that fits: every text made asks.
+    char16_t* room(qsizetype length)
+    {
+        if (m_block.d_ptr() && m_used + length + 1 <= m_block.constAllocatedCapacity())
+            return m_block.data() + m_used;
+        return roomInNewBlock(length);
+    }
+    char16_t* roomInNewBlock(qsizetype length);
     // The text of `length` units written at `text`, which room() gave.
-    QString taken(char16_t* text, qsizetype length);
+    QString taken(char16_t* text, qsizetype length)
+    {
+        text[length] = u'\0'; // QString keeps a terminator behind its units
+        m_used += length + 1;
+        m_block.d_ptr()->ref();
+        return QString(QString::DataPointer(m_block.d_ptr(), text, length));
+    }
 
     QArrayDataPointer<char16_t> m_block; // the block being filled; null before the first
     qsizetype m_used = 0;                // units of m_block taken, terminators included
