@@ -134,6 +134,12 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     std::vector<Keep> keep(n, Unknown);
     std::vector<quint32> chain;
     auto isKept = [&](quint32 row) {
+        // Most rows are named and owned by no property: kept without a walk.
+        if (keep[row] == Unknown && nameRows[row] >= 0
+            && (refAt(ownerTypes, row) != 0 || refAt(owners, row) == kNoRef)) {
+            keep[row] = Yes;
+            return true;
+        }
         chain.clear();
         Keep result = No;
         for (quint32 i = row;;) {
