@@ -79,9 +79,16 @@ void OaTableDecoder::decodeConnectDefTable(const FileTocEntry& entry)
     const QList<quint32> lookupNames = readStringRefs(table, 769);
     const QList<quint32> defaultNames = readStringRefs(table, 770);
     RecordRoom<ConnectDefRecord> defs(lists.connectDefs, table.rows);
+    // Definitions mostly share their lookup name: it is looked up again only
+    // where its key changes (kNoRef, no key, names nothing).
+    quint32 lookupKey = kNoRef;
+    QString lookupName;
     for (quint32 i : liveRows(table)) {
-        defs.add() = {i + 1, lookupStringFlexible(refAt(lookupNames, i)), lookupStringFlexible(refAt(defaultNames, i)),
-            refAt(nets, i)};
+        if (refAt(lookupNames, i) != lookupKey) {
+            lookupKey = refAt(lookupNames, i);
+            lookupName = lookupStringFlexible(lookupKey);
+        }
+        defs.add() = {i + 1, lookupName, lookupStringFlexible(refAt(defaultNames, i)), refAt(nets, i)};
     }
     defs.finish();
 }
