@@ -330,8 +330,10 @@ QString OaTableDecoder::lookupNameValue(quint32 value) const
 
 QString OaTableDecoder::nameWithFallback(quint32 key) const
 {
-    const QString exact = lookupNameRef(key);
-    return exact.isEmpty() ? lookupStringFlexible(key) : exact;
+    // The text at exactly `key` when it holds anything, found once and made
+    // only then; the flexible look-up tries the other keys.
+    const qsizetype row = key == kNoRef ? -1 : m_texts.rowWithText(key);
+    return row >= 0 ? m_texts.textOfRow(row) : lookupStringFlexible(key);
 }
 
 QString OaTableDecoder::moduleNameForIndex(quint32 ref) const
