@@ -96,6 +96,34 @@ quint8 reservedCodeOf(const OaShapeDecoder::LppEntry& entry)
     return entry.reservedPurpose ? quint8(entry.rawPurpose) : 0;
 }
 
+// The head table entries of the rows kept so far, by what decides a row's
+// head: its pair header row (0: an index past the pair table), its sub type
+// and its point source. The rows of a layout cycle through a few, and a row
+// whose entry is here costs no head built and looked up. Direct-mapped on a
+// number that is dense for the first pairs: the slots hold all the heads of
+// the first 16 pairs at once, and rows of pairs 16 apart take each other's
+// slots, at the cost of a lookup.
+class RowHeads {
+public:
+    struct Slot {
+        quint32 key = kNoKey;
+        quint32 head = 0;
+    };
+
+    // Pair rows stay below 2^24 (kMaxLppRows), sub types below 16, point
+    // sources below 8. One more, so that the slots start as zeros.
+    static quint32 key(quint32 pairRow, quint8 subType, PointSource source)
+    {
+        return (pairRow << 7 | quint32(subType) << 3 | quint32(source)) + 1;
+    }
+    Slot& slot(quint32 key) { return m_slots[key & (kSlots - 1)]; }
+
+private:
+    static constexpr quint32 kNoKey = 0;
+    static constexpr quint32 kSlots = 2048;
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+};
+
 } // namespace
 
 QString shapeSubTypeName(quint8 code)
@@ -458,8 +486,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         withDetails += s == 0;
         withPoints += quint8(s - 4) <= 3; // a line, path, segment or polygon
     }
-    shapes.reserve(reserved, qMin<qint64>(withAttributes, reserved), qMin<qint64>(withDetails, reserved),
-        qMin<qint64>(withTexts, reserved));
+    shapes.reserve(reserved, qMin<qint64>(qint64(withAttributes) + withDetails, reserved),
+        qMin<qint64>(withDetails, reserved), qMin<qint64>(withTexts, reserved));
     // Lines, paths and polygons keep their points in one buffer: room for a
     // few points each is taken at once rather than reached by doublings,
     // each of which copies the points once the block is too large to grow
@@ -495,6 +523,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
     // The path sub-table's columns, looked up at the first path.
     const PathAttrsCache* pathColumns = nullptr;
     bool pathColumnsLooked = false;
+    RowHeads rowHeads;
 
     for (quint32 r = 0; r < n; ++r) {
         const quint8 s = subTypes[r];
@@ -526,6 +555,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         const quint32 v = lppIndices[r];
         const bool onPair = v != 0 && v != 0xFFFFFFFFu;
         const LppHeaderRecord* pair = onPair && v - 1 < quint32(pairHeaders.size()) ? &pairHeaders[v - 1] : nullptr;
+        const quint32 pairRow = pair ? v : 0;
 
         if ((rowKind & kInPlaceRow) || (s == kPathSeg && !segmentTable)) {
             // Dots, rectangles, lines, paths, polygons and texts: the row is
@@ -533,18 +563,31 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             ShapeListRow& row = shapes.openRow();
             row.bbox = box;
             row.index = qint32(r);
-            row.subType = s == kPathSeg ? 5 : s;
-            // A kept row's pair and owner, and the attributes it keeps: null
-            // when they are all the defaults. `attributed`: the row has filled
-            // them in; else they are set up only when the row names an owner.
-            auto keptAttributes = [&](ShapeListAttributes& attributes, bool attributed) {
-                row.flags = ShapeListRow::kHasLpp;
-                if (pair) {
-                    row.layer = pair->layer;
-                    row.purpose = pair->purpose;
-                    row.flags |= pair->reservedPurpose ? ShapeListRow::kReservedPurpose : 0;
-                    row.reservedCode = pair->reservedCode;
+            // A kept row's head: its pair, sub type and point source, and
+            // whether its details are a text's. Found by the row's own sub
+            // type, which decides the head's.
+            auto keptHead = [&](PointSource source) {
+                const quint32 key = RowHeads::key(pairRow, s, source);
+                RowHeads::Slot& slot = rowHeads.slot(key);
+                if (slot.key != key) {
+                    ShapeListHead head;
+                    head.subType = s == kPathSeg ? 5 : s;
+                    head.pointSource = source;
+                    head.flags = ShapeListHead::kHasLpp | (textWithDetails ? ShapeListHead::kTextDetails : 0);
+                    if (pair) {
+                        head.layer = pair->layer;
+                        head.purpose = pair->purpose;
+                        head.flags |= pair->reservedPurpose ? ShapeListHead::kReservedPurpose : 0;
+                        head.reservedCode = pair->reservedCode;
+                    }
+                    slot = {key, shapes.headIndex(head)};
                 }
+                return slot.head;
+            };
+            // A kept row's owner, and the attributes it keeps: null when
+            // they are all the defaults. `attributed`: the row has filled them
+            // in; else they are set up only when the row names an owner.
+            auto keptAttributes = [&](ShapeListAttributes& attributes, bool attributed) {
                 if (!attributed) {
                     if (RowFlagWords::ownerKind(flags) == 0)
                         return static_cast<ShapeListAttributes*>(nullptr);
@@ -567,16 +610,18 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 }
                 const ShapeListAttributes* kept = keptAttributes(text.attributes, true);
                 if (textWithDetails)
-                    shapes.keepTextRow(kept, text.stringRow, text.origin, text.height, text.font);
+                    shapes.keepTextRow(
+                        keptHead(PointSource::None), kept, text.stringRow, text.origin, text.height, text.font);
                 else
-                    shapes.keepRow(kept);
+                    shapes.keepRow(keptHead(PointSource::None), kept);
                 continue;
             }
             bool attributed = false;
+            PointSource pointSource = PointSource::None;
             if (pointShape) {
-                const quint8 kind = row.subType;
+                const quint8 kind = s == kPathSeg ? 5 : s;
                 PointColumn& column = kind == 4 ? linePoints : kind == 5 ? pathPoints : polygonPoints;
-                row.pointSource
+                pointSource
                     = decodeGeomShape(column, tableStart, toc, kind, subData, ordinals[kind]++, box, points);
                 if (kind == 5) {
                     rowAttributes = ShapeListAttributes();
@@ -595,7 +640,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 shapes.dropRow();
                 continue;
             }
-            shapes.keepRow(keptAttributes(rowAttributes, attributed));
+            const ShapeListAttributes* kept = keptAttributes(rowAttributes, attributed);
+            shapes.keepRow(keptHead(pointSource), kept);
             continue;
         }
 

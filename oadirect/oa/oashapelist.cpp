@@ -14,14 +14,14 @@ ShapeFields ShapeView::fields() const
 {
     ShapeFields f;
     f.index = m_row->index;
-    f.subType = m_row->subType;
+    f.subType = m_head->subType;
     f.bbox = m_row->bbox;
-    f.layer = m_row->layer;
-    f.purpose = m_row->purpose;
+    f.layer = m_head->layer;
+    f.purpose = m_head->purpose;
     f.hasLpp = hasLpp();
     f.reservedPurpose = reservedPurpose();
-    f.reservedCode = m_row->reservedCode;
-    f.pointSource = m_row->pointSource;
+    f.reservedCode = m_head->reservedCode;
+    f.pointSource = m_head->pointSource;
     const ShapeListAttributes& a = attributes();
     f.ownerKind = a.ownerKind;
     f.net = a.net;
@@ -77,10 +77,13 @@ bool textOnly(const ShapeDetails& details, int fontCode, qsizetype stringRow)
 
 const ShapeListText* ShapeView::textDetails() const
 {
-    return m_row->flags & ShapeListRow::kTextDetails ? &m_list->m_texts[std::size_t(m_row->details)] : nullptr;
+    return m_head->flags & ShapeListHead::kTextDetails
+        ? &m_list->m_texts[std::size_t(m_list->m_sides[std::size_t(m_row->side)].details)]
+        : nullptr;
 }
 
 const ShapeDetails ShapeView::noDetails;
+const ShapeListAttributes ShapeList::noAttributes;
 
 ShapeDetails ShapeView::details() const
 {
@@ -133,10 +136,10 @@ ShapeRecord ShapeView::toRecord() const
     return record;
 }
 
-void ShapeList::reserve(qsizetype rows, qsizetype withAttributes, qsizetype withDetails, qsizetype withTexts)
+void ShapeList::reserve(qsizetype rows, qsizetype withSides, qsizetype withDetails, qsizetype withTexts)
 {
     m_rows.reserve(std::size_t(rows));
-    m_attributes.reserve(std::size_t(withAttributes));
+    m_sides.reserve(std::size_t(withSides));
     m_details.reserve(std::size_t(withDetails));
     m_texts.reserve(std::size_t(withTexts));
     adviseHugePages(m_texts.data(), m_texts.capacity() * sizeof(ShapeListText));
@@ -146,10 +149,34 @@ void ShapeList::clear()
 {
     m_rows.clear();
     m_points.clear();
-    m_attributes.clear();
+    m_heads.clear();
+    m_headIndices.clear();
+    m_sides.clear();
     m_details.clear();
     m_texts.clear();
     m_strings = StringList();
+}
+
+std::size_t ShapeList::HeadHash::operator()(const ShapeListHead& head) const
+{
+    const quint64 pair = quint64(head.layer) | quint64(head.purpose) << 32;
+    const quint64 kind = quint64(head.subType) | quint64(head.pointSource) << 8 | quint64(head.flags) << 16
+        | quint64(head.reservedCode) << 24;
+    return std::size_t(pair * 0x9E3779B97F4A7C15ull ^ kind);
+}
+
+quint32 ShapeList::findOrAddHead(const ShapeListHead& head)
+{
+    const auto found = m_headIndices.find(head);
+    if (found != m_headIndices.end())
+        return found->second;
+    // No more heads than rows, but the rows' count is not bounded to 32 bits.
+    if (m_heads.size() >= std::numeric_limits<quint32>::max())
+        throw OaError(QStringLiteral("shape list past %1 distinct heads").arg(m_heads.size()));
+    const quint32 added = quint32(m_heads.size());
+    m_headIndices.emplace(head, added);
+    m_heads.push_back(head);
+    return added;
 }
 
 void ShapeList::refusePoints(qint32 index) const
@@ -157,27 +184,25 @@ void ShapeList::refusePoints(qint32 index) const
     throw OaError(QStringLiteral("shape %1 takes its list past %2 points").arg(index).arg(m_maxPoints));
 }
 
-ShapeListRow& ShapeList::appendRow(const ShapeRecord& record)
+ShapeListRow& ShapeList::appendRow(const ShapeRecord& record, ShapeListHead& head)
 {
     if (record.points.size() > m_maxPoints - m_points.size())
         refusePoints(record.index);
+    head.layer = record.layer;
+    head.purpose = record.purpose;
+    head.reservedCode = record.reservedCode;
+    head.flags = (record.hasLpp ? ShapeListHead::kHasLpp : 0)
+        | (record.reservedPurpose ? ShapeListHead::kReservedPurpose : 0);
+    head.subType = record.subType;
+    head.pointSource = record.pointSource;
     ShapeListRow& row = m_rows.emplace_back();
     row.bbox = record.bbox;
     row.index = record.index;
-    row.layer = record.layer;
-    row.purpose = record.purpose;
-    row.subType = record.subType;
-    row.reservedCode = record.reservedCode;
-    row.pointSource = record.pointSource;
-    row.flags = (record.hasLpp ? ShapeListRow::kHasLpp : 0)
-        | (record.reservedPurpose ? ShapeListRow::kReservedPurpose : 0);
     row.firstPoint = quint32(m_points.size());
     m_points.append(record.points.constData(), record.points.size());
     const ShapeListAttributes attributes(record);
-    if (!attributes.isDefault()) {
-        row.attributes = qint32(m_attributes.size());
-        m_attributes.push_back(attributes);
-    }
+    if (!attributes.isDefault())
+        addSide(row, attributes);
     return row;
 }
 
@@ -188,7 +213,7 @@ void ShapeList::refuseOpenRow()
     refusePoints(index);
 }
 
-void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow)
+void ShapeList::appendDetails(ShapeListHead& head, ShapeListSide& side, ShapeDetails&& details, qsizetype stringRow)
 {
     // A row past what a text entry holds (a string table of gigabytes) keeps
     // its text instead.
@@ -198,38 +223,52 @@ void ShapeList::appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizety
     }
     const int font = fontCodeForText(details.font);
     if (textOnly(details, font, stringRow)) {
-        row.flags |= ShapeListRow::kTextDetails;
-        row.details = qint32(m_texts.size());
+        head.flags |= ShapeListHead::kTextDetails;
+        side.details = qint32(m_texts.size());
         m_texts.push_back({qint32(stringRow), details.origin, details.height, quint8(font)});
         return;
     }
     if (stringRow >= 0)
         details.text = m_strings.text(stringRow);
-    row.details = qint32(m_details.size());
+    side.details = qint32(m_details.size());
     m_details.push_back(std::move(details));
 }
 
-void ShapeList::keepFarTextDetails(qsizetype stringRow, const ObjPoint& origin, qint32 height, quint8 font)
+void ShapeList::keepFarTextRow(quint32 head, const ShapeListAttributes* attributes, qsizetype stringRow,
+    const ObjPoint& origin, qint32 height, quint8 font)
 {
+    if (m_points.size() > m_maxPoints)
+        refuseOpenRow();
+    ShapeListRow& kept = m_rows.back();
+    // The text table keeps it only if appendDetails() says so.
+    ShapeListHead detailed = m_heads[head];
+    detailed.flags &= ~ShapeListHead::kTextDetails;
     ShapeDetails details;
     details.origin = origin;
     details.height = height;
     details.font = fontName(font);
-    appendDetails(m_rows.back(), std::move(details), stringRow);
+    appendDetails(detailed, addSide(kept, attributes ? *attributes : noAttributes), std::move(details), stringRow);
+    kept.head = headIndex(detailed);
 }
 
 void ShapeList::append(const ShapeRecord& record)
 {
-    ShapeListRow& row = appendRow(record);
+    ShapeListHead head;
+    ShapeListRow& row = appendRow(record, head);
     if (!record.ShapeDetails::isEmpty())
-        appendDetails(row, ShapeDetails(record), -1);
+        appendDetails(head, row.side < 0 ? addSide(row, noAttributes) : m_sides[std::size_t(row.side)],
+            ShapeDetails(record), -1);
+    row.head = headIndex(head);
 }
 
 void ShapeList::append(ShapeRecord&& record, qsizetype stringRow)
 {
-    ShapeListRow& row = appendRow(record);
+    ShapeListHead head;
+    ShapeListRow& row = appendRow(record, head);
     if (stringRow >= 0 || !record.ShapeDetails::isEmpty())
-        appendDetails(row, std::move(static_cast<ShapeDetails&>(record)), stringRow);
+        appendDetails(head, row.side < 0 ? addSide(row, noAttributes) : m_sides[std::size_t(row.side)],
+            std::move(static_cast<ShapeDetails&>(record)), stringRow);
+    row.head = headIndex(head);
 }
 
 } // namespace oa

@@ -12,8 +12,11 @@
 
 #include <QList>
 
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace oa {
@@ -95,29 +98,50 @@ struct ShapeListText {
     static constexpr quint8 kNoFont = 0xFF; // a null font name
 };
 
-// A row of a ShapeList: a shape's common fields, where its points start in
-// the buffer (they end where the next row's start) and which side table
-// entries hold its attributes and details (-1 for none; the details are an
-// entry of the text table when kTextDetails is set). The points' start takes
-// 32 bits, which keeps a row at 44 bytes rather than 48: a list holds at most
-// ShapeList::kMaxPoints points.
-struct ShapeListRow {
-    ObjBox bbox;
-    qint32 index = -1;
+// What many rows of a layout share: a shape's layer-purpose pair, its sub
+// type, where its points came from and whether its details are an entry of
+// the text table. The list keeps each distinct head once and a row names it:
+// a layout holds few of them.
+struct ShapeListHead {
     quint32 layer = 0;
     quint32 purpose = 0;
-    quint8 subType = 0;
     quint8 reservedCode = 0;
-    PointSource pointSource = PointSource::None;
     quint8 flags = 0; // kHasLpp, kReservedPurpose, kTextDetails
-    qint32 attributes = -1;
-    qint32 details = -1;
-    quint32 firstPoint = 0;
+    quint8 subType = 0;
+    PointSource pointSource = PointSource::None;
 
     static constexpr quint8 kHasLpp = 1;
     static constexpr quint8 kReservedPurpose = 2;
     static constexpr quint8 kTextDetails = 4;
+
+    // Compared as its bytes, which are all fields: two words rather than six
+    // fields, for every row the decoder keeps.
+    bool operator==(const ShapeListHead& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
 };
+static_assert(std::has_unique_object_representations_v<ShapeListHead>, "a head with padding");
+
+// What a row that has attributes or details keeps beside it: its attributes
+// (the defaults when it has only details) and its details' entry (-1 for
+// none; an entry of the text table when its head says kTextDetails). One
+// entry for both keeps a row a word smaller.
+struct ShapeListSide {
+    ShapeListAttributes attributes;
+    qint32 details = -1;
+};
+
+// A row of a ShapeList: a shape's box and index, its entry of the head table,
+// its side entry (-1 for none) and where its points start in the buffer (they
+// end where the next row's start). The points' start takes 32 bits: a list
+// holds at most ShapeList::kMaxPoints points. 32 bytes: the rows of a layout
+// of millions of shapes are most of the memory its decode writes.
+struct ShapeListRow {
+    ObjBox bbox;
+    qint32 index = -1;
+    quint32 head = 0;
+    qint32 side = -1;
+    quint32 firstPoint = 0;
+};
+static_assert(sizeof(ShapeListRow) == 32, "a row grew");
 
 // One shape of a ShapeList, read in place: its fixed fields, its points and
 // its details (empty for a row without any). Valid while the list is.
@@ -126,13 +150,13 @@ public:
     // A copy of the fields, for callers that take them together.
     ShapeFields fields() const;
     qint32 index() const { return m_row->index; }
-    quint8 subType() const { return m_row->subType; }
+    quint8 subType() const { return m_head->subType; }
     const ObjBox& bbox() const { return m_row->bbox; }
-    quint32 layer() const { return m_row->layer; }
-    quint32 purpose() const { return m_row->purpose; }
-    bool hasLpp() const { return m_row->flags & ShapeListRow::kHasLpp; }
-    bool reservedPurpose() const { return m_row->flags & ShapeListRow::kReservedPurpose; }
-    quint8 reservedCode() const { return m_row->reservedCode; }
+    quint32 layer() const { return m_head->layer; }
+    quint32 purpose() const { return m_head->purpose; }
+    bool hasLpp() const { return m_head->flags & ShapeListHead::kHasLpp; }
+    bool reservedPurpose() const { return m_head->flags & ShapeListHead::kReservedPurpose; }
+    quint8 reservedCode() const { return m_head->reservedCode; }
     quint8 ownerKind() const { return attributes().ownerKind; }
     qint32 net() const { return attributes().net; }
     qint32 pin() const { return attributes().pin; }
@@ -148,7 +172,7 @@ public:
     bool overbar() const { return attributes().overbar; }
     bool visible() const { return attributes().visible; }
     bool drafting() const { return attributes().drafting; }
-    PointSource pointSource() const { return m_row->pointSource; }
+    PointSource pointSource() const { return m_head->pointSource; }
 
     PointSpan points() const;
     const ShapeListAttributes& attributes() const;
@@ -177,13 +201,14 @@ private:
     // guard every call would test.
     static const ShapeDetails noDetails;
 
-    ShapeView(const ShapeList* list, const ShapeListRow* row, qsizetype pointCount)
-        : m_list(list), m_row(row), m_pointCount(pointCount)
+    ShapeView(const ShapeList* list, const ShapeListRow* row, const ShapeListHead* head, qsizetype pointCount)
+        : m_list(list), m_row(row), m_head(head), m_pointCount(pointCount)
     {
     }
 
     const ShapeList* m_list;
     const ShapeListRow* m_row;
+    const ShapeListHead* m_head;
     qsizetype m_pointCount;
 };
 
@@ -222,7 +247,8 @@ public:
     {
         const std::size_t row = std::size_t(i);
         const qsizetype pointsEnd = row + 1 < m_rows.size() ? qsizetype(m_rows[row + 1].firstPoint) : m_points.size();
-        return {this, &m_rows[row], pointsEnd - qsizetype(m_rows[row].firstPoint)};
+        const ShapeListRow& at = m_rows[row];
+        return {this, &at, &m_heads[at.head], pointsEnd - qsizetype(at.firstPoint)};
     }
     ShapeView operator[](qsizetype i) const { return at(i); }
     const_iterator begin() const { return {this, 0}; }
@@ -231,21 +257,21 @@ public:
     // Rows there is room for.
     qsizetype capacity() const { return qsizetype(m_rows.capacity()); }
 
-    // Room for `rows` shapes, of which `withAttributes` keep attributes,
+    // Room for `rows` shapes, of which `withSides` keep attributes or details,
     // `withTexts` the details of a text and `withDetails` other details;
     // callers bound them by the bytes their file holds. The points buffer
     // grows as rows add points.
-    void reserve(qsizetype rows, qsizetype withAttributes = 0, qsizetype withDetails = 0, qsizetype withTexts = 0);
+    void reserve(qsizetype rows, qsizetype withSides = 0, qsizetype withDetails = 0, qsizetype withTexts = 0);
     void clear();
     // The string table the texts' rows count in. The list keeps a copy, which
     // shares the table's bytes: its texts outlive the database, and the file's
     // bytes stay in memory while the list does.
     void setStrings(const StringList& strings) { m_strings = strings; }
 
-    // A shape: its fields become a row, its points are copied to the buffer
-    // and its attributes and details to the side tables when they are not
-    // the defaults. A shape whose points would take the list past its most
-    // points throws an OaError and leaves the list as it was.
+    // A shape: its fields become a row and its head, its points are copied to
+    // the buffer and its attributes and details to the side tables when they
+    // are not the defaults. A shape whose points would take the list past its
+    // most points throws an OaError and leaves the list as it was.
     void append(const ShapeRecord& record);
     // The same, taking the record's details instead of copying them; its
     // points are copied, so that a caller filling one record row after row
@@ -255,47 +281,68 @@ public:
 
     // A row written straight into the list, without a record, by a decoder:
     // openRow() appends a row of defaults whose points start at the end of
-    // the buffer and hands it over; the decoder fills it in where it lies and
-    // adds its points to the buffer, then keeps it with keepRow() or
-    // keepTextRow(), or drops it and its points with dropRow(). One row is
-    // open at a time, and nothing else goes into the list while it is (the
-    // reference is good until then). Filled in place, a row costs no copy of
-    // a record built beside it. `attributes` are the row's when it has
-    // any that are not the defaults, else null. Points that take the list past
-    // its most points throw an OaError and are dropped with the row, leaving
-    // the list as it was. Any other error with a row open leaves the row in
-    // the list: a decode that fails is thrown away whole.
+    // the buffer and hands it over; the decoder fills in its box and index
+    // where it lies and adds its points to the buffer, then keeps it with
+    // its head through keepRow() or keepTextRow(), or drops it and its points
+    // with dropRow(). One row is open at a time, and nothing else goes into
+    // the list while it is (the reference is good until then). Filled in
+    // place, a row costs no copy of a record built beside it. `attributes`
+    // are the row's when it has any that are not the defaults, else null.
+    // Points that take the list past its most points throw an OaError and are
+    // dropped with the row, leaving the list as it was. Any other error with
+    // a row open leaves the row in the list: a decode that fails is thrown
+    // away whole. `head` is the row's entry of the head table, as headIndex()
+    // gave it: a decoder finds the entries of the few heads its rows cycle
+    // through once.
     PointBuffer& pointBuffer() { return m_points; }
     ShapeListRow& openRow();
     void dropRow();
-    void keepRow(const ShapeListAttributes* attributes);
-    // keepRow() for a text, with what the text table keeps of it: its string,
-    // row `stringRow` of the string table (-1: none), its placement and its
-    // font, a code of fontName().
-    void keepTextRow(const ShapeListAttributes* attributes, qsizetype stringRow, const ObjPoint& origin,
+    void keepRow(quint32 head, const ShapeListAttributes* attributes);
+    // keepRow() for a text, whose head has kTextDetails, with what the text
+    // table keeps of it: its string, row `stringRow` of the string table (-1:
+    // none), its placement and its font, a code of fontName().
+    void keepTextRow(quint32 head, const ShapeListAttributes* attributes, qsizetype stringRow, const ObjPoint& origin,
         qint32 height, quint8 font);
+    // The entry of `head` in the head table, added when it is new. The head
+    // found last is tried first.
+    quint32 headIndex(const ShapeListHead& head);
 
 private:
     friend class ShapeView;
 
-    // The row of `record` with its points and attributes; its details are
-    // the caller's to add.
-    ShapeListRow& appendRow(const ShapeRecord& record);
+    // The row of `record` with its points and, when they are not the
+    // defaults, its attributes; `head` is filled from the record for the
+    // caller to add once the details are.
+    ShapeListRow& appendRow(const ShapeRecord& record, ShapeListHead& head);
     [[noreturn]] void refusePoints(qint32 index) const;
     // Drops the open row and its points and refuses it.
     [[noreturn]] void refuseOpenRow();
-    // The details of the kept text row whose string row is past what a
-    // text table entry holds (a string table of gigabytes).
-    void keepFarTextDetails(qsizetype stringRow, const ObjPoint& origin, qint32 height, quint8 font);
-    // Details that are not the defaults: a text whose string is a string
-    // table row (or that has none) to the text table, which keeps a font as
-    // its code; any other, with its string, to the details table.
-    void appendDetails(ShapeListRow& row, ShapeDetails&& details, qsizetype stringRow);
+    // A side entry for `row`, holding `attributes`.
+    ShapeListSide& addSide(ShapeListRow& row, const ShapeListAttributes& attributes);
+    static const ShapeListAttributes noAttributes;
+    quint32 findOrAddHead(const ShapeListHead& head);
+    // keepTextRow() for a text whose string row is past what a text table
+    // entry holds (a string table of gigabytes).
+    void keepFarTextRow(quint32 head, const ShapeListAttributes* attributes, qsizetype stringRow,
+        const ObjPoint& origin, qint32 height, quint8 font);
+    // Details that are not the defaults, for the row of `side`: a text whose
+    // string is a string table row (or that has none) to the text table,
+    // which keeps a font as its code, and kTextDetails to `head`; any other,
+    // with its string, to the details table.
+    void appendDetails(ShapeListHead& head, ShapeListSide& side, ShapeDetails&& details, qsizetype stringRow);
+
+    struct HeadHash {
+        std::size_t operator()(const ShapeListHead& head) const;
+    };
 
     qsizetype m_maxPoints;
     std::vector<ShapeListRow, HugePageAllocator<ShapeListRow>> m_rows;
     PointBuffer m_points;
-    std::vector<ShapeListAttributes, HugePageAllocator<ShapeListAttributes>> m_attributes;
+    std::vector<ShapeListHead> m_heads;
+    std::unordered_map<ShapeListHead, quint32, HeadHash> m_headIndices;
+    // The entry headIndex() found last.
+    quint32 m_lastHead = 0;
+    std::vector<ShapeListSide, HugePageAllocator<ShapeListSide>> m_sides;
     std::vector<ShapeDetails> m_details;
     std::vector<ShapeListText> m_texts;
     StringList m_strings;
@@ -320,42 +367,54 @@ inline void ShapeList::dropRow()
     m_rows.pop_back();
 }
 
-inline void ShapeList::keepRow(const ShapeListAttributes* attributes)
+inline quint32 ShapeList::headIndex(const ShapeListHead& head)
+{
+    // The last entry is past the table once the list is cleared.
+    if (m_lastHead < m_heads.size() && m_heads[m_lastHead] == head)
+        return m_lastHead;
+    return m_lastHead = findOrAddHead(head);
+}
+
+inline ShapeListSide& ShapeList::addSide(ShapeListRow& row, const ShapeListAttributes& attributes)
+{
+    row.side = qint32(m_sides.size());
+    return m_sides.emplace_back(ShapeListSide{attributes});
+}
+
+inline void ShapeList::keepRow(quint32 head, const ShapeListAttributes* attributes)
 {
     if (Q_UNLIKELY(m_points.size() > m_maxPoints))
         refuseOpenRow();
-    if (attributes) {
-        m_rows.back().attributes = qint32(m_attributes.size());
-        m_attributes.push_back(*attributes);
-    }
+    ShapeListRow& kept = m_rows.back();
+    kept.head = head;
+    if (attributes)
+        addSide(kept, *attributes);
 }
 
 // Inline too: a text row costs no call of its own.
-inline void ShapeList::keepTextRow(const ShapeListAttributes* attributes, qsizetype stringRow, const ObjPoint& origin,
-    qint32 height, quint8 font)
+inline void ShapeList::keepTextRow(quint32 head, const ShapeListAttributes* attributes, qsizetype stringRow,
+    const ObjPoint& origin, qint32 height, quint8 font)
 {
-    keepRow(attributes);
     if (Q_UNLIKELY(stringRow > std::numeric_limits<qint32>::max())) {
-        keepFarTextDetails(stringRow, origin, height, font);
+        keepFarTextRow(head, attributes, stringRow, origin, height, font);
         return;
     }
-    ShapeListRow& kept = m_rows.back();
-    kept.flags |= ShapeListRow::kTextDetails;
-    kept.details = qint32(m_texts.size());
+    keepRow(head, nullptr);
+    addSide(m_rows.back(), attributes ? *attributes : noAttributes).details = qint32(m_texts.size());
     m_texts.push_back({qint32(stringRow), origin, height, font});
 }
 
 inline const ShapeDetails& ShapeView::otherDetails() const
 {
-    return m_row->details < 0 || (m_row->flags & ShapeListRow::kTextDetails)
-        ? noDetails
-        : m_list->m_details[std::size_t(m_row->details)];
+    if (m_row->side < 0 || (m_head->flags & ShapeListHead::kTextDetails))
+        return noDetails;
+    const qint32 details = m_list->m_sides[std::size_t(m_row->side)].details;
+    return details < 0 ? noDetails : m_list->m_details[std::size_t(details)];
 }
 
 inline const ShapeListAttributes& ShapeView::attributes() const
 {
-    static const ShapeListAttributes none;
-    return m_row->attributes < 0 ? none : m_list->m_attributes[std::size_t(m_row->attributes)];
+    return m_row->side < 0 ? ShapeList::noAttributes : m_list->m_sides[std::size_t(m_row->side)].attributes;
 }
 
 } // namespace oa

@@ -145,6 +145,89 @@ TEST(ShapeList, EachShapeReadsBackAsAppended)
     EXPECT_EQ(i, appended.size());
 }
 
+// Rows share their pair, sub type and point source as an entry of the list's
+// table of heads. A head that differs from the one before in one field is its
+// own, whether its row came through a record or straight in, and rows of
+// hundreds of heads, each met again later, read back their own.
+TEST(ShapeList, RowsSharingHeadsReadBackTheirOwn)
+{
+    const struct {
+        const char* what;
+        void (*change)(oa::ShapeListHead&);
+    } changes[] = {
+        {"same", [](oa::ShapeListHead&) {}},
+        {"layer", [](oa::ShapeListHead& h) { h.layer += 1000; }},
+        {"purpose", [](oa::ShapeListHead& h) { h.purpose = 7; }},
+        {"no pair", [](oa::ShapeListHead& h) { h.flags &= ~oa::ShapeListHead::kHasLpp; }},
+        {"reserved purpose",
+            [](oa::ShapeListHead& h) {
+                h.flags |= oa::ShapeListHead::kReservedPurpose;
+                h.reservedCode = 20;
+            }},
+        {"reserved code",
+            [](oa::ShapeListHead& h) {
+                h.flags |= oa::ShapeListHead::kReservedPurpose;
+                h.reservedCode = 19;
+            }},
+        {"sub type", [](oa::ShapeListHead& h) { h.subType = 4; }},
+        {"point source", [](oa::ShapeListHead& h) { h.pointSource = oa::PointSource::FromBox; }},
+    };
+    struct Row {
+        oa::ShapeListHead head;
+        const char* what;
+    };
+    std::vector<Row> heads;
+    for (quint32 layer = 0; layer < 100; ++layer) {
+        for (const auto& c : changes) {
+            oa::ShapeListHead h;
+            h.layer = layer;
+            h.purpose = 3;
+            h.flags = oa::ShapeListHead::kHasLpp;
+            h.subType = 8;
+            c.change(h);
+            heads.push_back({h, c.what});
+        }
+    }
+    // Met in turn, then again backwards.
+    std::vector<Row> rows = heads;
+    rows.insert(rows.end(), heads.rbegin(), heads.rend());
+
+    oa::ShapeList list;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const oa::ShapeListHead& h = rows[i].head;
+        if (i % 2) {
+            list.openRow().index = qint32(i);
+            list.keepRow(list.headIndex(h), nullptr);
+            continue;
+        }
+        ShapeRecord record = shape(qint32(i), h.subType);
+        record.layer = h.layer;
+        record.purpose = h.purpose;
+        record.hasLpp = h.flags & oa::ShapeListHead::kHasLpp;
+        record.reservedPurpose = h.flags & oa::ShapeListHead::kReservedPurpose;
+        record.reservedCode = h.reservedCode;
+        record.pointSource = h.pointSource;
+        list.append(record);
+    }
+    ASSERT_EQ(list.size(), qsizetype(rows.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const oa::ShapeView view = list.at(i);
+        const oa::ShapeListHead& want = rows[std::size_t(i)].head;
+        const char* what = rows[std::size_t(i)].what;
+        const oa::ShapeFields got = view.fields();
+        EXPECT_EQ(view.index(), i) << what;
+        EXPECT_EQ(got.layer, want.layer) << what << " " << i;
+        EXPECT_EQ(got.purpose, want.purpose) << what << " " << i;
+        EXPECT_EQ(got.hasLpp, bool(want.flags & oa::ShapeListHead::kHasLpp)) << what << " " << i;
+        EXPECT_EQ(got.reservedPurpose, bool(want.flags & oa::ShapeListHead::kReservedPurpose)) << what << " " << i;
+        EXPECT_EQ(got.reservedCode, want.reservedCode) << what << " " << i;
+        EXPECT_EQ(got.subType, want.subType) << what << " " << i;
+        EXPECT_EQ(got.pointSource, want.pointSource) << what << " " << i;
+        EXPECT_EQ(view.layer(), want.layer) << what << " " << i;
+        EXPECT_EQ(view.subType(), want.subType) << what << " " << i;
+    }
+}
+
 // A decoder writes the rows of boxes and point shapes straight into the list:
 // their points first, into the buffer after those before, then the row, or
 // it drops the points of a row it does not keep. Such rows read back beside
@@ -169,11 +252,12 @@ TEST(ShapeList, RowsWrittenStraightInReadBackBesideRecords)
     for (const Straight& s : straight) {
         oa::ShapeListRow& row = list.openRow();
         row.index = s.index;
-        row.subType = s.subType;
         row.bbox = {s.index, 0, s.index + 10, 5};
-        row.layer = 3;
-        row.flags = oa::ShapeListRow::kHasLpp;
-        row.pointSource = s.points.isEmpty() ? oa::PointSource::None : oa::PointSource::Stored;
+        oa::ShapeListHead head;
+        head.subType = s.subType;
+        head.layer = 3;
+        head.flags = oa::ShapeListHead::kHasLpp;
+        head.pointSource = s.points.isEmpty() ? oa::PointSource::None : oa::PointSource::Stored;
         list.pointBuffer().append(s.points.constData(), s.points.size());
         if (!s.kept) {
             list.dropRow();
@@ -182,7 +266,7 @@ TEST(ShapeList, RowsWrittenStraightInReadBackBesideRecords)
         oa::ShapeListAttributes attributes;
         attributes.width = s.width;
         attributes.hasWidth = s.width != 0;
-        list.keepRow(s.width != 0 ? &attributes : nullptr);
+        list.keepRow(list.headIndex(head), s.width != 0 ? &attributes : nullptr);
     }
     list.append(shape(5, 4, {{7, 7}, {8, 8}}));
 
@@ -240,8 +324,12 @@ TEST(ShapeList, TextsNamingAStringTableRowReadBackItsText)
     list.setStrings(strings);
     for (const Case& c : cases) {
         if (c.straight) {
-            list.openRow().subType = 9;
-            list.keepTextRow(nullptr, c.row, {qint32(c.row), -3}, 7, quint8(oa::fontCodeOf(c.font)));
+            list.openRow();
+            oa::ShapeListHead head;
+            head.subType = 9;
+            head.flags = oa::ShapeListHead::kTextDetails;
+            list.keepTextRow(
+                list.headIndex(head), nullptr, c.row, {qint32(c.row), -3}, 7, quint8(oa::fontCodeOf(c.font)));
             continue;
         }
         ShapeRecord text = shape(qint32(c.row), 9);
@@ -277,12 +365,12 @@ TEST(ShapeList, AShapePastTheMostPointsIsRefusedAndLeavesTheList)
     EXPECT_THROW(list.append(shape(2, 4, {{1, 1}})), oa::OaError);
     ShapeRecord moved = shape(3, 4, {{2, 2}});
     EXPECT_THROW(list.append(std::move(moved)), oa::OaError);
-    oa::ShapeListRow& straight = list.openRow();
-    straight.index = 5;
-    straight.subType = 4;
+    list.openRow().index = 5;
     const ObjPoint past{3, 3};
     list.pointBuffer().append(&past, 1);
-    EXPECT_THROW(list.keepRow(nullptr), oa::OaError);
+    oa::ShapeListHead line;
+    line.subType = 4;
+    EXPECT_THROW(list.keepRow(list.headIndex(line), nullptr), oa::OaError);
     list.append(shape(4, 8));
 
     ASSERT_EQ(list.size(), 3);
