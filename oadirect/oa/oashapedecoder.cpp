@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <memory>
 
 namespace oa {
 
@@ -97,31 +98,31 @@ quint8 reservedCodeOf(const OaShapeDecoder::LppEntry& entry)
 }
 
 // The head table entries of the rows kept so far, by what decides a row's
-// head: its pair header row (0: an index past the pair table), its sub type
-// and its point source. The rows of a layout cycle through a few, and a row
-// whose entry is here costs no head built and looked up. Direct-mapped on a
-// number that is dense for the first pairs: the slots hold all the heads of
-// the first 16 pairs at once, and rows of pairs 16 apart take each other's
-// slots, at the cost of a lookup.
+// head: its pair index, its sub type and its point source. The rows of a
+// layout cycle through a few, and a row whose entry is here costs no head
+// built and looked up. Direct-mapped on the pair and sub type, which are
+// dense in the key's low bits: the slots hold the heads of the first 16 pairs
+// at once, and rows of pairs 16 apart, or of one pair and sub type with
+// points from elsewhere, take each other's slots at the cost of a lookup.
 class RowHeads {
 public:
+    // Zeros when empty: no key is 0.
     struct Slot {
-        quint32 key = kNoKey;
-        quint32 head = 0;
+        quint64 key;
+        quint32 head;
     };
 
-    // Pair rows stay below 2^24 (kMaxLppRows), sub types below 16, point
-    // sources below 8. One more, so that the slots start as zeros.
-    static quint32 key(quint32 pairRow, quint8 subType, PointSource source)
+    // Sub types stay below 16. One more, so that an empty slot holds none.
+    static quint64 key(quint32 pairIndex, quint8 subType, PointSource source)
     {
-        return (pairRow << 7 | quint32(subType) << 3 | quint32(source)) + 1;
+        return ((quint64(source) << 36 | quint64(pairIndex) << 4) | subType) + 1;
     }
-    Slot& slot(quint32 key) { return m_slots[key & (kSlots - 1)]; }
+    Slot& slot(quint64 key) { return m_slots[key & (kSlots - 1)]; }
 
 private:
-    static constexpr quint32 kNoKey = 0;
-    static constexpr quint32 kSlots = 2048;
-    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+    static constexpr quint32 kSlots = 256;
+    // Zeroed as one block.
+    std::unique_ptr<Slot[]> m_slots{new Slot[kSlots]()};
 };
 
 } // namespace
@@ -554,8 +555,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         // decoding learns for the rows after it.
         const quint32 v = lppIndices[r];
         const bool onPair = v != 0 && v != 0xFFFFFFFFu;
-        const LppHeaderRecord* pair = onPair && v - 1 < quint32(pairHeaders.size()) ? &pairHeaders[v - 1] : nullptr;
-        const quint32 pairRow = pair ? v : 0;
+        // Looked up only for a row whose head is new, or a record.
+        auto pairOf = [&] { return v - 1 < quint32(pairHeaders.size()) ? &pairHeaders[v - 1] : nullptr; };
 
         if ((rowKind & kInPlaceRow) || (s == kPathSeg && !segmentTable)) {
             // Dots, rectangles, lines, paths, polygons and texts: the row is
@@ -567,9 +568,10 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             // whether its details are a text's. Found by the row's own sub
             // type, which decides the head's.
             auto keptHead = [&](PointSource source) {
-                const quint32 key = RowHeads::key(pairRow, s, source);
+                const quint64 key = RowHeads::key(v, s, source);
                 RowHeads::Slot& slot = rowHeads.slot(key);
                 if (slot.key != key) {
+                    const LppHeaderRecord* pair = pairOf();
                     ShapeListHead head;
                     head.subType = s == kPathSeg ? 5 : s;
                     head.pointSource = source;
@@ -664,7 +666,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
         if (!onPair)
             continue;
         record.hasLpp = true;
-        if (pair) {
+        if (const LppHeaderRecord* pair = pairOf()) {
             record.layer = pair->layer;
             record.purpose = pair->purpose;
             record.reservedPurpose = pair->reservedPurpose;

@@ -150,33 +150,52 @@ void ShapeList::clear()
     m_rows.clear();
     m_points.clear();
     m_heads.clear();
-    m_headIndices.clear();
+    m_headSlots.clear();
     m_sides.clear();
     m_details.clear();
     m_texts.clear();
     m_strings = StringList();
 }
 
-std::size_t ShapeList::HeadHash::operator()(const ShapeListHead& head) const
+quint64 ShapeList::headHash(const ShapeListHead& head)
 {
     const quint64 pair = quint64(head.layer) | quint64(head.purpose) << 32;
     const quint64 kind = quint64(head.subType) | quint64(head.pointSource) << 8 | quint64(head.flags) << 16
         | quint64(head.reservedCode) << 24;
-    return std::size_t(pair * 0x9E3779B97F4A7C15ull ^ kind);
+    const quint64 mixed = (pair ^ kind * 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
+    return mixed ^ mixed >> 32;
+}
+
+void ShapeList::growHeadSlots()
+{
+    std::vector<quint32> grown(qMax(kFirstHeadSlots, 2 * m_headSlots.size()));
+    const std::size_t mask = grown.size() - 1;
+    for (std::size_t entry = 0; entry < m_heads.size(); ++entry) {
+        std::size_t slot = headHash(m_heads[entry]) & mask;
+        while (grown[slot] != 0)
+            slot = (slot + 1) & mask;
+        grown[slot] = quint32(entry + 1);
+    }
+    m_headSlots = std::move(grown);
 }
 
 quint32 ShapeList::findOrAddHead(const ShapeListHead& head)
 {
-    const auto found = m_headIndices.find(head);
-    if (found != m_headIndices.end())
-        return found->second;
+    if (2 * (m_heads.size() + 1) > m_headSlots.size()) {
+        growHeadSlots();
+        m_heads.reserve(m_headSlots.size() / 2);
+    }
+    const std::size_t mask = m_headSlots.size() - 1;
+    std::size_t slot = headHash(head) & mask;
+    for (; m_headSlots[slot] != 0; slot = (slot + 1) & mask)
+        if (m_heads[m_headSlots[slot] - 1] == head)
+            return m_headSlots[slot] - 1;
     // No more heads than rows, but the rows' count is not bounded to 32 bits.
-    if (m_heads.size() >= std::numeric_limits<quint32>::max())
+    if (m_heads.size() >= std::numeric_limits<quint32>::max() - 1)
         throw OaError(QStringLiteral("shape list past %1 distinct heads").arg(m_heads.size()));
-    const quint32 added = quint32(m_heads.size());
-    m_headIndices.emplace(head, added);
     m_heads.push_back(head);
-    return added;
+    m_headSlots[slot] = quint32(m_heads.size());
+    return quint32(m_heads.size() - 1);
 }
 
 void ShapeList::refusePoints(qint32 index) const

@@ -16,7 +16,6 @@
 #include <iterator>
 #include <limits>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace oa {
@@ -321,6 +320,12 @@ private:
     ShapeListSide& addSide(ShapeListRow& row, const ShapeListAttributes& attributes);
     static const ShapeListAttributes noAttributes;
     quint32 findOrAddHead(const ShapeListHead& head);
+    // The head's fields mixed into one word, whose low bits pick its first
+    // slot in m_headSlots.
+    static quint64 headHash(const ShapeListHead& head);
+    // Twice the slots (at least kFirstHeadSlots), every head in its place:
+    // room for the heads of most layouts at first.
+    void growHeadSlots();
     // keepTextRow() for a text whose string row is past what a text table
     // entry holds (a string table of gigabytes).
     void keepFarTextRow(quint32 head, const ShapeListAttributes* attributes, qsizetype stringRow,
@@ -331,15 +336,17 @@ private:
     // with its string, to the details table.
     void appendDetails(ShapeListHead& head, ShapeListSide& side, ShapeDetails&& details, qsizetype stringRow);
 
-    struct HeadHash {
-        std::size_t operator()(const ShapeListHead& head) const;
-    };
+    static constexpr std::size_t kFirstHeadSlots = 128;
 
     qsizetype m_maxPoints;
     std::vector<ShapeListRow, HugePageAllocator<ShapeListRow>> m_rows;
     PointBuffer m_points;
     std::vector<ShapeListHead> m_heads;
-    std::unordered_map<ShapeListHead, quint32, HeadHash> m_headIndices;
+    // The heads' entries by their hash, open addressed: an entry + 1, or 0
+    // for an empty slot. A power of two in size, at most half full: a few
+    // blocks for all the heads of a layout, where a node each costs an
+    // allocation.
+    std::vector<quint32> m_headSlots;
     // The entry headIndex() found last.
     quint32 m_lastHead = 0;
     std::vector<ShapeListSide, HugePageAllocator<ShapeListSide>> m_sides;

@@ -80,4 +80,49 @@ TEST(ShapeRoundTrip, WrittenGeometryDecodesAsWritten)
     EXPECT_EQ(shapes[6].bbox, (ObjBox{5, 5, 5, 5}));
 }
 
+
+// The decoder finds a kept row's head by its pair and kind among the heads of
+// the rows before: shapes of many pairs in turn, pairs 16 apart among them,
+// and of every kind on each, each decode to their own layer, purpose and
+// kind.
+TEST(ShapeRoundTrip, ShapesOfManyPairsInTurnKeepTheirOwn)
+{
+    const struct {
+        quint8 kind;
+        quint8 subType;
+    } kinds[] = {{Box, 8}, {Path, 5}, {Polygon, 7}, {Text, 9}, {Line, 4}, {Dot, 2}};
+    QList<oa::WriteShapeRecord> written;
+    for (int i = 0; i < 400; ++i) {
+        const qint32 x = i * 100;
+        const auto& k = kinds[i % std::size(kinds)];
+        oa::WriteShapeRecord r = shape(k.kind, {x, 0, x + 50, 40});
+        if (k.kind == Path || k.kind == Polygon || k.kind == Line)
+            r.points = {{x, 0}, {x + 50, 0}, {x + 50, 40}};
+        if (k.kind == Dot)
+            r.bbox = {x, 0, x, 0};
+        if (k.kind == Text)
+            r.text = QStringLiteral("t%1").arg(i);
+        r.layer = 1 + quint32(i % 37);
+        r.purpose = 1 + quint32(i % 2);
+        written.append(r);
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layout.oa"));
+    oa::OaWriteDatabase writer;
+    writer.clock = [] { return qint64(1600000000); };
+    ASSERT_TRUE(writer.saveLayoutDesignWithShapes(path, QStringLiteral("top"), written)) << writer.error().toStdString();
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.load(path)) << db.error().toStdString();
+    const oa::ShapeList& shapes = db.shapes();
+    ASSERT_EQ(shapes.size(), written.size());
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        EXPECT_EQ(shapes[i].layer(), written[i].layer) << i;
+        EXPECT_EQ(shapes[i].purpose(), written[i].purpose) << i;
+        EXPECT_TRUE(shapes[i].hasLpp()) << i;
+        EXPECT_EQ(shapes[i].subType(), kinds[i % std::size(kinds)].subType) << i;
+        EXPECT_EQ(shapes[i].points().size(), written[i].points.size()) << i;
+    }
+}
+
 } // namespace
