@@ -152,6 +152,7 @@ void ShapeList::clear()
     m_heads.clear();
     m_headSlots.clear();
     m_sides.clear();
+    m_sharedSide = -1;
     m_details.clear();
     m_texts.clear();
     m_strings = StringList();

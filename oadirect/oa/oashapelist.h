@@ -71,17 +71,16 @@ struct ShapeListAttributes {
           drafting(f.drafting)
     {
     }
+    bool operator==(const ShapeListAttributes& o) const
+    {
+        return net == o.net && pin == o.pin && route == o.route && width == o.width && ownerKind == o.ownerKind
+            && alignment == o.alignment && orientation == o.orientation && pathStyle == o.pathStyle
+            && beginExt == o.beginExt && endExt == o.endExt && hasAlignment == o.hasAlignment
+            && hasWidth == o.hasWidth && overbar == o.overbar && visible == o.visible && drafting == o.drafting;
+    }
     // Whether all of these are as they are by default: then a row needs no
     // entry. Inline: every row of a record asks.
-    bool isDefault() const
-    {
-        const ShapeListAttributes none;
-        return net == none.net && pin == none.pin && route == none.route && width == none.width
-            && ownerKind == none.ownerKind && alignment == none.alignment && orientation == none.orientation
-            && pathStyle == none.pathStyle && beginExt == none.beginExt && endExt == none.endExt
-            && hasAlignment == none.hasAlignment && hasWidth == none.hasWidth && overbar == none.overbar
-            && visible == none.visible && drafting == none.drafting;
-    }
+    bool isDefault() const { return *this == ShapeListAttributes(); }
 };
 
 // The details of a decoded text, which most details are: the row of the
@@ -349,6 +348,11 @@ private:
     std::vector<quint32> m_headSlots;
     // The entry headIndex() found last.
     quint32 m_lastHead = 0;
+    // The side entry of the row kept last with attributes and no details, -1
+    // for none: rows in turn often have the same attributes (paths of one
+    // width), and a kept row whose attributes are these points to it rather
+    // than to an entry of its own. No details are ever added to it.
+    qint32 m_sharedSide = -1;
     std::vector<ShapeListSide, HugePageAllocator<ShapeListSide>> m_sides;
     std::vector<ShapeDetails> m_details;
     std::vector<ShapeListText> m_texts;
@@ -394,8 +398,14 @@ inline void ShapeList::keepRow(quint32 head, const ShapeListAttributes* attribut
         refuseOpenRow();
     ShapeListRow& kept = m_rows.back();
     kept.head = head;
-    if (attributes)
-        addSide(kept, *attributes);
+    if (!attributes)
+        return;
+    if (m_sharedSide >= 0 && m_sides[std::size_t(m_sharedSide)].attributes == *attributes) {
+        kept.side = m_sharedSide;
+        return;
+    }
+    addSide(kept, *attributes);
+    m_sharedSide = kept.side;
 }
 
 // Inline too: a text row costs no call of its own.
@@ -407,6 +417,7 @@ inline void ShapeList::keepTextRow(quint32 head, const ShapeListAttributes* attr
         return;
     }
     keepRow(head, nullptr);
+    // An entry of its own, which its details go to.
     addSide(m_rows.back(), attributes ? *attributes : noAttributes).details = qint32(m_texts.size());
     m_texts.push_back({qint32(stringRow), origin, height, font});
 }

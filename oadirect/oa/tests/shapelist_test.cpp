@@ -297,6 +297,55 @@ TEST(ShapeList, RowsWrittenStraightInReadBackBesideRecords)
     }
 }
 
+// Rows in turn with the same attributes may share one side entry; each row
+// still reads back its own attributes, a text between them its own details,
+// and a row of other attributes, or of none, its own.
+TEST(ShapeList, RowsOfTheSameAttributesReadBackTheirOwn)
+{
+    struct Row {
+        const char* what;
+        quint32 width; // 0: no attributes
+        bool text;
+    };
+    const Row rows[] = {
+        {"first path", 4, false},
+        {"same width", 4, false},
+        {"other width", 6, false},
+        {"first width again", 4, false},
+        {"text of that width", 4, true},
+        {"path after the text", 4, false},
+        {"no attributes", 0, false},
+        {"after none", 4, false},
+    };
+    const oa::StringList strings{{0, QStringLiteral("VDD")}};
+    oa::ShapeList list;
+    list.setStrings(strings);
+    for (const Row& r : rows) {
+        list.openRow();
+        oa::ShapeListHead head;
+        head.subType = r.text ? 9 : 5;
+        head.flags = r.text ? oa::ShapeListHead::kTextDetails : 0;
+        oa::ShapeListAttributes attributes;
+        attributes.width = r.width;
+        attributes.hasWidth = true;
+        const oa::ShapeListAttributes* kept = r.width != 0 ? &attributes : nullptr;
+        if (r.text)
+            list.keepTextRow(list.headIndex(head), kept, 0, {1, 2}, 3, 0);
+        else
+            list.keepRow(list.headIndex(head), kept);
+    }
+    ASSERT_EQ(list.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Row& r = rows[i];
+        const oa::ShapeView view = list.at(i);
+        EXPECT_EQ(view.width(), r.width) << r.what;
+        EXPECT_EQ(view.hasWidth(), r.width != 0) << r.what;
+        EXPECT_EQ(view.text(), r.text ? QStringLiteral("VDD") : QString()) << r.what;
+        EXPECT_EQ(view.origin(), r.text ? ObjPoint({1, 2}) : ObjPoint()) << r.what;
+        EXPECT_TRUE(view.decodeError().isNull()) << r.what;
+    }
+}
+
 // A decoded text names its string by its string table row: with a font the
 // text table keeps (or none) it keeps that row alone, with an unknown font or
 // a decode error it goes to the details table with the row's text. Either
