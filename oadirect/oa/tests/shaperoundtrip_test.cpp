@@ -33,6 +33,17 @@ oa::WriteShapeRecord shape(quint8 kind, const ObjBox& box, const QList<ObjPoint>
     return r;
 }
 
+// `written` saved by our writer as a layout, then loaded into `db`.
+void writeAndLoad(const QList<oa::WriteShapeRecord>& written, oa::OaDatabase& db)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layout.oa"));
+    oa::OaWriteDatabase writer;
+    writer.clock = [] { return qint64(1600000000); };
+    ASSERT_TRUE(writer.saveLayoutDesignWithShapes(path, QStringLiteral("top"), written)) << writer.error().toStdString();
+    ASSERT_TRUE(db.load(path)) << db.error().toStdString();
+}
+
 TEST(ShapeRoundTrip, WrittenGeometryDecodesAsWritten)
 {
     QList<oa::WriteShapeRecord> written = {
@@ -50,13 +61,8 @@ TEST(ShapeRoundTrip, WrittenGeometryDecodesAsWritten)
     written[3].origin = {5, 5};
     written[3].height = 20;
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("layout.oa"));
-    oa::OaWriteDatabase writer;
-    writer.clock = [] { return qint64(1600000000); };
-    ASSERT_TRUE(writer.saveLayoutDesignWithShapes(path, QStringLiteral("top"), written)) << writer.error().toStdString();
     oa::OaDatabase db;
-    ASSERT_TRUE(db.load(path)) << db.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(writeAndLoad(written, db));
     const QList<oa::ShapeRecord> shapes = oatest::shapeRecords(db.shapes());
     ASSERT_EQ(shapes.size(), written.size());
 
@@ -79,7 +85,6 @@ TEST(ShapeRoundTrip, WrittenGeometryDecodesAsWritten)
     EXPECT_EQ(shapes[3].height, 20);
     EXPECT_EQ(shapes[6].bbox, (ObjBox{5, 5, 5, 5}));
 }
-
 
 // The decoder finds a kept row's head by its pair and kind among the heads of
 // the rows before: shapes of many pairs in turn, pairs 16 apart among them,
@@ -107,13 +112,8 @@ TEST(ShapeRoundTrip, ShapesOfManyPairsInTurnKeepTheirOwn)
         written.append(r);
     }
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("layout.oa"));
-    oa::OaWriteDatabase writer;
-    writer.clock = [] { return qint64(1600000000); };
-    ASSERT_TRUE(writer.saveLayoutDesignWithShapes(path, QStringLiteral("top"), written)) << writer.error().toStdString();
     oa::OaDatabase db;
-    ASSERT_TRUE(db.load(path)) << db.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(writeAndLoad(written, db));
     const oa::ShapeList& shapes = db.shapes();
     ASSERT_EQ(shapes.size(), written.size());
     for (qsizetype i = 0; i < shapes.size(); ++i) {
