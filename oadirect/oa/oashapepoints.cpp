@@ -11,7 +11,6 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <array>
 
 namespace oa {
 
@@ -433,12 +432,12 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
     QVarLengthArray<qint64, 3> candidates{0};
     for (qint64 c : headerConstantCandidates(info))
         candidates.append(c);
-    QVarLengthArray<std::array<Fit, 3>, kMaxSamples> fits(samples.size());
-    std::fill(fits.begin(), fits.end(), std::array<Fit, 3>{});
+    // A fit per sample and candidate, room for the usual three candidates on the stack.
+    QVarLengthArray<Fit, 3 * kMaxSamples> fits(samples.size() * candidates.size(), Fit::Unknown);
     for (bool lenient : {false, true})
         for (qsizetype k = 0; k < candidates.size(); ++k)
             if (confirmed(lenient, [&](qsizetype i) {
-                    Fit& fit = fits[i][k];
+                    Fit& fit = fits[i * candidates.size() + k];
                     if (fit == Fit::Unknown)
                         fit = fitAt(samples[i], info.columnStart + samples[i].offset + candidates[k]);
                     return fit;
