@@ -125,6 +125,11 @@ private:
     };
 
     void sendLayerStack(const QList<oa::TechPhysicalLayerRecord>& physical);
+    // sendShape() for the shapes other than rectangles, and its report of a
+    // shape not decoded: apart, so that a rectangle, what most layouts are
+    // made of, is sent without the frame that the other kinds need.
+    void sendDrawnShape(const oa::ShapeView& shape, int layer, int datatype);
+    Q_DECL_COLD_FUNCTION void reportUndecodedShape(const QString& decodeError);
     int clampLayer(quint32 layer) const;
     int clampDatatype(quint32 datatype) const;
     Units unitsOf(const QString& libPath, const QString& view);

@@ -298,12 +298,27 @@ int OaCellReader::clampDatatype(quint32 datatype) const
 void OaCellReader::sendShape(const oa::ShapeView& shape)
 {
     // A shape whose geometry could not be decoded is reported, never drawn as something else.
-    if (const QString& decodeError = shape.decodeError(); !decodeError.isEmpty()) {
-        sink.reportError(QObject::tr("shape not decoded"), 1, decodeError);
+    if (const QString& decodeError = shape.decodeError(); Q_UNLIKELY(!decodeError.isEmpty())) {
+        reportUndecodedShape(decodeError);
         return;
     }
     const int layer = clampLayer(shape.layer());
     const int datatype = clampDatatype(shape.purpose());
+    if (shape.subType() == 8) { // rectangle
+        const oa::ObjBox& box = shape.bbox();
+        sink.addBox(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1, layer, datatype);
+    } else {
+        sendDrawnShape(shape, layer, datatype);
+    }
+}
+
+void OaCellReader::reportUndecodedShape(const QString& decodeError)
+{
+    sink.reportError(QObject::tr("shape not decoded"), 1, decodeError);
+}
+
+void OaCellReader::sendDrawnShape(const oa::ShapeView& shape, int layer, int datatype)
+{
     const oa::ObjBox& box = shape.bbox();
     switch (shape.subType()) {
     case 0: // arc
@@ -324,9 +339,6 @@ void OaCellReader::sendShape(const oa::ShapeView& shape)
         sink.addPath(shapeOutline(shape, outline), layer, datatype,
                      shape.hasWidth() || shape.width() > 0 ? int(shape.width()) : derivedPathWidth(shape),
                      pathCaps(shape.pathStyle()), shape.beginExt(), shape.endExt());
-        break;
-    case 8: // rectangle
-        sink.addBox(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1, layer, datatype);
         break;
     default:
         if (shape.subType() <= 15) { // texts, evaluated texts and text displays

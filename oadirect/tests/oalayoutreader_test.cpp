@@ -103,6 +103,13 @@ TEST(OaLayoutReader, SendsEachShapeKind)
              s.alignment = 8;
          })},
         {"unknown kind: nothing", shapeRecord(16, box)},
+        {"rectangle not decoded: reported, not drawn",
+         with(shapeRecord(8, box), [](auto& s) { s.decodeError = QStringLiteral("points past the table at 0x40"); })},
+        {"path not decoded: reported, not drawn", with(shapeRecord(5, box, horizontal), [](auto& s) {
+             s.width = 10;
+             s.hasWidth = true;
+             s.decodeError = QStringLiteral("path of 3 points holds 2");
+         })},
         {"layer 300 and purpose 256 beyond the limits", with(shapeRecord(8, box), [](auto& s) {
              s.layer = 300;
              s.purpose = 256;
