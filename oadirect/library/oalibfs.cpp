@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -317,8 +318,16 @@ QString OaLibFs::primaryOaFile(const QString& viewDir)
         if (QFileInfo(path).isFile())
             return path;
     }
-    const QFileInfoList files = QDir(viewDir).entryInfoList({QStringLiteral("*.oa")}, QDir::Files, QDir::NoSort);
-    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+    // The first file "*.oa" in the directory's order, as a name filter would
+    // find it (ignoring case) but without one: a filter is compiled into a
+    // regular expression on every call, and every read of a view asks.
+    QDirIterator files(viewDir, QDir::Files);
+    while (files.hasNext()) {
+        files.next();
+        if (files.fileName().endsWith(QLatin1String(".oa"), Qt::CaseInsensitive))
+            return files.fileInfo().absoluteFilePath();
+    }
+    return {};
 }
 
 bool OaLibFs::makePrimaryFile(const QString& file)

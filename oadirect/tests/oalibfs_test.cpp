@@ -179,6 +179,7 @@ TEST(OaLibFs, FindsPrimaryFilesAndViewTypes)
         QString masterTag; // null: no master.tag
         QStringList files;
         QString primary;   // file name, or empty
+        QStringList dirs;  // directories beside the files
     } cases[] = {
         {"master.tag names the file", QStringLiteral("-- Master.tag File, Rev:1.0\n  layout.oa  \n"),
          {QStringLiteral("a.oa"), QStringLiteral("layout.oa")}, QStringLiteral("layout.oa")},
@@ -186,6 +187,11 @@ TEST(OaLibFs, FindsPrimaryFilesAndViewTypes)
         {"names a missing file", QStringLiteral("gone.oa\n"), {QStringLiteral("symbol.oa")}, QStringLiteral("symbol.oa")},
         {"names a path outside the view", QStringLiteral("../../secret.oa\n"), {}, QString()},
         {"no .oa file", QString(), {QStringLiteral("layout.txt")}, QString()},
+        {"the suffix in capitals counts", QString(), {QStringLiteral("LAYOUT.OA")}, QStringLiteral("LAYOUT.OA")},
+        {"only the last suffix counts", QString(), {QStringLiteral("layout.oa.bak"), QStringLiteral("layout.oa~")},
+         QString()},
+        {"a hidden file is none", QString(), {QStringLiteral(".layout.oa")}, QString()},
+        {"a directory is none", QString(), {}, QString(), {QStringLiteral("old.oa")}},
     };
     writeTextFile(scope.path(QStringLiteral("secret.oa")), QString());
     for (const auto& c : cases) {
@@ -195,6 +201,8 @@ TEST(OaLibFs, FindsPrimaryFilesAndViewTypes)
             writeTextFile(view + QStringLiteral("/master.tag"), c.masterTag);
         for (const QString& file : c.files)
             writeTextFile(view + QLatin1Char('/') + file, QString());
+        for (const QString& dir : c.dirs)
+            QDir().mkpath(view + QLatin1Char('/') + dir);
         const QString primary = OaLibFs::primaryOaFile(view);
         EXPECT_EQ(text(QFileInfo(primary).fileName()), text(c.primary)) << c.what;
     }
