@@ -47,9 +47,8 @@ int SignalRecorder::attach(QObject* source)
         if (QMetaObject::connect(source, i, this, slot, Qt::AutoConnection)) {
             m_signals.push_back(method);
             m_names.push_back(QString::fromLatin1(method.name()));
-            m_counts.push_back(0);
-            m_hooked.push_back(std::any_of(m_hooks.begin(), m_hooks.end(),
-                                           [&](const auto& h) { return h.first == m_names.back(); }));
+            m_tallies.push_back({0, std::any_of(m_hooks.begin(), m_hooks.end(),
+                                                [&](const auto& h) { return h.first == m_names.back(); })});
             ++connected;
         }
     }
@@ -61,21 +60,22 @@ void SignalRecorder::onSignal(const QString& name, Hook hook)
     m_hooks.emplace_back(name, std::move(hook));
     for (size_t i = 0; i < m_names.size(); ++i)
         if (m_names[i] == name)
-            m_hooked[i] = true;
+            m_tallies[i].hooked = true;
 }
 
 int SignalRecorder::count(const QString& name) const
 {
     int n = 0;
     for (size_t i = 0; i < m_names.size(); ++i)
-        n += m_names[i] == name ? m_counts[i] : 0;
+        n += m_names[i] == name ? m_tallies[i].count : 0;
     return n;
 }
 
 void SignalRecorder::clear()
 {
     m_transcript.clear();
-    std::fill(m_counts.begin(), m_counts.end(), 0);
+    for (Tally& tally : m_tallies)
+        tally.count = 0;
     m_total = 0;
 }
 
@@ -86,10 +86,11 @@ int SignalRecorder::qt_metacall(QMetaObject::Call call, int id, void** argv)
     const int slot = id - m_firstSlot;
     if (call != QMetaObject::InvokeMetaMethod || slot < 0)
         return QObject::qt_metacall(call, id, argv);
-    if (slot < int(m_signals.size())) {
+    if (slot < int(m_tallies.size())) {
         ++m_total;
-        ++m_counts[size_t(slot)];
-        if (m_recording || m_hooked[size_t(slot)])
+        Tally& tally = m_tallies[size_t(slot)];
+        ++tally.count;
+        if (m_recording || tally.hooked)
             record(size_t(slot), argv);
     }
     return -1;

@@ -47,13 +47,17 @@ private:
 
     // Our slots have no meta-object entry: they are numbered on from QObject's own methods.
     int m_firstSlot;
-    // Indexed by our dynamic slot number: the signal, its name, its emissions
-    // and whether a hook runs on it, so that an emission with recording off
-    // and no hook costs a count.
+    // What an emission looks at: the signal's emissions so far and whether a
+    // hook runs on it, side by side, so that one with recording off and no
+    // hook costs a count.
+    struct Tally {
+        int count = 0;
+        bool hooked = false;
+    };
+    // Indexed by our dynamic slot number: the signal, its name and its tally.
     std::vector<QMetaMethod> m_signals;
     std::vector<QString> m_names;
-    std::vector<int> m_counts;
-    std::vector<bool> m_hooked;
+    std::vector<Tally> m_tallies;
     std::vector<std::pair<QString, Hook>> m_hooks;
     QStringList m_transcript;
     int m_total = 0;
