@@ -199,15 +199,14 @@ private:
     // guard every call would test.
     static const ShapeDetails noDetails;
 
-    ShapeView(const ShapeList* list, const ShapeListRow* row, const ShapeListHead* head, qsizetype pointCount)
-        : m_list(list), m_row(row), m_head(head), m_pointCount(pointCount)
+    ShapeView(const ShapeList* list, const ShapeListRow* row, const ShapeListHead* head)
+        : m_list(list), m_row(row), m_head(head)
     {
     }
 
     const ShapeList* m_list;
     const ShapeListRow* m_row;
     const ShapeListHead* m_head;
-    qsizetype m_pointCount;
 };
 
 class ShapeList {
@@ -243,10 +242,8 @@ public:
     bool isEmpty() const { return m_rows.empty(); }
     ShapeView at(qsizetype i) const
     {
-        const std::size_t row = std::size_t(i);
-        const qsizetype pointsEnd = row + 1 < m_rows.size() ? qsizetype(m_rows[row + 1].firstPoint) : m_points.size();
-        const ShapeListRow& at = m_rows[row];
-        return {this, &at, &m_heads[at.head], pointsEnd - qsizetype(at.firstPoint)};
+        const ShapeListRow& at = m_rows[std::size_t(i)];
+        return {this, &at, &m_heads[at.head]};
     }
     ShapeView operator[](qsizetype i) const { return at(i); }
     const_iterator begin() const { return {this, 0}; }
@@ -361,7 +358,12 @@ private:
 
 inline PointSpan ShapeView::points() const
 {
-    return {m_list->m_points.data() + m_row->firstPoint, m_pointCount};
+    // Counted when asked for, rather than for every row a reader visits: most
+    // rows are boxes, whose points nobody asks for.
+    const ShapeListRow* next = m_row + 1;
+    const qsizetype end = next != m_list->m_rows.data() + m_list->m_rows.size() ? qsizetype(next->firstPoint)
+                                                                                 : m_list->m_points.size();
+    return {m_list->m_points.data() + m_row->firstPoint, end - qsizetype(m_row->firstPoint)};
 }
 
 // Inline: the decoder writes most rows this way.
