@@ -2,6 +2,8 @@
 
 #include "oadesigndecoder.h"
 
+#include <algorithm>
+
 namespace oa {
 
 QString InstanceView::name() const
@@ -19,10 +21,23 @@ const InstanceMaster& InstanceView::master() const
     return m_list->m_masters[m_row->master];
 }
 
+qint32 InstanceView::headerIndex() const
+{
+    return m_list->m_masterHeaders[m_row->master];
+}
+
 const InstanceDetails& InstanceView::details() const
 {
     static const InstanceDetails none;
-    return m_row->details < 0 ? none : m_list->m_details[m_row->details];
+    const InstanceDetails* found = m_row->hasDetails ? m_list->detailsOf(m_row) : nullptr;
+    return found ? *found : none;
+}
+
+const InstanceDetails* InstanceList::detailsOf(const InstanceRow* row) const
+{
+    const qsizetype place = row - m_rows.data();
+    const auto at = std::lower_bound(m_detailedRows.begin(), m_detailedRows.end(), place);
+    return at != m_detailedRows.end() && *at == place ? &m_details[at - m_detailedRows.begin()] : nullptr;
 }
 
 void InstanceList::reserve(qsizetype rows)
@@ -30,27 +45,31 @@ void InstanceList::reserve(qsizetype rows)
     m_rows.reserve(std::size_t(rows));
 }
 
-quint32 InstanceList::addMaster(const InstanceMaster& master)
+quint32 InstanceList::addMaster(const InstanceMaster& master, qint32 headerIndex)
 {
     m_masters.append(master);
+    m_masterHeaders.append(headerIndex);
     return quint32(m_masters.size() - 1);
 }
 
-void InstanceList::setDetails(InstanceRow& row, InstanceDetails details)
+void InstanceList::setLastRowDetails(InstanceDetails details)
 {
-    row.details = qint32(m_details.size());
+    Q_ASSERT(!m_rows.empty());
+    m_rows.back().hasDetails = true;
+    m_detailedRows.push_back(qsizetype(m_rows.size()) - 1);
     m_details.append(std::move(details));
 }
 
 void InstanceList::append(const InstRecord& record)
 {
     const bool sameMaster = !m_masters.isEmpty() && m_masters.last().libName == record.libName
-        && m_masters.last().cellName == record.cellName && m_masters.last().viewName == record.viewName;
+        && m_masters.last().cellName == record.cellName && m_masters.last().viewName == record.viewName
+        && m_masterHeaders.last() == record.headerIndex;
     InstanceRow& row = appendRow();
     row.row = record.row;
     row.origin = record.origin;
-    row.headerIndex = record.headerIndex;
-    row.master = sameMaster ? quint32(m_masters.size() - 1) : addMaster({record.libName, record.cellName, record.viewName});
+    row.master = sameMaster ? quint32(m_masters.size() - 1)
+                            : addMaster({record.libName, record.cellName, record.viewName}, record.headerIndex);
     row.orientation = record.orientation;
     row.subType = record.subType;
     row.nameKind = InstanceNameKind::Own;
@@ -66,14 +85,16 @@ void InstanceList::append(const InstRecord& record)
     details.vectorBit = record.vectorBit;
     details.name = record.name;
     details.decodeError = record.decodeError;
-    setDetails(row, details);
+    setLastRowDetails(std::move(details));
 }
 
 void InstanceList::clear()
 {
     m_rows.clear();
     m_masters.clear();
+    m_masterHeaders.clear();
     m_details.clear();
+    m_detailedRows.clear();
     m_strings = StringList();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The decoded instances of a design as columns: a fixed-size row per
-// instance, the masters once each, and a side table holding what few rows
-// have (array and vector attributes, a name of their own, a decode error).
+// instance, the masters once each with the header that names them, and a
+// side table holding what few rows have (array and vector attributes, a name
+// of their own, a decode error), found by the row's place in the list.
 // A name is kept as the row of the string table that holds it, or as the
 // number of an automatic name, and made into text when it is asked for. A
 // layout of a million placements then costs a row each, with no heap block
@@ -28,18 +29,19 @@ enum class InstanceNameKind : quint8 {
     Own,       // the text in the row's details
 };
 
-// The fixed fields of one instance.
+// The fixed fields of one instance: 24 bytes, as a million rows are fresh
+// memory at every decode.
 struct InstanceRow {
     qint32 row = -1; // as InstRecord::row
     ObjPoint origin;
-    qint32 headerIndex = -1;
-    quint32 master = 0;  // row of the list's masters
-    quint32 name = 0;    // the automatic number or the string row, by nameKind
-    qint32 details = -1; // row of the side table, -1 for none
+    quint32 master = 0; // row of the list's masters, which keep the header too
+    quint32 name = 0;   // the automatic number or the string row, by nameKind
     quint8 orientation = 0;
     quint8 subType = 1;
     InstanceNameKind nameKind = InstanceNameKind::Automatic;
+    bool hasDetails = false; // an entry in the side table
 };
+static_assert(sizeof(InstanceRow) == 24, "a row grew");
 
 // What only some instances have.
 struct InstanceDetails {
@@ -83,7 +85,7 @@ public:
     qint32 vectorStart() const { return details().vectorStart; }
     qint32 vectorStop() const { return details().vectorStop; }
     qint32 vectorBit() const { return details().vectorBit; }
-    qint32 headerIndex() const { return m_row->headerIndex; }
+    qint32 headerIndex() const;
     const QString& decodeError() const { return details().decodeError; }
 
 private:
@@ -127,24 +129,29 @@ public:
 
     // The decoder's way in: the string table its Stored names index, room for
     // `rows` rows (callers bound it by the bytes their file holds), a master
-    // (its row is the rows' `master`), a new row the caller fills in place
-    // and the details of that row, if it has any.
+    // and the header (from 1, -1 for none) that names it (its row is the
+    // rows' `master`), a new row the caller fills in place and the details of
+    // the row appended last, if it has any.
     void setStrings(const StringList& strings) { m_strings = strings; }
     void reserve(qsizetype rows);
-    quint32 addMaster(const InstanceMaster& master);
+    quint32 addMaster(const InstanceMaster& master, qint32 headerIndex);
     InstanceRow& appendRow() { return m_rows.emplace_back(); }
-    void setDetails(InstanceRow& row, InstanceDetails details);
+    void setLastRowDetails(InstanceDetails details);
     // A record, its name its own; its master is shared with the last row's
-    // where they are the same.
+    // where they and their headers are the same.
     void append(const InstRecord& record);
     void clear();
 
 private:
     friend class InstanceView;
 
+    const InstanceDetails* detailsOf(const InstanceRow* row) const;
+
     std::vector<InstanceRow, HugePageAllocator<InstanceRow>> m_rows;
     QList<InstanceMaster> m_masters;
+    QList<qint32> m_masterHeaders; // the header of each master
     QList<InstanceDetails> m_details;
+    std::vector<qsizetype> m_detailedRows; // the place of each details' row, ascending
     StringList m_strings;
 };
 

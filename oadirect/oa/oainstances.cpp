@@ -287,9 +287,10 @@ QString OaDesignDecoder::busInstanceName(quint32 ref) const
     return nameKinds.nonPlainName(slot, nameTable[slot], stringList).value_or(QString());
 }
 
-// The details of a row that has any: its own name (a bus or bus-bit slot's)
-// and the attributes of an array or vector instance. A scalar instance whose
-// bus slot names nothing keeps its automatic name and has none.
+// The details of `row`, the row appended last, if it has any: its own name
+// (a bus or bus-bit slot's) and the attributes of an array or vector
+// instance. A scalar instance whose bus slot names nothing keeps its
+// automatic name and has none.
 void OaDesignDecoder::addInstanceDetails(InstanceRow& row, quint32 nameRef, const NestedToc& toc, qint64 tableStart,
     qint64 tableEnd, qint64 r)
 {
@@ -305,7 +306,7 @@ void OaDesignDecoder::addInstanceDetails(InstanceRow& row, quint32 nameRef, cons
     case 3: decodeVectorInstBitAttrs(details, toc, tableStart, tableEnd, r); break;
     default: break;
     }
-    instances.setDetails(row, std::move(details));
+    instances.setLastRowDetails(std::move(details));
 }
 
 // The header id a row without a header reference names: its byte in the
@@ -326,7 +327,7 @@ quint32 OaDesignDecoder::masterOfHeader(IdMap& masters, const NestedToc& headerT
     quint32 found = masters.find(headerId);
     if (found == IdMap::kAbsent) {
         const std::optional<InstanceMaster> names = resolveMasterForHeader(headerToc, headerStart, headerEnd, headerId);
-        found = names ? instances.addMaster(*names) : kNoMaster;
+        found = names ? instances.addMaster(*names, qint32(headerId)) : kNoMaster;
         masters.insert(headerId, found);
     }
     return found;
@@ -487,7 +488,6 @@ void OaDesignDecoder::decodeInstRows(const InstRows& rows)
         row.orientation = quint8((flags >> 4) & 15);
         row.subType = subType;
         row.master = master;
-        row.headerIndex = qint32(headerId);
         // The row count is bounded by the origin column: every row's origin
         // lies in the table and the data.
         const qint64 origin = rows.firstOrigin + kOriginSize * r;

@@ -27,34 +27,45 @@ TEST(InstanceList, NamesAndMastersAreMadeFromWhereTheRowSaysTheyLie)
 {
     oa::InstanceList list;
     list.setStrings({{4, QStringLiteral("cells")}, {10, QStringLiteral("I7")}, {13, QStringLiteral("out")}});
-    const quint32 inv = list.addMaster({QStringLiteral("lib"), QStringLiteral("inv"), QStringLiteral("layout")});
-    const quint32 nand = list.addMaster({QStringLiteral("lib"), QStringLiteral("nand2"), QStringLiteral("layout")});
+    const quint32 inv = list.addMaster({QStringLiteral("lib"), QStringLiteral("inv"), QStringLiteral("layout")}, 3);
+    const quint32 nand = list.addMaster({QStringLiteral("lib"), QStringLiteral("nand2"), QStringLiteral("layout")}, 1);
     oa::InstanceDetails bus;
     bus.name = QStringLiteral("X<3:0>");
     bus.vectorDefIndex = 2;
+    oa::InstanceDetails bit;
+    bit.vectorBit = 1;
     list.appendRow() = row(0, InstanceNameKind::Stored, 1, inv);
     list.appendRow() = row(1, InstanceNameKind::Automatic, 1, nand);
     list.appendRow() = row(5, InstanceNameKind::Automatic, 42, inv); // a reference may number it otherwise
-    list.setDetails(list.appendRow() = row(6, InstanceNameKind::Own, 0, nand), bus);
+    list.appendRow() = row(6, InstanceNameKind::Own, 0, nand);
+    list.setLastRowDetails(bus);
     list.appendRow() = row(7, InstanceNameKind::Stored, 2, inv);
+    list.appendRow() = row(8, InstanceNameKind::Automatic, 8, inv);
+    list.setLastRowDetails(bit);
 
+    // The details are found by the row's place: the rows around a row with
+    // details read the defaults, and each row with details reads its own.
     const struct {
         QString name, cell;
-    } expected[] = {{"I7", "inv"}, {"I__1", "nand2"}, {"I__42", "inv"}, {"X<3:0>", "nand2"}, {"out", "inv"}};
+        qint32 headerIndex, vectorDefIndex, vectorBit;
+    } expected[] = {{"I7", "inv", 3, -1, -1}, {"I__1", "nand2", 1, -1, -1}, {"I__42", "inv", 3, -1, -1},
+        {"X<3:0>", "nand2", 1, 2, -1}, {"out", "inv", 3, -1, -1}, {"I__8", "inv", 3, -1, 1}};
     ASSERT_EQ(list.size(), qsizetype(std::size(expected)));
     for (qsizetype i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].name(), expected[i].name) << i;
         EXPECT_EQ(list[i].cellName(), expected[i].cell) << i;
         EXPECT_EQ(list[i].libName(), QStringLiteral("lib")) << i;
+        EXPECT_EQ(list[i].headerIndex(), expected[i].headerIndex) << i;
+        EXPECT_EQ(list[i].vectorDefIndex(), expected[i].vectorDefIndex) << i;
+        EXPECT_EQ(list[i].vectorBit(), expected[i].vectorBit) << i;
         EXPECT_EQ(list[i].origin(), (oa::ObjPoint{list[i].row() * 10, -list[i].row()})) << i;
     }
-    EXPECT_EQ(list[3].vectorDefIndex(), 2);
 }
 
 TEST(InstanceList, ARowWithoutDetailsReadsAsARecordWithout)
 {
     oa::InstanceList list;
-    list.addMaster({});
+    list.addMaster({}, -1);
     list.appendRow() = row(0, InstanceNameKind::Automatic, 0, 0);
     const oa::InstRecord none;
     const oa::InstanceView view = list[0];
@@ -86,12 +97,17 @@ TEST(InstanceList, ARecordReadsBackAsAppended)
     undecoded.row = 4;
     undecoded.name.clear();
     undecoded.decodeError = QStringLiteral("no counts");
+    // The same master named by another header keeps that header.
+    oa::InstRecord otherHeader = array;
+    otherHeader.row = 5;
+    otherHeader.headerIndex = 5;
+    const oa::InstRecord records[] = {array, undecoded, otherHeader};
     oa::InstanceList list;
-    list.append(array);
-    list.append(undecoded);
-    ASSERT_EQ(list.size(), 2);
-    for (qsizetype i = 0; i < 2; ++i) {
-        const oa::InstRecord& r = i == 0 ? array : undecoded;
+    for (const oa::InstRecord& r : records)
+        list.append(r);
+    ASSERT_EQ(list.size(), qsizetype(std::size(records)));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const oa::InstRecord& r = records[i];
         const oa::InstanceView v = list[i];
         EXPECT_EQ(v.row(), r.row);
         EXPECT_EQ(v.name(), r.name);
