@@ -310,7 +310,6 @@ const QList<quint32>* OaDesignDecoder::cachedColumn(ColumnReading how, qint64 st
         case ColumnReading::OaIndex: readOaIndexTbl(start, end, list); break;
         case ColumnReading::OaUInt16: readOaUInt16Tbl(start, end, list); break;
         case ColumnReading::IndexMem: readIndexMemTbl(start, end, list); break;
-        case ColumnReading::InstIndex: readInstIndexTbl(start, end, list); break;
         }
         it = columnCache.insert(key, list);
     }

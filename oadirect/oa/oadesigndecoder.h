@@ -75,14 +75,23 @@ public:
     bool readIndexMemTblValue(qint64 start, qint64 end, qint64 index, quint32& out) const;
     // An index column of the Inst or InstHeader table, as references, from
     // the column's stored offset `at`.
-    bool readInstIndexTbl(qint64 at, qint64 end, QList<quint32>& out) const;
     bool findInstIndexTbl(qint64 at, qint64 end, IndexColumn& out) const;
 
     // Instances.
     void decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header);
+    // An InstHeader table: where it lies, its table of contents and its
+    // library, cell and view columns (empty where it has none), found once
+    // for all the headers the rows name.
+    struct InstHeaderTable {
+        InstHeaderTable(const OaDesignDecoder& decoder, const NestedToc& headerToc, qint64 headerStart,
+            qint64 headerEnd);
+        const NestedToc& toc;
+        qint64 start;
+        qint64 end;
+        IndexColumn nameColumns[3];
+    };
     // The master a header row names (from 1), or nothing.
-    std::optional<InstanceMaster> resolveMasterForHeader(const NestedToc& headerToc, qint64 headerStart,
-        qint64 headerEnd, quint32 headerIndex) const;
+    std::optional<InstanceMaster> resolveMasterForHeader(const InstHeaderTable& headers, quint32 headerIndex) const;
 
     // Instance arrays and vector instances.
     quint32 readInstSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row) const;
@@ -125,14 +134,13 @@ public:
     QList<ViaParamRecord> viaParams; // stays here: vias carry copies of theirs
 
 private:
-    enum class ColumnReading { OaIndex, OaUInt16, IndexMem, InstIndex };
+    enum class ColumnReading { OaIndex, OaUInt16, IndexMem };
     // Whole-column readings repeat per row; each is read once per decode.
     const QList<quint32>* cachedColumn(ColumnReading how, qint64 start, qint64 end) const;
     const QList<quint32>* statusColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd) const;
     QString headerName(qint64 at, qint64 headerStart, qint64 headerEnd, quint32 headerRow) const;
     qint64 headerBase(const NestedToc& headerToc, qint64 headerStart) const;
-    std::optional<InstanceMaster> masterFromNameColumns(const NestedToc& headerToc, qint64 headerStart,
-        qint64 headerEnd, quint32 row) const;
+    std::optional<InstanceMaster> masterFromNameColumns(const InstHeaderTable& headers, quint32 row) const;
     // The row loop of decodeInstTable, apart from the table's setup so that
     // its few values stay in registers.
     struct InstRows;
@@ -142,8 +150,7 @@ private:
     void addInstanceDetails(InstanceRow& row, quint32 nameRef, const NestedToc& toc, qint64 tableStart,
         qint64 tableEnd, qint64 r);
     quint32 headerFromBytes(std::optional<QList<quint32>>& bytes, qint64 column, qint64 columnEnd, qint64 row) const;
-    quint32 masterOfHeader(IdMapOf<quint32>& masters, const NestedToc& headerToc, qint64 headerStart,
-        qint64 headerEnd, quint32 headerId);
+    quint32 masterOfHeader(IdMapOf<quint32>& masters, const InstHeaderTable& headers, quint32 headerId);
     qint64 subTableRow(const NestedToc& toc, qint64 tableStart, qint64 row) const;
     bool readVectorSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint64 member,
         quint32* values, int count) const;

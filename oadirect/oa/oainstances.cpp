@@ -172,17 +172,29 @@ QString OaDesignDecoder::headerName(qint64 at, qint64 headerStart, qint64 header
     return direct.isEmpty() ? lookupInternalNameRef(v) : direct;
 }
 
-std::optional<InstanceMaster> OaDesignDecoder::resolveMasterForHeader(const NestedToc& headerToc,
-    qint64 headerStart, qint64 headerEnd, quint32 headerIndex) const
+OaDesignDecoder::InstHeaderTable::InstHeaderTable(const OaDesignDecoder& decoder, const NestedToc& headerToc,
+    qint64 headerStart, qint64 headerEnd)
+    : toc(headerToc)
+    , start(headerStart)
+    , end(headerEnd)
+{
+    const quint64 members[] = {kLibName, kCellName, kViewName};
+    for (int i = 0; i < 3; ++i)
+        if (const qint64 offset = toc.columnOffsets.value(members[i], -1); offset >= 0)
+            decoder.findInstIndexTbl(start + offset, end, nameColumns[i]);
+}
+
+std::optional<InstanceMaster> OaDesignDecoder::resolveMasterForHeader(const InstHeaderTable& headers,
+    quint32 headerIndex) const
 {
     if (headerIndex == 0 || headerIndex == 0xFFFFFFFFu)
         return std::nullopt;
     const quint32 row = headerIndex - 1;
-    if (std::optional<InstanceMaster> byColumns = masterFromNameColumns(headerToc, headerStart, headerEnd, row))
+    if (std::optional<InstanceMaster> byColumns = masterFromNameColumns(headers, row))
         return byColumns;
-    const qint64 base = headerBase(headerToc, headerStart);
+    const qint64 base = headerBase(headers.toc, headers.start);
     auto nameAt = [&](qint64 at, QString& name) {
-        const QString found = headerName(at, headerStart, headerEnd, row);
+        const QString found = headerName(at, headers.start, headers.end, row);
         if (!found.isEmpty())
             name = found;
     };
@@ -196,9 +208,9 @@ std::optional<InstanceMaster> OaDesignDecoder::resolveMasterForHeader(const Nest
     if (view.isEmpty())
         nameAt(base + kFixedViewNameColumn, view);
     auto fromMember = [&](quint64 member, QString& name) {
-        const qint64 offset = tocColumnOffset(headerToc, member);
+        const qint64 offset = tocColumnOffset(headers.toc, member);
         if (name.isEmpty() && offset >= 0)
-            nameAt(headerStart + offset, name);
+            nameAt(headers.start + offset, name);
     };
     fromMember(kLibName, lib);
     fromMember(kCellName, cell);
@@ -218,29 +230,18 @@ bool OaDesignDecoder::findInstIndexTbl(qint64 at, qint64 end, IndexColumn& out) 
         || findMarkedIndexTable(reader, at, end, {0}, IndexEntries::AsReferences, out);
 }
 
-bool OaDesignDecoder::readInstIndexTbl(qint64 at, qint64 end, QList<quint32>& out) const
-{
-    IndexColumn column;
-    const bool found = findInstIndexTbl(at, end, column);
-    out = column.toList();
-    return found;
-}
-
 // The library, cell and view columns of a header hold 1-based rows of the
 // design name table (the references these columns give, read as references,
 // are its 0-based rows). A library name may combine all three.
-std::optional<InstanceMaster> OaDesignDecoder::masterFromNameColumns(const NestedToc& headerToc,
-    qint64 headerStart, qint64 headerEnd, quint32 row) const
+std::optional<InstanceMaster> OaDesignDecoder::masterFromNameColumns(const InstHeaderTable& headers,
+    quint32 row) const
 {
     QString names[3];
-    int i = 0;
-    for (quint64 member : {kLibName, kCellName, kViewName}) {
-        const qint64 offset = headerToc.columnOffsets.value(member, -1);
-        const QList<quint32>* list = offset < 0 ? nullptr
-                                                : cachedColumn(ColumnReading::InstIndex, headerStart + offset, headerEnd);
-        if (!list || row >= quint32(list->size()))
+    for (int i = 0; i < 3; ++i) {
+        const IndexColumn& column = headers.nameColumns[i];
+        if (row >= quint32(column.size()))
             return std::nullopt;
-        names[i++] = nameTableEntry((*list)[row]);
+        names[i] = nameTableEntry(column[row]);
     }
     splitCombinedLcv(names[0], names[1], names[2]);
     if (names[0].isEmpty() || names[1].isEmpty() || names[2].isEmpty())
@@ -321,12 +322,11 @@ quint32 OaDesignDecoder::headerFromBytes(std::optional<QList<quint32>>& bytes, q
 
 // The row of the list's masters that header `headerId` names, kNoMaster for
 // none; each header is resolved once and kept in `masters`.
-quint32 OaDesignDecoder::masterOfHeader(IdMap& masters, const NestedToc& headerToc, qint64 headerStart,
-    qint64 headerEnd, quint32 headerId)
+quint32 OaDesignDecoder::masterOfHeader(IdMap& masters, const InstHeaderTable& headers, quint32 headerId)
 {
     quint32 found = masters.find(headerId);
     if (found == IdMap::kAbsent) {
-        const std::optional<InstanceMaster> names = resolveMasterForHeader(headerToc, headerStart, headerEnd, headerId);
+        const std::optional<InstanceMaster> names = resolveMasterForHeader(headers, headerId);
         found = names ? instances.addMaster(*names, qint32(headerId)) : kNoMaster;
         masters.insert(headerId, found);
     }
@@ -367,9 +367,7 @@ struct OaDesignDecoder::InstRows {
     const NestedToc& toc;
     qint64 start;
     qint64 end;
-    const NestedToc& headerToc;
-    qint64 headerStart;
-    qint64 headerEnd;
+    const InstHeaderTable& headers;
     qint64 headerColumn;
     qint64 headerColumnEnd;
     IndexColumn headerRefs;
@@ -431,10 +429,11 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
 
     // Rows beyond the status list read the status column row by row (found once here).
     const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, instStart, instEnd) : nullptr;
+    const InstHeaderTable headers(*this, headerToc, headerStart, headerEnd);
     instances.setStrings(stringList);
     instances.reserve(n);
-    decodeInstRows({n, toc, instStart, instEnd, headerToc, headerStart, headerEnd, headerColumn, headerColumnEnd,
-        headerRefs, nameRefs, statusWords, fallbackStatus, firstOrigin});
+    decodeInstRows({n, toc, instStart, instEnd, headers, headerColumn, headerColumnEnd, headerRefs, nameRefs,
+        statusWords, fallbackStatus, firstOrigin});
 }
 
 void OaDesignDecoder::decodeInstRows(const InstRows& rows)
@@ -479,7 +478,7 @@ void OaDesignDecoder::decodeInstRows(const InstRows& rows)
             : headerFromBytes(headerBytes, rows.headerColumn, rows.headerColumnEnd, r);
         RecentMasters::Entry& known = recent.at(headerId);
         if (known.header != headerId)
-            known = {headerId, masterOfHeader(masters, rows.headerToc, rows.headerStart, rows.headerEnd, headerId)};
+            known = {headerId, masterOfHeader(masters, rows.headers, headerId)};
         const quint32 master = known.master;
         if (master == kNoMaster)
             continue;
