@@ -80,6 +80,9 @@ int main(int argc, char** argv)
     options.includeTables = parser.isSet(tables) || parser.isSet(all);
     options.includeStrings = parser.isSet(strings) || parser.isSet(all);
     options.sortStrings = parser.isSet(sortStrings);
+    // Only whether they are set matters.
+    options.listInstanceColumns = qEnvironmentVariableIsSet("OADUMP_DEBUG_INSTTOC");
+    options.listInstanceRows = qEnvironmentVariableIsSet("OADUMP_DEBUG_INSTROWS");
 
     // The dump contains its own failures (they become error lines), so the
     // text is always printed whole.

@@ -194,9 +194,16 @@ void OaDatabasePrivate::decodeShapes()
 
 void OaDatabasePrivate::decodeDesign()
 {
+    decodeDesign(DumpOptions());
+}
+
+void OaDatabasePrivate::decodeDesign(const DumpOptions& listings)
+{
     if (designDecoded || !canDecode())
         return;
     OaDesignDecoder decoder;
+    decoder.listInstanceColumns = listings.listInstanceColumns;
+    decoder.listInstanceRows = listings.listInstanceRows;
     decoder.decode(fileData, byteSwapOnRead, toc, strings);
     instances = std::move(decoder.instances);
     vias = std::move(decoder.vias);

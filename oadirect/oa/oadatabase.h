@@ -63,6 +63,11 @@ struct DumpOptions {
     bool includeStrings = false; // string-table block
     bool includeTables = false;  // object-table listing and the object-table block
     bool sortStrings = false;    // string listing sorted by text instead of by offset
+    // Listings to standard error as the instances decode, for a file that
+    // decodes wrongly (oadump turns them on from OADUMP_DEBUG_INSTTOC and
+    // OADUMP_DEBUG_INSTROWS).
+    bool listInstanceColumns = false; // the Inst and InstHeader tables' column offsets and sizes
+    bool listInstanceRows = false;    // a line per Inst table row: its status, flags and references
 };
 
 // One object table: its data ID, type and what its member table of contents says.

@@ -121,8 +121,11 @@ struct OaDatabasePrivate {
     bool readU8Section(quint64 dataId, quint64& out);
 
     // Lazy decoding of the three groups; each runs its decoder at most once.
+    // The design decoder writes the listings `listings` asks for, none
+    // without.
     void decodeShapes();
     void decodeDesign();
+    void decodeDesign(const DumpOptions& listings);
     void decodeTables();
     bool canDecode() const { return hasDataTableMap && stringsParsed; }
 };

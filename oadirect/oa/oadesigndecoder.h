@@ -128,6 +128,10 @@ public:
     // The flags word of the first `rows` rows, as far as the column holds them.
     QList<quint16> readFlagsColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 rows) const;
 
+    // Listings to standard error, as DumpOptions describes them.
+    bool listInstanceColumns = false;
+    bool listInstanceRows = false;
+
     // Outputs.
     InstanceList instances;
     QList<ViaRecord> vias;

@@ -6,7 +6,6 @@
 #include "oaindexcolumns.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 
@@ -86,11 +85,6 @@ InstanceMaster masterNames(const QString& lib, const QString& cell, const QStrin
         return {lib, cell, view};
     const QStringList parts = splitMaster(lib + QLatin1Char('/') + cell + QLatin1Char('/') + view);
     return {parts[0], parts[1], parts[2]};
-}
-
-bool debugEnabled(const char* name)
-{
-    return std::getenv(name) != nullptr; // only presence matters
 }
 
 } // namespace
@@ -388,7 +382,7 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
         return;
     NestedToc headerToc;
     parseNestedToc(headerStart, headerEnd, headerToc); // an unparsed header table names no master
-    if (debugEnabled("OADUMP_DEBUG_INSTTOC"))
+    if (listInstanceColumns)
         debugTableListing(toc, headerToc);
     const qint64 headerColumnOffset = tocColumnOffset(toc, kHeaderIndex);
     const qint64 originColumnOffset = tocColumnOffset(toc, kOrigins);
@@ -438,7 +432,7 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
 
 void OaDesignDecoder::decodeInstRows(const InstRows& rows)
 {
-    const bool debugRows = debugEnabled("OADUMP_DEBUG_INSTROWS");
+    const bool debugRows = listInstanceRows; // a local, kept in a register over the loop
     // A row without a header reference names its header in the column read
     // as bytes, read only then.
     std::optional<QList<quint32>> headerBytes;

@@ -5,6 +5,7 @@
 #include "shareddata.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -54,6 +55,35 @@ TEST(Oadump, FailsWithTheLoadError)
     EXPECT_EQ(badSection.exitCode, 2);
     EXPECT_TRUE(badSection.err.startsWith(QStringLiteral("oadump: unknown section \"Nets\" (one of Header, Toc,")))
         << badSection.err.toStdString();
+}
+
+// Each instance listing goes to standard error while its variable is set,
+// and leaves the dump as it is.
+TEST(Oadump, InstanceListingsFollowTheirVariables)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QString path =
+        QDir(corpus).filePath(QStringLiteral("c9saunders-ece571comparator/Comparator8bit_EN/layout/layout.oa"));
+    const kvtest::ProcessResult plain = oadump({path});
+    ASSERT_EQ(plain.exitCode, 0);
+    EXPECT_TRUE(plain.err.isEmpty()) << plain.err.toStdString();
+    const struct {
+        const char* variable;
+        const char* listed;
+        const char* notListed;
+    } cases[] = {
+        {"OADUMP_DEBUG_INSTTOC", "instToc numUsed=", "row  0 status="},
+        {"OADUMP_DEBUG_INSTROWS", "row  0 status=", "instToc numUsed="},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(c.variable), QString()); // set, if empty
+        const kvtest::ProcessResult run = kvtest::runProgram(QStringLiteral(OADUMP_BIN), {path}, 60000, environment);
+        ASSERT_EQ(run.exitCode, 0) << c.variable;
+        EXPECT_EQ(run.out, plain.out) << c.variable;
+        EXPECT_TRUE(run.err.startsWith(QLatin1String(c.listed))) << c.variable << ": " << run.err.left(200).toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String(c.notListed))) << c.variable;
+    }
 }
 
 TEST(Oadump, AllAndSectionOptions)

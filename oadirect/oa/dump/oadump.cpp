@@ -109,7 +109,7 @@ void DumpContext::decodeShapes()
 
 void DumpContext::decodeDesign()
 {
-    decodeOnce(m_designFailed, "decoding instances and vias", [this] { db.decodeDesign(); });
+    decodeOnce(m_designFailed, "decoding instances and vias", [this] { db.decodeDesign(options); });
 }
 
 void DumpContext::decodeTables()

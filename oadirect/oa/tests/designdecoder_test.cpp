@@ -12,7 +12,6 @@
 
 #include <QtEndian>
 
-#include <cstdlib>
 #include <iterator>
 
 using namespace oatest;
@@ -118,13 +117,13 @@ TEST(Instances, RowListingGoesToStandardError)
     f.headers = {{"mylib", "inv", "layout"}};
     f.insts = {{0x0031, 0x0020, {100, 200}, 1}};
     const QByteArray image = f.build();
-    ::setenv("OADUMP_DEBUG_INSTROWS", "", 1);
+    oa::DumpOptions options;
+    options.listInstanceRows = true;
     testing::internal::CaptureStderr();
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(image));
-    db.instances();
+    db.dumpSection(oa::TableKind::Inst, options);
     const std::string err = testing::internal::GetCapturedStderr();
-    ::unsetenv("OADUMP_DEBUG_INSTROWS");
     EXPECT_EQ(err, "row  0 status=0x0020 flags=0x0031 nameRef=4294967295 hdrIdx=0 implicit=0 inBlock=1\n");
 }
 
