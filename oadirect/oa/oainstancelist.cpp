@@ -18,12 +18,12 @@ QString InstanceView::name() const
 
 const InstanceMaster& InstanceView::master() const
 {
-    return m_list->m_masters[m_row->master];
+    return m_list->m_masters[m_row->master].names;
 }
 
 qint32 InstanceView::headerIndex() const
 {
-    return m_list->m_masterHeaders[m_row->master];
+    return m_list->m_masters[m_row->master].headerIndex;
 }
 
 const InstanceDetails& InstanceView::details() const
@@ -47,8 +47,7 @@ void InstanceList::reserve(qsizetype rows)
 
 quint32 InstanceList::addMaster(const InstanceMaster& master, qint32 headerIndex)
 {
-    m_masters.append(master);
-    m_masterHeaders.append(headerIndex);
+    m_masters.append({master, headerIndex});
     return quint32(m_masters.size() - 1);
 }
 
@@ -62,9 +61,9 @@ void InstanceList::setLastRowDetails(InstanceDetails details)
 
 void InstanceList::append(const InstRecord& record)
 {
-    const bool sameMaster = !m_masters.isEmpty() && m_masters.last().libName == record.libName
-        && m_masters.last().cellName == record.cellName && m_masters.last().viewName == record.viewName
-        && m_masterHeaders.last() == record.headerIndex;
+    const Master* last = m_masters.isEmpty() ? nullptr : &m_masters.last();
+    const bool sameMaster = last && last->names.libName == record.libName && last->names.cellName == record.cellName
+        && last->names.viewName == record.viewName && last->headerIndex == record.headerIndex;
     InstanceRow& row = appendRow();
     row.row = record.row;
     row.origin = record.origin;
@@ -92,7 +91,6 @@ void InstanceList::clear()
 {
     m_rows.clear();
     m_masters.clear();
-    m_masterHeaders.clear();
     m_details.clear();
     m_detailedRows.clear();
     m_strings = StringList();

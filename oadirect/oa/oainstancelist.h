@@ -147,9 +147,13 @@ private:
 
     const InstanceDetails* detailsOf(const InstanceRow* row) const;
 
+    struct Master {
+        InstanceMaster names;
+        qint32 headerIndex; // the header that names it
+    };
+
     std::vector<InstanceRow, HugePageAllocator<InstanceRow>> m_rows;
-    QList<InstanceMaster> m_masters;
-    QList<qint32> m_masterHeaders; // the header of each master
+    QList<Master> m_masters;
     QList<InstanceDetails> m_details;
     std::vector<qsizetype> m_detailedRows; // the place of each details' row, ascending
     StringList m_strings;
