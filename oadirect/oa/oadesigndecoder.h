@@ -81,17 +81,24 @@ public:
     void decodeInstTable(const FileTocEntry& inst, const FileTocEntry& header);
     // An InstHeader table: where it lies, its table of contents and its
     // library, cell and view columns (empty where it has none), found once
-    // for all the headers the rows name.
+    // for all the headers the rows name, with the name each column gave
+    // last: headers share their library and view, and a name costs a
+    // string look-up.
     struct InstHeaderTable {
         InstHeaderTable(const OaDesignDecoder& decoder, const NestedToc& headerToc, qint64 headerStart,
             qint64 headerEnd);
+        struct LastName {
+            quint32 entry = 0xFFFFFFFFu; // beyond any name table: its name is empty
+            QString name;
+        };
         const NestedToc& toc;
         qint64 start;
         qint64 end;
         IndexColumn nameColumns[3];
+        LastName lastNames[3];
     };
     // The master a header row names (from 1), or nothing.
-    std::optional<InstanceMaster> resolveMasterForHeader(const InstHeaderTable& headers, quint32 headerIndex) const;
+    std::optional<InstanceMaster> resolveMasterForHeader(InstHeaderTable& headers, quint32 headerIndex) const;
 
     // Instance arrays and vector instances.
     quint32 readInstSubDataIndex(const NestedToc& toc, qint64 tableStart, qint64 row) const;
@@ -144,7 +151,7 @@ private:
     const QList<quint32>* statusColumn(const NestedToc& toc, qint64 tableStart, qint64 tableEnd) const;
     QString headerName(qint64 at, qint64 headerStart, qint64 headerEnd, quint32 headerRow) const;
     qint64 headerBase(const NestedToc& headerToc, qint64 headerStart) const;
-    std::optional<InstanceMaster> masterFromNameColumns(const InstHeaderTable& headers, quint32 row) const;
+    std::optional<InstanceMaster> masterFromNameColumns(InstHeaderTable& headers, quint32 row) const;
     // The row loop of decodeInstTable, apart from the table's setup so that
     // its few values stay in registers.
     struct InstRows;
@@ -154,7 +161,7 @@ private:
     void addInstanceDetails(InstanceRow& row, quint32 nameRef, const NestedToc& toc, qint64 tableStart,
         qint64 tableEnd, qint64 r);
     quint32 headerFromBytes(std::optional<QList<quint32>>& bytes, qint64 column, qint64 columnEnd, qint64 row) const;
-    quint32 masterOfHeader(IdMapOf<quint32>& masters, const InstHeaderTable& headers, quint32 headerId);
+    quint32 masterOfHeader(IdMapOf<quint32>& masters, InstHeaderTable& headers, quint32 headerId);
     qint64 subTableRow(const NestedToc& toc, qint64 tableStart, qint64 row) const;
     bool readVectorSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, qint64 row, quint64 member,
         quint32* values, int count) const;

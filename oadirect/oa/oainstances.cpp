@@ -178,7 +178,7 @@ OaDesignDecoder::InstHeaderTable::InstHeaderTable(const OaDesignDecoder& decoder
             decoder.findInstIndexTbl(start + offset, end, nameColumns[i]);
 }
 
-std::optional<InstanceMaster> OaDesignDecoder::resolveMasterForHeader(const InstHeaderTable& headers,
+std::optional<InstanceMaster> OaDesignDecoder::resolveMasterForHeader(InstHeaderTable& headers,
     quint32 headerIndex) const
 {
     if (headerIndex == 0 || headerIndex == 0xFFFFFFFFu)
@@ -227,7 +227,7 @@ bool OaDesignDecoder::findInstIndexTbl(qint64 at, qint64 end, IndexColumn& out) 
 // The library, cell and view columns of a header hold 1-based rows of the
 // design name table (the references these columns give, read as references,
 // are its 0-based rows). A library name may combine all three.
-std::optional<InstanceMaster> OaDesignDecoder::masterFromNameColumns(const InstHeaderTable& headers,
+std::optional<InstanceMaster> OaDesignDecoder::masterFromNameColumns(InstHeaderTable& headers,
     quint32 row) const
 {
     QString names[3];
@@ -235,7 +235,11 @@ std::optional<InstanceMaster> OaDesignDecoder::masterFromNameColumns(const InstH
         const IndexColumn& column = headers.nameColumns[i];
         if (row >= quint32(column.size()))
             return std::nullopt;
-        names[i] = nameTableEntry(column[row]);
+        const quint32 entry = column[row];
+        InstHeaderTable::LastName& last = headers.lastNames[i];
+        if (last.entry != entry)
+            last = {entry, nameTableEntry(entry)};
+        names[i] = last.name;
     }
     splitCombinedLcv(names[0], names[1], names[2]);
     if (names[0].isEmpty() || names[1].isEmpty() || names[2].isEmpty())
@@ -316,7 +320,7 @@ quint32 OaDesignDecoder::headerFromBytes(std::optional<QList<quint32>>& bytes, q
 
 // The row of the list's masters that header `headerId` names, kNoMaster for
 // none; each header is resolved once and kept in `masters`.
-quint32 OaDesignDecoder::masterOfHeader(IdMap& masters, const InstHeaderTable& headers, quint32 headerId)
+quint32 OaDesignDecoder::masterOfHeader(IdMap& masters, InstHeaderTable& headers, quint32 headerId)
 {
     quint32 found = masters.find(headerId);
     if (found == IdMap::kAbsent) {
@@ -361,7 +365,7 @@ struct OaDesignDecoder::InstRows {
     const NestedToc& toc;
     qint64 start;
     qint64 end;
-    const InstHeaderTable& headers;
+    InstHeaderTable& headers;
     qint64 headerColumn;
     qint64 headerColumnEnd;
     IndexColumn headerRefs;
@@ -423,7 +427,7 @@ void OaDesignDecoder::decodeInstTable(const FileTocEntry& inst, const FileTocEnt
 
     // Rows beyond the status list read the status column row by row (found once here).
     const QList<quint32>* fallbackStatus = statusWords.size() < n ? statusColumn(toc, instStart, instEnd) : nullptr;
-    const InstHeaderTable headers(*this, headerToc, headerStart, headerEnd);
+    InstHeaderTable headers(*this, headerToc, headerStart, headerEnd);
     instances.setStrings(stringList);
     instances.reserve(n);
     decodeInstRows({n, toc, instStart, instEnd, headers, headerColumn, headerColumnEnd, headerRefs, nameRefs,

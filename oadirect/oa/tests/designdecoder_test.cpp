@@ -27,6 +27,30 @@ quint32 storedNameRef(quint32 nameRow)
     return 2 * nameRow - 1;
 }
 
+// Headers that share some of their names and not others, named in turns:
+// each row takes the three names of its own header.
+TEST(Instances, HeadersSharingSomeNames)
+{
+    DesignFixture f;
+    f.headers = {{"mylib", "inv", "layout"}, {"mylib", "nand2", "layout"}, {"basic", "inv", "layout"},
+        {"mylib", "inv", "symbol"}};
+    f.insts = {
+        {0x0001, 0x0020, {0, 0}, 1},
+        {0x0001, 0x0020, {1, 0}, 2},
+        {0x0001, 0x0020, {2, 0}, 3},
+        {0x0001, 0x0020, {3, 0}, 4},
+        {0x0001, 0x0020, {4, 0}, 2},
+        {0x0001, 0x0020, {5, 0}, 1},
+    };
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(f.build()));
+    QStringList masters;
+    for (const oa::InstanceView i : db.instances())
+        masters << QStringLiteral("%1/%2/%3 h%4").arg(i.libName(), i.cellName(), i.viewName()).arg(i.headerIndex());
+    EXPECT_EQ(masters, (QStringList{"mylib/inv/layout h1", "mylib/nand2/layout h2", "basic/inv/layout h3",
+                           "mylib/inv/symbol h4", "mylib/nand2/layout h2", "mylib/inv/layout h1"}));
+}
+
 TEST(Instances, RowsMastersAndNames)
 {
     DesignFixture f;
