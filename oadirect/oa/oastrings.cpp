@@ -8,6 +8,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace oa {
 
 // Found in one pass eight bytes at a time: the first zero byte of a word is
@@ -75,6 +79,19 @@ void forEachStartMask(const char* data, qint64 length, Starts starts)
     }
 }
 
+// Eight bytes as eight UTF-16 units: in one step where SSE2 is there (every
+// x86-64), which the compiler does not find by itself.
+void widenEight(const char* bytes, char16_t* units)
+{
+#if defined(__SSE2__)
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(eight, _mm_setzero_si128()));
+#else
+    for (int k = 0; k < 8; ++k)
+        units[k] = char16_t(uchar(bytes[k]));
+#endif
+}
+
 } // namespace
 
 StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
@@ -127,6 +144,12 @@ QString StringList::text(qsizetype i) const
 
 QString StringList::text(qsizetype i, TextBlocks& blocks) const
 {
+    if (m_texts.isEmpty()) {
+        const qint64 at = qint64(m_keys.at(i));
+        QString made = blocks.storedAscii(m_bytes.constData() + m_start + at, m_length - at);
+        if (!made.isNull())
+            return made;
+    }
     return makeText(i, [&](const char* ascii, qsizetype length) { return blocks.ascii(ascii, length); });
 }
 
@@ -165,6 +188,29 @@ QString TextBlocks::ascii(const char* ascii, qsizetype length)
         for (qsizetype k = 0; k < length; ++k)
             units[k] = char16_t(uchar(ascii[k]));
     });
+}
+
+QString TextBlocks::storedAscii(const char* text, qint64 room)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    if (!m_block.d_ptr())
+        return {};
+    char16_t* const units = m_block.data() + m_used;
+    const qsizetype unitsLeft = m_block.constAllocatedCapacity() - m_used;
+    for (qint64 n = 0; n + 8 <= room && n + 8 <= unitsLeft; n += 8) {
+        const quint64 word = qFromLittleEndian<quint64>(text + n);
+        const quint64 zero = (word - ones) & ~word & highs; // as in storedTextAt
+        // The bytes before the terminator: bit 7 of the first zero byte is
+        // the lowest bit of `zero`, and the bits below that byte's own are theirs.
+        const quint64 text8 = zero ? word & (((zero & (~zero + 1)) >> 7) - 1) : word;
+        if (text8 & highs)
+            return {};
+        widenEight(text + n, units + n);
+        if (zero)
+            return taken(units, qsizetype(n + qCountTrailingZeroBits(zero) / 8));
+    }
+    return {};
 }
 
 char16_t* TextBlocks::roomInNewBlock(qsizetype length)

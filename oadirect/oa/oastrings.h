@@ -53,6 +53,13 @@ public:
 
     // `ascii`, which holds only ASCII bytes, as a QString.
     QString ascii(const char* ascii, qsizetype length);
+    // The text storedTextAt(text, room) finds, when it is ASCII, read and
+    // written into the current block in one pass, eight bytes at a time; a
+    // null QString when it is not ASCII, when its terminator does not lie
+    // within the whole words of `room`, or when the block has no room for it
+    // and the seven units a last word may write past its end: the caller then
+    // makes the text the slower way, which also starts blocks.
+    QString storedAscii(const char* text, qint64 room);
     // A text of `length` units, which `fill(char16_t* units)` writes, placed
     // as the texts above are.
     template <typename Fill>

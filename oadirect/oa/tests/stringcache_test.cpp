@@ -154,4 +154,76 @@ TEST(TextBlocks, ACopyMakesItsTextsApart)
     EXPECT_EQ(inAssigned, QLatin1String("assigned"));
 }
 
+// Stored texts read straight into a block, eight bytes at a time: made where
+// the text is ASCII and its terminator lies within the whole words of the
+// room, with what follows the terminator (bytes of any value) left out;
+// otherwise left to the slower way. Each made text reads as Qt makes it, with
+// its terminator, and the text made before it in the block is unchanged.
+TEST(TextBlocks, StoredTextsReadInWholeWords)
+{
+    const struct {
+        const char* name;
+        QByteArray stored; // the bytes from the text on
+        qint64 room;       // how many of them the reader may read; -1 all
+        const char* made;  // null: left to the slower way
+    } rows[] = {
+        {"short text, word ends after it", QByteArray("net_0\0xy", 8), -1, "net_0"},
+        {"seven bytes and terminator in one word", QByteArray("abcdefg\0", 8), -1, "abcdefg"},
+        {"terminator opens the second word", QByteArray("abcdefgh\0......", 16), -1, "abcdefgh"},
+        {"terminator ends the second word", QByteArray("abcdefghijklmno\0", 16), -1, "abcdefghijklmno"},
+        {"a high byte behind the terminator", QByteArray("ab\0\xc3\xa9zzz", 8), -1, "ab"},
+        {"terminator first: an empty text", QByteArray("\0abcdefg", 8), -1, ""},
+        {"a high byte in the text", QByteArray("ab\xc3\xa9\0zzz", 8), -1, nullptr},
+        {"a high byte in the text's second word", QByteArray("abcdefgh\xff\0......", 16), -1, nullptr},
+        {"room of less than a word", QByteArray("ab\0", 3), -1, nullptr},
+        {"terminator past the room's whole words", QByteArray("abcdefghij\0", 11), -1, nullptr},
+        {"room ending before the terminator's word", QByteArray("abcdefgh\0.......", 16), 8, nullptr},
+    };
+    for (const auto& row : rows) {
+        oa::TextBlocks blocks;
+        const QString before = blocks.ascii("before", 6); // starts the block
+        const qint64 room = row.room < 0 ? row.stored.size() : row.room;
+        const QString made = blocks.storedAscii(row.stored.constData(), room);
+        if (!row.made) {
+            EXPECT_TRUE(made.isNull()) << row.name;
+            continue;
+        }
+        EXPECT_EQ(made, QLatin1String(row.made)) << row.name;
+        EXPECT_FALSE(made.isNull()) << row.name;
+        EXPECT_EQ(made.utf16()[made.size()], 0) << row.name;
+        EXPECT_TRUE(made.isSharedWith(before)) << row.name;
+        EXPECT_EQ(before, QLatin1String("before")) << row.name;
+        const QString after = blocks.ascii("after", 5);
+        EXPECT_EQ(made, QLatin1String(row.made)) << row.name;
+        EXPECT_EQ(after, QLatin1String("after")) << row.name;
+    }
+}
+
+// Without a block, or with too little of one left for the words a text takes
+// (its own units, the terminator and what its last word writes past them),
+// a stored text is left to the slower way; a text that fits exactly is made.
+TEST(TextBlocks, StoredTextsNeedRoomForTheirWords)
+{
+    const QByteArray stored("abcdefghijk\0....", 16);
+    oa::TextBlocks none;
+    EXPECT_TRUE(none.storedAscii(stored.constData(), stored.size()).isNull());
+    const struct {
+        const char* name;
+        qsizetype unitsLeft; // in the block when the text comes
+        bool made;
+    } rows[] = {{"two words' room", 16, true}, {"a unit short of two words", 15, false}, {"twelve units", 12, false}};
+    for (const auto& row : rows) {
+        const QByteArray first(40 - row.unitsLeft - 1, 'f');
+        oa::TextBlocks blocks(40);
+        const QString filler = blocks.ascii(first.constData(), first.size());
+        const QString made = blocks.storedAscii(stored.constData(), stored.size());
+        EXPECT_EQ(!made.isNull(), row.made) << row.name;
+        if (row.made) {
+            EXPECT_EQ(made, QLatin1String("abcdefghijk")) << row.name;
+            EXPECT_TRUE(made.isSharedWith(filler)) << row.name;
+        }
+        EXPECT_EQ(filler, QLatin1String(first)) << row.name;
+    }
+}
+
 } // namespace
