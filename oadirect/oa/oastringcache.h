@@ -36,13 +36,18 @@ public:
     // The string table looked up in.
     const StringList& table() const { return m_strings; }
     // The text of string table row `row`.
-    QString textOfRow(qsizetype row) const
+    QString textOfRow(qsizetype row) const { return madeText(positionOfRow(row)); }
+    // Where the text of row `row` is among the texts made, made now if it
+    // was not: a caller that keeps its own index into the texts takes them
+    // from there with madeText. Positions are below the string table's size.
+    quint32 positionOfRow(qsizetype row) const
     {
         if (m_textOfRow.empty())
             prepare();
         const quint32 text = m_textOfRow[size_t(row)];
-        return text == kUnmade ? make(row) : m_texts[text];
+        return text == kUnmade ? make(row) : text;
     }
+    const QString& madeText(quint32 position) const { return m_texts[position]; }
 
 private:
     static constexpr quint32 kUnmade = 0xFFFFFFFFu;
@@ -58,11 +63,12 @@ private:
     }
     // Makes the text of a row looked up for the first time. Out of line:
     // every look-up inlines the test for a text made before.
-    Q_NEVER_INLINE QString make(qsizetype row) const
+    Q_NEVER_INLINE quint32 make(qsizetype row) const
     {
-        m_textOfRow[size_t(row)] = quint32(m_texts.size());
+        const quint32 position = quint32(m_texts.size());
+        m_textOfRow[size_t(row)] = position;
         m_texts.push_back(m_strings.text(row, m_blocks));
-        return m_texts.back();
+        return position;
     }
 
     StringList m_strings;

@@ -61,6 +61,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, c
 {
     lists = TableLists();
     m_nameTable.clear();
+    m_textOfSlot.clear();
     m_nameKinds = NameTableKinds();
     m_moduleByIndex = IdMap();
     m_tocs.clear();
@@ -309,11 +310,32 @@ QString OaTableDecoder::lookupLocalNameRef(quint32 ref) const
     // cell's first terminal is often named there); only kNoRef is none.
     if (ref == kNoRef || (ref & 1) || ref / 2 >= quint32(m_nameTable.size()))
         return QString();
+    // Nets and their terminals, instance terminals and headers look the same
+    // slots up again: a slot's text is found once.
+    const quint32 slot = ref / 2;
+    if (m_textOfSlot.empty())
+        m_textOfSlot.assign(size_t(m_nameTable.size()), kSlotUnread);
+    quint32& text = m_textOfSlot[slot];
+    if (text == kSlotUnread)
+        text = plainTextOfSlot(slot);
+    return text != kSlotNotPlainText ? m_texts.madeText(text) : nameOfSlot(slot);
+}
+
+quint32 OaTableDecoder::plainTextOfSlot(quint32 slot) const
+{
+    const quint32 entry = m_nameTable[slot];
+    if (!m_nameKinds.isPlain(slot) || entry == 0 || (entry & 1))
+        return kSlotNotPlainText;
+    const qsizetype row = m_strings.rowOf((entry - 1) / 2);
+    return row < 0 ? kSlotNotPlainText : m_texts.positionOfRow(row);
+}
+
+QString OaTableDecoder::nameOfSlot(quint32 slot) const
+{
     // Bus and bus-bit names are composed from their packed records; their
     // entries name no string ((entry - 1) / 2 would pick an unrelated text).
     // Other kinds are left unnamed. A plain name's entry is 2 x its string
     // key + 2; odd entries are no plain names.
-    const quint32 slot = ref / 2;
     const quint32 entry = m_nameTable[slot];
     if (const std::optional<QString> name = m_nameKinds.nonPlainName(slot, entry, m_strings))
         return *name;

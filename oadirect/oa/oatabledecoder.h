@@ -207,6 +207,11 @@ private:
     QList<quint32> readStringRefs(const OaTable& table, quint64 member) const;
     static LiveRows liveRows(const OaTable& table) { return LiveRows(table); }
     QString nameWithFallback(quint32 key) const; // exact key, else the flexible lookup
+    // The position among m_texts of the plain text name-table slot `slot`
+    // names, else kSlotNotPlainText.
+    quint32 plainTextOfSlot(quint32 slot) const;
+    // The name of slot `slot` found from its entry: for a slot that names no plain text.
+    QString nameOfSlot(quint32 slot) const;
 
     // ---- properties and parameters (oatableprops.cpp) ----
     void decodePropTable(const FileTocEntry& entry);
@@ -293,6 +298,13 @@ private:
     ParsedToc& parsedToc(qint64 start, qint64 end) const;
     mutable std::map<std::pair<qint64, qint64>, ParsedToc> m_tocs; // by table start and end
     QList<quint32> m_nameTable;
+    // Per name-table slot, the position among m_texts of the plain text it
+    // names, kSlotNotPlainText for any other, or kSlotUnread before its first
+    // look-up. Positions are below both marks, as StringCache keeps them
+    // below its own.
+    static constexpr quint32 kSlotUnread = 0xFFFFFFFFu;
+    static constexpr quint32 kSlotNotPlainText = 0xFFFFFFFEu;
+    mutable std::vector<quint32> m_textOfSlot; // made on the first look-up
     NameTableKinds m_nameKinds; // slot kinds and bus names
     IdMap m_moduleByIndex; // module `index` -> first position in lists.modules
     // The Value table's pool columns read so far: per value type its

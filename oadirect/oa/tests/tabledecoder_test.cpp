@@ -55,6 +55,8 @@ TEST(TableDecoder, FlexibleStringLookupTriesNeighbouringKeys)
 }
 
 // Terminal names come through the name table: reference r names slot r / 2.
+// Every reference is looked up twice, the second time after all the others:
+// a slot names the same the second time.
 TEST(TableDecoder, NameTableReferences)
 {
     Builder b(0);
@@ -63,26 +65,30 @@ TEST(TableDecoder, NameTableReferences)
     b.addNameTable({"IN", "OUT", "junk", ""}, QByteArray::fromHex("01010301"));
     struct Row {
         quint32 ref;
-        const char* name;
+        const char* name; // null: unnamed, "T__<index>"
     };
     const Row rows[] = {
-        {0, "IN"},      // slot 0 is a name like any other
-        {2, "OUT"},     // slot 1
-        {3, "T__3"},    // odd references name nothing
-        {4, "T__4"},    // a bus slot names no string of its own
-        {6, "T__5"},    // an empty slot
-        {40, "T__6"},   // past the name table
-        {kNoRef, "T__7"},
+        {0, "IN"},         // slot 0 is a name like any other
+        {2, "OUT"},        // slot 1
+        {3, nullptr},      // odd references name nothing
+        {4, nullptr},      // a bus slot names no string of its own
+        {6, nullptr},      // an empty slot
+        {40, nullptr},     // past the name table
+        {kNoRef, nullptr},
     };
     QList<quint32> refs;
-    for (const Row& r : rows)
-        refs.append(r.ref);
+    for (int round = 0; round < 2; ++round)
+        for (const Row& r : rows)
+            refs.append(r.ref);
     b.addTable(0x103, 14, quint32(refs.size()), {{768, Builder::refs(refs)}});
     oa::OaDatabase db;
     const oa::TableLists& tables = decodeTables(db, b.build());
-    ASSERT_EQ(tables.terms.size(), qsizetype(std::size(rows)));
-    for (qsizetype i = 0; i < tables.terms.size(); ++i)
-        EXPECT_EQ(tables.terms[i].name, QString::fromLatin1(rows[i].name)) << "reference " << rows[i].ref;
+    ASSERT_EQ(tables.terms.size(), refs.size());
+    for (qsizetype i = 0; i < tables.terms.size(); ++i) {
+        const Row& row = rows[i % qsizetype(std::size(rows))];
+        const QString name = row.name ? QString::fromLatin1(row.name) : QStringLiteral("T__%1").arg(i + 1);
+        EXPECT_EQ(tables.terms[i].name, name) << "reference " << row.ref << " at row " << i;
+    }
 }
 
 // Bus (kind 3) and bus-bit (kind 2) slots: their entry is the 1-based offset
