@@ -103,6 +103,16 @@ private:
 // (their key), in ascending key order. A table read from a file keeps the
 // file's bytes and the key of each text, and makes a QString only when one is
 // asked for: most texts of a large table are never looked at.
+#if !defined(__POPCNT__) && defined(__x86_64__) && defined(__GNUC__)
+// Whether the processor has the bit count instruction, asked once at start-up.
+// A look-up made before that, in another file's start-up, reads false and
+// counts without it.
+inline const bool kProcessorCountsBits = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("popcnt"));
+}();
+#endif
+
 class StringList {
 public:
     StringList() = default;
@@ -178,9 +188,27 @@ public:
     // The string data in the blocks the start masks cover.
     static constexpr qint64 kBlockBytes = 64;
 
-    // How many bits of `word` are set, in a few inline steps: qPopulationCount
-    // becomes a library call where the build does not assume the instruction.
+    // How many bits of `word` are set. The build does not assume the
+    // processor's count instruction, with which qPopulationCount would become
+    // a library call: on x86-64 the instruction is taken where the processor
+    // has it, and the count made in a few inline steps elsewhere.
     static int bitsSet(quint64 word)
+    {
+#if defined(__POPCNT__)
+        return __builtin_popcountll(word);
+#elif defined(__x86_64__) && defined(__GNUC__)
+        if (kProcessorCountsBits) {
+            quint64 count;
+            asm("popcntq %1, %0" : "=r"(count) : "rm"(word));
+            return int(count);
+        }
+        return bitsSetInSteps(word);
+#else
+        return bitsSetInSteps(word);
+#endif
+    }
+    // bitsSet without the instruction.
+    static int bitsSetInSteps(quint64 word)
     {
         word -= (word >> 1) & 0x5555555555555555ull;
         word = (word & 0x3333333333333333ull) + ((word >> 2) & 0x3333333333333333ull);

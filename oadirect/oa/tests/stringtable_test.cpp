@@ -311,6 +311,23 @@ TEST(StringTable, SplitFindsEveryTextWhereverItFalls)
     }
 }
 
+// The start masks' bit count, with the processor's instruction where it has
+// it and in steps without, counts as a bit-by-bit walk does: no bit, every
+// bit, single bits at both ends, and masks of texts as the string data makes them.
+TEST(StringTable, BitCountsAgreeWithABitByBitCount)
+{
+    const quint64 words[] = {0, ~quint64(0), 1, quint64(1) << 63, 0x8000000000000001ull, 0x5555555555555555ull,
+        0xAAAAAAAAAAAAAAAAull, 0x00000000FFFFFFFFull, 0x0101010101010101ull, 0x8040201008040201ull,
+        0x7FFFFFFFFFFFFFFEull, 0x0000000100000000ull};
+    for (const quint64 word : words) {
+        int walked = 0;
+        for (int bit = 0; bit < 64; ++bit)
+            walked += int((word >> bit) & 1);
+        EXPECT_EQ(oa::StringList::bitsSet(word), walked) << std::hex << word;
+        EXPECT_EQ(oa::StringList::bitsSetInSteps(word), walked) << std::hex << word;
+    }
+}
+
 // The decoders' case-blind search finds a word where Qt's does: ASCII texts in
 // every case and place, near misses, and texts outside ASCII, where Qt folds
 // letters such as the Kelvin sign and the long s to ASCII ones.
