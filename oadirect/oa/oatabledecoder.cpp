@@ -304,23 +304,6 @@ QString OaTableDecoder::lookupStringFlexible(quint32 key) const
     return QString();
 }
 
-QString OaTableDecoder::lookupLocalNameRef(quint32 ref) const
-{
-    // Reference 0 is the name table's first slot, as real files use it (a
-    // cell's first terminal is often named there); only kNoRef is none.
-    if (ref == kNoRef || (ref & 1) || ref / 2 >= quint32(m_nameTable.size()))
-        return QString();
-    // Nets and their terminals, instance terminals and headers look the same
-    // slots up again: a slot's text is found once.
-    const quint32 slot = ref / 2;
-    if (m_textOfSlot.empty())
-        m_textOfSlot.assign(size_t(m_nameTable.size()), kSlotUnread);
-    quint32& text = m_textOfSlot[slot];
-    if (text == kSlotUnread)
-        text = plainTextOfSlot(slot);
-    return text != kSlotNotPlainText ? m_texts.madeText(text) : nameOfSlot(slot);
-}
-
 quint32 OaTableDecoder::plainTextOfSlot(quint32 slot) const
 {
     const quint32 entry = m_nameTable[slot];
@@ -348,14 +331,6 @@ QString OaTableDecoder::lookupNameValue(quint32 value) const
     // (value - 1) / 2, as plain names in the name table do. Even values name
     // no string (objects without a name of their own keep a number there).
     return value == kNoRef || !(value & 1) ? QString() : m_texts.exactly((value - 1) / 2);
-}
-
-QString OaTableDecoder::nameWithFallback(quint32 key) const
-{
-    // The text at exactly `key` when it holds anything, found once and made
-    // only then; the flexible look-up tries the other keys.
-    const qsizetype row = key == kNoRef ? -1 : m_texts.rowWithText(key);
-    return row >= 0 ? m_texts.textOfRow(row) : lookupStringFlexible(key);
 }
 
 QString OaTableDecoder::moduleNameForIndex(quint32 ref) const

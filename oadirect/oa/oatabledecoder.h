@@ -162,7 +162,24 @@ public:
     // Name and string lookups shared by the table readers.
     QString lookupNameRef(quint32 key) const;        // the text at exactly `key`
     QString lookupStringFlexible(quint32 key) const; // key, key-1, key/2, (key-1)/2
-    QString lookupLocalNameRef(quint32 ref) const;   // through the name table
+    // Through the name table. Inline, as nameWithFallback is: the tables ask
+    // once per named row.
+    QString lookupLocalNameRef(quint32 ref) const
+    {
+        // Reference 0 is the name table's first slot, as real files use it (a
+        // cell's first terminal is often named there); only kNoRef is none.
+        if (ref == kNoRef || (ref & 1) || ref / 2 >= quint32(m_nameTable.size()))
+            return QString();
+        // Nets and their terminals, instance terminals and headers look the
+        // same slots up again: a slot's text is found once.
+        const quint32 slot = ref / 2;
+        if (m_textOfSlot.empty())
+            m_textOfSlot.assign(size_t(m_nameTable.size()), kSlotUnread);
+        quint32& text = m_textOfSlot[slot];
+        if (text == kSlotUnread)
+            text = plainTextOfSlot(slot);
+        return text != kSlotNotPlainText ? m_texts.madeText(text) : nameOfSlot(slot);
+    }
     QString lookupNameValue(quint32 value) const;    // 2 x key + 1: the text at key; even: none
     QString moduleNameForIndex(quint32 ref) const;   // the module's name, or "M__<ref+1>"
 
@@ -206,7 +223,13 @@ private:
     QList<quint32> readStored(const OaTable& table, quint64 member) const;
     QList<quint32> readStringRefs(const OaTable& table, quint64 member) const;
     static LiveRows liveRows(const OaTable& table) { return LiveRows(table); }
-    QString nameWithFallback(quint32 key) const; // exact key, else the flexible lookup
+    // The text at exactly `key` when it holds anything, found once and made
+    // only then; else the flexible look-up, which tries the other keys.
+    QString nameWithFallback(quint32 key) const
+    {
+        const qsizetype row = key == kNoRef ? -1 : m_texts.rowWithText(key);
+        return row >= 0 ? m_texts.textOfRow(row) : lookupStringFlexible(key);
+    }
     // The position among m_texts of the plain text name-table slot `slot`
     // names, else kSlotNotPlainText.
     quint32 plainTextOfSlot(quint32 slot) const;
