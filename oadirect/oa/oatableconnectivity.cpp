@@ -509,7 +509,8 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         if (header < quint32(links.headerTermNames.size())) {
             const QStringList& termNames = links.headerTermNames[header];
             if (instTerm.term < quint32(termNames.size()))
-                instTerm.termName = termNames[instTerm.term];
+                // Copied inline and moved in: QString's copy assignment is a library call.
+                instTerm.termName = QString(termNames[instTerm.term]);
         }
         quint16 flags = 0;
         table.readFlags(i, flags);
