@@ -156,6 +156,12 @@ QString OaPoolValueReader::quotedString(quint32 key)
     // wanted only quoted, and making it first would cost as much again.
     const StringList& strings = m_strings.table();
     const qsizetype row = strings.rowOf(key);
+    qint64 room = 0;
+    if (const char* bytes = row >= 0 ? strings.storedBytes(row, room) : nullptr) {
+        QString made = m_blocks.storedAsciiQuoted(bytes, room);
+        if (!made.isNull())
+            return made;
+    }
     if (row >= 0)
         if (const std::optional<QLatin1String> ascii = strings.storedAscii(row))
             return quoted(m_blocks, *ascii);

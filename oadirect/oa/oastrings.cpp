@@ -144,9 +144,9 @@ QString StringList::text(qsizetype i) const
 
 QString StringList::text(qsizetype i, TextBlocks& blocks) const
 {
-    if (m_texts.isEmpty()) {
-        const qint64 at = qint64(m_keys.at(i));
-        QString made = blocks.storedAscii(m_bytes.constData() + m_start + at, m_length - at);
+    qint64 room = 0;
+    if (const char* bytes = storedBytes(i, room)) {
+        QString made = blocks.storedAscii(bytes, room);
         if (!made.isNull())
             return made;
     }
@@ -190,15 +190,19 @@ QString TextBlocks::ascii(const char* ascii, qsizetype length)
     });
 }
 
-QString TextBlocks::storedAscii(const char* text, qint64 room)
+template <bool Quoted>
+QString TextBlocks::storedAsciiWithin(const char* text, qint64 room)
 {
     constexpr quint64 ones = 0x0101010101010101ull;
     constexpr quint64 highs = 0x8080808080808080ull;
+    constexpr qsizetype quote = Quoted ? 1 : 0; // units of a quote on either side
     if (!m_block.d_ptr())
         return {};
     char16_t* const units = m_block.data() + m_used;
     const qsizetype unitsLeft = m_block.constAllocatedCapacity() - m_used;
-    for (qint64 n = 0; n + 8 <= room && n + 8 <= unitsLeft; n += 8) {
+    // The words written so far and the next, and the closing quote and the
+    // terminator, which may lie behind them.
+    for (qint64 n = 0; n + 8 <= room && quote + n + 8 + quote <= unitsLeft; n += 8) {
         const quint64 word = qFromLittleEndian<quint64>(text + n);
         const quint64 zero = (word - ones) & ~word & highs; // as in storedTextAt
         // The bytes before the terminator: bit 7 of the first zero byte is
@@ -206,11 +210,27 @@ QString TextBlocks::storedAscii(const char* text, qint64 room)
         const quint64 text8 = zero ? word & (((zero & (~zero + 1)) >> 7) - 1) : word;
         if (text8 & highs)
             return {};
-        widenEight(text + n, units + n);
-        if (zero)
-            return taken(units, qsizetype(n + qCountTrailingZeroBits(zero) / 8));
+        widenEight(text + n, units + quote + n);
+        if (zero) {
+            const qsizetype length = qsizetype(n + qCountTrailingZeroBits(zero) / 8);
+            if (Quoted) {
+                units[0] = u'"';
+                units[length + 1] = u'"';
+            }
+            return taken(units, length + 2 * quote);
+        }
     }
     return {};
+}
+
+QString TextBlocks::storedAscii(const char* text, qint64 room)
+{
+    return storedAsciiWithin<false>(text, room);
+}
+
+QString TextBlocks::storedAsciiQuoted(const char* text, qint64 room)
+{
+    return storedAsciiWithin<true>(text, room);
 }
 
 char16_t* TextBlocks::roomInNewBlock(qsizetype length)

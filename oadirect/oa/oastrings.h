@@ -60,6 +60,8 @@ public:
     // and the seven units a last word may write past its end: the caller then
     // makes the text the slower way, which also starts blocks.
     QString storedAscii(const char* text, qint64 room);
+    // As storedAscii, the text between double quotes.
+    QString storedAsciiQuoted(const char* text, qint64 room);
     // A text of `length` units, which `fill(char16_t* units)` writes, placed
     // as the texts above are.
     template <typename Fill>
@@ -86,6 +88,8 @@ private:
         return roomInNewBlock(length);
     }
     char16_t* roomInNewBlock(qsizetype length);
+    template <bool Quoted>
+    QString storedAsciiWithin(const char* text, qint64 room);
     // The text of `length` units written at `text`, which room() gave.
     QString taken(char16_t* text, qsizetype length)
     {
@@ -139,6 +143,17 @@ public:
     // caller that makes a text of its own from them without text(i); else
     // nothing.
     std::optional<QLatin1String> storedAscii(qsizetype i) const;
+    // Where text i starts in the bytes read from a file, with `room` set to
+    // the bytes from there to the end of the string data; null for a table
+    // made of texts.
+    const char* storedBytes(qsizetype i, qint64& room) const
+    {
+        if (!m_texts.isEmpty())
+            return nullptr;
+        const qint64 at = qint64(m_keys.at(i));
+        room = m_length - at;
+        return m_bytes.constData() + m_start + at;
+    }
     // Whether text(i) holds anything, without making it: a text read from a
     // file always does.
     bool hasText(qsizetype i) const { return m_texts.isEmpty() || !m_texts.at(i).isEmpty(); }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -154,11 +155,12 @@ TEST(TextBlocks, ACopyMakesItsTextsApart)
     EXPECT_EQ(inAssigned, QLatin1String("assigned"));
 }
 
-// Stored texts read straight into a block, eight bytes at a time: made where
-// the text is ASCII and its terminator lies within the whole words of the
-// room, with what follows the terminator (bytes of any value) left out;
-// otherwise left to the slower way. Each made text reads as Qt makes it, with
-// its terminator, and the text made before it in the block is unchanged.
+// Stored texts read straight into a block, eight bytes at a time, bare and
+// quoted: made where the text is ASCII and its terminator lies within the
+// whole words of the room, with what follows the terminator (bytes of any
+// value) left out; otherwise left to the slower way. Each made text reads as
+// Qt makes it, with its terminator, and the text made before it in the block
+// is unchanged.
 TEST(TextBlocks, StoredTextsReadInWholeWords)
 {
     const struct {
@@ -179,47 +181,58 @@ TEST(TextBlocks, StoredTextsReadInWholeWords)
         {"terminator past the room's whole words", QByteArray("abcdefghij\0", 11), -1, nullptr},
         {"room ending before the terminator's word", QByteArray("abcdefgh\0.......", 16), 8, nullptr},
     };
-    for (const auto& row : rows) {
-        oa::TextBlocks blocks;
-        const QString before = blocks.ascii("before", 6); // starts the block
-        const qint64 room = row.room < 0 ? row.stored.size() : row.room;
-        const QString made = blocks.storedAscii(row.stored.constData(), room);
-        if (!row.made) {
-            EXPECT_TRUE(made.isNull()) << row.name;
-            continue;
+    for (const bool quoted : {false, true}) {
+        for (const auto& row : rows) {
+            const std::string what = std::string(row.name) + (quoted ? ", quoted" : "");
+            oa::TextBlocks blocks;
+            const QString before = blocks.ascii("before", 6); // starts the block
+            const qint64 room = row.room < 0 ? row.stored.size() : row.room;
+            const QString made = quoted ? blocks.storedAsciiQuoted(row.stored.constData(), room)
+                                        : blocks.storedAscii(row.stored.constData(), room);
+            if (!row.made) {
+                EXPECT_TRUE(made.isNull()) << what;
+                continue;
+            }
+            const QString expected = quoted ? u'"' + QLatin1String(row.made) + u'"' : QLatin1String(row.made);
+            EXPECT_EQ(made, expected) << what;
+            EXPECT_FALSE(made.isNull()) << what;
+            EXPECT_EQ(made.utf16()[made.size()], 0) << what;
+            EXPECT_TRUE(made.isSharedWith(before)) << what;
+            EXPECT_EQ(before, QLatin1String("before")) << what;
+            const QString after = blocks.ascii("after", 5);
+            EXPECT_EQ(made, expected) << what;
+            EXPECT_EQ(after, QLatin1String("after")) << what;
         }
-        EXPECT_EQ(made, QLatin1String(row.made)) << row.name;
-        EXPECT_FALSE(made.isNull()) << row.name;
-        EXPECT_EQ(made.utf16()[made.size()], 0) << row.name;
-        EXPECT_TRUE(made.isSharedWith(before)) << row.name;
-        EXPECT_EQ(before, QLatin1String("before")) << row.name;
-        const QString after = blocks.ascii("after", 5);
-        EXPECT_EQ(made, QLatin1String(row.made)) << row.name;
-        EXPECT_EQ(after, QLatin1String("after")) << row.name;
     }
 }
 
 // Without a block, or with too little of one left for the words a text takes
-// (its own units, the terminator and what its last word writes past them),
-// a stored text is left to the slower way; a text that fits exactly is made.
+// (its own units, the terminator and what its last word writes past them,
+// and a quoted text's two quotes), a stored text is left to the slower way;
+// a text that fits exactly is made.
 TEST(TextBlocks, StoredTextsNeedRoomForTheirWords)
 {
     const QByteArray stored("abcdefghijk\0....", 16);
     oa::TextBlocks none;
     EXPECT_TRUE(none.storedAscii(stored.constData(), stored.size()).isNull());
+    EXPECT_TRUE(none.storedAsciiQuoted(stored.constData(), stored.size()).isNull());
     const struct {
         const char* name;
+        bool quoted;
         qsizetype unitsLeft; // in the block when the text comes
         bool made;
-    } rows[] = {{"two words' room", 16, true}, {"a unit short of two words", 15, false}, {"twelve units", 12, false}};
+    } rows[] = {{"two words' room", false, 16, true}, {"a unit short of two words", false, 15, false},
+        {"twelve units", false, 12, false}, {"quoted: two words and two quotes", true, 18, true},
+        {"quoted: a unit short of those", true, 17, false}};
     for (const auto& row : rows) {
         const QByteArray first(40 - row.unitsLeft - 1, 'f');
         oa::TextBlocks blocks(40);
         const QString filler = blocks.ascii(first.constData(), first.size());
-        const QString made = blocks.storedAscii(stored.constData(), stored.size());
+        const QString made = row.quoted ? blocks.storedAsciiQuoted(stored.constData(), stored.size())
+                                        : blocks.storedAscii(stored.constData(), stored.size());
         EXPECT_EQ(!made.isNull(), row.made) << row.name;
         if (row.made) {
-            EXPECT_EQ(made, QLatin1String("abcdefghijk")) << row.name;
+            EXPECT_EQ(made, row.quoted ? QLatin1String("\"abcdefghijk\"") : QLatin1String("abcdefghijk")) << row.name;
             EXPECT_TRUE(made.isSharedWith(filler)) << row.name;
         }
         EXPECT_EQ(filler, QLatin1String(first)) << row.name;
