@@ -43,18 +43,28 @@ namespace {
 
 constexpr qint64 kBlockBytes = StringList::kBlockBytes;
 
-// The zero bytes of 64 bytes as the bits of a mask, byte i to bit i. Eight
-// bytes at a time: the top bit of each zero byte, without a branch per byte,
-// then those eight top bits gathered into one byte by a multiplication.
+// The zero bytes of 64 bytes as the bits of a mask, byte i to bit i: with
+// SSE2 (every x86-64), sixteen bytes compared and their bits gathered in one
+// step each; else eight bytes at a time, the top bit of each zero byte
+// without a branch per byte, then those eight top bits gathered into one byte
+// by a multiplication.
 quint64 zeroByteMask(const char* block)
 {
-    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
     quint64 mask = 0;
+#if defined(__SSE2__)
+    const __m128i zeros = _mm_setzero_si128();
+    for (int q = 0; q < 4; ++q) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * q));
+        mask |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zeros)))) << (16 * q);
+    }
+#else
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
     for (int w = 0; w < 8; ++w) {
         const quint64 word = qFromLittleEndian<quint64>(block + 8 * w);
         const quint64 zero = ~(((word & low7) + low7) | word | low7);
         mask |= (((zero >> 7) * 0x0102040810204080ull) >> 56) << (8 * w);
     }
+#endif
     return mask;
 }
 
