@@ -26,13 +26,20 @@ void OaTableDecoder::decodeGroupTable(const FileTocEntry& entry)
     const QList<quint32> firstMems = readRefs(table, 769);
     const QList<quint32> groupDefs = readRefs(table, 772);
     RecordRoom<GroupRecord> groups(lists.groups, table.rows);
+    // A design's groups mostly share one name: it is looked up again only
+    // where its key changes (kNoRef names nothing).
+    quint32 nameKey = kNoRef;
+    QString name;
     for (quint32 i : liveRows(table)) {
-        QString name = nameWithFallback(refAt(names, i));
+        if (refAt(names, i) != nameKey) {
+            nameKey = refAt(names, i);
+            name = nameWithFallback(nameKey);
+        }
         if (name.isEmpty())
             continue;
         GroupRecord& group = groups.add();
         group.index = i + 1;
-        group.name = std::move(name);
+        group.name = name;
         group.groupDef = refAt(groupDefs, i);
         group.firstMem = refAt(firstMems, i);
     }

@@ -356,6 +356,28 @@ TEST(Groups, GroupsMembersDefinitionsAndConnectDefs)
     EXPECT_EQ(t.connectDefs[0].net, 2u);
 }
 
+TEST(Groups, RunsOfOneNameAndChangesBetweenThem)
+{
+    // Groups mostly repeat their neighbour's name key: each row still gets
+    // the name of its own key, a run without a text drops its rows, and a
+    // name found by the flexible lookup is kept for its run as well.
+    Builder b(0);
+    b.setStrings({"_", "g1", "def"});
+    const quint32 g1 = b.key("g1");
+    const quint32 pastDef = b.key("def") + 1;
+    const QList<quint32> keys{g1, g1, 40, 40, g1, kNoRef, pastDef, pastDef, g1};
+    b.addTable(0x0d, 1, quint32(keys.size()), {{768, Builder::refs(keys)}});
+    oa::OaDatabase db;
+    const oa::TableLists& t = decodeTables(db, b.build());
+    const QList<std::pair<quint32, QString>> expected{
+        {1, "g1"}, {2, "g1"}, {5, "g1"}, {7, "def"}, {8, "def"}, {9, "g1"}};
+    ASSERT_EQ(t.groups.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(t.groups[i].index, expected[i].first) << i;
+        EXPECT_EQ(t.groups[i].name, expected[i].second) << i;
+    }
+}
+
 TEST(Hierarchy, ModulesBlocksAndOccurrences)
 {
     Builder b(0);
