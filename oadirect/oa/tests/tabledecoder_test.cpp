@@ -54,6 +54,40 @@ TEST(TableDecoder, FlexibleStringLookupTriesNeighbouringKeys)
     EXPECT_EQ(decoder.lookupNameRef(kNoRef), "");
 }
 
+// Every key, against the four keys tried in turn, over string tables read
+// from bytes (texts across the 64-byte blocks of their start masks, odd and
+// even keys at block edges) and made of texts (some of them empty, which the
+// lookup passes over).
+TEST(TableDecoder, FlexibleStringLookupOfEveryKey)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += QByteArray(i % 3, '\0') + QByteArray(1 + i % 5, char('a' + i % 26)) + '\0';
+    const oa::StringList read(bytes, 0, bytes.size());
+    const oa::StringList made(read.entries());
+    const oa::StringList withEmpty{{0, "a"}, {2, ""}, {3, "b"}, {9, ""}, {10, "c"}, {64, ""}, {65, "d"}, {128, "e"}};
+    const std::pair<const char*, const oa::StringList*> tables[] = {
+        {"read", &read}, {"made", &made}, {"made with empty texts", &withEmpty}};
+    for (const auto& [name, strings] : tables) {
+        const oa::StringEntries entries = strings->entries();
+        const auto fourKeysInTurn = [&](quint32 key) {
+            if (key == 0 || key == kNoRef)
+                return QString();
+            for (quint32 candidate : {key, key - 1, key / 2, key >= 2 ? (key - 1) / 2 : kNoRef})
+                for (const auto& [k, text] : entries)
+                    if (k == candidate && !text.isEmpty())
+                        return text;
+            return QString();
+        };
+        const oa::OaTableDecoder decoder = decoderWithStrings(*strings);
+        QList<quint32> keys{kNoRef, kNoRef - 1};
+        for (quint32 key = 0; key <= quint32(2 * bytes.size() + 4); ++key)
+            keys.append(key);
+        for (quint32 key : keys)
+            ASSERT_EQ(decoder.lookupStringFlexible(key), fourKeysInTurn(key)) << name << " key " << key;
+    }
+}
+
 // Terminal names come through the name table: reference r names slot r / 2.
 // Every reference is looked up twice, the second time after all the others:
 // a slot names the same the second time.
