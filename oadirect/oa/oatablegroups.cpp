@@ -31,15 +31,17 @@ void OaTableDecoder::decodeGroupTable(const FileTocEntry& entry)
     quint32 nameKey = kNoRef;
     QString name;
     for (quint32 i : liveRows(table)) {
-        if (refAt(names, i) != nameKey) {
-            nameKey = refAt(names, i);
-            name = nameWithFallback(nameKey);
+        const quint32 key = refAt(names, i);
+        if (key != nameKey) {
+            nameKey = key;
+            name = nameWithFallback(key);
         }
         if (name.isEmpty())
             continue;
         GroupRecord& group = groups.add();
         group.index = i + 1;
-        group.name = name;
+        // Copied inline and moved in: QString's copy assignment is a library call.
+        group.name = QString(name);
         group.groupDef = refAt(groupDefs, i);
         group.firstMem = refAt(firstMems, i);
     }
