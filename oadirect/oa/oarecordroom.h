@@ -21,6 +21,12 @@ public:
 
     // The next record to fill; at most `rows` of them.
     Record& add() { return m_records[m_added++]; }
+    // Every record of the room, added at once.
+    Record* addAll()
+    {
+        m_added = m_list.size() - m_first;
+        return m_records;
+    }
     // Gives the last record added back, to its defaults, for the next add().
     void dropLast() { m_records[--m_added] = Record(); }
 

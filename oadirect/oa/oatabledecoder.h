@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <array>
 #include <forward_list>
 #include <map>
@@ -96,6 +97,13 @@ public:
     };
 
     explicit LiveRows(const OaTable& table) : m_table(table) {}
+    // Whether no row is a deleted slot: row i is then the i-th live row.
+    bool all() const
+    {
+        const quint16* flags = m_table.flags().constData();
+        const quint16* end = flags + qMin(m_table.rows, quint32(m_table.flags().size()));
+        return std::find(flags, end, kDeletedRow) == end;
+    }
     Iterator begin() const { return Iterator(m_table, 0); }
     Iterator end() const { return Iterator(m_table, m_table.rows); }
 
