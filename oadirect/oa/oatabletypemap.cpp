@@ -20,6 +20,25 @@ constexpr size_t kMovesPerPair = 8;
 TableTypeMap::TableTypeMap(std::vector<Pair> listed)
     : m_pairs(std::move(listed))
 {
+    // Each small data ID takes its slot, a later listing overwriting an
+    // earlier one; the others stay in the pairs, in the order listed.
+    auto above = m_pairs.begin();
+    for (const Pair& pair : m_pairs) {
+        if (pair.dataId < kDirectIds) {
+            m_size += !m_mappedById[pair.dataId];
+            m_mappedById[pair.dataId] = true;
+            m_typeById[pair.dataId] = pair.type;
+        } else {
+            *above++ = pair;
+        }
+    }
+    m_pairs.erase(above, m_pairs.end());
+    sortPairs();
+    m_size += qsizetype(m_pairs.size());
+}
+
+void TableTypeMap::sortPairs()
+{
     // Files list their data IDs in a few ascending runs (the fixed, dynamic
     // and further fixed tables), so each pair below the one before it is
     // placed among the sorted pairs before it, found by a binary search, after
@@ -62,8 +81,11 @@ TableTypeMap::TableTypeMap(std::vector<Pair> listed)
 
 const QHash<quint64, quint32>& TableTypeMap::hash() const
 {
-    if (m_hash.isEmpty() && !m_pairs.empty()) {
-        m_hash.reserve(qsizetype(m_pairs.size()));
+    if (m_hash.isEmpty() && m_size != 0) {
+        m_hash.reserve(m_size);
+        for (quint64 id = 0; id < kDirectIds; ++id)
+            if (m_mappedById[id])
+                m_hash.insert(id, m_typeById[id]);
         for (const Pair& pair : m_pairs)
             m_hash.insert(pair.dataId, pair.type);
     }

@@ -1,14 +1,17 @@
 #pragma once
 
 // The data-table map of a database: the object-table type of each data ID it
-// maps. A load fills it once and looks up a few sections in it, so it keeps
-// sorted pairs in one allocation, where a hash costs more to fill than a small
-// file's whole load. The decoders get the type of each TOC entry with the
-// entry; a QHash of the map is made for the callers that ask.
+// maps. A load fills it once and looks up every TOC entry in it, where a hash
+// costs more to fill than a small file's whole load. Files number their tables
+// below a few hundred, so the types of small data IDs sit in an array
+// indexed by ID; the rare larger ones are sorted pairs. The decoders get the
+// type of each TOC entry with the entry; a QHash of the map is made for the
+// callers that ask.
 
 #include <QHash>
 #include <QtGlobal>
 
+#include <array>
 #include <vector>
 
 namespace oa {
@@ -25,15 +28,20 @@ public:
     // the later type counts.
     explicit TableTypeMap(std::vector<Pair> listed);
 
+    // Data IDs below this one are held in the array by ID.
+    static constexpr quint64 kDirectIds = 512;
+
     // How many data IDs are mapped.
-    qsizetype size() const { return qsizetype(m_pairs.size()); }
-    bool isEmpty() const { return m_pairs.empty(); }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
     // The type mapped to `dataId`, or null.
     // Inline: a load looks up every entry of its table of contents. The
-    // search halves the range without a branch on the comparison, which a
-    // processor cannot predict for data IDs in no order.
+    // search of the pairs halves the range without a branch on the
+    // comparison, which a processor cannot predict for data IDs in no order.
     const quint32* find(quint64 dataId) const
     {
+        if (dataId < kDirectIds)
+            return m_mappedById[dataId] ? &m_typeById[dataId] : nullptr;
         if (m_pairs.empty())
             return nullptr;
         const Pair* first = m_pairs.data();
@@ -46,7 +54,16 @@ public:
     const QHash<quint64, quint32>& hash() const;
 
 private:
-    std::vector<Pair> m_pairs;              // ascending data IDs, each once
+    // Sorts the pairs by data ID, keeping of each the type listed last.
+    void sortPairs();
+
+    // The types of the data IDs below kDirectIds, by ID, held in the object:
+    // for a small file an allocation would cost more than the look-ups it
+    // serves. A type is set only where its ID is mapped.
+    std::array<quint32, kDirectIds> m_typeById;
+    std::array<bool, kDirectIds> m_mappedById{};
+    std::vector<Pair> m_pairs;              // the other data IDs: ascending, each once
+    qsizetype m_size = 0;                   // mapped data IDs in both
     mutable QHash<quint64, quint32> m_hash; // hash(), empty until asked for
 };
 

@@ -147,9 +147,28 @@ IdTypes descending(quint64 first, int count, quint32 typeBase)
     return pairs;
 }
 
+// The pairs with `base` added to each data ID.
+IdTypes shifted(const IdTypes& pairs, quint64 base)
+{
+    IdTypes out;
+    for (const auto& pair : pairs)
+        out.append({pair.first + base, pair.second});
+    return out;
+}
+
+QHash<quint64, quint32> shifted(const QHash<quint64, quint32>& types, quint64 base)
+{
+    QHash<quint64, quint32> out;
+    for (auto it = types.cbegin(); it != types.cend(); ++it)
+        out.insert(it.key() + base, it.value());
+    return out;
+}
+
 // Fixed, dynamic and further fixed tables in any order, data IDs listed more
 // than once (the later type counts, wherever each listing is) and a damaged
 // list of further fixed tables (the map keeps the rest, and is no usable map).
+// Each case runs as listed and again with its data IDs moved past those the
+// map holds by ID, where it sorts them.
 TEST(ObjectTables, MapKeepsTheLastListedTypeOfEachDataId)
 {
     QHash<quint64, quint32> longList;
@@ -182,38 +201,48 @@ TEST(ObjectTables, MapKeepsTheLastListedTypeOfEachDataId)
         {"placed repeats, then too far out of order", IdTypes{{12, 0}, {13, 1}, {12, 5}} + descending(300, 40, 0),
             {}, {}, 0, placedThenSorted, true},
         {"further list cut short", {{12, 0}}, {{300, 88}}, {{400, 24}}, 100000, {{12, 0}, {300, 88}}, false},
+        {"listed again on both sides of the last ID held by ID", {{1023, 1}, {1024, 2}, {12, 3}}, {{1024, 4}},
+            {{1023, 5}, {5000, 6}}, 0, {{12, 3}, {1023, 5}, {1024, 4}, {5000, 6}}, true},
     };
-    for (const Case& c : cases) {
-        OaImageBuilder b;
-        b.addSection(7, b.u4(quint32(c.fixed.size())) + b.u4(quint32(c.fixed.size() + c.dynamic.size()))
-                + idTypeArrays(b, c.fixed) + idTypeArrays(b, c.dynamic));
-        if (!c.extra.isEmpty())
-            b.addHeaderBodySection(
-                31, b.u8(c.extraClaimed ? c.extraClaimed : quint64(c.extra.size())) + idTypeArrays(b, c.extra));
-        oa::OaDatabase db;
-        ASSERT_TRUE(db.loadData(b.build())) << c.name;
-        EXPECT_EQ(db.hasDataTableMap(), c.mapped) << c.name;
-        EXPECT_EQ(db.objectTableTypes(), c.expected) << c.name;
-        EXPECT_EQ(db.state().objectTableTypes.size(), c.expected.size()) << c.name;
+    for (const quint64 base : {quint64(0), oa::TableTypeMap::kDirectIds}) {
+        for (const Case& c : cases) {
+            OaImageBuilder b;
+            b.addSection(7, b.u4(quint32(c.fixed.size())) + b.u4(quint32(c.fixed.size() + c.dynamic.size()))
+                    + idTypeArrays(b, shifted(c.fixed, base)) + idTypeArrays(b, shifted(c.dynamic, base)));
+            if (!c.extra.isEmpty())
+                b.addHeaderBodySection(31,
+                    b.u8(c.extraClaimed ? c.extraClaimed : quint64(c.extra.size()))
+                        + idTypeArrays(b, shifted(c.extra, base)));
+            oa::OaDatabase db;
+            ASSERT_TRUE(db.loadData(b.build())) << c.name << " +" << base;
+            EXPECT_EQ(db.hasDataTableMap(), c.mapped) << c.name << " +" << base;
+            EXPECT_EQ(db.objectTableTypes(), shifted(c.expected, base)) << c.name << " +" << base;
+            EXPECT_EQ(db.state().objectTableTypes.size(), c.expected.size()) << c.name << " +" << base;
+        }
     }
 }
 
 // Every mapped data ID is found and no other, in maps of every size up to a
-// few halvings, at both ends and between mapped IDs.
+// few halvings, at both ends and between mapped IDs: all held by ID, some on
+// each side of the last ID held so, and all in the sorted pairs.
 TEST(ObjectTables, MapFindsEachMappedDataIdOnly)
 {
-    for (quint64 count = 0; count <= 9; ++count) {
-        std::vector<oa::TableTypeMap::Pair> pairs;
-        for (quint64 i = 0; i < count; ++i)
-            pairs.push_back({10 * (i + 1), quint32(100 + i)});
-        const oa::TableTypeMap map(pairs);
-        for (quint64 id = 0; id <= 10 * (count + 1); ++id) {
-            const quint32* type = map.find(id);
-            if (id % 10 == 0 && id >= 10 && id <= 10 * count) {
-                ASSERT_NE(type, nullptr) << count << " " << id;
-                EXPECT_EQ(*type, quint32(100 + id / 10 - 1)) << count << " " << id;
-            } else {
-                EXPECT_EQ(type, nullptr) << count << " " << id;
+    constexpr quint64 direct = oa::TableTypeMap::kDirectIds;
+    for (const quint64 base : {quint64(0), direct - 45, direct}) {
+        for (quint64 count = 0; count <= 9; ++count) {
+            std::vector<oa::TableTypeMap::Pair> pairs;
+            for (quint64 i = 0; i < count; ++i)
+                pairs.push_back({base + 10 * (i + 1), quint32(100 + i)});
+            const oa::TableTypeMap map(pairs);
+            EXPECT_EQ(map.size(), qsizetype(count)) << base << " " << count;
+            for (quint64 offset = 0; offset <= 10 * (count + 1); ++offset) {
+                const quint32* type = map.find(base + offset);
+                if (offset % 10 == 0 && offset >= 10 && offset <= 10 * count) {
+                    ASSERT_NE(type, nullptr) << base << " " << count << " " << offset;
+                    EXPECT_EQ(*type, quint32(100 + offset / 10 - 1)) << base << " " << count << " " << offset;
+                } else {
+                    EXPECT_EQ(type, nullptr) << base << " " << count << " " << offset;
+                }
             }
         }
     }
