@@ -109,8 +109,8 @@ struct OaDatabasePrivate {
     void parseStringTable();
     void parseDataTblMap();
     void parseDataTblMapCompressedDesign();
-    // Keeps the map and gives each TOC entry its type.
-    void setObjectTableTypes(TableTypeMap types);
+    // Keeps the map of `listed` and gives each TOC entry its type.
+    void setObjectTableTypes(std::vector<TableTypeMap::Pair> listed);
     void parseObjectTables();
     void decodeCiranovaPcell();
     void decodeSkillPcell();

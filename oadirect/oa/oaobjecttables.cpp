@@ -108,7 +108,7 @@ void OaDatabasePrivate::parseDataTblMap()
             add(id, type);
     });
     forEachIdType(reader, extraAt, extraCount, add);
-    setObjectTableTypes(TableTypeMap(std::move(listed)));
+    setObjectTableTypes(std::move(listed));
     hasDataTableMap = extraWhole;
 }
 
@@ -123,13 +123,13 @@ void OaDatabasePrivate::parseDataTblMapCompressedDesign()
         listed.push_back({quint64(12 + i), quint32(i)});
     for (int i = 0; i < kSynthesisedTypes; ++i)
         listed.push_back({quint64(257 + i), quint32(12 + i)});
-    setObjectTableTypes(TableTypeMap(std::move(listed)));
+    setObjectTableTypes(std::move(listed));
     hasDataTableMap = true;
 }
 
-void OaDatabasePrivate::setObjectTableTypes(TableTypeMap types)
+void OaDatabasePrivate::setObjectTableTypes(std::vector<TableTypeMap::Pair> listed)
 {
-    objectTableTypes = std::move(types);
+    objectTableTypes.assign(std::move(listed));
     for (TocEntry& entry : toc)
         if (const quint32* type = objectTableTypes.find(entry.dataId))
             entry.tableType = *type;

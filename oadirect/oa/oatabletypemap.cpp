@@ -17,9 +17,12 @@ constexpr size_t kMovesPerPair = 8;
 
 } // namespace
 
-TableTypeMap::TableTypeMap(std::vector<Pair> listed)
-    : m_pairs(std::move(listed))
+void TableTypeMap::assign(std::vector<Pair> listed)
 {
+    m_pairs = std::move(listed);
+    m_mappedById.fill(false);
+    m_size = 0;
+    m_hash.clear();
     // Each small data ID takes its slot, a later listing overwriting an
     // earlier one; the others stay in the pairs, in the order listed.
     auto above = m_pairs.begin();

@@ -26,7 +26,9 @@ public:
     TableTypeMap() = default;
     // The pairs in the order the file lists them; of a data ID listed twice
     // the later type counts.
-    explicit TableTypeMap(std::vector<Pair> listed);
+    explicit TableTypeMap(std::vector<Pair> listed) { assign(std::move(listed)); }
+    // Makes this the map of `listed`, in place: a move would copy the array.
+    void assign(std::vector<Pair> listed);
 
     // Data IDs below this one are held in the array by ID.
     static constexpr quint64 kDirectIds = 512;
