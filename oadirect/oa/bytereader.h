@@ -174,6 +174,17 @@ struct ByteReader {
     quint32 peekU4(qint64 at) const { return checkedLoad<quint32>(at, swap); }
     quint64 peekU8(qint64 at) const { return checkedLoad<quint64>(at, swap); }
     quint8 peekU1(qint64 at) const { return checkedLoad<quint8>(at, false); }
+    // `count` 64-bit values from `at` into `out`, `swap` applied, after one
+    // bounds check for them all: "peek past end of file" when out of range.
+    void peekU8s(qint64 at, qint64 count, quint64* out) const
+    {
+        if (Q_UNLIKELY(count < 0 || count > size() / 8 || !has(at, 8 * count)))
+            peekFailed();
+        std::memcpy(out, raw() + at, size_t(8 * count));
+        if (Q_UNLIKELY(swap))
+            for (qint64 i = 0; i < count; ++i)
+                out[i] = qbswap(out[i]);
+    }
 
     // Packed integer at `at`: `length` receives the bytes it occupies.
     // Inline: point arrays are read a value at a time.

@@ -169,14 +169,14 @@ void OaDatabasePrivate::parseObjectTables()
                     // Of a member listed twice, the last listing counts.
                     qint64 member2 = -1;
                     qint64 member3 = -1;
-                    // The columns' list is sized for every member and cut to
-                    // those kept: filled through a pointer, with no capacity
-                    // check per member.
+                    // The columns' list takes every member ID and is cut to
+                    // the columns, kept in place ahead of those read.
                     table.memberIds.resize(n);
                     quint64* columns = table.memberIds.data();
+                    reader.peekU8s(ids, n, columns);
                     qsizetype kept = 0;
                     for (quint32 i = 0; i < n; ++i) {
-                        const quint64 id = reader.peekU8(ids + 8 * qint64(i));
+                        const quint64 id = columns[i];
                         if (id == 2)
                             member2 = i;
                         else if (id == 3)
@@ -201,7 +201,7 @@ void OaDatabasePrivate::parseObjectTables()
         } catch (const OaError&) {
             // The table is listed with what was read before the damage.
         }
-        objectTables.append(table);
+        objectTables.append(std::move(table));
     }
 }
 

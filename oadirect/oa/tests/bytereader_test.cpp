@@ -249,6 +249,37 @@ TEST(ByteReader, WordRunsAreBoundsCheckedOnceAndSwapped)
     }
 }
 
+// A run of 64-bit values is checked whole: a count that would reach past the
+// end, or whose byte length would overflow, reads nothing.
+TEST(ByteReader, ValueRunsAreBoundsCheckedWholeAndSwapped)
+{
+    struct Case {
+        const char* name;
+        bool swap;
+        qint64 at;
+        qint64 count;
+        bool read;
+        quint64 last;
+    };
+    const QByteArray bytes = QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10");
+    const Case cases[] = {
+        {"file order as machine order", false, 0, 2, true, 0x100f0e0d0c0b0a09ull},
+        {"swapped", true, 0, 2, true, 0x090a0b0c0d0e0f10ull},
+        {"none at the end", false, 16, 0, true, 0},
+        {"one byte past the end", false, 1, 2, false, 0},
+        {"before the start", false, -8, 1, false, 0},
+        {"count negative", false, 0, -1, false, 0},
+        {"count whose bytes overflow", false, 0, std::numeric_limits<qint64>::max() / 4, false, 0},
+    };
+    for (const Case& c : cases) {
+        const ByteReader r(bytes, c.swap);
+        quint64 values[2] = {0, 0};
+        const QString error = errorOf([&] { r.peekU8s(c.at, c.count, values); });
+        EXPECT_EQ(error, c.read ? QStringLiteral("<no error>") : QStringLiteral("peek past end of file")) << c.name;
+        EXPECT_EQ(values[1], c.last) << c.name;
+    }
+}
+
 TEST(ByteReader, PackedPointArrays)
 {
     // x = 1, y = 2, then two one-byte steps of 3 and 4.
