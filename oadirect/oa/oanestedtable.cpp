@@ -149,29 +149,30 @@ bool OaNestedTableReader::findNestedToc(const ByteReader& reader, qint64 tableSt
     if (tableStart < 0 || tableEnd < tableStart + 4 || !reader.has(tableStart, 4))
         return false;
     const quint32 lead = reader.peekLeU4(tableStart);
-    QVarLengthArray<qint64, 5> skips{qint64(lead)};
+    // The candidates are tried as they come, the first believed one wins:
+    // most tables hold their contents where the first one looks. Each is
+    // taken up to a multiple of 8.
+    const auto foundAt = [&](qint64 start) {
+        const qint64 n0 = alignUp8(start);
+        return n0 <= tableEnd - 16 && reader.has(n0, 16) && readNestedTocAt(reader, n0, search, out);
+    };
+    const auto foundAfterSkip = [&](qint64 skip) {
+        if (skip == 0 && search.start != Start::LeadWord)
+            return false;
+        const qint64 c = tableStart + skip;
+        if (search.start != Start::LeadWordOrShiftedSkips)
+            return foundAt(c);
+        for (qint64 d : {0, 4, 8, 12, 16})
+            if (foundAt(c + d))
+                return true;
+        return false;
+    };
+    if (foundAfterSkip(qint64(lead)))
+        return true;
     if (search.start != Start::LeadWord)
         for (qint64 skip : {4, 8, 12, 16})
-            skips.append(skip);
-    for (qint64 skip : skips) {
-        if (skip == 0 && search.start != Start::LeadWord)
-            continue;
-        const qint64 c = tableStart + skip;
-        QVarLengthArray<qint64, 10> starts{c};
-        if (search.start == Start::LeadWordOrShiftedSkips)
-            for (qint64 d : {0, 4, 8, 12, 16}) {
-                if (d > 0)
-                    starts.append(c + d);
-                starts.append(alignUp8(c + d));
-            }
-        for (qint64 g : starts) {
-            const qint64 n0 = alignUp8(g);
-            if (n0 > tableEnd - 16 || !reader.has(n0, 16))
-                continue;
-            if (readNestedTocAt(reader, n0, search, out))
+            if (foundAfterSkip(skip))
                 return true;
-        }
-    }
     return false;
 }
 
