@@ -109,8 +109,8 @@ struct OaDatabasePrivate {
     void parseStringTable();
     void parseDataTblMap();
     void parseDataTblMapCompressedDesign();
-    // Keeps the map of `listed` and gives each TOC entry its type.
-    void setObjectTableTypes(std::vector<TableTypeMap::Pair> listed);
+    // Gives each TOC entry the type the map gives its data ID.
+    void typeTocEntries();
     void parseObjectTables();
     void decodeCiranovaPcell();
     void decodeSkillPcell();

@@ -99,16 +99,16 @@ void OaDatabasePrivate::parseDataTblMap()
         }
     }
 
-    std::vector<TableTypeMap::Pair> listed;
-    listed.reserve(allCount + extraCount);
-    const auto add = [&](quint64 id, quint32 type) { listed.push_back({id, type}); };
+    objectTableTypes.clear();
+    const auto add = [&](quint64 id, quint32 type) { objectTableTypes.add(id, type); };
     forEachIdType(reader, fixedAt, fixedCount, add);
     forEachIdType(reader, dynamicAt, allCount - fixedCount, [&](quint64 id, quint32 type) {
         if (id != 0 && id != kAbsentOffset)
             add(id, type);
     });
     forEachIdType(reader, extraAt, extraCount, add);
-    setObjectTableTypes(std::move(listed));
+    objectTableTypes.finish();
+    typeTocEntries();
     hasDataTableMap = extraWhole;
 }
 
@@ -117,19 +117,18 @@ void OaDatabasePrivate::parseDataTblMapCompressedDesign()
     if (databaseId != DbType::Design)
         return;
     // These files omit a usable map; the design tables sit at fixed data IDs.
-    std::vector<TableTypeMap::Pair> listed;
-    listed.reserve(2 * kSynthesisedTypes);
+    objectTableTypes.clear();
     for (int i = 0; i < kSynthesisedTypes; ++i)
-        listed.push_back({quint64(12 + i), quint32(i)});
+        objectTableTypes.add(quint64(12 + i), quint32(i));
     for (int i = 0; i < kSynthesisedTypes; ++i)
-        listed.push_back({quint64(257 + i), quint32(12 + i)});
-    setObjectTableTypes(std::move(listed));
+        objectTableTypes.add(quint64(257 + i), quint32(12 + i));
+    objectTableTypes.finish();
+    typeTocEntries();
     hasDataTableMap = true;
 }
 
-void OaDatabasePrivate::setObjectTableTypes(std::vector<TableTypeMap::Pair> listed)
+void OaDatabasePrivate::typeTocEntries()
 {
-    objectTableTypes.assign(std::move(listed));
     for (TocEntry& entry : toc)
         if (const quint32* type = objectTableTypes.find(entry.dataId))
             entry.tableType = *type;

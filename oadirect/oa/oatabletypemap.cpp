@@ -15,27 +15,36 @@ constexpr auto byDataId = [](const TableTypeMap::Pair& a, const TableTypeMap::Pa
 // list counts as out of order.
 constexpr size_t kMovesPerPair = 8;
 
+// The pairs the first one past the array takes room for.
+constexpr size_t kFirstPairsRoom = 16;
+
 } // namespace
 
-void TableTypeMap::assign(std::vector<Pair> listed)
+TableTypeMap::TableTypeMap(const std::vector<Pair>& listed)
 {
-    m_pairs = std::move(listed);
+    clear();
+    for (const Pair& pair : listed)
+        add(pair.dataId, pair.type);
+    finish();
+}
+
+void TableTypeMap::clear()
+{
     m_mappedById.fill(false);
+    m_pairs.clear();
     m_size = 0;
     m_hash.clear();
-    // Each small data ID takes its slot, a later listing overwriting an
-    // earlier one; the others stay in the pairs, in the order listed.
-    auto above = m_pairs.begin();
-    for (const Pair& pair : m_pairs) {
-        if (pair.dataId < kDirectIds) {
-            m_size += !m_mappedById[pair.dataId];
-            m_mappedById[pair.dataId] = true;
-            m_typeById[pair.dataId] = pair.type;
-        } else {
-            *above++ = pair;
-        }
-    }
-    m_pairs.erase(above, m_pairs.end());
+}
+
+void TableTypeMap::addPair(Pair pair)
+{
+    if (m_pairs.empty())
+        m_pairs.reserve(kFirstPairsRoom);
+    m_pairs.push_back(pair);
+}
+
+void TableTypeMap::finish()
+{
     sortPairs();
     m_size += qsizetype(m_pairs.size());
 }

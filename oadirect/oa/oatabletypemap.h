@@ -26,9 +26,22 @@ public:
     TableTypeMap() = default;
     // The pairs in the order the file lists them; of a data ID listed twice
     // the later type counts.
-    explicit TableTypeMap(std::vector<Pair> listed) { assign(std::move(listed)); }
-    // Makes this the map of `listed`, in place: a move would copy the array.
-    void assign(std::vector<Pair> listed);
+    explicit TableTypeMap(const std::vector<Pair>& listed);
+
+    // Filled in place (a move would copy the array): clear(), add() each
+    // pair in the order the file lists them, then finish().
+    void clear();
+    void add(quint64 dataId, quint32 type)
+    {
+        if (dataId < kDirectIds) {
+            m_size += !m_mappedById[dataId];
+            m_mappedById[dataId] = true;
+            m_typeById[dataId] = type;
+        } else {
+            addPair({dataId, type});
+        }
+    }
+    void finish();
 
     // Data IDs below this one are held in the array by ID.
     static constexpr quint64 kDirectIds = 512;
@@ -56,6 +69,9 @@ public:
     const QHash<quint64, quint32>& hash() const;
 
 private:
+    // Appends a pair of a data ID past the array. Files list a few such IDs:
+    // the first pair takes room for those, so that they cost one allocation.
+    void addPair(Pair pair);
     // Sorts the pairs by data ID, keeping of each the type listed last.
     void sortPairs();
 
