@@ -2,8 +2,6 @@
 
 #include "oadatabaseprivate.h"
 
-#include <cstring>
-
 namespace oa {
 
 namespace {
@@ -80,24 +78,18 @@ void OaDatabasePrivate::parseToc()
                           .arg(n)
                           .arg(reader.size()));
 
-    // Three arrays of n 64-bit values (data IDs, offsets, sizes) from byte
-    // 24, a multiple of 8, read in place: the check above holds them all.
-    const uchar* const ids = reinterpret_cast<const uchar*>(reader.bytes.constData()) + reader.pos;
-    const uchar* const offsets = ids + 8 * qint64(n);
-    const uchar* const sizes = offsets + 8 * qint64(n);
-    const bool swap = reader.swap;
-    const auto valueAt = [swap](const uchar* at) {
-        quint64 v;
-        std::memcpy(&v, at, sizeof v);
-        return swap ? qbswap(v) : v;
-    };
+    // Three arrays of n 64-bit values (data IDs, offsets, sizes), read in
+    // place: the check above holds them all.
+    const qint64 ids = alignUp8(reader.pos);
+    const qint64 offsets = ids + 8 * qint64(n);
+    const qint64 sizes = offsets + 8 * qint64(n);
     toc = QList<TocEntry>(n);
     TocEntry* entries = toc.data();
     for (quint32 i = 0; i < n; ++i) {
         TocEntry& e = entries[i];
-        e.dataId = valueAt(ids + 8 * qint64(i));
-        e.offset = valueAt(offsets + 8 * qint64(i));
-        e.size = valueAt(sizes + 8 * qint64(i));
+        e.dataId = reader.peekU8(ids + 8 * qint64(i));
+        e.offset = reader.peekU8(offsets + 8 * qint64(i));
+        e.size = reader.peekU8(sizes + 8 * qint64(i));
         e.empty = e.offset == kAbsentOffset || e.size == 0;
         if (e.dataId < kIndexedDataIds && !firstEntryOfId[e.dataId])
             firstEntryOfId[e.dataId] = i + 1;
