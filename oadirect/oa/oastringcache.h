@@ -63,16 +63,11 @@ private:
     }
     // Makes the text of a row looked up for the first time. Out of line:
     // every look-up inlines the test for a text made before.
-    // A text read from the file that is ASCII goes straight into the blocks,
-    // without the string table's own call; any other is made by the table.
     Q_NEVER_INLINE quint32 make(qsizetype row) const
     {
         const quint32 position = quint32(m_texts.size());
         m_textOfRow[size_t(row)] = position;
-        qint64 room = 0;
-        const char* bytes = m_strings.storedBytes(row, room);
-        QString made = bytes ? m_blocks.storedAscii(bytes, room) : QString();
-        m_texts.push_back(made.isNull() ? m_strings.text(row, m_blocks) : std::move(made));
+        m_texts.push_back(m_strings.text(row, m_blocks));
         return position;
     }
 
