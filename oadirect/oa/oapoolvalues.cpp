@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstring>
 
 namespace oa {
@@ -86,7 +87,7 @@ OaPoolValueReader::ValueColumn& OaPoolValueReader::findValueColumn(quint64 poolM
     return column;
 }
 
-QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32 row)
+QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row)
 {
     switch (kind) {
     case PoolValueKind::None: return QString();
@@ -96,7 +97,6 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
     }
     if (quint8(kind) > quint8(PoolValueKind::Hier))
         return QString();
-    ValueColumn& column = valueColumn(poolMember);
     if (!column.found)
         return QString();
     const ByteReader& reader = m_tables.byteReader();
@@ -148,6 +148,28 @@ QString OaPoolValueReader::value(quint64 poolMember, PoolValueKind kind, quint32
     }
     default: return QString();
     }
+}
+
+QString OaPoolValueReader::makeValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row)
+{
+    QString text = readValue(column, poolMember, kind, row);
+    std::vector<quint32>& made = column.madeOfRow;
+    if (column.madeKind != kind) {
+        column.madeKind = kind;
+        made.clear();
+        column.highestRow = -1;
+    }
+    if (made.empty() && qint64(row) > column.highestRow) {
+        column.highestRow = row;
+    } else if (row < m_table.rows) {
+        // Grown to the pool rows given, as far as the table's rows: a pool
+        // often holds far fewer values than the table has rows.
+        if (row >= made.size())
+            made.resize(std::min<size_t>(m_table.rows, std::max<size_t>(row + 1, 2 * made.size())), kUnmade);
+        made[row] = quint32(m_madeValues.size());
+        m_madeValues.push_back(text);
+    }
+    return text;
 }
 
 QString OaPoolValueReader::quotedString(quint32 key)

@@ -40,19 +40,38 @@ public:
     OaPoolValueReader& operator=(const OaPoolValueReader&) = delete;
 
     // The text of pool row `row` in pool `poolMember`; empty when the value
-    // cannot be read. Strings come between double quotes ("" for none).
-    QString value(quint64 poolMember, PoolValueKind kind, quint32 row);
+    // cannot be read. Strings come between double quotes ("" for none). A
+    // table's rows may give the same few pool rows again and again: such a
+    // pool row's text is made once and shared by them. Inline for that answer.
+    QString value(quint64 poolMember, PoolValueKind kind, quint32 row)
+    {
+        ValueColumn& column = valueColumn(poolMember);
+        const quint32 made = column.madeKind == kind && row < column.madeOfRow.size() ? column.madeOfRow[row] : kUnmade;
+        return made != kUnmade ? m_madeValues[made] : makeValue(column, poolMember, kind, row);
+    }
     // The type name of application value `row` of pool `poolMember` (its
     // sub-member 768 holds one string key + 1 per row); empty when none.
     QString appType(quint64 poolMember, quint32 row);
 
 private:
+    static constexpr quint32 kUnmade = 0xFFFFFFFFu;
+
     struct ValueColumn {
         bool found = false;
         qint64 start = 0; // S
         qint64 end = 0;   // X
         bool stringsRead = false;
         QList<quint32> stringRefs;
+        // Per pool row below the table's row count, its text's position in
+        // m_madeValues once made as a value of madeKind, else kUnmade. Pool
+        // rows past the table's rows are made at each look-up: the room kept
+        // is bounded by the table, whatever rows the file names. Files mostly
+        // give each pool row once, in ascending order, where keeping texts
+        // gains nothing: texts are kept from the first pool row given again
+        // or out of order.
+        PoolValueKind madeKind = PoolValueKind::None;
+        std::vector<quint32> madeOfRow;
+        qint64 highestRow = -1; // of those given while no text is kept
     };
     // Where a pool's application values lie (row offsets, lengths, data).
     struct AppValueArea {
@@ -103,6 +122,11 @@ private:
         return m_lastColumn && m_lastPoolMember == poolMember ? *m_lastColumn : findValueColumn(poolMember);
     }
     ValueColumn& findValueColumn(quint64 poolMember);
+    // Makes the text of a pool row not made before, and keeps it where the
+    // pool's rows come again.
+    Q_NEVER_INLINE QString makeValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row);
+    // The text of pool row `row` of `column`, pool `poolMember`'s, as stored.
+    inline QString readValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row);
     QString quotedString(quint32 key);
     const AppValueArea& appValueArea(quint64 poolMember);
     QString appValue(quint64 poolMember, quint32 row);
@@ -122,6 +146,7 @@ private:
     WordTexts<quint64> m_doubleTexts;
     WordTexts<quint32> m_timeTexts;
     WordTexts<quint32> m_quotedTexts; // by string key
+    std::vector<QString> m_madeValues; // the texts of the pool rows made so far
     TextBlocks m_blocks; // where quoted texts are made
 };
 

@@ -110,36 +110,24 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     const QList<quint32> ownerTypes = readRefs(table, kOwnerTypeOrNextMember);
     const QList<quint32> poolRows = readRefs(table, Member::RowIndex);
 
-    // Plain vectors: the row walk below reads and writes them by row, where a
-    // list would test for a detach at every access. Each row's name as the
-    // string-table row of its text (-1 for none): rows mostly repeat the name
-    // before them, and only the rows kept take their text.
-    std::vector<qsizetype> nameRows(n);
-    quint32 lastKey = kNoRef;
-    qsizetype lastRow = -1;
-    for (quint32 i = 0; i < n; ++i) {
-        const quint32 key = refAt(nameKeys, i);
-        if (key != lastKey) {
-            lastKey = key;
-            lastRow = m_texts.rowWithText(key);
-        }
-        nameRows[i] = lastRow;
-    }
+    // Each row's name as the string-table row of its text (-1 for none).
+    const auto nameRowOf = [&](quint32 row) {
+        const quint32 key = refAt(nameKeys, row);
+        return key == kNoRef ? qsizetype(-1) : m_texts.rowWithText(key);
+    };
 
     // A row is kept when it has a name and, if it belongs to another property
-    // (owner type 0), that property is kept too. Owner chains are followed
-    // iteratively with a memo, so chains of any length and cycles (which end
-    // as not kept) cost linear time and no stack.
+    // (owner type 0), that property is kept too. Most rows are named and owned
+    // by no property: the row walk keeps them at once. Owner chains are
+    // followed iteratively with a memo, made for the first chain, so chains of
+    // any length and cycles (which end as not kept) cost linear time and no
+    // stack.
     enum Keep : quint8 { Unknown, No, Yes };
-    std::vector<Keep> keep(n, Unknown);
+    std::vector<Keep> keep;
     std::vector<quint32> chain;
-    auto isKept = [&](quint32 row) {
-        // Most rows are named and owned by no property: kept without a walk.
-        if (keep[row] == Unknown && nameRows[row] >= 0
-            && (refAt(ownerTypes, row) != 0 || refAt(owners, row) == kNoRef)) {
-            keep[row] = Yes;
-            return true;
-        }
+    auto keptThroughOwners = [&](quint32 row) {
+        if (keep.empty())
+            keep.assign(n, Unknown);
         chain.clear();
         Keep result = No;
         for (quint32 i = row;;) {
@@ -151,7 +139,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
             }
             keep[i] = No; // in progress: meeting it again is a cycle
             chain.push_back(i);
-            if (nameRows[i] < 0)
+            if (nameRowOf(i) < 0)
                 break;
             const quint32 owner = refAt(owners, i);
             if (refAt(ownerTypes, i) != 0 || owner == kNoRef) {
@@ -165,6 +153,9 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         return result == Yes;
     };
 
+    // Rows mostly repeat the name before them: its row is found once.
+    quint32 lastKey = kNoRef;
+    qsizetype lastNameRow = -1;
     OaPoolValueReader pool(m_tables, m_texts, table);
     RecordRoom<PropRecord> props(lists.props, n);
     for (quint32 i = 0; i < n; ++i) {
@@ -172,29 +163,37 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         table.readFlags(i, flags);
         if (flags & kDeletedRow)
             continue;
-        if (!isKept(i)) {
+        const quint32 key = refAt(nameKeys, i);
+        if (key != lastKey) {
+            lastKey = key;
+            lastNameRow = nameRowOf(i);
+        }
+        const quint32 owner = refAt(owners, i);
+        const quint32 ownerType = refAt(ownerTypes, i);
+        if (!(lastNameRow >= 0 && (ownerType != 0 || owner == kNoRef)) && !keptThroughOwners(i)) {
             ++lists.unlistedPropRows;
             continue;
         }
         PropRecord& prop = props.add();
         prop.index = i + 1;
-        prop.name = m_texts.textOfRow(nameRows[i]);
+        prop.name = m_texts.textOfRow(lastNameRow);
         prop.subType = quint8(flags & 0xF);
+        const quint32 poolRow = refAt(poolRows, i);
         if (prop.subType == kHierProp) {
             prop.value = QStringLiteral("oaHierProp");
-        } else if (prop.subType < std::size(kPropSubTypes) && refAt(poolRows, i) != kNoRef) {
+        } else if (prop.subType < std::size(kPropSubTypes) && poolRow != kNoRef) {
             const SubTypeInfo& info = kPropSubTypes[prop.subType];
-            prop.value = pool.value(info.poolMember, info.kind, refAt(poolRows, i));
+            prop.value = pool.value(info.poolMember, info.kind, poolRow);
             if (prop.value.isEmpty()) {
                 props.dropLast();
                 ++lists.unlistedPropRows;
                 continue;
             }
             if (info.kind == PoolValueKind::Application)
-                prop.appType = pool.appType(info.poolMember, refAt(poolRows, i));
+                prop.appType = pool.appType(info.poolMember, poolRow);
         }
-        prop.ownerIndex = refAt(owners, i);
-        prop.ownerType = refAt(ownerTypes, i);
+        prop.ownerIndex = owner;
+        prop.ownerType = ownerType;
     }
     props.finish();
 }

@@ -353,6 +353,66 @@ TEST(TableDecoder, PooledValuesByKind)
     }
 }
 
+TEST(TableDecoder, PoolRowsGivenAgainKeepTheirOwnValues)
+{
+    // Fourteen rows over two pools: an int pool of twenty words (pool row i
+    // holds 10 * (i + 1)) and a string pool of three. Pool rows come in and
+    // out of order, again, past the string column, past the table's rows,
+    // and with the same number in both pools.
+    Builder b(0);
+    b.setStrings({"p", "x", "y"});
+    QList<qint32> ints;
+    for (qint32 i = 0; i < 20; ++i)
+        ints.append(10 * (i + 1));
+    constexpr quint16 kInt = 0;
+    constexpr quint16 kString = 4;
+    struct Row {
+        const char* name;
+        quint16 subType;
+        quint32 poolRow;
+        const char* expected; // nullptr: dropped
+    };
+    const Row rows[] = {
+        {"int, first given", kInt, 2, "30"},
+        {"int, out of order", kInt, 0, "10"},
+        {"int, second time", kInt, 2, "30"},
+        {"int, third time", kInt, 2, "30"},
+        {"int, out of order again", kInt, 0, "10"},
+        {"string, same row number as an int", kString, 2, "\"y\""},
+        {"string, out of order", kString, 1, "\"x\""},
+        {"string, second time", kString, 2, "\"y\""},
+        {"string, third time", kString, 2, "\"y\""},
+        {"string, past its column", kString, 5, nullptr},
+        {"string, past its column again", kString, 5, nullptr},
+        {"int, after the strings", kInt, 2, "30"},
+        {"int, past the table's rows", kInt, 19, "200"},
+        {"int, past the table's rows again", kInt, 19, "200"},
+    };
+    QList<quint16> flags;
+    QList<quint32> poolRows;
+    for (const Row& r : rows) {
+        flags.append(r.subType);
+        poolRows.append(r.poolRow);
+    }
+    const qsizetype count = std::size(rows);
+    b.addTable(0x100, 0, quint32(count),
+        {{768, Builder::refs(QList<quint32>(count, b.key("p")))}, {260, Builder::refs(poolRows)},
+            {259, Builder::flags(flags)}, {774, b.pool({{768, QByteArray(4, '\0') + b.words(ints)}})},
+            {780, b.pool({{768, Builder::refs({kNoRef, b.key("x"), b.key("y")})}})}});
+    oa::OaDatabase db;
+    const oa::TableLists& tables = decodeTables(db, b.build());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!rows[i].expected)
+            continue;
+        ASSERT_LT(next, tables.props.size()) << rows[i].name;
+        EXPECT_EQ(tables.props[next].index, quint32(i + 1)) << rows[i].name;
+        EXPECT_EQ(tables.props[next].value, rows[i].expected) << rows[i].name;
+        ++next;
+    }
+    EXPECT_EQ(next, tables.props.size());
+}
+
 TEST(TableDecoder, ApplicationValues)
 {
     // The value area: 4 bytes, offset width, offsets; length width, lengths;
