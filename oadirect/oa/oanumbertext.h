@@ -4,6 +4,8 @@
 
 namespace oa {
 
+class TextBlocks;
+
 // QString::number(value, 'g', precision), for a precision of 1 to 15, built
 // from the value's shortest round-trip digits where there are no more of them
 // than the precision asks. Those digits are then also the nearest ones at
@@ -11,5 +13,8 @@ namespace oa {
 // itself, below half a step of the 15th digit (5 * 10^-16 of it at least). Other values (more digits,
 // zero, subnormals, infinities, NaN) go to Qt, which rounds ties away from zero.
 QString significantDigitsText(double value, int precision);
+// The same text, made in `blocks` where it does not come from Qt: a table's
+// many distinct values then share the blocks' allocations.
+QString significantDigitsText(double value, int precision, TextBlocks& blocks);
 
 } // namespace oa

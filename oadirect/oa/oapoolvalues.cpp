@@ -23,8 +23,8 @@ qint64 alignUp4(qint64 p)
 }
 
 // The decimal text of `value`, as QString::number gives it, without the
-// locale machinery QString::number goes through.
-QString decimalText(qint32 value)
+// locale machinery QString::number goes through, made in `blocks`.
+QString decimalText(TextBlocks& blocks, qint32 value)
 {
     char digits[12];
     char* end = digits + sizeof digits;
@@ -36,7 +36,7 @@ QString decimalText(qint32 value)
     } while (magnitude != 0);
     if (value < 0)
         *--p = '-';
-    return QString::fromLatin1(p, end - p);
+    return blocks.ascii(p, end - p);
 }
 
 // `text` (a QStringView or QLatin1String) between double quotes, written in
@@ -109,7 +109,7 @@ QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, Po
     case PoolValueKind::Integer:
         if (!wordFits())
             return QString();
-        return m_integerTexts.textOf(reader.peekU4(s + 4 + 4 * r), [](quint32 w) { return decimalText(qint32(w)); });
+        return m_integerTexts.textOf(reader.peekU4(s + 4 + 4 * r), [this](quint32 w) { return decimalText(m_blocks, qint32(w)); });
     case PoolValueKind::Float:
         if (!wordFits())
             return QString();
@@ -125,10 +125,10 @@ QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, Po
     case PoolValueKind::Double:
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
             return QString();
-        return m_doubleTexts.textOf(quint64(reader.peekU8(s + 4 + 8 * r)), [](quint64 bits) {
+        return m_doubleTexts.textOf(quint64(reader.peekU8(s + 4 + 8 * r)), [this](quint64 bits) {
             double d;
             std::memcpy(&d, &bits, sizeof d);
-            return significantDigitsText(d, 12);
+            return significantDigitsText(d, 12, m_blocks);
         });
     case PoolValueKind::Boolean: {
         const qint64 at = s + 8 + r / 8;

@@ -147,7 +147,7 @@ private:
     WordTexts<quint32> m_timeTexts;
     WordTexts<quint32> m_quotedTexts; // by string key
     std::vector<QString> m_madeValues; // the texts of the pool rows made so far
-    TextBlocks m_blocks; // where quoted texts are made
+    TextBlocks m_blocks; // where value texts are made
 };
 
 // Seconds since 1970-01-01 UTC in the form "Thu Jan  1 00:00:00 1970", in UTC

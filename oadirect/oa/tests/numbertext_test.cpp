@@ -1,4 +1,5 @@
 #include "oanumbertext.h"
+#include "oastrings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,17 @@ using oa::significantDigitsText;
 
 namespace {
 
-// Qt's own formatting is the reference for every value and precision.
+// Qt's own formatting is the reference for every value and precision, for
+// the text made on its own and the one made in blocks. One maker serves every
+// check, so that its texts fill blocks and go on in new ones.
 void expectAsQt(double value, int precision)
 {
-    EXPECT_EQ(significantDigitsText(value, precision).toStdString(),
-              QString::number(value, 'g', precision).toStdString())
+    static oa::TextBlocks blocks;
+    const std::string expected = QString::number(value, 'g', precision).toStdString();
+    EXPECT_EQ(significantDigitsText(value, precision).toStdString(), expected)
         << "value " << value << " precision " << precision;
+    EXPECT_EQ(significantDigitsText(value, precision, blocks).toStdString(), expected)
+        << "value " << value << " precision " << precision << ", in blocks";
 }
 
 // Where the fixed and the scientific forms meet (10^-5, 10^-4, 10^(p-1),
