@@ -22,13 +22,12 @@ QString nameOf(quint8 code, std::initializer_list<const char*> names, const char
 // The signal type a net's connect definitions give it: the first definition,
 // in list order, whose default name begins the net's name and whose lookup
 // name starts with power_, ground_ or clock_. Indexed by default name so a
-// net costs one lookup per distinct default-name length. Keeps views of the
-// definitions' names: `defs` outlives it unchanged.
+// net costs at most one lookup per distinct default-name length. Keeps views
+// of the definitions' names: `defs` outlives it unchanged.
 class ConnectDefSigTypes {
 public:
     explicit ConnectDefSigTypes(const QList<ConnectDefRecord>& defs) : m_byDefault(size_t(defs.size()))
     {
-        std::vector<size_t> hashes;
         // Definitions mostly share their lookup name: its type is worked out
         // again only where the name changes.
         const QString* lastLookup = nullptr;
@@ -38,63 +37,33 @@ public:
                 lastLookup = &defs[i].lookupName;
                 type = typeOf(*lastLookup);
             }
-            if (defs[i].defaultName.isEmpty() || type == 0)
+            const QString& name = defs[i].defaultName;
+            if (name.isEmpty() || type == 0 || !m_byDefault.insert(name, {i, type}))
                 continue;
-            const size_t hash = TextHash::of(defs[i].defaultName);
-            if (m_byDefault.insert(defs[i].defaultName, hash, {i, type})) {
-                m_lengths.push_back(defs[i].defaultName.size());
-                hashes.push_back(hash);
-            }
-        }
-        std::sort(m_lengths.begin(), m_lengths.end());
-        m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
-        size_t bits = 64;
-        while (bits < kFilterBitsPerName * hashes.size())
-            bits *= 2;
-        m_filter.assign(bits / 64, 0);
-        for (size_t hash : hashes) {
-            const size_t bit = filterBit(hash);
-            m_filter[bit / 64] |= quint64(1) << (bit % 64);
+            const auto at = std::lower_bound(m_screens.begin(), m_screens.end(), name.size(),
+                [](const LengthScreen& screen, qsizetype length) { return screen.length < length; });
+            LengthScreen& screen = at != m_screens.end() && at->length == name.size()
+                ? *at
+                : *m_screens.insert(at, LengthScreen{name.size(), {0, 0}});
+            const char16_t last = name.back().unicode();
+            screen.lastUnits[(last >> 6) & 1] |= quint64(1) << (last & 63);
         }
     }
 
-    // TextHash::of(netName), from the same pass over the name that tells
-    // whether a prefix of it may be a typed default name: only a net whose
-    // `mayHaveType` comes out true can take a type from sigTypeFor.
-    size_t hashAndScreen(QStringView netName, bool& mayHaveType) const
-    {
-        TextHash hash;
-        qsizetype hashed = 0;
-        mayHaveType = false;
-        for (qsizetype length : m_lengths) {
-            if (length > netName.size())
-                break;
-            for (; hashed < length; ++hashed)
-                hash.add(netName[hashed].unicode());
-            if (mayHold(hash.value())) {
-                mayHaveType = true;
-                break;
-            }
-        }
-        for (; hashed < netName.size(); ++hashed)
-            hash.add(netName[hashed].unicode());
-        return hash.value();
-    }
-
-    quint8 sigTypeFor(const QString& netName) const
+    // `hash` walks `netName`, and is left where a later, longer prefix may
+    // go on from.
+    quint8 sigTypeFor(QStringView netName, TextHash& hash) const
     {
         qsizetype best = -1;
         quint8 type = 0;
-        TextHash prefixHash;
-        qsizetype hashed = 0;
-        for (qsizetype length : m_lengths) {
-            if (length > netName.size())
+        const char16_t* units = reinterpret_cast<const char16_t*>(netName.utf16());
+        for (const LengthScreen& screen : m_screens) {
+            if (screen.length > netName.size())
                 break;
-            for (; hashed < length; ++hashed)
-                prefixHash.add(netName[hashed].unicode());
-            if (!mayHold(prefixHash.value()))
+            const char16_t last = units[screen.length - 1];
+            if (!((screen.lastUnits[(last >> 6) & 1] >> (last & 63)) & 1))
                 continue;
-            const auto* found = m_byDefault.find(QStringView(netName).left(length), prefixHash.value());
+            const auto* found = m_byDefault.find(netName.left(screen.length), hash.ofPrefix(screen.length));
             if (found && (best < 0 || found->first < best)) {
                 best = found->first;
                 type = found->second;
@@ -116,21 +85,16 @@ private:
         return 0;
     }
 
-    // A bit per hash of the default names, set for each name: most prefixes
-    // of a net's name are no default name, and the filter, a few bits per
-    // name, turns them away without the look-up in the map, whose slots in
-    // a large design lie outside the cache.
-    static constexpr size_t kFilterBitsPerName = 16;
-    size_t filterBit(size_t hash) const { return size_t(hash >> 40) & (64 * m_filter.size() - 1); }
-    bool mayHold(size_t hash) const
-    {
-        const size_t bit = filterBit(hash);
-        return m_filter[bit / 64] & (quint64(1) << (bit % 64));
-    }
+    // The last units of the typed default names of one length (a bit per
+    // unit's low seven bits): most prefixes of a net's name end in none of
+    // them, and are turned away before they are hashed or looked up.
+    struct LengthScreen {
+        qsizetype length;
+        quint64 lastUnits[2];
+    };
 
     TextViewMap<std::pair<qsizetype, quint8>> m_byDefault; // default name -> first typed definition
-    std::vector<qsizetype> m_lengths;                      // ascending, each once
-    std::vector<quint64> m_filter;                         // bit filterBit(hash) of each default name's hash
+    std::vector<LengthScreen> m_screens;                   // a length of the typed default names each, ascending
 };
 
 constexpr quint32 kMaxSigType = 9;
@@ -313,15 +277,11 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
 
     // Each live row's net first, with the hash of its name, so that the
     // look-up of repeated names can start loading its slots some rows ahead:
-    // in a large table every look-up is a cache miss. The pass that hashes
-    // the name also screens it for the connect definitions' types.
+    // in a large table every look-up is a cache miss. The walk over the name
+    // that hashes it also finds its connect definitions' type.
     RecordRoom<NetRecord> room(lists.nets, table.rows);
-    struct ScreenedName {
-        size_t hash;      // TextHash::of the net's name
-        bool mayHaveType; // from connectDefTypes.hashAndScreen
-    };
-    std::vector<ScreenedName> screened;
-    screened.reserve(table.rows);
+    std::vector<size_t> nameHashes(table.rows); // TextHash::of each net's name, in the order added
+    size_t added = 0;
     for (quint32 i : liveRows(table)) {
         NetRecord& net = room.add();
         net.index = i + 1;
@@ -336,28 +296,27 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         net.sigType = sigTypes.sigType(i, net.subType);
         net.isGlobal = globalNets[i];
         net.firstTerm = refAt(firstTerms, i);
-        ScreenedName& name = screened.emplace_back();
-        name.hash = connectDefTypes.hashAndScreen(net.name, name.mayHaveType);
+        TextHash hash(net.name);
+        if (net.sigType == 0)
+            net.sigType = connectDefTypes.sigTypeFor(net.name, hash);
+        nameHashes[added++] = hash.ofPrefix(net.name.size());
     }
 
     // A repeated name within one table is the same net stored again: the
     // nets behind it move up over it. The map keeps views of the names of the
     // nets kept (their texts stay where they are while the nets move).
     constexpr size_t kAhead = 16;
-    TextViewMap<bool> seen(screened.size());
+    TextViewMap<bool> seen(added);
     NetRecord* const nets = room.added();
     size_t kept = 0;
-    for (size_t k = 0; k < screened.size(); ++k) {
-        if (k + kAhead < screened.size())
-            seen.prefetch(screened[k + kAhead].hash);
-        if (!seen.insert(nets[k].name, screened[k].hash, true))
+    for (size_t k = 0; k < added; ++k) {
+        if (k + kAhead < added)
+            seen.prefetch(nameHashes[k + kAhead]);
+        if (!seen.insert(nets[k].name, nameHashes[k], true))
             continue;
-        NetRecord& net = nets[kept];
         if (kept != k)
-            net = std::move(nets[k]);
+            nets[kept] = std::move(nets[k]);
         ++kept;
-        if (net.sigType == 0 && screened[k].mayHaveType)
-            net.sigType = connectDefTypes.sigTypeFor(net.name);
     }
     room.keepFirst(qsizetype(kept));
 }

@@ -11,29 +11,77 @@
 
 #include <QStringView>
 
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace oa {
 
-// FNV-1a over a text's UTF-16 units: the hashes of all prefixes of a text
-// come from one pass over it.
+// A hash of a text that takes its UTF-16 units four at a time. One walk over
+// a text gives the hashes of several of its prefixes, each equal to the hash
+// of that prefix on its own: a text's hash is its whole words' running hash
+// finished with the units left over and the length.
 class TextHash {
 public:
-    void add(char16_t unit) { m_value = (m_value ^ unit) * 0x100000001b3u; }
-    size_t value() const { return m_value; }
+    static size_t of(QStringView text) { return TextHash(text).ofPrefix(text.size()); }
 
-    static size_t of(QStringView text)
+    // Over `text`, which stays where it is while this is used.
+    explicit TextHash(QStringView text) : m_units(text.utf16()) {}
+
+    // The hash of the text's first `length` units; each call's `length` at
+    // least the last one's, so that no word is hashed twice.
+    size_t ofPrefix(qsizetype length)
     {
-        TextHash hash;
-        for (QChar c : text)
-            hash.add(c.unicode());
-        return hash.value();
+        const size_t units = size_t(length);
+        const size_t words = units / 4;
+        // Worked on in locals: the members may stay in memory across a call.
+        quint64 state = m_state;
+        for (size_t word = m_words; word < words; ++word)
+            state = mix(state ^ wordAt(word), kWordFactor);
+        if (words > m_words) {
+            m_state = state;
+            m_words = words;
+        }
+        return mix(state ^ partialWordAt(words, units % 4), kEndFactor ^ quint64(units));
     }
 
 private:
-    size_t m_value = 0xcbf29ce484222325u;
+    static constexpr quint64 kWordFactor = 0x9e3779b97f4a7c15u;
+    static constexpr quint64 kEndFactor = 0xa0761d6478bd642fu;
+
+    // Both halves of the product folded: every input bit reaches every output bit.
+    static quint64 mix(quint64 a, quint64 b)
+    {
+        const unsigned __int128 product = (unsigned __int128)a * b;
+        return quint64(product) ^ quint64(product >> 64);
+    }
+
+    quint64 wordAt(size_t word) const
+    {
+        quint64 value;
+        std::memcpy(&value, m_units + 4 * word, sizeof value);
+        return value;
+    }
+
+    // The first `count` (0 to 3) units of word `word`, read without passing them.
+    quint64 partialWordAt(size_t word, size_t count) const
+    {
+        const char16_t* units = m_units + 4 * word;
+        quint64 value = 0;
+        if (count & 2) {
+            quint32 pair;
+            std::memcpy(&pair, units, sizeof pair);
+            value = pair;
+        }
+        if (count & 1)
+            value |= quint64(units[count & 2]) << (16 * (count & 2));
+        return value;
+    }
+
+    const char16_t* m_units;
+    size_t m_words = 0; // words taken into m_state
+    quint64 m_state = 0x8ebc6af09c88c6e3u;
 };
 
 template <typename Value>
@@ -104,8 +152,7 @@ private:
 
     // The slot holding `text`, else the empty slot where it would go (there
     // always is one: at most half are used). The first slot probed comes from
-    // the hash's high bits after a multiplication that spreads FNV's weak low
-    // bits over all of them.
+    // the hash's high half, the tag from its low half.
     size_t slotOf(std::u16string_view text, size_t hash) const
     {
         const size_t mask = m_slots.size() - 1;
@@ -114,12 +161,18 @@ private:
             const Slot& slot = m_slots[i];
             if (slot.tag == 0)
                 return i;
-            if (slot.tag == tag && m_entries[slot.entry].key == text)
+            if (slot.tag == tag && sameText(m_entries[slot.entry].key, text))
                 return i;
         }
     }
 
-    size_t firstSlot(size_t hash) const { return size_t((hash * 0x9e3779b97f4a7c15u) >> 32) & (m_slots.size() - 1); }
+    // One memcmp: the standard comparison walks the texts a unit at a time.
+    static bool sameText(std::u16string_view a, std::u16string_view b)
+    {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+    }
+
+    size_t firstSlot(size_t hash) const { return size_t(hash >> 32) & (m_slots.size() - 1); }
 
     // The first empty slot from where `hash` starts, for a text known to be absent.
     size_t emptySlotFor(size_t hash) const

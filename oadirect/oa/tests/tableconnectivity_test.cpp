@@ -107,6 +107,68 @@ TEST(Nets, SignalTypesFromManyConnectDefinitions)
     }
 }
 
+// Default names of many lengths, within a word of four units and at its end,
+// some ending in units that share their low bits: each net takes the type of
+// the first definition in list order whose default name begins its name,
+// whatever the lengths of the others.
+TEST(Nets, SignalTypeOfTheFirstDefinitionWhoseDefaultBeginsTheName)
+{
+    const QString accented = QString::fromUtf8("v\xc3\xa9"); // é: 0xe9, low seven bits those of 'i'
+    const QList<std::pair<QString, QString>> defs{// default name, lookup name
+        {"net_12", "clock_a"}, {"net_1", "power_a"}, {"gnd", "ground_a"}, {accented, "power_a"},
+        {"abcdefgh", "ground_a"}, {"x", "clock_a"}, {"net_9", "other"}, {"net_", "Ground_x"}};
+    const struct {
+        QString net;
+        quint8 sigType;
+    } cases[] = {
+        {"net_123", 3}, // net_12 comes before net_1 in the list
+        {"net_1", 1},   // equal to a default name; net_12 is longer than it
+        {"net_9", 2},   // net_9's lookup name has no type: net_, later, gives it
+        {"net", 0},     // shorter than every default that begins with it
+        {accented, 1},
+        {accented + "_core", 1},
+        {"vi", 0},      // the last unit's low bits those of a default name's
+        {"abcdefgh", 2},
+        {"abcdefghi", 2},
+        {"abcdefg", 0},
+        {"x", 3},
+        {"xy", 3},
+        {"yx", 0},
+        {"gnd!", 2},
+        {"GND", 0},     // default names match case for case
+    };
+    QStringList names;
+    for (const auto& c : cases)
+        names << c.net;
+    QStringList texts{"_"};
+    for (const auto& [defaultName, lookupName] : defs)
+        texts << defaultName << lookupName;
+    texts += names;
+    texts.removeDuplicates();
+    Builder b(0);
+    b.setStrings(texts);
+    b.addNameTable(names);
+    QList<quint32> nameRefs, lookups, defaults;
+    for (quint32 i = 0; i < quint32(names.size()); ++i)
+        nameRefs << 2 * i;
+    for (const auto& [defaultName, lookupName] : defs) {
+        defaults << b.key(defaultName);
+        lookups << b.key(lookupName);
+    }
+    const quint32 defCount = quint32(defs.size());
+    b.addTable(0x101, 12, quint32(names.size()), {{777, Builder::refs(nameRefs)}});
+    b.addTable(0x10a, 21, defCount,
+        {{768, Builder::refs(QList<quint32>(defCount, kNoRef))}, {769, Builder::stored(lookups)},
+            {770, Builder::stored(defaults)}});
+    oa::OaDatabase db;
+    const QList<oa::NetRecord>& nets = decodeTables(db, b.build()).nets;
+    ASSERT_EQ(nets.size(), names.size());
+    for (qsizetype i = 0; i < nets.size(); ++i) {
+        EXPECT_EQ(nets[i].name, cases[i].net);
+        EXPECT_EQ(nets[i].sigType, cases[i].sigType) << qPrintable(cases[i].net);
+    }
+}
+
 // Files our writer wrote before it kept the kit's plain list of signal types
 // hold the scalar nets' types in a pool nested in member 772.
 TEST(Nets, OlderFilesOfOursKeepSignalTypesInAPool)

@@ -10,12 +10,14 @@ using oa::TextViewMap;
 
 namespace {
 
-// Texts that differ only late, only in length or only in a non-Latin unit, in
-// numbers that take the map through several growths from its smallest size.
+// Texts that differ only late, only in length (a unit 0 added too) or only in
+// a non-Latin unit, in numbers that take the map through several growths from
+// its smallest size.
 TEST(TextViewMap, KeepsTheFirstValueOfEachTextThroughGrowth)
 {
     QStringList texts{QString(), QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("net_1"),
-        QStringLiteral("net_10"), QString::fromUtf8("n\xc3\xa9t"), QStringLiteral("net")};
+        QStringLiteral("net_10"), QString::fromUtf8("n\xc3\xa9t"), QStringLiteral("net"), QString(QChar(0)),
+        QStringLiteral("ab") + QChar(0), QStringLiteral("net_1") + QChar(0)};
     for (int i = 0; i < 1000; ++i)
         texts << QStringLiteral("bus<%1>").arg(i);
 
@@ -32,16 +34,27 @@ TEST(TextViewMap, KeepsTheFirstValueOfEachTextThroughGrowth)
         EXPECT_EQ(map.find(absent, TextHash::of(absent)), nullptr) << qPrintable(absent);
 }
 
-// The connect-definition lookup hashes a name's prefixes in one pass: each
-// prefix's running hash must equal the hash of the prefix on its own.
-TEST(TextViewMap, RunningHashOfAPrefixIsTheHashOfThePrefix)
+// The connect-definition lookup hashes some of a name's prefixes, shortest
+// first, in one walk over it: each prefix's hash must equal the hash of the
+// prefix on its own, whichever lengths the walk asks for, inside a word of
+// four units or at its end, past a non-Latin unit.
+TEST(TextViewMap, HashOfAPrefixIsTheHashOfThePrefix)
 {
-    const QString name = QString::fromUtf8("vdd_\xc3\xa9_core");
-    TextHash running;
-    for (qsizetype length = 0; length <= name.size(); ++length) {
-        EXPECT_EQ(running.value(), TextHash::of(QStringView(name).left(length))) << length;
-        if (length < name.size())
-            running.add(name[length].unicode());
+    const QString name = QString::fromUtf8("vdd_\xc3\xa9_core_12");
+    const struct {
+        const char* what;
+        QList<qsizetype> lengths;
+    } cases[] = {
+        {"every length", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"word ends only", {4, 8, 12}},
+        {"skipping words", {1, 9, 13}},
+        {"one length twice", {3, 3, 7}},
+        {"the whole name", {13}},
+    };
+    for (const auto& c : cases) {
+        TextHash walk(name);
+        for (qsizetype length : c.lengths)
+            EXPECT_EQ(walk.ofPrefix(length), TextHash::of(QStringView(name).left(length))) << c.what << ' ' << length;
     }
 }
 
