@@ -97,6 +97,24 @@ private:
     std::vector<LengthScreen> m_screens;                   // a length of the typed default names each, ascending
 };
 
+// A column list held for a row walk: its data and size in locals, where the
+// walk's byte-wide stores into records cannot reach them. Read through the
+// list itself, both would be loaded again at every row, as a byte store may
+// alias anything.
+template <typename Value>
+class RowValues {
+public:
+    explicit RowValues(const QList<Value>& list) : m_values(list.constData()), m_rows(quint32(list.size())) {}
+    // As refAt: entry `row`, or `absent` when the list is shorter.
+    Value at(quint32 row, Value absent = Value(kNoRef)) const { return row < m_rows ? m_values[row] : absent; }
+    quint32 rows() const { return m_rows; }
+    const Value& operator[](quint32 row) const { return m_values[row]; }
+
+private:
+    const Value* m_values;
+    quint32 m_rows;
+};
+
 constexpr quint32 kMaxSigType = 9;
 constexpr quint64 kRowSignalTypes = 772; // Net table: each net's signal type
 
@@ -275,6 +293,10 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         if (mem.object < table.rows)
             globalNets[mem.object] = true;
 
+    const RowValues<quint32> nameRefOf(nameRefs), firstTermOf(firstTerms);
+    const RowValues<quint16> flagsOf(table.flags());
+    const bool* const isGlobal = globalNets.constData();
+
     // Each live row's net first, with the hash of its name, so that the
     // look-up of repeated names can start loading its slots some rows ahead:
     // in a large table every look-up is a cache miss. The walk over the name
@@ -285,17 +307,16 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     for (quint32 i : liveRows(table)) {
         NetRecord& net = room.add();
         net.index = i + 1;
-        net.name = lookupLocalNameRef(refAt(nameRefs, i));
+        net.name = lookupLocalNameRef(nameRefOf.at(i));
         if (net.name.isEmpty())
             net.name = QStringLiteral("N__%1").arg(i + 1);
-        quint16 flags = 0;
-        table.readFlags(i, flags);
+        const quint16 flags = flagsOf.at(i, 0);
         net.subType = flags != 0 ? quint8(flags & 3) : 3;
         net.inBlock = flags & 4;
         net.inModule = flags & 8;
         net.sigType = sigTypes.sigType(i, net.subType);
-        net.isGlobal = globalNets[i];
-        net.firstTerm = refAt(firstTerms, i);
+        net.isGlobal = isGlobal[i];
+        net.firstTerm = firstTermOf.at(i);
         TextHash hash(net.name);
         if (net.sigType == 0)
             net.sigType = connectDefTypes.sigTypeFor(net.name, hash);
@@ -327,15 +348,16 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
     if (!openTable(entry, RowCount::Member2, table))
         return;
     const QList<quint32> nameRefs = readRefs(table, 768);
+    const RowValues<quint32> nameRefOf(nameRefs);
+    const RowValues<quint16> flagsOf(table.flags());
     RecordRoom<TermRecord> terms(lists.terms, table.rows);
     for (quint32 i : liveRows(table)) {
         TermRecord& term = terms.add();
         term.index = i + 1;
-        term.name = lookupLocalNameRef(refAt(nameRefs, i));
+        term.name = lookupLocalNameRef(nameRefOf.at(i));
         if (term.name.isEmpty())
             term.name = QStringLiteral("T__%1").arg(term.index);
-        quint16 flags = 0;
-        table.readFlags(i, flags);
+        const quint16 flags = flagsOf.at(i, 0);
         term.subType = flags != 0 ? quint8(flags & 3) : 3;
         term.termType = quint8((flags >> 4) & 7);
     }
@@ -454,25 +476,27 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         ? readRefs(table, kInstanceMember)
         : instancesOfInstTerms(links.firstInstTerm, storedValues(readRefs(table, kNextInInstanceMember)), table.rows);
     const QList<quint32> terms = readRefs(table, 773);
+    const RowValues<quint32> netOf(nets), instOf(insts), termOf(terms), headerOf(links.headerOfInst);
+    const RowValues<QStringList> headerTermNames(links.headerTermNames);
+    const RowValues<quint16> flagsOf(table.flags());
     RecordRoom<InstTermRecord> instTerms(lists.instTerms, table.rows);
     for (quint32 i : liveRows(table)) {
         InstTermRecord& instTerm = instTerms.add();
         instTerm.index = i + 1;
-        instTerm.inst = refAt(insts, i);
-        const quint32 net = refAt(nets, i);
+        instTerm.inst = instOf.at(i);
+        const quint32 net = netOf.at(i);
         instTerm.net = net == kNoRef ? kNoRef : net + 1; // the stored net id
-        instTerm.term = refAt(terms, i);
+        instTerm.term = termOf.at(i);
         // The terminal counts in its instance header's names where the header
         // keeps them: the master's own rows may since have moved.
-        const quint32 header = refAt(links.headerOfInst, instTerm.inst);
-        if (header < quint32(links.headerTermNames.size())) {
-            const QStringList& termNames = links.headerTermNames[header];
+        const quint32 header = headerOf.at(instTerm.inst);
+        if (header < headerTermNames.rows()) {
+            const QStringList& termNames = headerTermNames[header];
             if (instTerm.term < quint32(termNames.size()))
                 // Copied inline and moved in: QString's copy assignment is a library call.
                 instTerm.termName = QString(termNames[instTerm.term]);
         }
-        quint16 flags = 0;
-        table.readFlags(i, flags);
+        const quint16 flags = flagsOf.at(i, 0);
         instTerm.subType = quint8(flags & 3);
         instTerm.implicit = flags & 0x04;
         instTerm.inBlock = flags & 0x20;
