@@ -48,6 +48,14 @@ public:
             const char16_t last = name.back().unicode();
             screen.lastUnits[(last >> 6) & 1] |= quint64(1) << (last & 63);
         }
+        m_longest = m_screens.empty() ? 0 : m_screens.back().length;
+        m_screensUpTo.resize(size_t(m_longest) + 1);
+        size_t screens = 0;
+        for (qsizetype length = 0; length <= m_longest; ++length) {
+            if (screens < m_screens.size() && m_screens[screens].length == length)
+                ++screens;
+            m_screensUpTo[size_t(length)] = screens;
+        }
     }
 
     // `hash` walks `netName`, and is left where a later, longer prefix may
@@ -57,9 +65,9 @@ public:
         qsizetype best = -1;
         quint8 type = 0;
         const char16_t* units = reinterpret_cast<const char16_t*>(netName.utf16());
-        for (const LengthScreen& screen : m_screens) {
-            if (screen.length > netName.size())
-                break;
+        const size_t screens = m_screensUpTo[size_t(qMin(netName.size(), m_longest))];
+        for (size_t k = 0; k < screens; ++k) {
+            const LengthScreen& screen = m_screens[k];
             const char16_t last = units[screen.length - 1];
             if (!((screen.lastUnits[(last >> 6) & 1] >> (last & 63)) & 1))
                 continue;
@@ -95,6 +103,10 @@ private:
 
     TextViewMap<std::pair<qsizetype, quint8>> m_byDefault; // default name -> first typed definition
     std::vector<LengthScreen> m_screens;                   // a length of the typed default names each, ascending
+    // By length up to the longest: how many screens are no longer, those a
+    // name of that length takes (a longer name takes all).
+    std::vector<size_t> m_screensUpTo;
+    qsizetype m_longest = 0;
 };
 
 // A column list held for a row walk: its data and size in locals, where the

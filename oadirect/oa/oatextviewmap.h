@@ -87,7 +87,10 @@ private:
 template <typename Value>
 class TextViewMap {
 public:
-    explicit TextViewMap(size_t expected = 0) : m_slots(capacityFor(expected)) { m_entries.reserve(expected); }
+    explicit TextViewMap(size_t expected = 0) : m_slots(capacityFor(expected)), m_mask(m_slots.size() - 1)
+    {
+        m_entries.reserve(expected);
+    }
 
     // Adds `key` with `value` unless the map holds it; true when added.
     bool insert(QStringView key, Value value) { return insert(key, TextHash::of(key), std::move(value)); }
@@ -98,11 +101,12 @@ public:
         size_t at = slotOf(text, hash);
         if (m_slots[at].tag != 0)
             return false;
-        if (2 * (m_entries.size() + 1) > m_slots.size()) {
+        const size_t count = m_entries.size();
+        if (2 * (count + 1) > m_mask + 1) {
             grow();
             at = emptySlotFor(hash);
         }
-        m_slots[at] = {tagOf(hash), quint32(m_entries.size())};
+        m_slots[at] = {tagOf(hash), quint32(count)};
         m_entries.push_back({text, std::move(value)});
         return true;
     }
@@ -155,10 +159,10 @@ private:
     // the hash's high half, the tag from its low half.
     size_t slotOf(std::u16string_view text, size_t hash) const
     {
-        const size_t mask = m_slots.size() - 1;
+        const Slot* const table = m_slots.data();
         const quint32 tag = tagOf(hash);
-        for (size_t i = firstSlot(hash);; i = (i + 1) & mask) {
-            const Slot& slot = m_slots[i];
+        for (size_t i = firstSlot(hash);; i = (i + 1) & m_mask) {
+            const Slot& slot = table[i];
             if (slot.tag == 0)
                 return i;
             if (slot.tag == tag && sameText(m_entries[slot.entry].key, text))
@@ -172,20 +176,21 @@ private:
         return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
     }
 
-    size_t firstSlot(size_t hash) const { return size_t(hash >> 32) & (m_slots.size() - 1); }
+    size_t firstSlot(size_t hash) const { return size_t(hash >> 32) & m_mask; }
 
     // The first empty slot from where `hash` starts, for a text known to be absent.
     size_t emptySlotFor(size_t hash) const
     {
         size_t i = firstSlot(hash);
         while (m_slots[i].tag != 0)
-            i = (i + 1) & (m_slots.size() - 1);
+            i = (i + 1) & m_mask;
         return i;
     }
 
     void grow()
     {
         m_slots.assign(2 * m_slots.size(), Slot());
+        m_mask = m_slots.size() - 1;
         for (size_t i = 0; i < m_entries.size(); ++i) {
             const std::u16string_view key = m_entries[i].key;
             const size_t hash = TextHash::of(QStringView(key.data(), qsizetype(key.size())));
@@ -194,6 +199,7 @@ private:
     }
 
     std::vector<Slot> m_slots;
+    size_t m_mask; // m_slots.size() - 1, kept: every probe step masks with it
     std::vector<Entry> m_entries; // in the order they were added
 };
 
