@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace oa {
@@ -314,7 +315,9 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     // in a large table every look-up is a cache miss. The walk over the name
     // that hashes it also finds its connect definitions' type.
     RecordRoom<NetRecord> room(lists.nets, table.rows);
-    std::vector<size_t> nameHashes(table.rows); // TextHash::of each net's name, in the order added
+    // TextHash::of each net's name, in the order added; left uninitialised, as
+    // each is written before it is read.
+    const std::unique_ptr<size_t[]> nameHashes(new size_t[table.rows]);
     size_t added = 0;
     for (quint32 i : liveRows(table)) {
         NetRecord& net = room.add();
