@@ -89,19 +89,6 @@ void forEachStartMask(const char* data, qint64 length, Starts starts)
     }
 }
 
-// Eight bytes as eight UTF-16 units: in one step where SSE2 is there (every
-// x86-64), which the compiler does not find by itself.
-void widenEight(const char* bytes, char16_t* units)
-{
-#if defined(__SSE2__)
-    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(eight, _mm_setzero_si128()));
-#else
-    for (int k = 0; k < 8; ++k)
-        units[k] = char16_t(uchar(bytes[k]));
-#endif
-}
-
 } // namespace
 
 StringList::StringList(const QByteArray& bytes, qint64 start, qint64 length)
@@ -152,14 +139,8 @@ QString StringList::text(qsizetype i) const
     return makeText(i, [](const char* ascii, qsizetype length) { return QString::fromLatin1(ascii, length); });
 }
 
-QString StringList::text(qsizetype i, TextBlocks& blocks) const
+QString StringList::textNotInWords(qsizetype i, TextBlocks& blocks) const
 {
-    qint64 room = 0;
-    if (const char* bytes = storedBytes(i, room)) {
-        QString made = blocks.storedAscii(bytes, room);
-        if (!made.isNull())
-            return made;
-    }
     return makeText(i, [&](const char* ascii, qsizetype length) { return blocks.ascii(ascii, length); });
 }
 
@@ -189,6 +170,8 @@ TextBlocks::TextBlocks(qsizetype units)
     if (units > 0) {
         m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(units));
         Q_CHECK_PTR(m_block.data());
+        m_next = m_block.data();
+        m_left = m_block.constAllocatedCapacity();
     }
 }
 
@@ -198,49 +181,6 @@ QString TextBlocks::ascii(const char* ascii, qsizetype length)
         for (qsizetype k = 0; k < length; ++k)
             units[k] = char16_t(uchar(ascii[k]));
     });
-}
-
-template <bool Quoted>
-QString TextBlocks::storedAsciiWithin(const char* text, qint64 room)
-{
-    constexpr quint64 ones = 0x0101010101010101ull;
-    constexpr quint64 highs = 0x8080808080808080ull;
-    constexpr qsizetype quote = Quoted ? 1 : 0; // units of a quote on either side
-    if (!m_block.d_ptr())
-        return {};
-    char16_t* const units = m_block.data() + m_used;
-    const qsizetype unitsLeft = m_block.constAllocatedCapacity() - m_used;
-    // The words written so far and the next, and the closing quote and the
-    // terminator, which may lie behind them.
-    for (qint64 n = 0; n + 8 <= room && quote + n + 8 + quote <= unitsLeft; n += 8) {
-        const quint64 word = qFromLittleEndian<quint64>(text + n);
-        const quint64 zero = (word - ones) & ~word & highs; // as in storedTextAt
-        // The bytes before the terminator: bit 7 of the first zero byte is
-        // the lowest bit of `zero`, and the bits below that byte's own are theirs.
-        const quint64 text8 = zero ? word & (((zero & (~zero + 1)) >> 7) - 1) : word;
-        if (text8 & highs)
-            return {};
-        widenEight(text + n, units + quote + n);
-        if (zero) {
-            const qsizetype length = qsizetype(n + qCountTrailingZeroBits(zero) / 8);
-            if (Quoted) {
-                units[0] = u'"';
-                units[length + 1] = u'"';
-            }
-            return taken(units, length + 2 * quote);
-        }
-    }
-    return {};
-}
-
-QString TextBlocks::storedAscii(const char* text, qint64 room)
-{
-    return storedAsciiWithin<false>(text, room);
-}
-
-QString TextBlocks::storedAsciiQuoted(const char* text, qint64 room)
-{
-    return storedAsciiWithin<true>(text, room);
 }
 
 char16_t* TextBlocks::roomInNewBlock(qsizetype length)
@@ -253,8 +193,9 @@ char16_t* TextBlocks::roomInNewBlock(qsizetype length)
         return nullptr;
     m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(kBlockUnits));
     Q_CHECK_PTR(m_block.data());
-    m_used = 0;
-    return m_block.data();
+    m_next = m_block.data();
+    m_left = m_block.constAllocatedCapacity();
+    return m_next;
 }
 
 StringEntries StringList::entries() const

@@ -3,11 +3,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QtAlgorithms>
+#include <QtEndian>
 
 #include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace oa {
 
@@ -47,7 +53,8 @@ public:
     TextBlocks& operator=(const TextBlocks&)
     {
         m_block = {};
-        m_used = 0;
+        m_next = nullptr;
+        m_left = 0;
         return *this;
     }
 
@@ -58,10 +65,11 @@ public:
     // null QString when it is not ASCII, when its terminator does not lie
     // within the whole words of `room`, or when the block has no room for it
     // and the seven units a last word may write past its end: the caller then
-    // makes the text the slower way, which also starts blocks.
-    QString storedAscii(const char* text, qint64 room);
+    // makes the text the slower way, which also starts blocks. Inline: the
+    // string cache makes every name it reads from a file this way.
+    QString storedAscii(const char* text, qint64 room) { return storedAsciiWithin<false>(text, room); }
     // As storedAscii, the text between double quotes.
-    QString storedAsciiQuoted(const char* text, qint64 room);
+    QString storedAsciiQuoted(const char* text, qint64 room) { return storedAsciiWithin<true>(text, room); }
     // A text of `length` units, which `fill(char16_t* units)` writes, placed
     // as the texts above are.
     template <typename Fill>
@@ -83,8 +91,8 @@ private:
     // Inline, as taken() is, for the text that fits: every text made asks.
     char16_t* room(qsizetype length)
     {
-        if (m_block.d_ptr() && m_used + length + 1 <= m_block.constAllocatedCapacity())
-            return m_block.data() + m_used;
+        if (length < m_left)
+            return m_next;
         return roomInNewBlock(length);
     }
     char16_t* roomInNewBlock(qsizetype length);
@@ -94,14 +102,61 @@ private:
     QString taken(char16_t* text, qsizetype length)
     {
         text[length] = u'\0'; // QString keeps a terminator behind its units
-        m_used += length + 1;
+        m_next = text + length + 1;
+        m_left -= length + 1;
         m_block.d_ptr()->ref();
         return QString(QString::DataPointer(m_block.d_ptr(), text, length));
     }
 
     QArrayDataPointer<char16_t> m_block; // the block being filled; null before the first
-    qsizetype m_used = 0;                // units of m_block taken, terminators included
+    char16_t* m_next = nullptr;          // where the next text of m_block goes
+    qsizetype m_left = 0;                // units of m_block not taken yet, 0 without a block
 };
+
+// Eight bytes as eight UTF-16 units: in one step where SSE2 is there (every
+// x86-64), which the compiler does not find by itself.
+inline void widenEight(const char* bytes, char16_t* units)
+{
+#if defined(__SSE2__)
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(eight, _mm_setzero_si128()));
+#else
+    for (int k = 0; k < 8; ++k)
+        units[k] = char16_t(uchar(bytes[k]));
+#endif
+}
+
+template <bool Quoted>
+QString TextBlocks::storedAsciiWithin(const char* text, qint64 room)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    constexpr qsizetype quote = Quoted ? 1 : 0; // units of a quote on either side
+    char16_t* const units = m_next;
+    // The words read and written stay within the room and within the block,
+    // which also holds the quotes and the terminator, which may lie behind
+    // the last word's units.
+    const qint64 words = qMin<qint64>(room, m_left - 2 * quote);
+    for (qint64 n = 0; n + 8 <= words; n += 8) {
+        const quint64 word = qFromLittleEndian<quint64>(text + n);
+        const quint64 zero = (word - ones) & ~word & highs; // as in storedTextAt
+        // The high bits of the bytes before the terminator: bit 7 of the
+        // first zero byte is the lowest bit of `zero`, and those lie below it
+        // (all eight of them when the word holds no zero).
+        if (word & highs & (zero - 1))
+            return {};
+        widenEight(text + n, units + quote + n);
+        if (zero) {
+            const qsizetype length = qsizetype(n + qCountTrailingZeroBits(zero) / 8);
+            if (Quoted) {
+                units[0] = u'"';
+                units[length + 1] = u'"';
+            }
+            return taken(units, length + 2 * quote);
+        }
+    }
+    return {};
+}
 
 // The string table: texts referred to by their byte offset in the string data
 // (their key), in ascending key order. A table read from a file keeps the
@@ -137,8 +192,18 @@ public:
     const QList<quint64>& keys() const { return m_keys; }
     quint64 key(qsizetype i) const { return m_keys.at(i); }
     QString text(qsizetype i) const;
-    // As text(i), a short ASCII text read from a file made in `blocks`.
-    QString text(qsizetype i, TextBlocks& blocks) const;
+    // As text(i), an ASCII text read from a file made in `blocks`. Inline
+    // for the short ASCII text, which the string cache makes for every name.
+    QString text(qsizetype i, TextBlocks& blocks) const
+    {
+        qint64 room = 0;
+        if (const char* bytes = storedBytes(i, room)) {
+            QString made = blocks.storedAscii(bytes, room);
+            if (!made.isNull())
+                return made;
+        }
+        return textNotInWords(i, blocks);
+    }
     // The bytes of text i where it is an ASCII text read from a file, for a
     // caller that makes a text of its own from them without text(i); else
     // nothing.
@@ -235,6 +300,8 @@ public:
     friend bool operator!=(const StringList& a, const StringList& b) { return !(a == b); }
 
 private:
+    // text(i, blocks) for a text that TextBlocks::storedAscii does not make.
+    QString textNotInWords(qsizetype i, TextBlocks& blocks) const;
     // Text i, an ASCII text read from a file made by `makeAscii(bytes, length)`.
     template <typename MakeAscii>
     QString makeText(qsizetype i, MakeAscii makeAscii) const;
