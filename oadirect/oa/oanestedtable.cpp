@@ -258,10 +258,13 @@ bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* of
             for (qint64 j = 0; j < k; ++j)
                 values[j] = qFromLittleEndian<quint16>(p + 2 * j) - bias;
             break;
-        case 4:
+        case 4: // apart from width 8, so that the compiler reads several entries a step
+            for (qint64 j = 0; j < k; ++j)
+                values[j] = qFromLittleEndian<quint32>(p + 4 * j) - bias;
+            break;
         case 8:
             for (qint64 j = 0; j < k; ++j)
-                values[j] = qFromLittleEndian<quint32>(p + width * j) - bias;
+                values[j] = qFromLittleEndian<quint32>(p + 8 * j) - bias;
             break;
         default: // widths 3, 5, 6, 7 carry no usable value
             for (qint64 j = 0; j < k; ++j)

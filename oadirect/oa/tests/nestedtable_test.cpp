@@ -275,6 +275,11 @@ TEST(NestedTable, IndexTableSearch)
     const Case widths[] = {
         {1, QByteArray::fromHex("0102"), {1, 2}},
         {8, QByteArray::fromHex("0300000001000000"), {3}},
+        // Enough entries for the reader's steps of several and a rest; a
+        // wide entry's high half is passed over.
+        {4, QByteArray::fromHex("010000000200000003000000040000000500000006000000070000000800000000000080"),
+            {1, 2, 3, 4, 5, 6, 7, 8, 0x80000000u}},
+        {8, QByteArray::fromHex("05000000ffffffff0600000000000000"), {5, 6}},
         {3, QByteArray::fromHex("0300000004000000"), {0, 0}},
         {5, QByteArray::fromHex("01020304050607080910"), {0, 0}},
     };
