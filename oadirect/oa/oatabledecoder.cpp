@@ -279,6 +279,7 @@ void OaTableDecoder::parseNameTbl()
         const auto column = toc.columnOffsets.constFind(kNameTableMember);
         if (column != toc.columnOffsets.cend())
             m_tables.readOaUInt16Tbl(posAdd(start, *column), end, m_nameTable);
+        m_textOfSlot.assign(size_t(m_nameTable.size()), kSlotUnread);
         m_nameKinds.read(m_tables.byteReader(), start, end, toc, m_nameTable.size());
         return;
     }

@@ -175,14 +175,14 @@ public:
     QString lookupLocalNameRef(quint32 ref) const
     {
         // Reference 0 is the name table's first slot, as real files use it (a
-        // cell's first terminal is often named there); only kNoRef is none.
-        if (ref == kNoRef || (ref & 1) || ref / 2 >= quint32(m_nameTable.size()))
+        // cell's first terminal is often named there); only odd references,
+        // kNoRef among them, are none.
+        static_assert(kNoRef & 1, "the test for odd references covers kNoRef");
+        const quint32 slot = ref / 2;
+        if ((ref & 1) || slot >= quint32(m_nameTable.size()))
             return QString();
         // Nets and their terminals, instance terminals and headers look the
         // same slots up again: a slot's text is found once.
-        const quint32 slot = ref / 2;
-        if (m_textOfSlot.empty())
-            m_textOfSlot.assign(size_t(m_nameTable.size()), kSlotUnread);
         quint32& text = m_textOfSlot[slot];
         if (text == kSlotUnread)
             text = plainTextOfSlot(slot);
@@ -335,7 +335,7 @@ private:
     // below its own.
     static constexpr quint32 kSlotUnread = 0xFFFFFFFFu;
     static constexpr quint32 kSlotNotPlainText = 0xFFFFFFFEu;
-    mutable std::vector<quint32> m_textOfSlot; // made on the first look-up
+    mutable std::vector<quint32> m_textOfSlot; // one per slot of m_nameTable, made with it
     NameTableKinds m_nameKinds; // slot kinds and bus names
     IdMap m_moduleByIndex; // module `index` -> first position in lists.modules
     // The Value table's pool columns read so far: per value type its

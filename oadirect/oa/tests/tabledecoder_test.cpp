@@ -107,7 +107,8 @@ TEST(TableDecoder, NameTableReferences)
         {3, nullptr},      // odd references name nothing
         {4, nullptr},      // a bus slot names no string of its own
         {6, nullptr},      // an empty slot
-        {40, nullptr},     // past the name table
+        {8, nullptr},      // the first slot past the name table
+        {40, nullptr},     // far past it
         {kNoRef, nullptr},
     };
     QList<quint32> refs;
