@@ -17,25 +17,26 @@ public:
     {
         list.resize(m_first + qsizetype(rows));
         m_records = list.data() + m_first;
+        m_next = m_records;
     }
 
     // The next record to fill; at most `rows` of them.
-    Record& add() { return m_records[m_added++]; }
+    Record& add() { return *m_next++; }
     // Every record of the room, added at once.
     Record* addAll()
     {
-        m_added = m_list.size() - m_first;
+        m_next = m_records + (m_list.size() - m_first);
         return m_records;
     }
     // Gives the last record added back, to its defaults, for the next add().
-    void dropLast() { m_records[--m_added] = Record(); }
+    void dropLast() { *--m_next = Record(); }
 
     // The records added, in order.
     Record* added() { return m_records; }
-    qsizetype addedCount() const { return m_added; }
+    qsizetype addedCount() const { return m_next - m_records; }
 
     // Keeps the records added and drops the rest of the room.
-    void finish() { keepFirst(m_added); }
+    void finish() { keepFirst(addedCount()); }
     // Keeps only the first `count` records added.
     void keepFirst(qsizetype count) { m_list.resize(m_first + count); }
 
@@ -43,7 +44,7 @@ private:
     QList<Record>& m_list;
     qsizetype m_first;   // where the room starts in the list
     Record* m_records;   // the room
-    qsizetype m_added = 0;
+    Record* m_next;      // the next record add() gives
 };
 
 } // namespace oa

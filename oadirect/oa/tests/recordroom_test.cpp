@@ -1,0 +1,54 @@
+#include "oarecordroom.h"
+
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Named {
+    QString name;
+    int index = 0;
+};
+
+// A room behind records the list already holds: the records added keep their
+// order after those, a record given back starts again from its defaults, and
+// the room left over is dropped.
+TEST(RecordRoom, KeepsTheRecordsAddedBehindTheListsOwn)
+{
+    QList<Named> list{{QStringLiteral("kept"), 7}};
+    oa::RecordRoom<Named> room(list, 4);
+    room.add() = {QStringLiteral("a"), 1};
+    Named& dropped = room.add();
+    dropped = {QStringLiteral("dropped"), 2};
+    room.dropLast();
+    Named& again = room.add();
+    EXPECT_TRUE(again.name.isNull()) << "a record given back is a default one when added again";
+    EXPECT_EQ(again.index, 0);
+    again.index = 3;
+    EXPECT_EQ(room.addedCount(), 2);
+    EXPECT_EQ(room.added()[0].name, QStringLiteral("a"));
+    room.finish();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].name, QStringLiteral("kept"));
+    EXPECT_EQ(list[1].index, 1);
+    EXPECT_EQ(list[2].index, 3);
+}
+
+// Every record of the room added at once, of which a caller keeps the first.
+TEST(RecordRoom, AddsTheWholeRoomAtOnce)
+{
+    QList<Named> list{{QStringLiteral("kept"), 7}};
+    oa::RecordRoom<Named> room(list, 3);
+    Named* all = room.addAll();
+    EXPECT_EQ(room.addedCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        all[i].index = 10 + i;
+    room.keepFirst(2);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[1].index, 10);
+    EXPECT_EQ(list[2].index, 11);
+}
+
+} // namespace
