@@ -6,7 +6,6 @@
 // scanning for index-table headers and keeping the most plausible candidate.
 
 #include "oaidmap.h"
-#include "oaindexcolumns.h"
 #include "oatabledecoder.h"
 #include "oatextviewmap.h"
 
@@ -60,6 +59,15 @@ qint64 plausibleSlots(const char* entries, qint64 n)
     for (qint64 j = 0; j < n; ++j)
         plausible += quint32(qFromLittleEndian<Entry>(entries + j * qint64(sizeof(Entry)))) - 1 < kPlausibleSlotMax;
     return plausible;
+}
+
+// The slots of the `n` entries at `entries`, each `Entry` wide: an entry
+// holds its slot + 1, and 0 (no slot) becomes kNoRef.
+template <typename Entry>
+void slotsOfEntries(const char* entries, qint64 n, quint32* out)
+{
+    for (qint64 j = 0; j < n; ++j)
+        out[j] = quint32(qFromLittleEndian<Entry>(entries + j * qint64(sizeof(Entry)))) - 1;
 }
 
 // Clamps a scan region to the buffer; the number of bytes in which a header
@@ -247,7 +255,7 @@ QString OaTableDecoder::formatTechValuePayload(quint8 subType, quint32 slot) con
     }
     default: break;
     }
-    return QStringLiteral("#%1").arg(n);
+    return QLatin1Char('#') + QString::number(n);
 }
 
 // ---- pool scanners ---------------------------------------------------------
@@ -296,10 +304,15 @@ bool OaTableDecoder::scanPiIndexColumn(qint64 start, qint64 end, QList<quint32>&
     }
     if (best < 0)
         return false;
-    const qint64 stride = bestWidth == 3 ? 4 : bestWidth;
-    out.reserve(bestCount);
-    for (qint64 j = 0; j < bestCount; ++j)
-        out.append(indexEntryAt(reader, start + best + 8 + j * stride, bestWidth) - 1); // width 1, 2 or 4: only they score
+    // Width 1, 2 or 4: only they score. The entries lie before `end`, within
+    // the buffer.
+    out.resize(bestCount);
+    const char* entries = data + start + best + 8;
+    switch (bestWidth) {
+    case 1: slotsOfEntries<quint8>(entries, bestCount, out.data()); break;
+    case 2: slotsOfEntries<quint16>(entries, bestCount, out.data()); break;
+    default: slotsOfEntries<quint32>(entries, bestCount, out.data()); break;
+    }
     return true;
 }
 
