@@ -4,6 +4,7 @@
 // short text per row; a definition its fixed head.
 
 #include "oatabledecoder.h"
+#include "oarecordroom.h"
 
 #include <algorithm>
 #include <vector>
@@ -57,7 +58,7 @@ void OaTableDecoder::decodeAppObjectTable(const FileTocEntry& entry)
     const quint32 keep = record.rowCount <= kAllRowsUpTo ? record.rowCount : kFirstRowsKept;
     const quint32 rowsWithFields = quint32(qMax(fields[0].size(), fields[1].size()));
     const quint32 rowsRead = qMin(record.rowCount, qMax(keep, rowsWithFields));
-    record.rows.reserve(rowsRead);
+    RecordRoom<AppObjectRowRecord> rows(record.rows, rowsRead);
     for (quint32 t = 0; t < rowsRead; ++t) {
         // "f0=<value> f1=<value>", or in a table of layer-purpose pairs their names.
         QString text;
@@ -78,8 +79,9 @@ void OaTableDecoder::decodeAppObjectTable(const FileTocEntry& entry)
             addPart(QLatin1String(lpp ? "purpose " : "f1="), purpose ? purpose->name : QString::number(f1));
         }
         if (t < keep || !text.isEmpty())
-            record.rows.append({t + 1, text});
+            rows.add() = {t + 1, std::move(text)};
     }
+    rows.finish();
     lists.appObjectTables.append(std::move(record));
 }
 

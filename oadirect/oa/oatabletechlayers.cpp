@@ -2,6 +2,7 @@
 // and the database units per view type found in the header body.
 
 #include "oatabledecoder.h"
+#include "oarecordroom.h"
 
 #include <algorithm>
 #include <string_view>
@@ -49,16 +50,18 @@ void OaTableDecoder::decodeNameNumberTable(const FileTocEntry& entry, QList<Tech
         return;
     const QList<quint32> numbers = readRefs(table, 768);
     const QList<quint32> names = readRefs(table, 769);
-    list.reserve(list.size() + qMin<qsizetype>(table.rows, names.size()));
+    // For the rows the names column holds.
+    RecordRoom<TechNameRecord> named(list, quint32(qMin<qsizetype>(table.rows, names.size())));
     for (quint32 i : liveRows(table)) {
         if (i >= quint32(names.size()))
             break;
-        const QString name = nameWithFallback(names[i]);
+        QString name = nameWithFallback(names[i]);
         if (name.isEmpty())
             continue;
         const quint32 number = refAt(numbers, i);
-        list.append({i + 1, number == kNoRef ? 0 : qint32(number), name});
+        named.add() = {i + 1, number == kNoRef ? 0 : qint32(number), std::move(name)};
     }
+    named.finish();
 }
 
 void OaTableDecoder::decodeStringNameRows(const FileTocEntry& entry, quint32 tableType, quint64 member,
@@ -69,14 +72,15 @@ void OaTableDecoder::decodeStringNameRows(const FileTocEntry& entry, quint32 tab
         return;
     const QList<quint32> refs = useStringRef ? readStringRefs(table, member) : readRefs(table, member);
     QList<TechNameRecord> names;
-    names.reserve(qMin<qsizetype>(table.rows, refs.size()));
+    RecordRoom<TechNameRecord> named(names, quint32(qMin<qsizetype>(table.rows, refs.size())));
     for (quint32 i : liveRows(table)) {
         if (i >= quint32(refs.size()))
             break;
-        const QString name = lookupStringFlexible(refs[i]);
+        QString name = lookupStringFlexible(refs[i]);
         if (!name.isEmpty())
-            names.append({i + 1, 0, name});
+            named.add() = {i + 1, 0, std::move(name)};
     }
+    named.finish();
     if (!names.isEmpty())
         lists.techNamesByType.insert(tableType, names); // a later table of the type replaces the earlier
 }
@@ -122,7 +126,7 @@ void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
         out = reader.peekU1(at);
         return true;
     };
-    lists.techPhysicalLayers.reserve(lists.techPhysicalLayers.size() + table.rows);
+    RecordRoom<TechPhysicalLayerRecord> physical(lists.techPhysicalLayers, table.rows);
     for (quint32 i : liveRows(table)) {
         quint16 flags = 0;
         if (!table.readFlags(i, flags) || (flags & 3) != 0)
@@ -148,8 +152,9 @@ void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
         byteAt(materials, i, layer.material);
         if (byteAt(directions, i, layer.prefRoutingDir))
             layer.prefRoutingDir &= 7;
-        lists.techPhysicalLayers.append(std::move(layer));
+        physical.add() = std::move(layer);
     }
+    physical.finish();
 }
 
 void OaTableDecoder::decodeTechUnitsFromHeader(const QList<FileTocEntry>& entries)

@@ -6,6 +6,7 @@
 // scanning for index-table headers and keeping the most plausible candidate.
 
 #include "oaidmap.h"
+#include "oarecordroom.h"
 #include "oatabledecoder.h"
 #include "oatextviewmap.h"
 
@@ -102,11 +103,12 @@ void OaTableDecoder::decodeTechValueTable(const FileTocEntry& entry)
     else
         for (quint32& t : types)
             t -= 1;
-    lists.techValues.reserve(lists.techValues.size() + table.rows);
+    RecordRoom<TechValueRecord> values(lists.techValues, table.rows);
     for (quint32 i : liveRows(table)) {
         const quint32 type = refAt(types, i);
-        lists.techValues.append({i + 1, type == kNoRef ? quint8(0) : quint8(type), QString()});
+        values.add() = {i + 1, type == kNoRef ? quint8(0) : quint8(type), QString()};
     }
+    values.finish();
 }
 
 void OaTableDecoder::decodeTechConstraintTable(const FileTocEntry& entry)
@@ -117,9 +119,10 @@ void OaTableDecoder::decodeTechConstraintTable(const FileTocEntry& entry)
     const QList<quint32> names = readStringRefs(table, 512);
     const QList<quint32> defs = readRefs(table, 513);
     const QList<quint32> values = readRefs(table, 514);
-    lists.techConstraints.reserve(lists.techConstraints.size() + table.rows);
+    RecordRoom<TechConstraintRecord> constraints(lists.techConstraints, table.rows);
     for (quint32 i : liveRows(table))
-        lists.techConstraints.append({i + 1, lookupStringFlexible(refAt(names, i)), refAt(defs, i), refAt(values, i)});
+        constraints.add() = {i + 1, lookupStringFlexible(refAt(names, i)), refAt(defs, i), refAt(values, i)};
+    constraints.finish();
 }
 
 void OaTableDecoder::decodeTechConstraintGroupMemTable(const FileTocEntry& entry)
@@ -130,9 +133,10 @@ void OaTableDecoder::decodeTechConstraintGroupMemTable(const FileTocEntry& entry
     const QList<quint32> objects = readRefs(table, 513);
     const QList<quint32> objectTypes = readRefs(table, 514);
     const QList<quint32> groups = readRefs(table, 515);
-    lists.techMemLinks.reserve(lists.techMemLinks.size() + table.rows);
+    RecordRoom<TechMemLinkRecord> links(lists.techMemLinks, table.rows);
     for (quint32 i : liveRows(table))
-        lists.techMemLinks.append({i + 1, refAt(objects, i), refAt(objectTypes, i), refAt(groups, i)});
+        links.add() = {i + 1, refAt(objects, i), refAt(objectTypes, i), refAt(groups, i)};
+    links.finish();
 }
 
 // ---- payloads --------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Via definitions (15) and via specifications (18) of a technology database.
 
 #include "oadesigndecoder.h"
+#include "oarecordroom.h"
 #include "oatabledecoder.h"
 
 namespace oa {
@@ -50,28 +51,29 @@ void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
     lists.techStdViaDefs.clear(); // a later ViaDef table replaces an earlier one
     QList<TechNameRecord> viaDefNames;
     // For the rows the names column holds, which was read within the data.
-    const qsizetype named = qMin<qsizetype>(table.rows, names.size());
-    viaDefNames.reserve(named);
-    lists.techStdViaDefs.reserve(named);
+    const quint32 named = quint32(qMin<qsizetype>(table.rows, names.size()));
+    RecordRoom<TechNameRecord> nameRows(viaDefNames, named);
+    RecordRoom<TechStdViaDefRecord> defs(lists.techStdViaDefs, named);
     for (quint32 i : liveRows(table)) {
         if (i >= quint32(names.size()))
             break;
         const QString name = lookupStringFlexible(names[i]);
         if (name.isEmpty())
             continue;
-        viaDefNames.append({i + 1, 0, name});
+        nameRows.add() = {i + 1, 0, name};
         quint16 flags = 0;
         if (table.readFlags(i, flags) && (flags & 1))
             continue; // a custom via definition
-        TechStdViaDefRecord def;
+        const qint64 record = records + kParamRecordBytes * defs.addedCount();
+        TechStdViaDefRecord& def = defs.add();
         def.name = name;
         def.layer1 = i < quint32(layers1.size()) ? resolveTechLayerNum(layers1[i]) : 0;
         def.layer2 = i < quint32(layers2.size()) ? resolveTechLayerNum(layers2[i]) : 0;
-        const qint64 record = records + kParamRecordBytes * lists.techStdViaDefs.size();
         if (records >= 0 && record + kParamRecordBytes <= recordsEnd)
             parseViaParamDataAt(m_tables.byteReader(), record, m_swap, def.params);
-        lists.techStdViaDefs.append(std::move(def));
     }
+    nameRows.finish();
+    defs.finish();
     if (!viaDefNames.isEmpty())
         lists.techNamesByType.insert(15, viaDefNames);
 }
@@ -89,11 +91,13 @@ void OaTableDecoder::decodeTechViaSpecTable(const FileTocEntry& entry)
         const quint32 v = refAt(list, row);
         return v == 0 ? kNoRef : v;
     };
+    RecordRoom<TechViaSpecRecord> specs(lists.techViaSpecs, table.rows);
     for (quint32 i : liveRows(table)) {
         const TechViaSpecRecord spec{i + 1, storedAt(layers1, i), storedAt(layers2, i), storedAt(values, i)};
         if (spec.layer1 != kNoRef || spec.layer2 != kNoRef || spec.valueRef != kNoRef)
-            lists.techViaSpecs.append(std::move(spec));
+            specs.add() = spec;
     }
+    specs.finish();
 }
 
 } // namespace oa
