@@ -11,6 +11,7 @@
 #include "oatextviewmap.h"
 
 #include <cstring>
+#include <optional>
 
 namespace oa {
 
@@ -79,6 +80,25 @@ qint64 scanWindow(const ByteReader& reader, qint64 start, qint64& end, qint64 li
     if (start < 0 || end < start + 16)
         return -1;
     return qMin(end - start, limit);
+}
+
+// The layer number of the first layer of each name; the names stay in
+// place while the map is used.
+TextViewMap<quint32> firstLayerOfName(const QList<TechPhysicalLayerRecord>& layers)
+{
+    TextViewMap<quint32> numbers(size_t(layers.size()));
+    for (const TechPhysicalLayerRecord& layer : layers)
+        numbers.insert(layer.name, layer.layerNumber);
+    return numbers;
+}
+
+// The position of the first value of each index.
+IdMap firstValueOfIndex(const QList<TechValueRecord>& values)
+{
+    IdMap positions(size_t(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        positions.insert(values[i].index, quint32(i));
+    return positions;
 }
 
 } // namespace
@@ -418,13 +438,11 @@ void OaTableDecoder::applyTechLayerConstraints()
     IdMap ruleOfDefinition(size_t(defs.size()));
     for (const TechNameRecord& def : defs)
         ruleOfDefinition.set(def.index, quint32(layerRuleOfName(def.name)));
-    IdMap valueByIndex(size_t(lists.techValues.size())); // the first value of each index
-    for (qsizetype i = 0; i < lists.techValues.size(); ++i)
-        valueByIndex.insert(lists.techValues[i].index, quint32(i));
-    // The first layer of each name; the names stay in place while it is used.
-    TextViewMap<quint32> layerByName(size_t(lists.techPhysicalLayers.size()));
-    for (const TechPhysicalLayerRecord& layer : lists.techPhysicalLayers)
-        layerByName.insert(layer.name, layer.layerNumber);
+    // The look-ups of layers by name and of values by index are made for the
+    // first rule that names a layer: most constraints make none. No layer is
+    // unnamed, so a rule without a name is passed over at once.
+    std::optional<TextViewMap<quint32>> layerByName;
+    std::optional<IdMap> valueByIndex;
 
     IdMap widths; // layer number -> the last width rule's amount
     IdMap spacings;
@@ -434,13 +452,17 @@ void OaTableDecoder::applyTechLayerConstraints()
             continue;
         const quint32 ruleFound = ruleOfDefinition.find(constraint.defRef);
         const LayerRule rule = ruleFound == IdMap::kAbsent ? LayerRule::None : LayerRule(ruleFound);
-        if (rule == LayerRule::None)
+        if (rule == LayerRule::None || constraint.name.isEmpty())
             continue;
-        const quint32* layer = layerByName.find(constraint.name, TextHash::of(constraint.name));
+        if (!layerByName)
+            layerByName = firstLayerOfName(lists.techPhysicalLayers);
+        const quint32* layer = layerByName->find(constraint.name, TextHash::of(constraint.name));
         if (!layer || *layer == 0)
             continue;
+        if (!valueByIndex)
+            valueByIndex = firstValueOfIndex(lists.techValues);
         QString text;
-        const quint32 value = valueByIndex.find(constraint.valueRef);
+        const quint32 value = valueByIndex->find(constraint.valueRef);
         if (value != IdMap::kAbsent) {
             const TechValueRecord& record = lists.techValues[value];
             text = formatTechValuePayload(record.subType, constraint.valueRef - 1);
