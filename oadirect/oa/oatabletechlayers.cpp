@@ -24,8 +24,10 @@ void OaTableDecoder::refreshTechLookups()
     // the last refresh are indexed.
     m_layerLookup.extend();
     m_purposeLookup.extend();
-    for (; m_physicalLayersIndexed < lists.techPhysicalLayers.size(); ++m_physicalLayersIndexed)
-        m_physicalLayerNumbers.insert(lists.techPhysicalLayers[m_physicalLayersIndexed].layerNumber, 0);
+    const QList<TechPhysicalLayerRecord>& physical = lists.techPhysicalLayers;
+    m_physicalLayerNumbers.reserve(size_t(physical.size()));
+    for (; m_physicalLayersIndexed < physical.size(); ++m_physicalLayersIndexed)
+        m_physicalLayerNumbers.insert(physical[m_physicalLayersIndexed].layerNumber, 0);
 }
 
 unsigned int OaTableDecoder::resolveTechLayerNum(unsigned int ref) const
