@@ -11,8 +11,33 @@ namespace oa {
 
 namespace {
 
-// The view types whose units the header body is searched for, in this order.
-const char* const kViewTypes[] = {"maskLayout", "schematic", "schematicSymbol", "netlist", "oaHierDesign"};
+// The view types whose units the header body is searched for, in this order,
+// each with the position of the letter its search looks for first: one of the
+// rarest in the corpus's technology headers, where the first letters of these
+// names stand hundreds of times in other texts and each is a false start.
+struct ViewTypeName {
+    std::string_view name;
+    size_t anchor;
+};
+constexpr ViewTypeName kViewTypes[] = {
+    {"maskLayout", 3}, {"schematic", 2}, {"schematicSymbol", 12}, {"netlist", 5}, {"oaHierDesign", 2}};
+
+// Where `body` first holds the type's name at or after `from`, as
+// std::string_view::find answers, trying only where the name's anchor letter
+// stands.
+size_t findFrom(std::string_view body, const ViewTypeName& type, size_t from)
+{
+    const std::string_view name = type.name;
+    for (size_t at = body.find(name[type.anchor], from + type.anchor); at != std::string_view::npos;
+         at = body.find(name[type.anchor], at + 1)) {
+        const size_t start = at - type.anchor; // at least `from`
+        if (start + name.size() > body.size())
+            return std::string_view::npos; // so would every later start
+        if (body.compare(start, name.size(), name) == 0)
+            return start;
+    }
+    return std::string_view::npos;
+}
 
 constexpr quint32 kMaxDbu = 1000000;
 
@@ -169,22 +194,24 @@ void OaTableDecoder::decodeTechUnitsFromHeader(const QList<FileTocEntry>& entrie
     const qint64 end = qMin(toPos(saturatingEnd(header->offset, header->size)), qint64(m_data.size()));
     if (start < 0 || end - start < 12)
         return;
-    // The standard search: QByteArrayView::indexOf takes several times as
-    // long over a header body of this size, once per view type.
+    // Searched by anchor letter: QByteArrayView::indexOf, memmem and
+    // std::boyer_moore_horspool_searcher all take longer over a header body
+    // of this size, once per view type.
     const std::string_view body(m_data.constData() + start, size_t(end - start));
-    for (const char* viewType : kViewTypes) {
-        const std::string_view name(viewType);
+    for (const ViewTypeName& viewType : kViewTypes) {
+        const std::string_view name = viewType.name;
         // Each view-type name is followed, at a multiple of 4, by its units
         // and user-unit words.
-        for (size_t p = body.find(name); p != std::string_view::npos && p + name.size() + 12 <= body.size();
-             p = body.find(name, p + 1)) {
+        for (size_t p = findFrom(body, viewType, 0);
+             p != std::string_view::npos && p + name.size() + 12 <= body.size(); p = findFrom(body, viewType, p + 1)) {
             const qint64 at = start + qint64(p + name.size());
             if (at % 4 != 0)
                 continue;
             const quint32 dbu = qFromLittleEndian<quint32>(m_data.constData() + at);
             const quint32 unit = qFromLittleEndian<quint32>(m_data.constData() + at + 4);
             if (dbu >= 1 && dbu <= kMaxDbu) {
-                lists.techViewUnits.append({QString::fromLatin1(viewType), dbu, quint8(unit)});
+                const QString viewTypeText = QString::fromLatin1(name.data(), qsizetype(name.size()));
+                lists.techViewUnits.append({viewTypeText, dbu, quint8(unit)});
                 break;
             }
         }

@@ -70,16 +70,36 @@ TEST(TechLayers, UnitsFromTheHeaderBody)
     QByteArray body = "xx" + QByteArray("maskLayout") + OaImageBuilder::le4(2000) + OaImageBuilder::le4(0);
     body += "a" + QByteArray("schematic") + OaImageBuilder::le4(160) + OaImageBuilder::le4(5);
     body += QByteArray("zzzzz") + "schematic" + OaImageBuilder::le4(1000001) + OaImageBuilder::le4(0);
+    // Every view type, each name ending at a multiple of 4 after texts that
+    // hold its letters, its start cut short, or the name itself unaligned.
+    QByteArray every;
+    auto place = [&every](const QByteArray& before, const QByteArray& name, quint32 dbu) {
+        every += before;
+        while ((every.size() + name.size()) % 4 != 0)
+            every += 'H';
+        every += name + OaImageBuilder::le4(dbu) + OaImageBuilder::le4(0);
+    };
+    place("HoaHier kmaskLayou", "maskLayout", 100);
+    place("schematiC hh schematicx", "schematic", 200);
+    place("schematicSymbo bb", "schematicSymbol", 300);
+    place("netlis ss", "netlist", 400);
+    place("oaHierDesig oaHierDesign", "oaHierDesign", 500); // the first stands aligned, before a word too large
+    every += OaImageBuilder::le4(0); // a name needs 12 bytes behind it
     struct Case {
         const char* name;
         QByteArray headerSection;
         QList<std::pair<QString, quint32>> units;
     };
     const QByteArray nothing(40, 'n');
+    const QList<std::pair<QString, quint32>> defaults = {{"maskLayout", 1000}, {"oaHierDesign", 1000},
+        {"schematic", 160}, {"schematicSymbol", 160}, {"netlist", 160}};
     const Case cases[] = {
         {"found", body, {{"maskLayout", 2000}}},
-        {"nothing found: the defaults", nothing, {{"maskLayout", 1000}, {"oaHierDesign", 1000}, {"schematic", 160},
-                                                     {"schematicSymbol", 160}, {"netlist", 160}}},
+        {"every view type, in their order", every,
+            {{"maskLayout", 100}, {"schematic", 200}, {"schematicSymbol", 300}, {"netlist", 400},
+                {"oaHierDesign", 500}}},
+        {"nothing found: the defaults", nothing, defaults},
+        {"names cut off at the body's end", nothing + "maskLayout" + "oaHier", defaults},
         {"a header body of 32 bytes or less", QByteArray(), {}},
     };
     for (const Case& c : cases) {
