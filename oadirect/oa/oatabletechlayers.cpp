@@ -5,6 +5,7 @@
 #include "oarecordroom.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace oa {
@@ -12,31 +13,22 @@ namespace oa {
 namespace {
 
 // The view types whose units the header body is searched for, in this order,
-// each with the position of the letter its search looks for first: one of the
-// rarest in the corpus's technology headers, where the first letters of these
-// names stand hundreds of times in other texts and each is a false start.
+// each with where its only 's' stands: one pass over the s's of the body
+// finds every name, where a search per name went through the body five times.
 struct ViewTypeName {
     std::string_view name;
-    size_t anchor;
+    size_t sIndex; // where the name's only 's' stands
 };
 constexpr ViewTypeName kViewTypes[] = {
-    {"maskLayout", 3}, {"schematic", 2}, {"schematicSymbol", 12}, {"netlist", 5}, {"oaHierDesign", 2}};
+    {"maskLayout", 2}, {"schematic", 0}, {"schematicSymbol", 0}, {"netlist", 5}, {"oaHierDesign", 8}};
+constexpr size_t kViewTypeCount = std::size(kViewTypes);
 
-// Where `body` first holds the type's name at or after `from`, as
-// std::string_view::find answers, trying only where the name's anchor letter
-// stands.
-size_t findFrom(std::string_view body, const ViewTypeName& type, size_t from)
+// Whether `body` holds `name` at `at`: the first and last letters are tested
+// before the call that compares the rest.
+bool nameAt(std::string_view body, size_t at, std::string_view name)
 {
-    const std::string_view name = type.name;
-    for (size_t at = body.find(name[type.anchor], from + type.anchor); at != std::string_view::npos;
-         at = body.find(name[type.anchor], at + 1)) {
-        const size_t start = at - type.anchor; // at least `from`
-        if (start + name.size() > body.size())
-            return std::string_view::npos; // so would every later start
-        if (body.compare(start, name.size(), name) == 0)
-            return start;
-    }
-    return std::string_view::npos;
+    return at + name.size() <= body.size() && body[at] == name.front() && body[at + name.size() - 1] == name.back()
+        && body.compare(at, name.size(), name) == 0;
 }
 
 constexpr quint32 kMaxDbu = 1000000;
@@ -194,27 +186,44 @@ void OaTableDecoder::decodeTechUnitsFromHeader(const QList<FileTocEntry>& entrie
     const qint64 end = qMin(toPos(saturatingEnd(header->offset, header->size)), qint64(m_data.size()));
     if (start < 0 || end - start < 12)
         return;
-    // Searched by anchor letter: QByteArrayView::indexOf, memmem and
-    // std::boyer_moore_horspool_searcher all take longer over a header body
-    // of this size, once per view type.
+    // Each view type's first name that is followed, at a multiple of 4, by
+    // plausible units and a user-unit word gives them; its search ends there,
+    // or at a name without room for the two words behind it. The body's s's
+    // come in order, and with them each type's names in order.
     const std::string_view body(m_data.constData() + start, size_t(end - start));
-    for (const ViewTypeName& viewType : kViewTypes) {
-        const std::string_view name = viewType.name;
-        // Each view-type name is followed, at a multiple of 4, by its units
-        // and user-unit words.
-        for (size_t p = findFrom(body, viewType, 0);
-             p != std::string_view::npos && p + name.size() + 12 <= body.size(); p = findFrom(body, viewType, p + 1)) {
-            const qint64 at = start + qint64(p + name.size());
-            if (at % 4 != 0)
+    struct Units {
+        bool searched = false;
+        quint32 dbu = 0; // 0 until found
+        quint8 userUnit = 0;
+    };
+    std::array<Units, kViewTypeCount> units;
+    size_t searching = kViewTypeCount;
+    for (size_t sAt = body.find('s'); sAt != std::string_view::npos && searching > 0; sAt = body.find('s', sAt + 1)) {
+        for (size_t type = 0; type < kViewTypeCount; ++type) {
+            const std::string_view name = kViewTypes[type].name;
+            const size_t sIndex = kViewTypes[type].sIndex;
+            if (units[type].searched || sAt < sIndex || !nameAt(body, sAt - sIndex, name))
                 continue;
-            const quint32 dbu = qFromLittleEndian<quint32>(m_data.constData() + at);
-            const quint32 unit = qFromLittleEndian<quint32>(m_data.constData() + at + 4);
-            if (dbu >= 1 && dbu <= kMaxDbu) {
-                const QString viewTypeText = QString::fromLatin1(name.data(), qsizetype(name.size()));
-                lists.techViewUnits.append({viewTypeText, dbu, quint8(unit)});
-                break;
+            const size_t p = sAt - sIndex;
+            const qint64 at = start + qint64(p + name.size());
+            if (p + name.size() + 12 > body.size()) {
+                units[type].searched = true;
+                --searching;
+            } else if (at % 4 == 0) {
+                const quint32 dbu = qFromLittleEndian<quint32>(m_data.constData() + at);
+                if (dbu >= 1 && dbu <= kMaxDbu) {
+                    units[type] = {true, dbu, quint8(qFromLittleEndian<quint32>(m_data.constData() + at + 4))};
+                    --searching;
+                }
             }
         }
+    }
+    for (size_t type = 0; type < kViewTypeCount; ++type) {
+        if (units[type].dbu == 0)
+            continue;
+        const std::string_view name = kViewTypes[type].name;
+        lists.techViewUnits.append(
+            {QString::fromLatin1(name.data(), qsizetype(name.size())), units[type].dbu, units[type].userUnit});
     }
     if (lists.techViewUnits.isEmpty()) {
         lists.techViewUnits = {{QStringLiteral("maskLayout"), 1000, 0}, {QStringLiteral("oaHierDesign"), 1000, 0},

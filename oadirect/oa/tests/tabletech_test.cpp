@@ -79,7 +79,7 @@ TEST(TechLayers, UnitsFromTheHeaderBody)
             every += 'H';
         every += name + OaImageBuilder::le4(dbu) + OaImageBuilder::le4(0);
     };
-    place("HoaHier kmaskLayou", "maskLayout", 100);
+    place("skLayout HoaHier kmaskLayou", "maskLayout", 100);
     place("schematiC hh schematicx", "schematic", 200);
     place("schematicSymbo bb", "schematicSymbol", 300);
     place("netlis ss", "netlist", 400);
@@ -99,7 +99,7 @@ TEST(TechLayers, UnitsFromTheHeaderBody)
             {{"maskLayout", 100}, {"schematic", 200}, {"schematicSymbol", 300}, {"netlist", 400},
                 {"oaHierDesign", 500}}},
         {"nothing found: the defaults", nothing, defaults},
-        {"names cut off at the body's end", nothing + "maskLayout" + "oaHier", defaults},
+        {"names cut off at the body's end", nothing + "maskLayout" + "oaHierDes", defaults},
         {"a header body of 32 bytes or less", QByteArray(), {}},
     };
     for (const Case& c : cases) {
