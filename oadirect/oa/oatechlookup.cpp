@@ -78,7 +78,8 @@ LayerRule layerRuleOfName(QStringView name)
     }
     bool spacing = false;
     for (qsizetype at = 0; at + 3 <= size; ++at) {
-        if (!asciiWordAt(units, size, at, QLatin1String("min")))
+        // Most letters are no 'm' or 'M': they are passed over without the call.
+        if ((units[at] | 0x20) != 'm' || !asciiWordAt(units, size, at, QLatin1String("min")))
             continue;
         if (asciiWordAt(units, size, at + 3, QLatin1String("width")))
             return LayerRule::Width;
