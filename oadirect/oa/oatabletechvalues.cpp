@@ -126,7 +126,9 @@ void OaTableDecoder::decodeTechValueTable(const FileTocEntry& entry)
     RecordRoom<TechValueRecord> values(lists.techValues, table.rows);
     for (quint32 i : liveRows(table)) {
         const quint32 type = refAt(types, i);
-        values.add() = {i + 1, type == kNoRef ? quint8(0) : quint8(type), QString()};
+        TechValueRecord& value = values.add(); // its text stays empty until the payloads are read
+        value.index = i + 1;
+        value.subType = type == kNoRef ? quint8(0) : quint8(type);
     }
     values.finish();
 }
