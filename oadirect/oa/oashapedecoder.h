@@ -18,6 +18,7 @@
 #include <QList>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <list>
@@ -345,8 +346,19 @@ private:
     // Point data.
     // These add the points they decode to the end of `points` and leave it as
     // it was when nothing fits.
+    // Inline, and always: a line, path or polygon row then decodes its points
+    // without a call, whose setting up costs as much as a point.
     bool decodeFittingPoints(qint64 at, const PointStatus& status, const ObjBox& expected, bool lenient,
         PointBuffer& points) const;
+    // Whether points that all lie inside `expected` and span `found` fit it.
+    // Strict: they span the box exactly. Lenient (paths, whose centre line
+    // lies inside their outline, the stored box): unless they are one point
+    // where the box is more.
+    static bool spanFits(const ObjBox& found, const ObjBox& expected, bool lenient)
+    {
+        const auto onePoint = [](const ObjBox& b) { return b.x1 == b.x2 && b.y1 == b.y2; };
+        return found == expected || (lenient && (!onePoint(found) || onePoint(expected)));
+    }
     bool tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected, bool lenient,
         PointBuffer& points) const;
     bool tryDecodePointsBrute(qint64 at, qint64 end, const ObjBox& expected, bool lenient, int largestCount,
@@ -538,6 +550,58 @@ inline quint32 OaShapeDecoder::rowSubDataIndex(const TocMember& column, qint64 t
         }
     }
     return index;
+}
+
+// The points at `at`, kept when they span `expected` (strict) or lie inside
+// it (lenient); the decoding stops at the first point outside the box: such
+// a list can never fit it. Every point decoded is charged to the decode's
+// budget; once it is spent nothing more is decoded, so searches over a
+// damaged file cannot go on for long. The points kept are added to the end
+// of `points`, which is left as it was when they do not fit: the row walk
+// decodes straight into its shape list's buffer.
+Q_ALWAYS_INLINE bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status,
+    const ObjBox& expected, bool lenient, PointBuffer& points) const
+{
+    if (status.count < 2 || pointBudget <= 0)
+        return false;
+    // No more points are decoded than the budget pays for, nor than the
+    // bytes from `at` hold (a point takes one at least): an array longer than
+    // that is never kept, and a damaged count takes no room for points that
+    // cannot be there. Their room is taken at once and written where it lies.
+    const qint64 held = qMax<qint64>(reader.size() - at, 0);
+    const int affordable = int(std::min({qint64(status.count), pointBudget, held}));
+    const qsizetype from = points.size();
+    ObjPoint* const first = points.grow(affordable);
+    ObjPoint* end = first;
+    bool outside = false;
+    // Callers give an ordered box: a point is inside it when its offsets from
+    // the lower left corner are at most the box's sides, as unsigned values.
+    // A path is taken inside its box and not past it: an array beyond the
+    // box belongs to some other shape.
+    Q_ASSERT(expected.x1 <= expected.x2 && expected.y1 <= expected.y2);
+    const quint32 left = quint32(expected.x1);
+    const quint32 bottom = quint32(expected.y1);
+    const quint32 width = quint32(expected.x2) - left;
+    const quint32 height = quint32(expected.y2) - bottom;
+    ObjBox extent{expected.x2, expected.y2, expected.x1, expected.y1};
+    // A value past the end stops the visit too: this position holds no array.
+    reader.visitPackedPoints(at, affordable, status.orthogonal, status.verticalFirst, [&](int x, int y) {
+        if (quint32(x) - left > width || quint32(y) - bottom > height) {
+            outside = true;
+            return false;
+        }
+        extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
+        *end++ = {x, y};
+        return true;
+    });
+    // The point found outside is charged too. Past the budget it is spent,
+    // whether by the last point it pays for or by one more.
+    const qsizetype inside = end - first;
+    pointBudget -= inside + (outside ? 1 : 0);
+    const bool fits = inside == status.count && spanFits(extent, expected, lenient);
+    if (!fits)
+        points.truncate(from);
+    return fits;
 }
 
 inline bool OaShapeDecoder::decodeStoredPoints(const PointArrayInfo& info, qint64 entry, const ObjBox& expected,

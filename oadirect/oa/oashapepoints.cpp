@@ -16,10 +16,6 @@ namespace oa {
 
 namespace {
 
-// A path's centre line lies inside its outline, which is the stored box, so
-// a path's points are accepted inside the box and not past it: an array
-// beyond the box belongs to some other shape.
-constexpr qint32 kLenientMargin = 0;
 constexpr int kMaxSearchedPoints = 16;
 constexpr qint64 kMaxSamples = 32;
 constexpr qint64 kConstantScanBytes = 65536;
@@ -28,30 +24,6 @@ constexpr qint64 kColumnScanBytes = 512;
 constexpr qint64 kStatusMarkerWindow = 256;
 constexpr qint64 kHeaderWindow = 64;
 constexpr quint32 kMaxStatusValue = 800005;
-
-bool isSinglePoint(const ObjBox& b)
-{
-    return b.x1 == b.x2 && b.y1 == b.y2;
-}
-
-bool insideGrown(const ObjBox& inner, const ObjBox& outer)
-{
-    return qint64(inner.x1) >= qint64(outer.x1) - kLenientMargin && qint64(inner.y1) >= qint64(outer.y1) - kLenientMargin
-        && qint64(inner.x2) <= qint64(outer.x2) + kLenientMargin && qint64(inner.y2) <= qint64(outer.y2) + kLenientMargin;
-}
-
-// Strict: the points span exactly the expected box. Lenient (paths, whose
-// centre line lies inside the box): or inside it.
-bool bboxMatches(const ObjBox& found, const ObjBox& expected, bool lenient)
-{
-    if (found == expected)
-        return true;
-    if (!lenient)
-        return false;
-    if (isSinglePoint(found))
-        return isSinglePoint(expected) && insideGrown(found, expected);
-    return insideGrown(found, expected);
-}
 
 // The point count a row's kind most often has, for the column search.
 qint32 preferredPointCount(quint8 kind, qint64 ordinal)
@@ -106,57 +78,6 @@ quint32 roundUp4(quint64 v)
 }
 
 } // namespace
-
-// The points at `at`, kept when they span `expected` (strict) or lie inside
-// it (lenient); the decoding stops at the first point outside the box grown by
-// the lenient margin: such a list can never fit it. Every point decoded is
-// charged to the decode's budget; once it is spent nothing more is decoded,
-// so searches over a damaged file cannot go on for long. The points kept are
-// added to the end of `points`, which is left as it was when they do not fit:
-// the row walk decodes straight into its shape list's buffer.
-bool OaShapeDecoder::decodeFittingPoints(qint64 at, const PointStatus& status, const ObjBox& expected, bool lenient,
-    PointBuffer& points) const
-{
-    if (status.count < 2 || pointBudget <= 0)
-        return false;
-    // No more points are decoded than the budget pays for, nor than the
-    // bytes from `at` hold (a point takes one at least): an array longer than
-    // that is never kept, and a damaged count takes no room for points that
-    // cannot be there. Their room is taken at once and written where it lies.
-    const qint64 held = qMax<qint64>(reader.size() - at, 0);
-    const int affordable = int(std::min({qint64(status.count), pointBudget, held}));
-    const qsizetype from = points.size();
-    ObjPoint* const first = points.grow(affordable);
-    ObjPoint* end = first;
-    bool outside = false;
-    // Callers give an ordered box: a point is inside it when its offsets from
-    // the lower left corner are at most the box's sides, as unsigned values.
-    static_assert(kLenientMargin == 0, "points are tested against the box itself");
-    Q_ASSERT(expected.x1 <= expected.x2 && expected.y1 <= expected.y2);
-    const quint32 left = quint32(expected.x1);
-    const quint32 bottom = quint32(expected.y1);
-    const quint32 width = quint32(expected.x2) - left;
-    const quint32 height = quint32(expected.y2) - bottom;
-    ObjBox extent{expected.x2, expected.y2, expected.x1, expected.y1};
-    // A value past the end stops the visit too: this position holds no array.
-    reader.visitPackedPoints(at, affordable, status.orthogonal, status.verticalFirst, [&](int x, int y) {
-        if (quint32(x) - left > width || quint32(y) - bottom > height) {
-            outside = true;
-            return false;
-        }
-        extent = {qMin(extent.x1, x), qMin(extent.y1, y), qMax(extent.x2, x), qMax(extent.y2, y)};
-        *end++ = {x, y};
-        return true;
-    });
-    // The point found outside is charged too. Past the budget it is spent,
-    // whether by the last point it pays for or by one more.
-    const qsizetype inside = end - first;
-    pointBudget -= inside + (outside ? 1 : 0);
-    const bool fits = inside == status.count && bboxMatches(extent, expected, lenient);
-    if (!fits)
-        points.truncate(from);
-    return fits;
-}
 
 bool OaShapeDecoder::tryDecodePointsAt(qint64 at, qint64 end, const PointStatus& status, const ObjBox& expected,
     bool lenient, PointBuffer& points) const
