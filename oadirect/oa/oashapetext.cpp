@@ -98,6 +98,7 @@ void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, c
     text.bbox = rowBox;
     bool originFound = false;
     // Tested here, as most rows find the table parsed for the row before.
+    // Parsed or not, it is then the table at `subStart`.
     if (subStart >= 0 && !(textAttrs.valid && textAttrs.start == subStart))
         parseTextAttrs(subStart, subEnd);
     const TextAttrsCache& attrs = textAttrs;
@@ -113,7 +114,7 @@ void OaShapeDecoder::decodeTextShape(qint64 subStart, qint64 subEnd, qint64 e, c
         return true;
     };
     ShapeListAttributes& attributes = text.attributes;
-    if (subStart >= 0 && attrs.valid && attrs.start == subStart && e >= 0) {
+    if (subStart >= 0 && attrs.valid && e >= 0) {
         if (e < attrs.stringRefs.size()) {
             const qsizetype row = strings.rowAtOrBefore(attrs.stringRefs[e]);
             if (row >= 0 && strings.table().hasText(row))
