@@ -123,7 +123,14 @@ void OaTableDecoder::decodeConnectDefTable(const FileTocEntry& entry)
             lookupKey = refAt(lookupNames, i);
             lookupName = lookupStringFlexible(lookupKey);
         }
-        defs.add() = {i + 1, lookupName, lookupStringFlexible(refAt(defaultNames, i)), refAt(nets, i)};
+        // Filled in place: a record built aside and assigned costs its
+        // texts' moves and the room's default record's release.
+        ConnectDefRecord& def = defs.add();
+        def.index = i + 1;
+        // Copied inline and moved in: QString's copy assignment is a library call.
+        def.lookupName = QString(lookupName);
+        def.defaultName = lookupStringFlexible(refAt(defaultNames, i));
+        def.net = refAt(nets, i);
     }
     defs.finish();
 }
