@@ -17,21 +17,6 @@ QString groupDefKindName(quint32 kind)
     }
 }
 
-namespace {
-
-// Entries 0 to rows - 1 of `column` into that member of `records`, whose
-// defaults stay where the column is shorter.
-template <typename Record>
-void copyColumn(const QList<quint32>& column, quint32 rows, Record* records, quint32 Record::*member)
-{
-    const quint32 held = qMin(rows, quint32(column.size()));
-    const quint32* values = column.constData();
-    for (quint32 i = 0; i < held; ++i)
-        records[i].*member = values[i];
-}
-
-} // namespace
-
 void OaTableDecoder::decodeGroupTable(const FileTocEntry& entry)
 {
     OaTable table;
@@ -72,15 +57,17 @@ void OaTableDecoder::decodeGroupMemTable(const FileTocEntry& entry)
     const QList<quint32> objectTypes = readRefs(table, 771);
     const QList<quint32> groups = readRefs(table, 772);
     RecordRoom<GroupMemRecord> mems(lists.groupMems, table.rows);
-    if (liveRows(table).all()) {
-        // A design holds many members and seldom a deleted one: each column
-        // is copied on its own, without the tests per row.
+    const quint32 rows = table.rows;
+    if (liveRows(table).all() && quint32(groups.size()) >= rows && quint32(objects.size()) >= rows
+        && quint32(objectTypes.size()) >= rows) {
+        // A design holds many members and seldom a deleted one or a short
+        // column: its rows are copied without the tests per row.
         GroupMemRecord* const added = mems.addAll();
-        for (quint32 i = 0; i < table.rows; ++i)
-            added[i].index = i + 1;
-        copyColumn(groups, table.rows, added, &GroupMemRecord::group);
-        copyColumn(objects, table.rows, added, &GroupMemRecord::object);
-        copyColumn(objectTypes, table.rows, added, &GroupMemRecord::objectType);
+        const quint32* const groupOf = groups.constData();
+        const quint32* const objectOf = objects.constData();
+        const quint32* const objectTypeOf = objectTypes.constData();
+        for (quint32 i = 0; i < rows; ++i)
+            added[i] = {i + 1, groupOf[i], objectOf[i], objectTypeOf[i]};
     } else {
         for (quint32 i : liveRows(table))
             mems.add() = {i + 1, refAt(groups, i), refAt(objects, i), refAt(objectTypes, i)};

@@ -442,27 +442,33 @@ TEST(Groups, RunsOfOneNameAndChangesBetweenThem)
 
 TEST(Groups, MembersWithAndWithoutDeletedSlots)
 {
-    // Three members whose columns hold two, three and one entries: a
-    // deleted slot (flags exactly 0x8000) is left out wherever it stands,
-    // and flags that end early leave the rows behind them live.
+    // Three members whose columns hold two, three and one entries, or all
+    // three each: a deleted slot (flags exactly 0x8000) is left out wherever
+    // it stands, flags that end early leave the rows behind them live, and a
+    // short column leaves its defaults behind its end.
     struct Case {
         const char* name;
         QList<quint16> flags; // empty: no flags column
+        bool fullColumns;
         QList<quint32> indexes;
     };
     const Case cases[] = {
-        {"no flags", {}, {1, 2, 3}},
-        {"none deleted", {0, 1, 0x8001}, {1, 2, 3}},
-        {"first deleted", {0x8000, 0, 0}, {2, 3}},
-        {"middle deleted", {0, 0x8000, 0}, {1, 3}},
-        {"last deleted", {0, 0, 0x8000}, {1, 2}},
-        {"flags end early", {0x8000}, {2, 3}},
+        {"no flags", {}, false, {1, 2, 3}},
+        {"none deleted", {0, 1, 0x8001}, false, {1, 2, 3}},
+        {"first deleted", {0x8000, 0, 0}, false, {2, 3}},
+        {"middle deleted", {0, 0x8000, 0}, false, {1, 3}},
+        {"last deleted", {0, 0, 0x8000}, false, {1, 2}},
+        {"flags end early", {0x8000}, false, {2, 3}},
+        {"full columns, no flags", {}, true, {1, 2, 3}},
+        {"full columns, middle deleted", {0, 0x8000, 0}, true, {1, 3}},
     };
     for (const Case& c : cases) {
         Builder b(0);
         b.setStrings({"_"});
-        QList<Builder::Column> columns{
-            {772, Builder::refs({4, 5})}, {770, Builder::refs({7, 8, 9})}, {771, Builder::refs({26})}};
+        const quint32 groupsHeld = c.fullColumns ? 3 : 2;
+        const quint32 typesHeld = c.fullColumns ? 3 : 1;
+        QList<Builder::Column> columns{{772, Builder::refs(QList<quint32>{4, 5, 6}.mid(0, groupsHeld))},
+            {770, Builder::refs({7, 8, 9})}, {771, Builder::refs(QList<quint32>{26, 27, 28}.mid(0, typesHeld))}};
         if (!c.flags.isEmpty())
             columns.append({259, Builder::flags(c.flags)});
         b.addTable(0x0e, 2, 3, columns);
@@ -473,9 +479,9 @@ TEST(Groups, MembersWithAndWithoutDeletedSlots)
             const oa::GroupMemRecord& mem = t.groupMems[k];
             const quint32 row = c.indexes[k] - 1;
             EXPECT_EQ(mem.index, c.indexes[k]) << c.name;
-            EXPECT_EQ(mem.group, row < 2 ? 4 + row : kNoRef) << c.name;
+            EXPECT_EQ(mem.group, row < groupsHeld ? 4 + row : kNoRef) << c.name;
             EXPECT_EQ(mem.object, 7 + row) << c.name;
-            EXPECT_EQ(mem.objectType, row == 0 ? 26u : kNoRef) << c.name;
+            EXPECT_EQ(mem.objectType, row < typesHeld ? 26 + row : kNoRef) << c.name;
         }
     }
 }
