@@ -178,8 +178,16 @@ TextBlocks::TextBlocks(qsizetype units)
 QString TextBlocks::ascii(const char* ascii, qsizetype length)
 {
     return make(length, [&](char16_t* units) {
-        for (qsizetype k = 0; k < length; ++k)
-            units[k] = char16_t(uchar(ascii[k]));
+        if (length < 8) {
+            for (qsizetype k = 0; k < length; ++k)
+                units[k] = char16_t(uchar(ascii[k]));
+            return;
+        }
+        // Eight at a time, the last eight overlapping the word before them,
+        // so that nothing is read or written past either end.
+        for (qsizetype k = 0; k + 8 < length; k += 8)
+            widenEight(ascii + k, units + k);
+        widenEight(ascii + length - 8, units + length - 8);
     });
 }
 

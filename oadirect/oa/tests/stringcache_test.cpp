@@ -33,12 +33,17 @@ TEST(StringCache, AnswersAsTheStringTable)
 
 // Texts of every length around the block's limits, made in blocks until
 // several are full: each reads as Qt makes it, with its terminator, after the
-// maker and every other text are gone.
+// maker and every other text are gone. Neighbouring bytes differ, so that a
+// unit widened into the wrong place shows.
 TEST(TextBlocks, TextsReadAsQtMakesThemAndOutliveTheirMaker)
 {
     QList<QByteArray> bytes;
-    for (int i = 0; i < 600; ++i)
-        bytes.append(QByteArray(i % 140 + 1, char('a' + i % 26)) + QByteArray::number(i));
+    for (int i = 0; i < 600; ++i) {
+        QByteArray letters(i % 140 + 1, Qt::Uninitialized);
+        for (qsizetype k = 0; k < letters.size(); ++k)
+            letters[k] = char('a' + (i + k) % 26);
+        bytes.append(letters + QByteArray::number(i));
+    }
     QList<QString> texts;
     {
         oa::TextBlocks blocks;
