@@ -33,6 +33,16 @@ public:
         const qsizetype row = m_strings.rowOf(key);
         return row >= 0 && m_strings.hasText(row) ? row : -1;
     }
+    // As rowWithText(key), else rowWithText(key - 1). A table read from a
+    // file, whose texts all hold something, answers both from one look at
+    // its start masks.
+    qsizetype rowWithTextAtOrBefore(quint64 key) const
+    {
+        if (m_strings.hasStartMasks())
+            return m_strings.rowAtOrBeforeByMasks(key);
+        const qsizetype row = rowWithText(key);
+        return row >= 0 || key == 0 ? row : rowWithText(key - 1);
+    }
     // The string table looked up in.
     const StringList& table() const { return m_strings; }
     // The text of string table row `row`.

@@ -294,15 +294,12 @@ QString OaTableDecoder::lookupStringFlexible(quint32 key) const
 {
     if (key == 0 || key == kNoRef)
         return QString();
-    const quint32 candidates[] = {key, key - 1, key / 2, key >= 2 ? (key - 1) / 2 : kNoRef};
-    for (quint32 candidate : candidates) {
-        if (candidate == kNoRef)
-            continue;
-        const qsizetype row = m_texts.rowWithText(candidate);
-        if (row >= 0)
-            return m_texts.textOfRow(row);
-    }
-    return QString();
+    // The keys key, key - 1, key / 2 and (key - 1) / 2 in turn: the last two
+    // are one key when `key` is odd, and adjacent ones when it is even.
+    qsizetype row = m_texts.rowWithTextAtOrBefore(key);
+    if (row < 0)
+        row = key & 1 ? m_texts.rowWithText(key / 2) : m_texts.rowWithTextAtOrBefore(key / 2);
+    return row >= 0 ? m_texts.textOfRow(row) : QString();
 }
 
 quint32 OaTableDecoder::plainTextOfSlot(quint32 slot) const
