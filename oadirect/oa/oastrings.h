@@ -259,10 +259,10 @@ public:
         const qsizetype block = qsizetype(key / kBlockBytes);
         const quint64 bit = quint64(1) << inBlock;
         const StartBlock& starts = m_startBlocks[block];
-        if (!(starts.mask & (bit | bit >> 1)))
-            return -1; // counted only for a text found: many look-ups find none
         const qsizetype before = qsizetype(starts.rowsBefore) + bitsSet(starts.mask & (bit - 1));
-        return starts.mask & bit ? before : before - 1;
+        if (starts.mask & bit)
+            return before;
+        return starts.mask & (bit >> 1) ? before - 1 : -1;
     }
 
     // The string data in the blocks the start masks cover.
