@@ -13,15 +13,29 @@ namespace oa {
 namespace {
 
 // The view types whose units the header body is searched for, in this order,
-// each with where its only 's' stands: one pass over the s's of the body
-// finds every name, where a search per name went through the body five times.
+// each with where its first 's' stands: one pass over the s's of the body
+// finds every name, each occurrence at its first 's', where a search per name
+// went through the body five times.
 struct ViewTypeName {
     std::string_view name;
-    size_t sIndex; // where the name's only 's' stands
+    size_t sIndex; // where the name's first 's' stands
 };
-constexpr ViewTypeName kViewTypes[] = {
-    {"maskLayout", 2}, {"schematic", 0}, {"schematicSymbol", 0}, {"netlist", 5}, {"oaHierDesign", 8}};
+constexpr ViewTypeName viewTypeName(std::string_view name)
+{
+    return {name, name.find('s')};
+}
+constexpr ViewTypeName kViewTypes[] = {viewTypeName("maskLayout"), viewTypeName("schematic"),
+    viewTypeName("schematicSymbol"), viewTypeName("netlist"), viewTypeName("oaHierDesign")};
 constexpr size_t kViewTypeCount = std::size(kViewTypes);
+
+constexpr bool everyViewTypeHoldsAnS()
+{
+    for (const ViewTypeName& type : kViewTypes)
+        if (type.sIndex == std::string_view::npos)
+            return false;
+    return true;
+}
+static_assert(everyViewTypeHoldsAnS(), "a view type without an 's' is never found by the pass over the s's");
 
 // Whether `body` holds `name` at `at`: the first and last letters are tested
 // before the call that compares the rest.
