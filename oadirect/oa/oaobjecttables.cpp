@@ -148,7 +148,8 @@ void OaDatabasePrivate::parseObjectTables()
         // A map may give a data ID the value that stands for none as its type.
         if (entry.tableType == kUnmappedTable && !objectTableTypes.contains(entry.dataId))
             continue;
-        ObjTable table;
+        // Filled where it is listed; a damaged table keeps what was read before.
+        ObjTable& table = objectTables.emplace_back();
         table.dataId = entry.dataId;
         table.type = entry.tableType;
         table.offset = entry.offset;
@@ -200,7 +201,6 @@ void OaDatabasePrivate::parseObjectTables()
         } catch (const OaError&) {
             // The table is listed with what was read before the damage.
         }
-        objectTables.append(std::move(table));
     }
 }
 
