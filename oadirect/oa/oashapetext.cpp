@@ -47,6 +47,17 @@ bool estimateTextExtent(const OaShapeDecoder::DecodedText& text, qint64 length, 
     return true;
 }
 
+// The length of string row `row` without the white space around it. An
+// ASCII text read from a file is measured where it lies: making it a QString
+// only to measure it would cost an allocation per text. ASCII white space is
+// the same to both trims.
+qsizetype trimmedLength(const StringList& strings, qsizetype row)
+{
+    if (const std::optional<QLatin1String> ascii = strings.storedAscii(row))
+        return ascii->trimmed().size();
+    return strings.text(row).trimmed().size();
+}
+
 void applyTextExtent(OaShapeDecoder::DecodedText& text, const StringList& strings)
 {
     const qint64 h = text.height;
@@ -59,7 +70,7 @@ void applyTextExtent(OaShapeDecoder::DecodedText& text, const StringList& string
     if (!tall && !wide)
         return;
     // Capped so that absurd stored strings cannot overflow the estimate.
-    const qint64 length = qMin<qint64>(strings.text(text.stringRow).trimmed().size(), 1 << 20);
+    const qint64 length = qMin<qint64>(trimmedLength(strings, text.stringRow), 1 << 20);
     qint64 range[4];
     if (length == 0 || !estimateTextExtent(text, length, range))
         return;

@@ -338,6 +338,48 @@ TEST(ShapeText, AttributesAndExtentEstimate)
     EXPECT_EQ(shapes[3].text, QStringLiteral("AB")); // from the ordinary text sub-table
 }
 
+// The estimate needs a text that is more than white space. ASCII texts are
+// measured where they lie, others as made: both trims must agree.
+TEST(ShapeText, ExtentEstimateOnlyForTextsBeyondWhiteSpace)
+{
+    const struct {
+        QString text;
+        bool estimated;
+    } cases[] = {
+        {QStringLiteral("AB"), true},
+        {QStringLiteral(" \tAB\r\n"), true},
+        {QStringLiteral(" \t\n\v\f\r"), false},
+        {QStringLiteral("\x1f"), true}, // a control character, no white space
+        {QString(QChar(0x00e9)), true},
+        {QString(QChar(0x00a0)) + QChar(0x2003), false}, // no-break and em spaces
+        {QString(QChar(0x00a0)) + QLatin1Char('A'), true},
+    };
+    LayoutFixture f;
+    f.lpps = {{6, 22}};
+    QList<quint32> keys, heights;
+    QList<ObjPoint> origins;
+    quint32 key = 0;
+    for (const auto& c : cases) {
+        f.strings << c.text;
+        keys << key;
+        key += quint32(c.text.toUtf8().size()) + 1;
+        heights << 10;
+        origins << ObjPoint{100, 100};
+        f.rows.append({9, {90, 99, 110, 101}, 1, quint32(f.rows.size() + 1)}); // horizontal and too thin
+    }
+    const qsizetype n = keys.size();
+    f.shapeColumns = {{782, textSubTable(keys, heights, origins, QByteArray(n, '\x04'), QByteArray(n, '\0'),
+                                QByteArray(n, '\0'), QByteArray(n, '\0'))}};
+    oa::OaDatabase db;
+    const QList<ShapeRecord> shapes = decodeShapes(db, f.build());
+    ASSERT_EQ(shapes.size(), n);
+    for (qsizetype i = 0; i < n; ++i) {
+        EXPECT_EQ(shapes[i].text, cases[i].text) << i;
+        const ObjBox expected = cases[i].estimated ? ObjBox{90, 91, 110, 105} : ObjBox{90, 99, 110, 101};
+        EXPECT_EQ(shapes[i].bbox, expected) << i;
+    }
+}
+
 TEST(ShapeText, RepeatedTextsAndTextDisplays)
 {
     LayoutFixture f;
