@@ -107,7 +107,7 @@ public:
             at = emptySlotFor(hash);
         }
         m_slots[at] = {tagOf(hash), quint32(count)};
-        m_entries.push_back({text, std::move(value)});
+        m_entries.emplace_back(text.data(), text.size(), std::move(value));
         return true;
     }
 
@@ -132,7 +132,11 @@ private:
         quint32 tag = 0; // 0: empty
         quint32 entry = 0;
     };
+    // Built in place from the text's parts: an entry built aside and copied
+    // in is written as words and read back as one wider load, which waits
+    // for the words to be stored.
     struct Entry {
+        Entry(const char16_t* units, size_t length, Value value) : key(units, length), value(std::move(value)) {}
         std::u16string_view key;
         Value value;
     };
