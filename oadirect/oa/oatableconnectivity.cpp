@@ -445,16 +445,22 @@ QList<QStringList> OaTableDecoder::readHeaderTermNames() const
         at = (at + qint64(count) * width + 3) & ~qint64(3);
         return true;
     };
+    // Each header's list is moved in, and one list of stored references
+    // serves every header: a copy or a new list per header costs more than
+    // its few names.
+    names.reserve(counts.size());
+    QList<quint32> stored;
     for (quint32 count : counts) {
         QStringList header;
-        QList<quint32> stored;
+        stored.clear();
         if (count != kNoRef && count > 0) {
             if (!readArray(count, nullptr) || !readArray(count, &stored))
                 break; // a damaged pool: later headers keep no names
+            header.reserve(stored.size());
             for (quint32 value : stored)
                 header.append(lookupLocalNameRef(value - 1));
         }
-        names.append(header);
+        names.append(std::move(header));
     }
     return names;
 }

@@ -334,22 +334,25 @@ TEST(InstanceTerminals, TerminalNamedByItsInstanceHeader)
     const quint32 end = 2, forward1 = (1 << 2) | 1;
     struct Case {
         const char* what;
+        quint32 firstCount;    // names of the first header
         quint32 count;         // names of the second header
         QList<qint32> pool;    // words of the names' column
         QStringList expected;  // per instance terminal
     };
     // Name values are stored references + 1: 3 names slot 1 ("D"), 1 slot 0 ("G").
     const Case cases[] = {
-        {"names of the header", 2, {1, 0x0202, 1, 0x0103}, {"G", "D"}},
-        {"two-byte names", 2, {1, 0x0202, 2, 0x00010003}, {"G", "D"}},
-        {"a width the files never hold", 2, {3, 0x0202, 1, 0x0103}, {"", ""}},
-        {"more names than the column holds", 9, {1, 0x0202, 1, 0x0103}, {"", ""}},
+        {"names of the header", 0, 2, {1, 0x0202, 1, 0x0103}, {"G", "D"}},
+        {"two-byte names", 0, 2, {1, 0x0202, 2, 0x00010003}, {"G", "D"}},
+        {"a width the files never hold", 0, 2, {3, 0x0202, 1, 0x0103}, {"", ""}},
+        {"more names than the column holds", 0, 9, {1, 0x0202, 1, 0x0103}, {"", ""}},
+        // The first header's names (G, G, D) come first and are none of the second's.
+        {"names of both headers", 3, 2, {1, 0x020202, 1, 0x030101, 1, 0x0202, 1, 0x0103}, {"G", "D"}},
     };
     for (const Case& c : cases) {
         Builder b(0);
         b.setStrings({"G", "D"});
         b.addNameTable({"G", "D"});
-        b.addTable(0x105, 16, 2, {{3840, Builder::refs({0, c.count})}, {1287, b.words(c.pool)}});
+        b.addTable(0x105, 16, 2, {{3840, Builder::refs({c.firstCount, c.count})}, {1287, b.words(c.pool)}});
         b.addTable(0x107, 18, 2, {{768, Builder::refs({0, 1})}, {1025, Builder::refs({kNoRef, 0})}});
         b.addTable(0x109, 20, 2, {{772, Builder::stored({forward1, end}, 1)}, {773, Builder::refs({1, 0})}});
         oa::OaDatabase db;
