@@ -342,9 +342,13 @@ void OaCellReader::sendDrawnShape(const oa::ShapeView& shape, int layer, int dat
         break;
     default:
         if (shape.subType() <= 15) { // texts, evaluated texts and text displays
+            // The text is made first, so that the stores that fill it are done
+            // when the sink moves it on with one wide load.
+            QString text = shape.text();
+            const QPoint origin = toPoint(shape.origin());
             const int presentation =
                 shape.hasAlignment() && shape.alignment() <= 8 ? OaReaderCommon::textPresentation(shape.alignment()) : -1;
-            sink.addText(shape.text(), toPoint(shape.origin()), shape.height(), layer, datatype, presentation,
+            sink.addText(std::move(text), origin, shape.height(), layer, datatype, presentation,
                          OaReaderCommon::orientToTrans(shape.orientation()));
         } else if (settings.debug) {
             std::printf("oadirect unsupported shape subtype %u\n", unsigned(shape.subType()));

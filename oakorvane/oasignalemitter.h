@@ -2,6 +2,8 @@
 
 #include "oasignalsink.h"
 
+#include <utility>
+
 // The signal half of a plug-in's sink: each operation emits the signal of the
 // same name on the root object, to which Korvane is connected. `Sink` is the
 // plug-in's sink interface (derived from OaSignalSink); the plug-in adds what
@@ -49,10 +51,10 @@ public:
     {
         emit root->addPolygon(pa, layer, datatype);
     }
-    void addText(const QString& text, const QPoint& origin, int height, int layer, int datatype, int presentation,
+    void addText(QString text, const QPoint& origin, int height, int layer, int datatype, int presentation,
         const QString& trans) override
     {
-        emit root->addText(text, origin, height, layer, datatype, presentation, trans);
+        emit root->addText(std::move(text), origin, height, layer, datatype, presentation, trans);
     }
     void addCellRef(const QString& cell, const QPoint& origin, const QString& trans, const QString& devicename) override
     {

@@ -43,8 +43,11 @@ public:
     virtual void addBox(int left, int bottom, int width, int height, int layer, int datatype) = 0;
     virtual void addPath(const QPolygon& pa, int layer, int datatype, int width, int caps, int bExt, int eExt) = 0;
     virtual void addPolygon(const QPolygon& pa, int layer, int datatype) = 0;
-    virtual void addText(const QString& text, const QPoint& origin, int height, int layer, int datatype,
-        int presentation, const QString& trans)
+    // The text by value: a text a reader makes for the call moves on into the
+    // signal, which takes it by value, without a count of its references
+    // going up and down on the way.
+    virtual void addText(QString text, const QPoint& origin, int height, int layer, int datatype, int presentation,
+        const QString& trans)
         = 0;
     virtual void addCellRef(const QString& cell, const QPoint& origin, const QString& trans, const QString& devicename)
         = 0;
