@@ -24,6 +24,10 @@
 #include <list>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace oa {
 
 // The sub type of an evaluated text, which the row walk and the text
@@ -283,14 +287,21 @@ private:
         qint64 rows = 0;
         bool swap = false;
 
-        // Row `row`'s box into `box`, copied as one block.
+        // Row `row`'s box into `box`, copied as one block. Stored in one
+        // 16-byte write: the row copies the box whole at once, which a box
+        // written in halves would hold up until both halves are written.
         void read(qint64 row, ObjBox& box) const
         {
             if (row >= rows) {
                 box = ObjBox();
                 return;
             }
+#if defined(__SSE2__)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&box),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * row)));
+#else
             std::memcpy(&box, data + 16 * row, sizeof box);
+#endif
             if (Q_UNLIKELY(swap))
                 box = {qbswap(box.x1), qbswap(box.y1), qbswap(box.x2), qbswap(box.y2)};
         }

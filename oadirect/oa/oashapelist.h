@@ -391,7 +391,11 @@ inline quint32 ShapeList::headIndex(const ShapeListHead& head)
 inline ShapeListSide& ShapeList::addSide(ShapeListRow& row, const ShapeListAttributes& attributes)
 {
     row.side = qint32(m_sides.size());
-    return m_sides.emplace_back(ShapeListSide{attributes});
+    // Copied into the entry where it lies: a whole entry built beside it
+    // would be read back at once in wider words than it was written in.
+    ShapeListSide& side = m_sides.emplace_back();
+    side.attributes = attributes;
+    return side;
 }
 
 inline void ShapeList::keepRow(quint32 head, const ShapeListAttributes* attributes)
@@ -421,7 +425,12 @@ inline void ShapeList::keepTextRow(quint32 head, const ShapeListAttributes* attr
     keepRow(head, nullptr);
     // An entry of its own, which its details go to.
     addSide(m_rows.back(), attributes ? *attributes : noAttributes).details = qint32(m_texts.size());
-    m_texts.push_back({qint32(stringRow), origin, height, font});
+    // Filled in where it lies, for the reason addSide() says.
+    ShapeListText& text = m_texts.emplace_back();
+    text.stringRow = qint32(stringRow);
+    text.origin = origin;
+    text.height = height;
+    text.font = font;
 }
 
 inline const ShapeDetails& ShapeView::otherDetails() const
