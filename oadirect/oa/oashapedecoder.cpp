@@ -588,15 +588,18 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             };
             // A kept row's owner, and the attributes it keeps: null when
             // they are all the defaults. `attributed`: the row has filled them
-            // in; else they are set up only when the row names an owner.
-            auto keptAttributes = [&](ShapeListAttributes& attributes, bool attributed) {
+            // in, `set`: and some of them are known not to be the defaults;
+            // else they are set up only when the row names an owner, which is
+            // never the default. Known so, they are not read back: read in
+            // words wider than they were just written in, they would wait.
+            auto keptAttributes = [&](ShapeListAttributes& attributes, bool attributed, bool set) {
                 if (!attributed) {
                     if (RowFlagWords::ownerKind(flags) == 0)
                         return static_cast<ShapeListAttributes*>(nullptr);
                     attributes = ShapeListAttributes();
                 }
-                readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
-                return attributes.isDefault() ? nullptr : &attributes;
+                const bool owned = readShapeOwner(toc, tableStart, tableEnd, r, flags, attributes);
+                return owned || set || !attributes.isDefault() ? &attributes : nullptr;
             };
             // Only a text fills in a decoded text, which takes more to set
             // up than a row's attributes alone.
@@ -610,7 +613,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                     shapes.dropRow();
                     continue;
                 }
-                const ShapeListAttributes* kept = keptAttributes(text.attributes, true);
+                const ShapeListAttributes* kept = keptAttributes(text.attributes, true, false);
                 if (textWithDetails)
                     shapes.keepTextRow(
                         keptHead(PointSource::None), kept, text.stringRow, text.origin, text.height, text.font);
@@ -619,6 +622,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 continue;
             }
             bool attributed = false;
+            bool attributesSet = false; // a path with a width
             PointSource pointSource = PointSource::None;
             if (pointShape) {
                 const quint8 kind = s == kPathSeg ? 5 : s;
@@ -632,7 +636,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                         pathColumnsLooked = true;
                     }
                     if (pathColumns)
-                        decodePathAttrs(*pathColumns, rowAttributes, box,
+                        attributesSet = decodePathAttrs(*pathColumns, rowAttributes, box,
                             PointSpan(points.data() + row.firstPoint, points.size() - row.firstPoint),
                             qint64(subData) - 1);
                     attributed = true;
@@ -642,7 +646,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 shapes.dropRow();
                 continue;
             }
-            const ShapeListAttributes* kept = keptAttributes(rowAttributes, attributed);
+            const ShapeListAttributes* kept = keptAttributes(rowAttributes, attributed, attributesSet);
             shapes.keepRow(keptHead(pointSource), kept);
             continue;
         }
