@@ -588,10 +588,11 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
             };
             // A kept row's owner, and the attributes it keeps: null when
             // they are all the defaults. `attributed`: the row has filled them
-            // in, `set`: and some of them are known not to be the defaults;
-            // else they are set up only when the row names an owner, which is
-            // never the default. Known so, they are not read back: read in
-            // words wider than they were just written in, they would wait.
+            // in, `set`: and a flag among them says they are not the defaults
+            // (a path's width, a text's alignment); else they are set up only
+            // when the row names an owner, which is never the default. Known
+            // so, they are not read back whole: read in words wider than they
+            // were just written in, they would wait for those writes.
             auto keptAttributes = [&](ShapeListAttributes& attributes, bool attributed, bool set) {
                 if (!attributed) {
                     if (RowFlagWords::ownerKind(flags) == 0)
@@ -613,7 +614,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                     shapes.dropRow();
                     continue;
                 }
-                const ShapeListAttributes* kept = keptAttributes(text.attributes, true, false);
+                const ShapeListAttributes* kept = keptAttributes(text.attributes, true, text.attributes.hasAlignment);
                 if (textWithDetails)
                     shapes.keepTextRow(
                         keptHead(PointSource::None), kept, text.stringRow, text.origin, text.height, text.font);
@@ -622,7 +623,6 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 continue;
             }
             bool attributed = false;
-            bool attributesSet = false; // a path with a width
             PointSource pointSource = PointSource::None;
             if (pointShape) {
                 const quint8 kind = s == kPathSeg ? 5 : s;
@@ -636,7 +636,7 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                         pathColumnsLooked = true;
                     }
                     if (pathColumns)
-                        attributesSet = decodePathAttrs(*pathColumns, rowAttributes, box,
+                        decodePathAttrs(*pathColumns, rowAttributes, box,
                             PointSpan(points.data() + row.firstPoint, points.size() - row.firstPoint),
                             qint64(subData) - 1);
                     attributed = true;
@@ -646,7 +646,8 @@ void OaShapeDecoder::decodeShapeTable(qint64 tableStart, qint64 tableEnd)
                 shapes.dropRow();
                 continue;
             }
-            const ShapeListAttributes* kept = keptAttributes(rowAttributes, attributed, attributesSet);
+            const ShapeListAttributes* kept
+                = keptAttributes(rowAttributes, attributed, attributed && rowAttributes.hasWidth);
             shapes.keepRow(keptHead(pointSource), kept);
             continue;
         }

@@ -428,9 +428,8 @@ private:
     // once per table, at its first path.
     const PathAttrsCache* pathAttrsColumns(const NestedToc& toc, qint64 tableStart);
     // A path's width, ends and style, from entry `entry` (>= 0) of the path
-    // sub-table's `columns` (`points` and `rowBox` the path's); whether the
-    // path has a width.
-    static bool decodePathAttrs(const PathAttrsCache& columns, ShapeListAttributes& attributes,
+    // sub-table's `columns` (`points` and `rowBox` the path's).
+    static void decodePathAttrs(const PathAttrsCache& columns, ShapeListAttributes& attributes,
         const ObjBox& rowBox, PointSpan points, qint64 entry);
     struct ArcParams {
         ObjBox ellipse;

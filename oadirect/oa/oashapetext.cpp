@@ -246,7 +246,7 @@ const OaShapeDecoder::PathAttrsCache* OaShapeDecoder::pathAttrsColumns(const Nes
     return &pathAttrs;
 }
 
-bool OaShapeDecoder::decodePathAttrs(const PathAttrsCache& columns, ShapeListAttributes& attributes,
+void OaShapeDecoder::decodePathAttrs(const PathAttrsCache& columns, ShapeListAttributes& attributes,
     const ObjBox& rowBox, PointSpan points, qint64 p)
 {
     if (p < columns.widths.size()) {
@@ -270,7 +270,6 @@ bool OaShapeDecoder::decodePathAttrs(const PathAttrsCache& columns, ShapeListAtt
         attributes.endExt = quint8(qMin<quint32>(columns.endExts[p], 255));
     if (p < columns.styles.size() && quint8(columns.styles[p]) <= 3)
         attributes.pathStyle = quint8(columns.styles[p]);
-    return attributes.hasWidth;
 }
 
 } // namespace oa
