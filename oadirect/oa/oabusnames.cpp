@@ -8,6 +8,10 @@
 
 #include "oabusnames.h"
 
+#include <QStringBuilder>
+
+#include <charconv>
+#include <iterator>
 #include <optional>
 
 namespace oa {
@@ -53,6 +57,23 @@ private:
     qsizetype m_at;
 };
 
+// `base` and then "<first:last>" or "<bit>" for the `count` numbers: made in
+// one allocation, and without QString::arg, which would take markers such as
+// "%1" in the name for its own.
+QString withBits(const QString& base, const quint32* numbers, int count)
+{
+    char bits[2 * 10 + 3]; // two 32-bit numbers, '<', ':' and '>'
+    char* end = bits;
+    *end++ = '<';
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            *end++ = ':';
+        end = std::to_chars(end, std::end(bits), numbers[i]).ptr;
+    }
+    *end++ = '>';
+    return base % QLatin1String(bits, end - bits);
+}
+
 } // namespace
 
 QString composeBusName(const QByteArray& packed, quint32 entry, NameKind kind, const StringList& strings)
@@ -74,8 +95,7 @@ QString composeBusName(const QByteArray& packed, quint32 entry, NameKind kind, c
     const QString base = lookupString(strings, *name >> 2);
     if (base.isEmpty())
         return QString();
-    return kind == NameKind::Bus ? QStringLiteral("%1<%2:%3>").arg(base).arg(range[0]).arg(range[1])
-                                 : QStringLiteral("%1<%2>").arg(base).arg(range[0]);
+    return withBits(base, range, kind == NameKind::Bus ? 2 : 1);
 }
 
 void NameTableKinds::read(const ByteReader& reader, qint64 start, qint64 end, const NestedToc& toc, qsizetype slotCount)

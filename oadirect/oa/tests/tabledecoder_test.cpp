@@ -129,11 +129,13 @@ TEST(TableDecoder, NameTableReferences)
 // Bus (kind 3) and bus-bit (kind 2) slots: their entry is the 1-based offset
 // of a record in the packed names of member 258; the records are numbers, each
 // led by a byte whose low bits count the bytes that follow (0x01 is zero).
+// A base name is kept as it is, percent signs and what follows them included.
 TEST(TableDecoder, BusNamesAreComposedFromTheirPackedRecords)
 {
     Builder b(0);
-    b.setStrings({"D", "Q"});
+    b.setStrings({"D", "Q", "d%1", "x%2", "q%L1", "100%", "%"});
     const quint32 d = 4 * b.key("D") + 2; // a base name: 4 x its key + 2
+    const auto base = [&](const char* name) { return 4 * b.key(name) + 2; };
     const auto number = [](quint32 v) {
         if (v == 0)
             return QByteArray(1, '\x01');
@@ -153,11 +155,19 @@ TEST(TableDecoder, BusNamesAreComposedFromTheirPackedRecords)
         {2, number(0) + number(d), "D<0>"},
         {2, number(16) + number(d), "D<16>"},
         {2, number(300) + number(4 * b.key("Q") + 2), "Q<300>"},
-        {3, number(7) + number(0) + number(2) + number(d), "T__6"},       // a step never seen
-        {2, number(1) + number(4 * b.key("D") + 1), "T__7"},              // no string key
-        {2, number(1) + QByteArray(1, '\x08'), "T__8"},                   // an unknown length
-        {2, QByteArray::fromHex("11") + number(d), "T__9"},               // zero mark on a non-zero
-        {2, number(1) + QByteArray::fromHex("a2"), "T__10"},              // cut short
+        {3, number(5) + number(7) + number(1) + number(base("d%1")), "d%1<5:7>"},
+        {2, number(3) + number(base("d%1")), "d%1<3>"},
+        {3, number(5) + number(7) + number(1) + number(base("x%2")), "x%2<5:7>"},
+        {2, number(3) + number(base("x%2")), "x%2<3>"},
+        {3, number(5) + number(7) + number(1) + number(base("q%L1")), "q%L1<5:7>"},
+        {2, number(3) + number(base("q%L1")), "q%L1<3>"},
+        {3, number(31) + number(0) + number(1) + number(base("100%")), "100%<31:0>"},
+        {2, number(4095) + number(base("%")), "%<4095>"},
+        {3, number(7) + number(0) + number(2) + number(d), "T__14"},      // a step never seen
+        {2, number(1) + number(4 * b.key("D") + 1), "T__15"},             // no string key
+        {2, number(1) + QByteArray(1, '\x08'), "T__16"},                  // an unknown length
+        {2, QByteArray::fromHex("11") + number(d), "T__17"},              // zero mark on a non-zero
+        {2, number(1) + QByteArray::fromHex("a2"), "T__18"},              // cut short
     };
     QByteArray packed;
     QByteArray kinds;
