@@ -3,8 +3,6 @@
 #include "oanumbertext.h"
 #include "oatabledecoder.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 #include <cstring>
 
@@ -272,19 +270,41 @@ QString OaPoolValueReader::appType(quint64 poolMember, quint32 row)
 
 QString formatOaTime(quint32 seconds)
 {
-    static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
-        "Nov", "Dec"};
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
-    const QDate date = t.date();
-    const QTime time = t.time();
-    return QStringLiteral("%1 %2 %3 %4:%5:%6 %7")
-        .arg(QLatin1String(kDays[date.dayOfWeek() - 1]), QLatin1String(kMonths[date.month() - 1]))
-        .arg(date.day(), 2)
-        .arg(time.hour(), 2, 10, QLatin1Char('0'))
-        .arg(time.minute(), 2, 10, QLatin1Char('0'))
-        .arg(time.second(), 2, 10, QLatin1Char('0'))
-        .arg(date.year());
+    // 1970-01-01 was a Thursday.
+    static const char kDays[] = "ThuFriSatSunMonTueWed";
+    static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const quint32 days = seconds / 86400;
+    const quint32 secondOfDay = seconds % 86400;
+    // The civil date, in years that start on 1 March so that a leap day ends
+    // its year, counted in eras of 400 years from 0000-03-01 (H. Hinnant's
+    // civil_from_days): QDateTime and QString::arg took some 11,000
+    // instructions a call.
+    const quint32 dayOfEpoch = days + 719468; // days from 0000-03-01
+    const quint32 era = dayOfEpoch / 146097;
+    const quint32 dayOfEra = dayOfEpoch % 146097;
+    const quint32 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const quint32 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const quint32 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const quint32 day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const quint32 month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    const quint32 year = 400 * era + yearOfEra + (month <= 2 ? 1 : 0);
+
+    // Every field has a fixed width: the day is padded with a space, the
+    // times with zeros, and 32 bits of seconds end in 2106, four digits.
+    char text[] = "Thu Jan  1 00:00:00 1970";
+    const auto twoDigits = [&text](int at, quint32 value, char tensPad) {
+        text[at] = value < 10 ? tensPad : char('0' + value / 10);
+        text[at + 1] = char('0' + value % 10);
+    };
+    std::memcpy(text, kDays + 3 * (days % 7), 3);
+    std::memcpy(text + 4, kMonths + 3 * (month - 1), 3);
+    twoDigits(8, day, ' ');
+    twoDigits(11, secondOfDay / 3600, '0');
+    twoDigits(14, secondOfDay / 60 % 60, '0');
+    twoDigits(17, secondOfDay % 60, '0');
+    twoDigits(20, year / 100, '0');
+    twoDigits(22, year % 100, '0');
+    return QString::fromLatin1(text, qsizetype(sizeof text - 1));
 }
 
 } // namespace oa

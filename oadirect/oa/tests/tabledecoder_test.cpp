@@ -451,14 +451,40 @@ TEST(TableDecoder, ApplicationValues)
     }
 }
 
+// Expected texts as `LC_ALL=C date -u -d @N '+%a %b %e %H:%M:%S %Y'` gives them.
 TEST(TableDecoder, TimeStampsAreUtcWhateverTheZone)
 {
+    struct Case {
+        const char* name;
+        quint32 seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the epoch", 0, "Thu Jan  1 00:00:00 1970"},
+        {"last second of a minute", 59, "Thu Jan  1 00:00:59 1970"},
+        {"last second of an hour", 3599, "Thu Jan  1 00:59:59 1970"},
+        {"last second of a day", 86399, "Thu Jan  1 23:59:59 1970"},
+        {"next day and weekday", 86400, "Fri Jan  2 00:00:00 1970"},
+        {"first two-digit day", 777600, "Sat Jan 10 00:00:00 1970"},
+        {"first leap day", 68169600, "Tue Feb 29 00:00:00 1972"},
+        {"last second of a leap year", 94694399, "Sun Dec 31 23:59:59 1972"},
+        {"last second of 1999", 946684799, "Fri Dec 31 23:59:59 1999"},
+        {"first second of 2000", 946684800, "Sat Jan  1 00:00:00 2000"},
+        {"leap day of a year divisible by 400", 951868799, "Tue Feb 29 23:59:59 2000"},
+        {"day after that leap day", 951868800, "Wed Mar  1 00:00:00 2000"},
+        {"single-digit day late in the year", 1000000000, "Sun Sep  9 01:46:40 2001"},
+        {"two-digit day and hour", 1700000000, "Tue Nov 14 22:13:20 2023"},
+        {"largest signed 32 bits", 0x7FFFFFFFu, "Tue Jan 19 03:14:07 2038"},
+        {"past signed 32 bits", 0x80000000u, "Tue Jan 19 03:14:08 2038"},
+        {"2100 has no leap day", 4107542399u, "Sun Feb 28 23:59:59 2100"},
+        {"so March follows February 28", 4107542400u, "Mon Mar  1 00:00:00 2100"},
+        {"largest unsigned 32 bits", 0xFFFFFFFFu, "Sun Feb  7 06:28:15 2106"},
+    };
     const QByteArray zone = qgetenv("TZ");
     qputenv("TZ", "America/New_York");
     tzset();
-    EXPECT_EQ(oa::formatOaTime(0), "Thu Jan  1 00:00:00 1970");
-    EXPECT_EQ(oa::formatOaTime(1700000000), "Tue Nov 14 22:13:20 2023");
-    EXPECT_EQ(oa::formatOaTime(0xFFFFFFFFu), "Sun Feb  7 06:28:15 2106");
+    for (const Case& c : cases)
+        EXPECT_EQ(oa::formatOaTime(c.seconds), QString::fromLatin1(c.text)) << c.name;
     qputenv("TZ", zone);
     tzset();
 }
