@@ -324,7 +324,7 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         net.index = i + 1;
         net.name = lookupLocalNameRef(nameRefOf.at(i));
         if (net.name.isEmpty())
-            net.name = QStringLiteral("N__%1").arg(i + 1);
+            net.name = QStringLiteral("N__") + QString::number(i + 1);
         const quint16 flags = flagsOf.at(i, 0);
         net.subType = flags != 0 ? quint8(flags & 3) : 3;
         net.inBlock = flags & 4;
@@ -371,7 +371,7 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
         term.index = i + 1;
         term.name = lookupLocalNameRef(nameRefOf.at(i));
         if (term.name.isEmpty())
-            term.name = QStringLiteral("T__%1").arg(term.index);
+            term.name = QStringLiteral("T__") + QString::number(term.index);
         const quint16 flags = flagsOf.at(i, 0);
         term.subType = flags != 0 ? quint8(flags & 3) : 3;
         term.termType = quint8((flags >> 4) & 7);

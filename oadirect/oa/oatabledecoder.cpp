@@ -338,7 +338,7 @@ QString OaTableDecoder::moduleNameForIndex(quint32 ref) const
     const quint32 module = m_moduleByIndex.find(ref + 1);
     if (module != IdMap::kAbsent)
         return lists.modules[module].name;
-    return QStringLiteral("M__%1").arg(quint64(ref) + 1);
+    return QStringLiteral("M__") + QString::number(quint64(ref) + 1);
 }
 
 } // namespace oa

@@ -138,7 +138,7 @@ void OaTableDecoder::decodeDesignFeatureTable(const FileTocEntry& entry)
         if (feature.name.isEmpty())
             feature.name = featureIdName(feature.featureId);
         if (feature.name.isEmpty() && feature.featureId != 0)
-            feature.name = QStringLiteral("feature#%1").arg(feature.featureId);
+            feature.name = QStringLiteral("feature#") + QString::number(feature.featureId);
         feature.dataModelRev = refAt(dataModelRevs, i);
         feature.firstPolicy = refAt(firstPolicies, i);
         lists.features.append(std::move(feature));
@@ -247,7 +247,7 @@ void OaTableDecoder::decodeTechFeatureTable(const FileTocEntry& entry)
         feature.featureId = featureIdAt(ids, i);
         feature.name = lookupStringFlexible(refAt(names, i));
         if (feature.name.isEmpty() && feature.featureId != 0)
-            feature.name = QStringLiteral("feature#%1").arg(feature.featureId);
+            feature.name = QStringLiteral("feature#") + QString::number(feature.featureId);
         lists.techFeatures.append(std::move(feature));
     }
 }

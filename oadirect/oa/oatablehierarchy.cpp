@@ -46,7 +46,7 @@ void OaTableDecoder::decodeModuleTable(const FileTocEntry& entry)
         module.visibleToBlock = table.readFlags(i, flags) && (flags & 1);
         module.name = lookupNameRef(refAt(names, i));
         if (module.name.isEmpty())
-            module.name = QStringLiteral("M__%1").arg(module.index);
+            module.name = QStringLiteral("M__") + QString::number(module.index);
         module.firstOccurrence = refAt(firstOccurrences, i);
         module.origin1 = lookupNameRef(refAt(origins1, i));
         module.origin2 = lookupNameRef(refAt(origins2, i));

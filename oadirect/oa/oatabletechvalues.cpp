@@ -106,7 +106,7 @@ IdMap firstValueOfIndex(const QList<TechValueRecord>& values)
 QString valueSubTypeName(quint8 code)
 {
     return code < std::size(kValueSubTypeNames) ? QString::fromLatin1(kValueSubTypeNames[code])
-                                                : QStringLiteral("valueSubType#%1").arg(code);
+                                                : QStringLiteral("valueSubType#") + QString::number(code);
 }
 
 // ---- the tables ------------------------------------------------------------
@@ -277,7 +277,7 @@ QString OaTableDecoder::formatTechValuePayload(quint8 subType, quint32 slot) con
         const TechNameLookup& names = subType == Layer ? m_layerLookup : m_purposeLookup;
         if (const TechNameRecord* record = names.byNumberOrIndex(quint32(n)))
             return QLatin1Char('"') + record->name + QLatin1Char('"');
-        return QStringLiteral("%1#%2").arg(subType == Layer ? QLatin1String("layer") : QLatin1String("purpose")).arg(n);
+        return (subType == Layer ? QStringLiteral("layer#") : QStringLiteral("purpose#")) + QString::number(n);
     }
     default: break;
     }

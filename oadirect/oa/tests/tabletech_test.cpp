@@ -160,7 +160,8 @@ TEST(TechValues, PayloadsAndLayerRules)
     b.addTable(0x102, 12, 2, {{768, Builder::refs({20, 21})}, {769, Builder::refs({b.key("Metal1"), b.key("Metal2")})},
                                  {259, Builder::flags({0, 0})}});
     const QByteArray marker = OaImageBuilder::le4(0xC0000000u);
-    // Value rows: int, int, float, layer, int with a slot past its pool.
+    // Value rows: int, int, float, layer, int with a slot past its pool, and
+    // a layer and a purpose whose slots name none.
     // Each type's column: the slot of every value row (width 1, stored + 1),
     // then the type's pool.
     const QByteArray intColumn = marker + OaImageBuilder::le4(1) + QByteArray::fromHex("0102000009000000")
@@ -170,9 +171,11 @@ TEST(TechValues, PayloadsAndLayerRules)
     std::memcpy(&halfBits, &half, 4);
     const QByteArray floatColumn = marker + OaImageBuilder::le4(1) + QByteArray::fromHex("0000010000000000")
         + marker + OaImageBuilder::le4(4) + b.words({halfBits});
-    const QByteArray layerColumn = marker + OaImageBuilder::le4(1) + QByteArray::fromHex("0000000800000000");
-    b.addTable(0x104, 4, 5,
-        {{260, Builder::stored({2, 2, 3, 16, 2})}, {514, intColumn}, {515, floatColumn}, {517, layerColumn}});
+    const QByteArray layerColumn = marker + OaImageBuilder::le4(1) + QByteArray::fromHex("0000000800640000");
+    const QByteArray purposeColumn = marker + OaImageBuilder::le4(1) + QByteArray::fromHex("0000000000006400");
+    b.addTable(0x104, 4, 7,
+        {{260, Builder::stored({2, 2, 3, 16, 2, 16, 24})}, {514, intColumn}, {515, floatColumn}, {517, layerColumn},
+            {525, purposeColumn}});
     b.addTable(0x110, 7, 3, {{512, Builder::stored({b.key("minWidth"), b.key("minSpace"), b.key("other")})}});
     // Constraints: Metal1 minWidth 120, Metal1 minSpace 200; a lower-case
     // layer name, a value reference of 0 and another rule change nothing.
@@ -182,7 +185,7 @@ TEST(TechValues, PayloadsAndLayerRules)
     oa::OaDatabase db;
     const oa::TableLists& t = decodeTables(db, b.build());
 
-    ASSERT_EQ(t.techValues.size(), 5);
+    ASSERT_EQ(t.techValues.size(), 7);
     EXPECT_EQ(oa::valueSubTypeName(t.techValues[0].subType), "int");
     EXPECT_EQ(t.techValues[0].text, "120");
     EXPECT_EQ(t.techValues[1].text, "200");
@@ -190,6 +193,8 @@ TEST(TechValues, PayloadsAndLayerRules)
     EXPECT_EQ(t.techValues[3].text, "\"metal1\""); // slot 7: the first layer numbered 8
     // Row 4's slot is 8, past the pool: its own row (4) is past too.
     EXPECT_EQ(t.techValues[4].text, "#5");
+    EXPECT_EQ(t.techValues[5].text, "layer#100");
+    EXPECT_EQ(t.techValues[6].text, "purpose#100");
 
     ASSERT_EQ(t.techConstraints.size(), 5);
     EXPECT_EQ(t.techConstraints[0].name, "Metal1");
