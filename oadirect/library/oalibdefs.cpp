@@ -114,8 +114,7 @@ bool OaLibDefs::parseFile(const QString& file, QList<Entry>* entries, QMap<QStri
     // Each level is a stack frame: a long chain of includes must not overflow it.
     if (depth > kMaxIncludeDepth) {
         warnings << QStringLiteral("%1 not read: INCLUDE statements nested deeper than %2 levels")
-                        .arg(file)
-                        .arg(kMaxIncludeDepth);
+                        .arg(file, QString::number(kMaxIncludeDepth));
         return false;
     }
     const QString identity = file.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).canonicalFilePath());

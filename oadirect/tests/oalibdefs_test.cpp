@@ -248,19 +248,20 @@ TEST(OaLibDefs, RedefinitionWinsWhenReadAgain)
 }
 
 // A chain of includes far deeper than any real setup is read to a bound and
-// the rest is reported, instead of overflowing the stack.
+// the rest is reported, instead of overflowing the stack. The folder's name
+// holds a marker, which the report must show as it is.
 TEST(OaLibDefs, BoundsTheDepthOfNestedIncludes)
 {
     ScopedHome scope;
     const int files = 20000;
     for (int i = 0; i < files; ++i)
-        writeTextFile(scope.path(QStringLiteral("chain/%1.defs").arg(i)),
+        writeTextFile(scope.path(QStringLiteral("chain%1/") + QString::number(i) + QStringLiteral(".defs")),
                       QStringLiteral("DEFINE lib%1 /l%1\nINCLUDE %2.defs\n").arg(i).arg(i + 1));
     OaLibDefs defs;
-    ASSERT_TRUE(defs.load(scope.path(QStringLiteral("chain/0.defs"))));
+    ASSERT_TRUE(defs.load(scope.path(QStringLiteral("chain%1/0.defs"))));
     EXPECT_EQ(text(defs.libraryPath(QStringLiteral("lib64"))), "/l64");
     EXPECT_FALSE(defs.hasLibrary(QStringLiteral("lib65")));
     EXPECT_EQ(text(defs.warnings.join(QLatin1Char('\n'))),
-              text(scope.path(QStringLiteral("chain/65.defs"))
+              text(scope.path(QStringLiteral("chain%1/65.defs"))
                    + QStringLiteral(" not read: INCLUDE statements nested deeper than 64 levels")));
 }

@@ -146,6 +146,13 @@ TEST(WriteDatabase, InputChecks)
         {"member of a property that is not hierarchical", {}, {},
             breaking([&](auto& c) { c.props = {property(0, 2), property(-1, -1)}; }),
             "property 0 (\"w\") belongs to property 1 (\"w\"), which is not hierarchical"},
+        // Names are put in whole: markers they hold are not filled in.
+        {"names holding markers", {}, {}, breaking([&](auto& c) {
+             c.props = {property(0, 2), property(-1, -1)};
+             c.props[0].name = QStringLiteral("p%2");
+             c.props[1].name = QStringLiteral("q%1");
+         }),
+            "property 0 (\"p%2\") belongs to property 1 (\"q%1\"), which is not hierarchical"},
         {"hierarchical properties owning each other", {}, {},
             breaking([&](auto& c) { c.props = {property(-1, -1), property(0, 3, kHier), property(0, 2, kHier)}; }),
             "property 1 (\"w\") owns itself through its owners"},
@@ -192,6 +199,12 @@ TEST(WriteDatabase, InputChecks)
              i.rows = -2;
          })},
             {}, "instance 0 (\"A\") has rows -2, which cannot be stored (1 and above)"},
+        {"array named with a marker", {}, {changed(instance("l", "c", "v"), [](auto& i) {
+             i.name = "A%3";
+             i.kind = oa::WriteInstKind::Array;
+             i.rows = -2;
+         })},
+            {}, "instance 0 (\"A%3\") has rows -2, which cannot be stored (1 and above)"},
         {"array of no columns", {}, {changed(instance("l", "c", "v"), [](auto& i) {
              i.kind = oa::WriteInstKind::Array;
              i.columns = 0;

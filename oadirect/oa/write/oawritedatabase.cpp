@@ -51,10 +51,7 @@ QString checkPropertyOwners(const QList<WritePropRecord>& props)
             const qsizetype owner = props[i].ownerIndex - 1;
             if (props[owner].valueType != WritePropType::Hier)
                 return QStringLiteral("property %1 (\"%2\") belongs to property %3 (\"%4\"), which is not hierarchical")
-                    .arg(i)
-                    .arg(props[i].name)
-                    .arg(owner)
-                    .arg(props[owner].name);
+                    .arg(QString::number(i), props[i].name, QString::number(owner), props[owner].name);
             i = owner;
         }
         for (qsizetype i : chain)
@@ -100,13 +97,11 @@ QString checkReferences(qsizetype shapeCount, const QList<WriteInstRecord>& inst
         // Owner indices count from 1; other owner kinds pass as given.
         if (owners >= 0 && (p.ownerIndex < 1 || p.ownerIndex > owners))
             error = QStringLiteral("property %1 (\"%2\") refers to missing %3 %4 (the design has %5)")
-                        .arg(i)
-                        .arg(p.name,
+                        .arg(QString::number(i), p.name,
                             QLatin1String(p.ownerKind == kInstanceOwner ? "instance"
                                     : p.ownerKind == kShapeOwner        ? "shape"
-                                                                        : "property"))
-                        .arg(p.ownerIndex)
-                        .arg(owners);
+                                                                        : "property"),
+                            QString::number(p.ownerIndex), QString::number(owners));
     }
     return error.isEmpty() ? checkPropertyOwners(c.props) : error;
 }
@@ -152,10 +147,7 @@ QString checkInstanceValues(qsizetype i, const WriteInstRecord& inst)
 {
     auto refuse = [&](const char* what, qint64 value, const char* range) {
         return QStringLiteral("instance %1 (\"%2\") has %3 %4, which cannot be stored (%5)")
-            .arg(i)
-            .arg(inst.name, QLatin1String(what))
-            .arg(value)
-            .arg(QLatin1String(range));
+            .arg(QString::number(i), inst.name, QLatin1String(what), QString::number(value), QLatin1String(range));
     };
     if (inst.kind > WriteInstKind::VectorBit)
         return refuse("kind", inst.kind, "0 to 3");
