@@ -27,24 +27,71 @@ void expectAsQt(double value, int precision)
         << "value " << value << " precision " << precision << ", in blocks";
 }
 
-// Where the fixed and the scientific forms meet (10^-5, 10^-4, 10^(p-1),
-// 10^p), on both sides of each, in both signs; the precision's last digit;
-// one digit more than the precision (Qt rounds then, and rounds a tie such
-// as 1234567890125 away from zero where %g rounds it to even); zero and
-// negative zero (Qt writes "0" for both), infinities, NaN, the smallest
-// subnormal and the largest double.
-TEST(SignificantDigitsText, MatchesQtAtTheFormBoundariesAndSpecialValues)
+void expectAsQtAtEveryPrecision(double value)
 {
-    const double special[] = {0.0, -0.0, std::numeric_limits<double>::infinity(),
-                              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-                              std::numeric_limits<double>::min(), 1234567890125.0, 0.5, 2.5, 1.0 / 3, 0.1,
-                              100.0, 1e-300, 5e-7, 6.02214076e23};
-    for (int precision : {1, 2, 6, 8, 12, 15}) {
-        for (double value : special) {
-            expectAsQt(value, precision);
-            expectAsQt(-value, precision);
-        }
+    for (int precision = 1; precision <= 15; ++precision)
+        expectAsQt(value, precision);
+}
+
+// Values whose text is decided at an edge, each in both signs.
+TEST(SignificantDigitsText, MatchesQtOnEdgeValues)
+{
+    struct Case {
+        const char* what;
+        double value;
+    };
+    const double smallPowerOfTwo = std::ldexp(1.0, -60);
+    const Case cases[] = {
+        {"zero (Qt writes 0 in either sign)", 0.0},
+        {"infinity", std::numeric_limits<double>::infinity()},
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+        {"the smallest subnormal", std::numeric_limits<double>::denorm_min()},
+        {"the smallest normal", std::numeric_limits<double>::min()},
+        {"the largest double", std::numeric_limits<double>::max()},
+        {"a tie at 13 digits, which Qt rounds away from zero and %g to even", 1234567890125.0},
+        {"a tie at one digit", 2.5},
+        {"a whole number ending in zeros", 100.0},
+        {"one digit in the scientific form", 5e-7},
+        {"one half", 0.5},
+        {"a third, 16 digits", 1.0 / 3},
+        {"0.1, stored above the decimal", 0.1},
+        {"0.3, stored below the decimal", 0.3},
+        {"0.1 + 0.2, 17 digits that round to 0.3 at 15", 0.1 + 0.2},
+        {"15 nines", 999999999999999.0},
+        {"10^15, a 16th digit", 1e15},
+        {"16 digits", 1234567890123456.0},
+        {"10^22, the largest power of ten a double holds", 1e22},
+        {"10^23, which it does not", 1e23},
+        {"a three-digit exponent", 1e-300},
+        {"eight digits at a large exponent", 6.02214076e23},
+        {"five digits below 1e-17, as stored properties often are", 1.2345e-19},
+        {"nine digits below 1e-18", 1.23456789e-19},
+        {"ten digits below 1e-18", 1.234567891e-19},
+        {"15 digits below 1e-18", 1.23456789012345e-19},
+        {"six digits at 1e-22", 4.56789e-22},
+        {"15 digits at 1e-27", 9.87654321098765e-27},
+        {"one digit at 1e-28", 3e-28},
+        {"15 digits at 1e-13", 1.23456789012345e-13},
+        {"15 digits at 1e-14", 1.23456789012345e-14},
+        {"a power of two, whose step below is half the one above", smallPowerOfTwo},
+        {"the double below that power of two", std::nextafter(smallPowerOfTwo, 0.0)},
+        {"the double above that power of two", std::nextafter(smallPowerOfTwo, 1.0)},
+        {"a small power of two with an exact short decimal", 0.0625},
+        {"two to the 49th", std::ldexp(1.0, 49)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectAsQtAtEveryPrecision(c.value);
+        expectAsQtAtEveryPrecision(-c.value);
+    }
+}
+
+// Where the fixed and the scientific forms meet (10^-5, 10^-4, 10^(p-1),
+// 10^p), on both sides of each, in both signs, at the precision's last digit
+// and at one digit more than the precision (Qt rounds then).
+TEST(SignificantDigitsText, MatchesQtAtTheFormBoundaries)
+{
+    for (int precision = 1; precision <= 15; ++precision) {
         for (int exponent : {-6, -5, -4, -3, precision - 2, precision - 1, precision, precision + 1}) {
             for (const char* mantissa : {"1", "9.5", "1.25", "9.99999999999999", "1.000000000000001"}) {
                 const double value = std::strtod((std::string(mantissa) + "e" + std::to_string(exponent)).c_str(),
@@ -56,9 +103,28 @@ TEST(SignificantDigitsText, MatchesQtAtTheFormBoundariesAndSpecialValues)
     }
 }
 
-// Values as stored files hold them: decimals of 1 to 17 digits at every
-// decimal exponent a double reaches, and arbitrary bit patterns (most need
-// all 17 digits and go to Qt; some are subnormal, infinite or NaN).
+// Short decimals m * 10^k as files mostly hold them, from 10^-30 to 10^22,
+// with the doubles one step above and below each (their shortest digits are
+// 16 or 17 long, so the text is then the one Qt rounds).
+TEST(SignificantDigitsText, MatchesQtOnShortDecimalsAndTheirNeighbours)
+{
+    std::mt19937_64 random(20261220);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 7);
+        std::string text = random() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d)
+            text += char('0' + (d == 0 ? 1 + random() % 9 : random() % 10));
+        text += "e" + std::to_string(int(random() % 53) - 30);
+        const double decimal = std::strtod(text.c_str(), nullptr);
+        expectAsQtAtEveryPrecision(decimal);
+        expectAsQtAtEveryPrecision(std::nextafter(decimal, std::numeric_limits<double>::infinity()));
+        expectAsQtAtEveryPrecision(std::nextafter(decimal, -std::numeric_limits<double>::infinity()));
+    }
+}
+
+// Decimals of 1 to 17 digits at every decimal exponent a double reaches, and
+// arbitrary bit patterns (most need all 17 digits and go to Qt; some are
+// subnormal, infinite or NaN).
 TEST(SignificantDigitsText, MatchesQtOnDecimalsOfEveryLengthAndOnArbitraryBits)
 {
     std::mt19937_64 random(20261219);
@@ -72,10 +138,8 @@ TEST(SignificantDigitsText, MatchesQtOnDecimalsOfEveryLengthAndOnArbitraryBits)
         quint64 bits = random();
         double arbitrary;
         std::memcpy(&arbitrary, &bits, sizeof arbitrary);
-        for (int precision : {8, 12, 15}) {
-            expectAsQt(decimal, precision);
-            expectAsQt(arbitrary, precision);
-        }
+        expectAsQtAtEveryPrecision(decimal);
+        expectAsQtAtEveryPrecision(arbitrary);
     }
 }
 
