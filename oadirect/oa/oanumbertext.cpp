@@ -60,6 +60,10 @@ constexpr std::uint64_t kPowersOfFive[] = {1ull,
                                            1490116119384765625ull,
                                            7450580596923828125ull};
 constexpr int kLargestPowerOfFive = 27;
+// "00" to "99", each two digits in a row.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
 constexpr std::uint64_t kSixteenDigitsEnd = 10000000000000000ull;
 
 // The shortest digits of a positive normal `magnitude` where they are at
@@ -118,10 +122,15 @@ bool shortDecimalDigits(double magnitude, ShortestDigits& out)
             trailingZeros += zeros;
         }
     }
+    // Two digits a step, from the last.
     char* const end = out.room + sizeof out.room;
     char* first = end;
-    for (; m != 0; m /= 10)
-        *--first = char('0' + m % 10);
+    for (; m >= 10; m /= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (m % 100), 2);
+    }
+    if (m != 0)
+        *--first = char('0' + m);
     const int count = int(end - first);
     if (count > 15)
         return false;
@@ -176,8 +185,8 @@ int layOutAsG(bool negative, const ShortestDigits& shortest, int precision, char
         const int size = exponent < 0 ? -exponent : exponent;
         if (size >= 100)
             *at++ = char('0' + size / 100);
-        *at++ = char('0' + size / 10 % 10);
-        *at++ = char('0' + size % 10);
+        std::memcpy(at, kDigitPairs + 2 * (size % 100), 2);
+        at += 2;
     } else if (exponent < 0) {
         *at++ = '0';
         *at++ = '.';
