@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace oa {
 
@@ -66,6 +67,53 @@ bool OaNestedTableReader::mayListMember(qint64 tableStart, qint64 tableEnd, quin
 
 namespace {
 
+// Tables of contents of up to this many members are put in member order by
+// insertion: writers list their members in a few ascending runs, so that
+// few entries move. Longer ones, which only damage gives, are sorted.
+constexpr qsizetype kSortedInPlaceMembers = 64;
+
+// The distinct members of the `n` IDs `ids` in ascending order into
+// `members`, and into `listedAt` the position in `ids` of each one's last
+// listing; returns how many there are.
+qsizetype sortByMember(const quint64* ids, quint32 n, quint64* members, quint32* listedAt)
+{
+    qsizetype count = 0;
+    if (n <= kSortedInPlaceMembers) {
+        for (quint32 i = 0; i < n; ++i) {
+            const quint64 id = ids[i];
+            qsizetype at = count;
+            for (; at > 0 && members[at - 1] > id; --at) {
+                members[at] = members[at - 1];
+                listedAt[at] = listedAt[at - 1];
+            }
+            if (at > 0 && members[at - 1] == id) {
+                // Listed before: this entry counts instead, and the members
+                // moved up for it go back.
+                listedAt[at - 1] = i;
+                std::copy(members + at + 1, members + count + 1, members + at);
+                std::copy(listedAt + at + 1, listedAt + count + 1, listedAt + at);
+                continue;
+            }
+            members[at] = id;
+            listedAt[at] = i;
+            ++count;
+        }
+        return count;
+    }
+    std::vector<std::pair<quint64, quint32>> byMember(n);
+    for (quint32 i = 0; i < n; ++i)
+        byMember[i] = {ids[i], i};
+    std::sort(byMember.begin(), byMember.end());
+    for (quint32 k = 0; k < n; ++k) {
+        if (k + 1 < n && byMember[k + 1].first == byMember[k].first)
+            continue;
+        members[count] = byMember[k].first;
+        listedAt[count] = byMember[k].second;
+        ++count;
+    }
+    return count;
+}
+
 // The contents at `n0` (8-aligned, its 16-byte head inside the table), if
 // `search` believes them.
 bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch& search, NestedToc& out)
@@ -85,7 +133,7 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     // filled through pointers (the arrays were checked above): a table of
     // contents costs no capacity check per entry.
     const qsizetype fileOrderAt = arrays * qsizetype(n);
-    QList<quint64> store(fileOrderAt + qsizetype(n));
+    QList<quint64> store = unsetList<quint64>(fileOrderAt + qsizetype(n));
     quint64* member = store.data();
     quint64* columnOffset = member + n;
     quint64* columnSize = columnOffset + n;
@@ -97,34 +145,23 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
         std::memcpy(&v, words + 8 * i, sizeof v);
         return reader.swap ? qbswap(v) : v;
     };
-    bool sorted = true;
-    for (quint32 i = 0; i < n; ++i) {
+    for (quint32 i = 0; i < n; ++i)
         memberIds[i] = word(i);
-        sorted = sorted && (i == 0 || memberIds[i - 1] < memberIds[i]);
-    }
-    // A member listed twice takes its last entry: the entries in member
-    // order, each member's last one last. A list in ascending order, which
-    // lists none twice, is taken as it is.
-    QVarLengthArray<std::pair<quint64, quint32>, 64> byMember;
-    if (!sorted) {
-        byMember.resize(n);
-        for (quint32 i = 0; i < n; ++i)
-            byMember[i] = {memberIds[i], i};
-        std::sort(byMember.begin(), byMember.end());
-    }
+    // The distinct members in order and the file position of each one's
+    // last entry, which is the one that counts.
+    QVarLengthArray<quint32, kSortedInPlaceMembers> listedAt(n);
+    const qsizetype distinct = sortByMember(memberIds, n, member, listedAt.data());
     qsizetype kept = 0;
     const qint64 baseAdd = search.base == ColumnBase::StoredPlus4 ? 4 : 0;
-    for (quint32 k = 0; k < n; ++k) {
-        const auto [id, i] = sorted ? std::pair<quint64, quint32>{memberIds[k], k} : byMember[k];
-        if (!sorted && k + 1 < n && byMember[k + 1].first == id)
-            continue;
+    for (qsizetype k = 0; k < distinct; ++k) {
+        const quint32 i = listedAt[k];
         const quint64 offset = word(qsizetype(n) + i);
         // An all-ones offset (or any beyond the signed range) marks a member
         // without a column; large ones are clamped so that adding row
         // offsets to them cannot overflow.
         if (offset > quint64(std::numeric_limits<qint64>::max()))
             continue;
-        member[kept] = id;
+        member[kept] = member[k];
         columnOffset[kept] = quint64(std::min(qint64(offset), kMaxColumnOffset) + baseAdd);
         if (search.sizes)
             columnSize[kept] = word(2 * qsizetype(n) + i);

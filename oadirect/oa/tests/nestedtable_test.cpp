@@ -71,6 +71,78 @@ TEST(NestedTable, ParsesMembersAndColumnStarts)
     }
 }
 
+// However the file orders its members, the maps hold each member's last
+// entry, in member order; a last entry without a column leaves the member
+// out. Compared with a plain map filled entry by entry.
+TEST(NestedTable, MemberOrderAndRepeatedMembers)
+{
+    constexpr quint64 kNoColumn = ~quint64(0);
+    struct Entry {
+        quint64 member;
+        quint64 offset;
+    };
+    const auto ascending = [](quint64 from, int count, int step) {
+        QList<Entry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.append({from + quint64(step * i), quint64(8 * i)});
+        return entries;
+    };
+    // Longer contents than the members the reader moves one by one, in
+    // reverse, with every third member listed again further on.
+    QList<Entry> longReversed = ascending(1000, 70, -1);
+    for (int i = 0; i < 70; i += 3)
+        longReversed.append({quint64(1000 - i), quint64(1000 + i)});
+    struct Case {
+        const char* name;
+        QList<Entry> entries;
+    };
+    const Case cases[] = {
+        {"ascending", ascending(3, 5, 1)},
+        {"ascending runs, as writers list them",
+            {{1, 0}, {2, 8}, {3, 16}, {4, 24}, {260, 32}, {768, 40}, {769, 48}, {256, 56}, {259, 64}, {780, 72},
+                {772, 80}}},
+        {"descending", ascending(40, 6, -7)},
+        {"a member listed again", {{5, 0}, {3, 8}, {5, 16}, {7, 24}, {3, 32}, {5, 40}}},
+        {"a repeat without a column", {{3, 0}, {9, 8}, {3, kNoColumn}, {1, 16}}},
+        {"a repeat giving the column back", {{3, kNoColumn}, {9, 8}, {3, 16}}},
+        {"the first listing moved past by all", {{900, 0}, {1, 8}, {2, 16}, {900, 24}, {3, 32}}},
+        {"64 members in reverse", ascending(500, 64, -3)},
+        {"long contents in reverse, members listed again", longReversed},
+    };
+    for (const Case& c : cases) {
+        const OaImageBuilder b;
+        QByteArray ids, offsets, sizes;
+        std::map<quint64, std::pair<qint64, quint64>> expected; // member -> (offset, size) of its last entry
+        QList<quint64> fileOrder;
+        for (qsizetype i = 0; i < c.entries.size(); ++i) {
+            const Entry& e = c.entries[i];
+            ids += b.u8(e.member);
+            offsets += b.u8(e.offset);
+            sizes += b.u8(quint64(100 + i));
+            fileOrder.append(e.member);
+            if (e.offset == kNoColumn)
+                expected.erase(e.member);
+            else
+                expected[e.member] = {qint64(e.offset) + 4, quint64(100 + i)};
+        }
+        const quint32 n = quint32(c.entries.size());
+        const QByteArray t = b.u4(8) + b.u4(0) + b.u8(0) + b.u4(n) + b.u4(n) + ids + offsets + sizes;
+        NestedToc toc;
+        ASSERT_TRUE(OaNestedTableReader(t, false).parseNestedToc(0, t.size(), toc)) << c.name;
+        EXPECT_EQ(toc.memberIds, fileOrder) << c.name;
+        EXPECT_EQ(toc.memberCount, n) << c.name;
+        ASSERT_EQ(toc.columnOffsets.size(), qsizetype(expected.size())) << c.name;
+        ASSERT_EQ(toc.columnSizes.size(), qsizetype(expected.size())) << c.name;
+        const qint64* offset = toc.columnOffsets.cbegin();
+        const quint64* size = toc.columnSizes.cbegin();
+        for (const auto& [member, column] : expected) {
+            EXPECT_EQ(*offset++, column.first) << c.name << ", member " << member;
+            EXPECT_EQ(*size++, column.second) << c.name << ", member " << member;
+            EXPECT_EQ(toc.columnOffsets.value(member, -1), column.first) << c.name << ", member " << member;
+        }
+    }
+}
+
 // The member scan answers false only where a parse could not give the
 // member a column.
 TEST(NestedTable, MemberScanRulesOutOnlyWhatAParseLacks)
