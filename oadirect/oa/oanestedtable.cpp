@@ -36,6 +36,50 @@ QList<T> unsetList(qsizetype size)
     return QList<T>(std::move(entries));
 }
 
+// Where the contents of an object table start: where its leading length word
+// points, taken to the next multiple of 8; -1 when their 16-byte head does
+// not lie inside the table and the buffer.
+qint64 leadWordContents(const ByteReader& reader, qint64 tableStart, qint64 tableEnd)
+{
+    if (tableStart < 0 || tableEnd < tableStart + 4 || !reader.has(tableStart, 4))
+        return -1;
+    const qint64 n0 = alignUp8(tableStart + qint64(reader.peekLeU4(tableStart)));
+    return n0 <= tableEnd - 16 && reader.has(n0, 16) ? n0 : -1;
+}
+
+// The member count `n` of the contents at `n0` (their head inside the
+// buffer), when `search` believes them.
+bool believedMembers(const ByteReader& reader, qint64 n0, const NestedTocSearch& search, quint32& n)
+{
+    const quint32 capacity = reader.peekU4(n0 + 8);
+    n = reader.peekU4(n0 + 12);
+    if (capacity < 1 || capacity > search.maxCapacity || n < search.minMembers || n > search.maxMembers
+        || (search.membersWithinCapacity && n > capacity))
+        return false;
+    // The arrays need only lie within the buffer, not the table.
+    const qint64 arrays = search.sizes ? 3 : 2;
+    return reader.has(n0 + 16, 8 * arrays * qint64(n));
+}
+
+// The column offset a table of contents keeps for a `stored` one; false for
+// an all-ones offset (or any beyond the signed range), which marks a member
+// without a column. Large ones are clamped so that adding row offsets to
+// them cannot overflow.
+bool keptColumnOffset(quint64 stored, ColumnBase base, qint64& offset)
+{
+    if (stored > quint64(std::numeric_limits<qint64>::max()))
+        return false;
+    offset = std::min(qint64(stored), kMaxColumnOffset) + (base == ColumnBase::StoredPlus4 ? 4 : 0);
+    return true;
+}
+
+// `start` plus `size`, or `limit` when `start` lies past it or the size
+// reaches past it.
+qint64 endWithin(qint64 start, quint64 size, qint64 limit)
+{
+    return start > limit || size > quint64(limit - start) ? limit : start + qint64(size);
+}
+
 } // namespace
 
 OaNestedTableReader::OaNestedTableReader(const QByteArray& data, bool swap)
@@ -51,10 +95,8 @@ bool OaNestedTableReader::parseNestedToc(qint64 tableStart, qint64 tableEnd, Nes
 bool OaNestedTableReader::mayListMember(qint64 tableStart, qint64 tableEnd, quint64 member) const
 {
     // The one place parseNestedToc looks: where the leading length word points.
-    if (tableStart < 0 || tableEnd < tableStart + 4 || !m_reader.has(tableStart, 4))
-        return false;
-    const qint64 n0 = alignUp8(tableStart + qint64(m_reader.peekLeU4(tableStart)));
-    if (n0 > tableEnd - 16 || !m_reader.has(n0, 16))
+    const qint64 n0 = leadWordContents(m_reader, tableStart, tableEnd);
+    if (n0 < 0)
         return false;
     const quint32 n = m_reader.peekU4(n0 + 12);
     if (n > NestedTocSearch::objectTables().maxMembers || !m_reader.has(n0 + 16, 8 * qint64(n)))
@@ -62,6 +104,27 @@ bool OaNestedTableReader::mayListMember(qint64 tableStart, qint64 tableEnd, quin
     for (quint32 i = 0; i < n; ++i)
         if (m_reader.peekU8(n0 + 16 + 8 * qint64(i)) == member)
             return true;
+    return false;
+}
+
+bool OaNestedTableReader::findMemberColumn(qint64 tableStart, qint64 tableEnd, quint64 member, qint64& offset,
+    quint64& size) const
+{
+    const NestedTocSearch search = NestedTocSearch::objectTables();
+    const qint64 n0 = leadWordContents(m_reader, tableStart, tableEnd);
+    quint32 n = 0;
+    if (n0 < 0 || !believedMembers(m_reader, n0, search, n))
+        return false;
+    const auto word = [&](qint64 i) { return m_reader.peekU8(n0 + 16 + 8 * i); };
+    // The member's last entry is the one that counts.
+    for (qint64 i = qint64(n) - 1; i >= 0; --i) {
+        if (word(i) != member)
+            continue;
+        if (!keptColumnOffset(word(qint64(n) + i), search.base, offset))
+            return false;
+        size = word(2 * qint64(n) + i);
+        return true;
+    }
     return false;
 }
 
@@ -118,15 +181,10 @@ qsizetype sortByMember(const quint64* ids, quint32 n, quint64* members, quint32*
 // `search` believes them.
 bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch& search, NestedToc& out)
 {
-    const quint32 capacity = reader.peekU4(n0 + 8);
-    const quint32 n = reader.peekU4(n0 + 12);
-    if (capacity < 1 || capacity > search.maxCapacity || n < search.minMembers || n > search.maxMembers
-        || (search.membersWithinCapacity && n > capacity))
+    quint32 n = 0;
+    if (!believedMembers(reader, n0, search, n))
         return false;
-    // The arrays need only lie within the buffer, not the table.
     const qint64 arrays = search.sizes ? 3 : 2;
-    if (!reader.has(n0 + 16, 8 * arrays * qint64(n)))
-        return false;
     // The members, their offsets, their sizes and the members in file order
     // in one list, which the maps and the member list share; the entries
     // dropped leave their words unused. It is sized for every entry and
@@ -152,17 +210,13 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     QVarLengthArray<quint32, kSortedInPlaceMembers> listedAt(n);
     const qsizetype distinct = sortByMember(memberIds, n, member, listedAt.data());
     qsizetype kept = 0;
-    const qint64 baseAdd = search.base == ColumnBase::StoredPlus4 ? 4 : 0;
     for (qsizetype k = 0; k < distinct; ++k) {
         const quint32 i = listedAt[k];
-        const quint64 offset = word(qsizetype(n) + i);
-        // An all-ones offset (or any beyond the signed range) marks a member
-        // without a column; large ones are clamped so that adding row
-        // offsets to them cannot overflow.
-        if (offset > quint64(std::numeric_limits<qint64>::max()))
+        qint64 offset = 0;
+        if (!keptColumnOffset(word(qsizetype(n) + i), search.base, offset))
             continue;
         member[kept] = member[k];
-        columnOffset[kept] = quint64(std::min(qint64(offset), kMaxColumnOffset) + baseAdd);
+        columnOffset[kept] = quint64(offset);
         if (search.sizes)
             columnSize[kept] = word(2 * qsizetype(n) + i);
         ++kept;
@@ -239,9 +293,11 @@ quint64 OaNestedTableReader::sizeToNextColumn(const NestedToc& toc, qint64 offse
 qint64 OaNestedTableReader::columnStart(qint64 tableStart, const NestedToc& toc, quint64 member) const
 {
     const auto it = toc.columnOffsets.constFind(member);
-    if (it == toc.columnOffsets.cend())
-        return -1;
-    const qint64 start = posAdd(tableStart, *it);
+    return it == toc.columnOffsets.cend() ? -1 : startInBuffer(posAdd(tableStart, *it));
+}
+
+qint64 OaNestedTableReader::startInBuffer(qint64 start) const
+{
     return start >= 0 && start <= m_reader.size() ? start : -1;
 }
 
@@ -415,9 +471,7 @@ QList<quint16> OaNestedTableReader::readFlagsColumn(qint64 tableStart, qint64 ta
 qint64 OaNestedTableReader::sizedEnd(qint64 start, const MemberMap<quint64>& sizes, quint64 member, qint64 limit)
 {
     const auto it = sizes.constFind(member);
-    if (it == sizes.cend() || start > limit || *it > quint64(limit - start))
-        return limit;
-    return start + qint64(*it);
+    return it == sizes.cend() ? limit : endWithin(start, *it, limit);
 }
 
 bool OaNestedTableReader::locatePoolValueCol(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
@@ -429,14 +483,15 @@ bool OaNestedTableReader::locatePoolValueCol(qint64 tableStart, qint64 tableEnd,
     if (tableEnd < s)
         return false;
     const qint64 poolEnd = sizedEnd(s, toc.columnSizes, poolMember, tableEnd);
-    NestedToc pool;
-    if (!parseNestedToc(s, poolEnd, pool))
+    qint64 offset = 0;
+    quint64 size = 0;
+    if (!findMemberColumn(s, poolEnd, subMember, offset, size))
         return false;
-    const qint64 sub = columnStart(s, pool, subMember);
+    const qint64 sub = startInBuffer(posAdd(s, offset));
     if (sub < 0)
         return false;
     start = sub;
-    end = sizedEnd(sub, pool.columnSizes, subMember, poolEnd);
+    end = endWithin(sub, size, poolEnd);
     return end >= start + 8;
 }
 

@@ -254,6 +254,10 @@ public:
     // a scan of the member IDs alone, cheaper than a parse for a caller that
     // wants one member of tables that mostly lack it.
     bool mayListMember(qint64 tableStart, qint64 tableEnd, quint64 member) const;
+    // The column offset and stored size that parseNestedToc's maps would
+    // give `member`, read without a parse, for a caller that wants one
+    // member; false where they would give it none.
+    bool findMemberColumn(qint64 tableStart, qint64 tableEnd, quint64 member, qint64& offset, quint64& size) const;
     // The one parser of nested tables of contents: the first `search` finds
     // and believes within [tableStart, tableEnd). Never throws.
     static bool findNestedToc(const ByteReader& reader, qint64 tableStart, qint64 tableEnd,
@@ -292,6 +296,8 @@ public:
 private:
     // Absolute start of a member's column, or -1 when absent or outside the buffer.
     qint64 columnStart(qint64 tableStart, const NestedToc& toc, quint64 member) const;
+    // `start`, or -1 when it lies outside the buffer.
+    qint64 startInBuffer(qint64 start) const;
     bool readIndexTable(qint64 columnStart, qint64 columnEnd, const int* offsets, bool asReferences,
         QList<quint32>& out) const;
 

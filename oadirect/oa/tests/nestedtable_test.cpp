@@ -181,6 +181,56 @@ TEST(NestedTable, MemberScanRulesOutOnlyWhatAParseLacks)
     }
 }
 
+// One member's column read without a parse is the column a parse gives it,
+// on good tables and damaged ones alike.
+TEST(NestedTable, OneMemberFoundAsAParseFindsIt)
+{
+    for (bool opposite : {false, true}) {
+        OaImageBuilder b(opposite);
+        const QByteArray t = tableBytes(b, {b.countColumn(3, 5), {260, indexColumn({1, 2, 0})}, {3, b.u4(6)}});
+        const auto withWord = [&](qint64 at, const QByteArray& value) {
+            QByteArray changed = t;
+            return changed.replace(at, value.size(), value);
+        };
+        // Contents at 8: capacity at 16, count at 20, then 3 member IDs,
+        // their offsets and their sizes.
+        const QByteArray allOnes(8, char(0xFF));
+        struct Case {
+            const char* name;
+            QByteArray bytes;
+            qint64 end;
+        };
+        const Case cases[] = {
+            {"a good table", t, t.size()},
+            {"a repeat's last entry without a column", withWord(24 + 3 * 8 + 2 * 8, allOnes), t.size()},
+            {"a repeat's first entry without a column", withWord(24 + 3 * 8, allOnes), t.size()},
+            {"a column offset beyond the clamp", withWord(24 + 3 * 8 + 8, b.u8(quint64(1) << 60)), t.size()},
+            {"capacity 0", withWord(16, b.u4(0)), t.size()},
+            {"more members than slots", withWord(20, b.u4(4)), t.size()},
+            {"member arrays past the buffer", withWord(16, b.u4(1000)) .replace(20, 4, b.u4(1000)), t.size()},
+            {"contents past the table's end", t, 20},
+            {"a lead word past the buffer", withWord(0, OaImageBuilder::le4(0x7FFFFFF0u)), t.size()},
+            {"no room for the lead word", t, 3},
+        };
+        for (const Case& c : cases) {
+            const OaNestedTableReader reader(c.bytes, opposite);
+            NestedToc toc;
+            const bool parsed = reader.parseNestedToc(0, c.end, toc);
+            for (quint64 member : {3, 260, 99}) {
+                qint64 offset = -1;
+                quint64 size = 0;
+                const bool found = reader.findMemberColumn(0, c.end, member, offset, size);
+                const bool listed = parsed && toc.columnOffsets.contains(member);
+                ASSERT_EQ(found, listed) << c.name << ", member " << member << (opposite ? ", swapped" : "");
+                if (listed) {
+                    EXPECT_EQ(offset, toc.columnOffsets.value(member)) << c.name << ", member " << member;
+                    EXPECT_EQ(size, toc.columnSizes.value(member)) << c.name << ", member " << member;
+                }
+            }
+        }
+    }
+}
+
 // The offsets and sizes of one table of contents share their words: the
 // offsets of a copy changed in place (as the boundary reader moves its
 // columns) leave the copy's sizes and member list and the original as they were.
