@@ -101,9 +101,16 @@ bool OaNestedTableReader::mayListMember(qint64 tableStart, qint64 tableEnd, quin
     const quint32 n = m_reader.peekU4(n0 + 12);
     if (n > NestedTocSearch::objectTables().maxMembers || !m_reader.has(n0 + 16, 8 * qint64(n)))
         return false;
-    for (quint32 i = 0; i < n; ++i)
-        if (m_reader.peekU8(n0 + 16 + 8 * qint64(i)) == member)
+    // The IDs were checked above: they are compared in place, with the
+    // member in the file's byte order.
+    const quint64 stored = m_reader.swap ? qbswap(member) : member;
+    const uchar* const ids = reinterpret_cast<const uchar*>(m_reader.bytes.constData()) + n0 + 16;
+    for (quint32 i = 0; i < n; ++i) {
+        quint64 id;
+        std::memcpy(&id, ids + 8 * qsizetype(i), sizeof id);
+        if (id == stored)
             return true;
+    }
     return false;
 }
 
