@@ -56,6 +56,39 @@ void forEachIdType(const ByteReader& reader, qint64 at, quint64 count, Visit vis
     }
 }
 
+// The tables' member lists as slices of shared blocks of words: a database
+// lists thousands of short ones, each of which took an allocation of its own.
+// A block lives while any list in it does; a list changed afterwards is
+// copied out first, as any shared QList is (the last one left may grow in
+// place into the room its neighbours left, which no other list refers to).
+class MemberListBlocks {
+public:
+    // Room for `count` words, which list() then hands out in part or whole.
+    quint64* room(qsizetype count)
+    {
+        if (!m_block.d_ptr() || m_block.constAllocatedCapacity() - m_used < count) {
+            m_block = QArrayDataPointer<quint64>(QTypedArrayData<quint64>::allocate(qMax(count, kBlockWords)));
+            Q_CHECK_PTR(m_block.data());
+            m_used = 0;
+        }
+        return m_block.data() + m_used;
+    }
+    // The first `count` words of the last room as a list.
+    QList<quint64> list(qsizetype count)
+    {
+        quint64* const words = m_block.data() + m_used;
+        m_used += count;
+        m_block.d_ptr()->ref();
+        return QList<quint64>(QArrayDataPointer<quint64>(m_block.d_ptr(), words, count));
+    }
+
+private:
+    static constexpr qsizetype kBlockWords = 512;
+
+    QArrayDataPointer<quint64> m_block; // its own size stays 0: the words are the lists'
+    qsizetype m_used = 0;
+};
+
 } // namespace
 
 void OaDatabasePrivate::parseDataTblMap()
@@ -142,6 +175,7 @@ void OaDatabasePrivate::parseObjectTables()
     // list is allocated once.
     objectTables.reserve(std::count_if(toc.cbegin(), toc.cend(),
         [](const TocEntry& entry) { return entry.tableType != kUnmappedTable; }));
+    MemberListBlocks memberLists;
     for (const TocEntry& entry : toc) {
         if (entry.empty || entry.inHeaderBody || objectTableTypes.isEmpty() || isCompressionSection(entry.dataId))
             continue;
@@ -169,10 +203,9 @@ void OaDatabasePrivate::parseObjectTables()
                     // Of a member listed twice, the last listing counts.
                     qint64 member2 = -1;
                     qint64 member3 = -1;
-                    // The columns' list takes every member ID and is cut to
-                    // the columns, kept in place ahead of those read.
-                    table.memberIds.resize(n);
-                    quint64* columns = table.memberIds.data();
+                    // The columns' words take every member ID and keep the
+                    // columns in place ahead of those read.
+                    quint64* columns = memberLists.room(n);
                     reader.peekU8s(ids, n, columns);
                     qsizetype kept = 0;
                     for (quint32 i = 0; i < n; ++i) {
@@ -184,8 +217,8 @@ void OaDatabasePrivate::parseObjectTables()
                         else if (id >= 5)
                             columns[kept++] = id;
                     }
-                    table.memberIds.resize(kept);
-                    std::sort(table.memberIds.begin(), table.memberIds.end());
+                    std::sort(columns, columns + kept);
+                    table.memberIds = memberLists.list(kept);
                     auto valueOf = [&](qint64 member, quint32& out) {
                         if (member < 0)
                             return;

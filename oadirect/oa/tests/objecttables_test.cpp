@@ -29,6 +29,37 @@ TEST(ObjectTables, MapAndDescriptors)
     }
 }
 
+// The tables' member lists share their words: a list changed, or grown once
+// the database is gone, leaves the others as they were.
+TEST(ObjectTables, MemberListsChangeApart)
+{
+    OaImageBuilder b;
+    b.addObjectTable(0x100, 26, {b.countColumn(2, 1), {772, b.u4(0)}, {260, b.u4(0)}});
+    b.addObjectTable(0x101, 27, {b.countColumn(2, 1), {900, b.u4(0)}});
+    b.addObjectTable(0x102, 28, {b.countColumn(2, 1), {6, b.u4(0)}, {5, b.u4(0)}});
+    QList<QList<quint64>> lists;
+    {
+        oa::OaDatabase db;
+        ASSERT_TRUE(db.loadData(b.build()));
+        for (const oa::ObjTable& table : db.objectTables())
+            lists.append(table.memberIds);
+        ASSERT_EQ(lists, (QList<QList<quint64>>{{260, 772}, {900}, {5, 6}}));
+        lists[1][0] = 901;
+        EXPECT_EQ(db.objectTables()[1].memberIds, (QList<quint64>{900}));
+    }
+    lists[0].append(1000);
+    EXPECT_EQ(lists, (QList<QList<quint64>>{{260, 772, 1000}, {901}, {5, 6}}));
+    // The last list left grows past where its words' block ends.
+    QList<quint64> last = lists[2];
+    lists.clear();
+    QList<quint64> expected{5, 6};
+    for (quint64 i = 0; i < 1000; ++i) {
+        last.append(i);
+        expected.append(i);
+    }
+    EXPECT_EQ(last, expected);
+}
+
 // Each entry carries the type its data ID maps to; a second load on the same
 // database gives the types of its own map, not the first file's.
 TEST(ObjectTables, EntriesCarryTheTypesOfTheirLoad)
