@@ -151,6 +151,12 @@ qsizetype sortByMember(const quint64* ids, quint32 n, quint64* members, quint32*
     if (n <= kSortedInPlaceMembers) {
         for (quint32 i = 0; i < n; ++i) {
             const quint64 id = ids[i];
+            // Mostly a run goes on: the member follows the last one in place.
+            if (count == 0 || members[count - 1] < id) {
+                members[count] = id;
+                listedAt[count++] = i;
+                continue;
+            }
             qsizetype at = count;
             for (; at > 0 && members[at - 1] > id; --at) {
                 members[at] = members[at - 1];
