@@ -5,7 +5,9 @@
 // flat array of 8-byte slots probed linearly: a look-up costs a multiplication
 // and a probe or two, where Qt's hash allocates a node span per few entries
 // and costs more to fill than the few rows a small table looks up. The same
-// map with 64-bit keys (the bits of a double) has 16-byte slots.
+// map with 64-bit keys (the bits of a double) has 16-byte slots. A map takes
+// its slots at its first key: a decode keeps many maps that most files leave
+// empty.
 
 #include <QtGlobal>
 
@@ -19,12 +21,14 @@ public:
     // What find() gives for a key without a value; never stored.
     static constexpr quint32 kAbsent = 0xFFFFFFFFu;
 
-    explicit IdMapOf(size_t expected = 0) : m_slots(capacityFor(expected)) {}
+    explicit IdMapOf(size_t expected = 0) { reserve(expected); }
 
     // Keeps `value` for `key` unless the map holds the key; true when kept.
     // `value` must not be kAbsent.
     bool insert(Key key, quint32 value)
     {
+        if (m_slots.empty())
+            rehash(capacityFor(1));
         size_t at = slotOf(key);
         if (m_slots[at].value != kAbsent)
             return false;
@@ -41,7 +45,7 @@ public:
     // not grow the map step by step.
     void reserve(size_t count)
     {
-        if (capacityFor(count) > m_slots.size())
+        if (count > 0 && capacityFor(count) > m_slots.size())
             rehash(capacityFor(count));
     }
 
@@ -53,7 +57,7 @@ public:
     }
 
     // The value kept for `key`, or kAbsent.
-    quint32 find(Key key) const { return m_slots[slotOf(key)].value; }
+    quint32 find(Key key) const { return m_slots.empty() ? kAbsent : m_slots[slotOf(key)].value; }
     bool contains(Key key) const { return find(key) != kAbsent; }
 
 private:
@@ -72,7 +76,7 @@ private:
     }
 
     // The slot holding `key`, else the empty slot where it would go (at most
-    // half are used). Keys are often consecutive: the multiplication spreads
+    // half are used), in a map that has slots. Keys are often consecutive: the multiplication spreads
     // them. A wide key's high half is folded in first: doubles differ there.
     size_t slotOf(Key key) const
     {

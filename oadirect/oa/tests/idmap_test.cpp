@@ -34,6 +34,34 @@ TEST(IdMap, KeepsTheFirstInsertedAndTheLastSetValueThroughGrowth)
     EXPECT_EQ(map.find(3001), IdMap::kAbsent);
 }
 
+// Maps that hold no key yet (made without room, with room for none, or
+// given room for none) answer every key as absent, and then take keys as any
+// map does; the wide-key map alike.
+TEST(IdMap, AMapWithoutKeysAnswersAbsentAndTakesKeys)
+{
+    struct Case {
+        const char* name;
+        IdMap map;
+    };
+    Case cases[] = {{"made empty", IdMap()}, {"made for none", IdMap(0)}, {"given room for none", IdMap()}};
+    cases[2].map.reserve(0);
+    for (Case& c : cases) {
+        for (quint32 id : {0u, 1u, 0xFFFFFFFEu, 0xFFFFFFFFu})
+            EXPECT_EQ(c.map.find(id), IdMap::kAbsent) << c.name << ' ' << id;
+        c.map.set(7, 70);
+        EXPECT_TRUE(c.map.insert(0, 1)) << c.name;
+        EXPECT_FALSE(c.map.insert(7, 71)) << c.name;
+        EXPECT_EQ(c.map.find(7), 70u) << c.name;
+        EXPECT_EQ(c.map.find(0), 1u) << c.name;
+        EXPECT_FALSE(c.map.contains(1)) << c.name;
+    }
+    oa::IdMapOf<quint64> wide;
+    EXPECT_FALSE(wide.contains(quint64(1) << 40));
+    wide.set(quint64(1) << 40, 3);
+    EXPECT_EQ(wide.find(quint64(1) << 40), 3u);
+    EXPECT_FALSE(wide.contains(0));
+}
+
 // Room made for more keys than the map holds keeps what it holds, room for
 // fewer changes nothing, and keys added afterwards are kept as before.
 TEST(IdMap, ReservingRoomKeepsTheKeysHeld)
