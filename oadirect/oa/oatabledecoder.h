@@ -17,6 +17,7 @@
 #include <array>
 #include <forward_list>
 #include <map>
+#include <memory_resource>
 #include <vector>
 
 namespace oa {
@@ -318,16 +319,24 @@ private:
     StringList m_strings;
     StringCache m_texts; // every text the tables look up, each made once and shared
     OaNestedTableReader m_tables; // the column readers over m_data
+    // Where the nodes of the tables' contents and flags go: a decode makes a
+    // few for every table it opens, which the heap would make and free one by
+    // one. Given back with the decoder.
+    std::array<std::byte, 4096> m_nodeRoom;
+    mutable std::pmr::monotonic_buffer_resource m_nodes{m_nodeRoom.data(), m_nodeRoom.size()};
     struct ParsedToc {
+        using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
+        explicit ParsedToc(const allocator_type& nodes) : flags(nodes) {}
+
         bool found = false;
         NestedToc toc;
         // The flags for each row count the table was opened with, by those
         // rows: opened tables refer to their flags, which stay where they are.
-        std::forward_list<std::pair<quint32, QList<quint16>>> flags;
+        std::pmr::forward_list<std::pair<quint32, QList<quint16>>> flags;
     };
     // The table of contents of the table at [start, end), parsed on first use.
     ParsedToc& parsedToc(qint64 start, qint64 end) const;
-    mutable std::map<std::pair<qint64, qint64>, ParsedToc> m_tocs; // by table start and end
+    mutable std::pmr::map<std::pair<qint64, qint64>, ParsedToc> m_tocs{&m_nodes}; // by table start and end
     QList<quint32> m_nameTable;
     // Per name-table slot, the position among m_texts of the plain text it
     // names, kSlotNotPlainText for any other, or kSlotUnread before its first

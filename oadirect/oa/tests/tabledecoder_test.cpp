@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <limits>
+#include <memory>
 
 using namespace oatest;
 using oa::kNoRef;
@@ -19,10 +20,10 @@ using Builder = TableImageBuilder;
 namespace {
 
 // A decoder over a string table alone, for the lookups.
-oa::OaTableDecoder decoderWithStrings(const oa::StringList& strings)
+std::unique_ptr<oa::OaTableDecoder> decoderWithStrings(const oa::StringList& strings)
 {
-    oa::OaTableDecoder decoder;
-    decoder.decode(QByteArray(), false, 0, {}, strings);
+    auto decoder = std::make_unique<oa::OaTableDecoder>();
+    decoder->decode(QByteArray(), false, 0, {}, strings);
     return decoder;
 }
 
@@ -46,12 +47,12 @@ TEST(TableDecoder, FlexibleStringLookupTriesNeighbouringKeys)
     for (const Case& c : cases) {
         oa::StringEntries sorted = c.strings;
         std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(decoderWithStrings(oa::StringList(sorted)).lookupStringFlexible(c.key), QString::fromLatin1(c.expected)) << c.name;
+        EXPECT_EQ(decoderWithStrings(oa::StringList(sorted))->lookupStringFlexible(c.key), QString::fromLatin1(c.expected)) << c.name;
     }
-    const oa::OaTableDecoder decoder = decoderWithStrings({{0, "a"}, {2, ""}});
-    EXPECT_EQ(decoder.lookupNameRef(0), "a");
-    EXPECT_EQ(decoder.lookupNameRef(1), "");
-    EXPECT_EQ(decoder.lookupNameRef(kNoRef), "");
+    const std::unique_ptr<oa::OaTableDecoder> decoder = decoderWithStrings({{0, "a"}, {2, ""}});
+    EXPECT_EQ(decoder->lookupNameRef(0), "a");
+    EXPECT_EQ(decoder->lookupNameRef(1), "");
+    EXPECT_EQ(decoder->lookupNameRef(kNoRef), "");
 }
 
 // Every key, against the four keys tried in turn, over string tables read
@@ -79,12 +80,12 @@ TEST(TableDecoder, FlexibleStringLookupOfEveryKey)
                         return text;
             return QString();
         };
-        const oa::OaTableDecoder decoder = decoderWithStrings(*strings);
+        const std::unique_ptr<oa::OaTableDecoder> decoder = decoderWithStrings(*strings);
         QList<quint32> keys{kNoRef, kNoRef - 1};
         for (quint32 key = 0; key <= quint32(2 * bytes.size() + 4); ++key)
             keys.append(key);
         for (quint32 key : keys)
-            ASSERT_EQ(decoder.lookupStringFlexible(key), fourKeysInTurn(key)) << name << " key " << key;
+            ASSERT_EQ(decoder->lookupStringFlexible(key), fourKeysInTurn(key)) << name << " key " << key;
     }
 }
 

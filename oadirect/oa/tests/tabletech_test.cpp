@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace oatest;
 using oa::kNoRef;
 using Builder = TableImageBuilder;
@@ -242,10 +244,10 @@ TEST(TechValues, LayerRuleOfDefinitionNames)
 }
 
 // The pool scanners over raw bytes.
-oa::OaTableDecoder decoderOver(const QByteArray& bytes)
+std::unique_ptr<oa::OaTableDecoder> decoderOver(const QByteArray& bytes)
 {
-    oa::OaTableDecoder decoder;
-    decoder.decode(bytes, false, 1, {}, {});
+    auto decoder = std::make_unique<oa::OaTableDecoder>();
+    decoder->decode(bytes, false, 1, {}, {});
     return decoder;
 }
 
@@ -262,10 +264,10 @@ TEST(TechValues, IndexColumnScanKeepsTheMostPlausibleAndWholeList)
         return bytes;
     };
     QList<quint32> slotList;
-    EXPECT_TRUE(decoderOver(region(12)).scanPiIndexColumn(0, region(12).size(), slotList));
+    EXPECT_TRUE(decoderOver(region(12))->scanPiIndexColumn(0, region(12).size(), slotList));
     EXPECT_EQ(slotList.size(), 12);
     EXPECT_EQ(slotList[0], 6u);
-    EXPECT_TRUE(decoderOver(region(10)).scanPiIndexColumn(0, region(10).size(), slotList));
+    EXPECT_TRUE(decoderOver(region(10))->scanPiIndexColumn(0, region(10).size(), slotList));
     EXPECT_EQ(slotList[0], 4u); // equal scores: the first stays
     EXPECT_EQ(slotList.size(), region(10).size() - 8);
 
@@ -273,13 +275,13 @@ TEST(TechValues, IndexColumnScanKeepsTheMostPlausibleAndWholeList)
     QByteArray many = marker + OaImageBuilder::le4(2);
     for (int i = 0; i < 600; ++i)
         many += char(i % 200 + 1) + QByteArray(1, '\0');
-    EXPECT_TRUE(decoderOver(many).scanPiIndexColumn(0, many.size(), slotList));
+    EXPECT_TRUE(decoderOver(many)->scanPiIndexColumn(0, many.size(), slotList));
     EXPECT_EQ(slotList.size(), 600);
     QByteArray pool = marker + OaImageBuilder::le4(4);
     for (int i = 0; i < 5000; ++i)
         pool += OaImageBuilder::le4(quint32(i));
     QList<qint32> ints;
-    EXPECT_TRUE(decoderOver(pool).scanPiI4Pool(0, pool.size(), ints));
+    EXPECT_TRUE(decoderOver(pool)->scanPiI4Pool(0, pool.size(), ints));
     ASSERT_EQ(ints.size(), 5000);
     EXPECT_EQ(ints[4999], 4999);
 }
@@ -290,11 +292,11 @@ TEST(TechValues, BytePoolPrefersZerosAndOnes)
     const QByteArray bytes = marker + OaImageBuilder::le4(1) + QByteArray(300, 7) + marker + OaImageBuilder::le4(1)
         + QByteArray::fromHex("0100010100");
     QList<quint8> pool;
-    EXPECT_TRUE(decoderOver(bytes).scanPiU8Pool(0, bytes.size(), pool));
+    EXPECT_TRUE(decoderOver(bytes)->scanPiU8Pool(0, bytes.size(), pool));
     EXPECT_EQ(pool, (QList<quint8>{1, 0, 1, 1, 0}));
     QList<double> doubles;
-    EXPECT_FALSE(decoderOver(bytes).scanPiF8Pool(0, bytes.size(), doubles));
-    EXPECT_FALSE(decoderOver(bytes).scanPiU8Pool(0, 12, pool)); // too short a region
+    EXPECT_FALSE(decoderOver(bytes)->scanPiF8Pool(0, bytes.size(), doubles));
+    EXPECT_FALSE(decoderOver(bytes)->scanPiU8Pool(0, 12, pool)); // too short a region
 }
 
 TEST(TechValues, ValueTypeNames)
