@@ -54,8 +54,8 @@ QString quoted(TextBlocks& blocks, Text text)
 } // namespace
 
 OaPoolValueReader::OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings,
-    const OaTable& table)
-    : m_tables(tables), m_strings(strings), m_table(table)
+    const OaTable& table, std::pmr::memory_resource* nodes)
+    : m_tables(tables), m_strings(strings), m_table(table), m_columns(nodes), m_appAreas(nodes), m_appTypeKeys(nodes)
 {
 }
 
@@ -107,11 +107,11 @@ QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, Po
     case PoolValueKind::Integer:
         if (!wordFits())
             return QString();
-        return m_integerTexts.textOf(reader.peekU4(s + 4 + 4 * r), [this](quint32 w) { return decimalText(m_blocks, qint32(w)); });
+        return textOf(m_integerTexts, reader.peekU4(s + 4 + 4 * r), [this](quint32 w) { return decimalText(m_blocks, qint32(w)); });
     case PoolValueKind::Float:
         if (!wordFits())
             return QString();
-        return m_floatTexts.textOf(reader.peekU4(s + 4 + 4 * r), [](quint32 w) {
+        return textOf(m_floatTexts, reader.peekU4(s + 4 + 4 * r), [](quint32 w) {
             float f;
             std::memcpy(&f, &w, sizeof f);
             return QString::number(double(f), 'g', 8);
@@ -119,11 +119,11 @@ QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, Po
     case PoolValueKind::Time:
         if (!wordFits())
             return QString();
-        return m_timeTexts.textOf(reader.peekU4(s + 4 + 4 * r), formatOaTime);
+        return textOf(m_timeTexts, reader.peekU4(s + 4 + 4 * r), formatOaTime);
     case PoolValueKind::Double:
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
             return QString();
-        return m_doubleTexts.textOf(quint64(reader.peekU8(s + 4 + 8 * r)), [this](quint64 bits) {
+        return textOf(m_doubleTexts, quint64(reader.peekU8(s + 4 + 8 * r)), [this](quint64 bits) {
             double d;
             std::memcpy(&d, &bits, sizeof d);
             return significantDigitsText(d, 12, m_blocks);
@@ -142,7 +142,7 @@ QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, Po
         const quint32 key = refAt(column.stringRefs, row);
         if (row >= quint32(column.stringRefs.size()))
             return QString();
-        return key == kNoRef ? kEmptyQuoted : m_quotedTexts.textOf(key, [this](quint32 k) { return quotedString(k); });
+        return key == kNoRef ? kEmptyQuoted : textOf(m_quotedTexts, key, [this](quint32 k) { return quotedString(k); });
     }
     default: return QString();
     }
@@ -164,10 +164,20 @@ QString OaPoolValueReader::makeValue(ValueColumn& column, quint64 poolMember, Po
         // often holds far fewer values than the table has rows.
         if (row >= made.size())
             made.resize(std::min<size_t>(m_table.rows, std::max<size_t>(row + 1, 2 * made.size())), kUnmade);
-        made[row] = quint32(m_madeValues.size());
-        m_madeValues.push_back(text);
+        made[row] = keepText(text);
     }
     return text;
+}
+
+quint32 OaPoolValueReader::keepText(QString text)
+{
+    // A row makes a text at most once as a new word's and once where it is
+    // kept for its pool row: room for a text per row, taken with the first,
+    // mostly holds them all.
+    if (m_texts.empty())
+        m_texts.reserve(m_table.rows);
+    m_texts.push_back(std::move(text));
+    return quint32(m_texts.size() - 1);
 }
 
 QString OaPoolValueReader::quotedString(quint32 key)

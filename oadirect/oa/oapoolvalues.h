@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <map>
+#include <memory_resource>
 #include <vector>
 
 namespace oa {
@@ -32,10 +33,12 @@ enum class PoolValueKind : quint8 {
 };
 
 // Reads pooled values of one table. Each pool column is located once and kept,
-// so a table's rows cost constant work each.
+// so a table's rows cost constant work each. The nodes of its few look-ups
+// come from `nodes`, which outlives it.
 class OaPoolValueReader {
 public:
-    OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings, const OaTable& table);
+    OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings, const OaTable& table,
+        std::pmr::memory_resource* nodes);
     OaPoolValueReader(const OaPoolValueReader&) = delete; // it points into its own column map
     OaPoolValueReader& operator=(const OaPoolValueReader&) = delete;
 
@@ -47,7 +50,7 @@ public:
     {
         ValueColumn& column = valueColumn(poolMember);
         const quint32 made = column.madeKind == kind && row < column.madeOfRow.size() ? column.madeOfRow[row] : kUnmade;
-        return made != kUnmade ? m_madeValues[made] : makeValue(column, poolMember, kind, row);
+        return made != kUnmade ? m_texts[made] : makeValue(column, poolMember, kind, row);
     }
     // The type name of application value `row` of pool `poolMember` (its
     // sub-member 768 holds one string key + 1 per row); empty when none.
@@ -63,7 +66,7 @@ private:
         bool stringsRead = false;
         QList<quint32> stringRefs;
         // Per pool row below the table's row count, its text's position in
-        // m_madeValues once made as a value of madeKind, else kUnmade. Pool
+        // m_texts once made as a value of madeKind, else kUnmade. Pool
         // rows past the table's rows are made at each look-up: the room kept
         // is bounded by the table, whatever rows the file names. Files mostly
         // give each pool row once, in ascending order, where keeping texts
@@ -91,29 +94,28 @@ private:
     // with one value are common: the last word answers without the map.
     template <typename Word>
     struct WordTexts {
-        IdMapOf<Word> byWord; // -> position in texts
-        std::vector<QString> texts;
+        IdMapOf<Word> byWord; // -> position in m_texts
         Word lastWord{};
         quint32 lastAt = IdMapOf<Word>::kAbsent; // position of lastWord's text, or kAbsent before the first
-
-        // The text of `word`, which `make(word)` makes the first time.
-        template <typename Make>
-        QString textOf(Word word, Make make)
-        {
-            if (lastAt != IdMapOf<Word>::kAbsent && word == lastWord)
-                return texts[lastAt];
-            quint32 at = byWord.find(word);
-            if (at == IdMapOf<Word>::kAbsent) {
-                // Made before it is indexed: a throw leaves no index to no text.
-                texts.push_back(make(word));
-                at = quint32(texts.size() - 1);
-                byWord.insert(word, at);
-            }
-            lastWord = word;
-            lastAt = at;
-            return texts[at];
-        }
     };
+    // The text of `word` among `made`, which `make(word)` makes the first time.
+    template <typename Word, typename Make>
+    QString textOf(WordTexts<Word>& made, Word word, Make make)
+    {
+        if (made.lastAt != IdMapOf<Word>::kAbsent && word == made.lastWord)
+            return m_texts[made.lastAt];
+        quint32 at = made.byWord.find(word);
+        if (at == IdMapOf<Word>::kAbsent) {
+            // Made before it is indexed: a throw leaves no index to no text.
+            at = keepText(make(word));
+            made.byWord.insert(word, at);
+        }
+        made.lastWord = word;
+        made.lastAt = at;
+        return m_texts[at];
+    }
+    // Keeps `text` behind the texts made so far; its position there.
+    quint32 keepText(QString text);
 
     // Rows mostly hold values of their neighbour's kind: the column of the
     // last row answers without a search. Inline for that answer.
@@ -136,17 +138,19 @@ private:
     const StringCache& m_strings;
     const OaTable& m_table;
     // A few of each, looked up per row.
-    std::map<quint64, ValueColumn> m_columns;
+    std::pmr::map<quint64, ValueColumn> m_columns;
     quint64 m_lastPoolMember = 0;
     ValueColumn* m_lastColumn = nullptr; // the column valueColumn found last
-    std::map<quint64, AppValueArea> m_appAreas;
-    std::map<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
+    std::pmr::map<quint64, AppValueArea> m_appAreas;
+    std::pmr::map<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
     WordTexts<quint32> m_integerTexts;
     WordTexts<quint32> m_floatTexts;
     WordTexts<quint64> m_doubleTexts;
     WordTexts<quint32> m_timeTexts;
     WordTexts<quint32> m_quotedTexts; // by string key
-    std::vector<QString> m_madeValues; // the texts of the pool rows made so far
+    // The texts made so far: those of the words above, and of the pool rows
+    // kept, in one list.
+    std::vector<QString> m_texts;
     TextBlocks m_blocks; // where value texts are made
 };
 

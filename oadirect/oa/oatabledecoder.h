@@ -319,9 +319,10 @@ private:
     StringList m_strings;
     StringCache m_texts; // every text the tables look up, each made once and shared
     OaNestedTableReader m_tables; // the column readers over m_data
-    // Where the nodes of the tables' contents and flags go: a decode makes a
-    // few for every table it opens, which the heap would make and free one by
-    // one. Given back with the decoder.
+    // Where the nodes of the tables' contents and flags, and of the value
+    // readers' look-ups, go: a decode makes a few for every table it opens,
+    // which the heap would make and free one by one. Given back with the
+    // decoder.
     std::array<std::byte, 4096> m_nodeRoom;
     mutable std::pmr::monotonic_buffer_resource m_nodes{m_nodeRoom.data(), m_nodeRoom.size()};
     struct ParsedToc {

@@ -156,7 +156,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     // Rows mostly repeat the name before them: its row is found once.
     quint32 lastKey = kNoRef;
     qsizetype lastNameRow = -1;
-    OaPoolValueReader pool(m_tables, m_texts, table);
+    OaPoolValueReader pool(m_tables, m_texts, table, &m_nodes);
     RecordRoom<PropRecord> props(lists.props, n);
     for (quint32 i = 0; i < n; ++i) {
         quint16 flags = 0;
@@ -214,7 +214,7 @@ void OaTableDecoder::decodeParamTable(const FileTocEntry& entry, quint16 flavour
     if (headAt >= 0 && headAt <= table.end - 4 && m_tables.byteReader().has(headAt, 4))
         head = qFromLittleEndian(m_tables.byteReader().peekRawU4(headAt));
 
-    OaPoolValueReader pool(m_tables, m_texts, table);
+    OaPoolValueReader pool(m_tables, m_texts, table, &m_nodes);
     lists.params.reserve(lists.params.size() + n);
     for (quint32 i : paramRowOrder(n, head, next)) {
         const QString name = lookupNameRef(refAt(nameKeys, i));
