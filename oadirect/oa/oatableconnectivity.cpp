@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <memory_resource>
+#include <optional>
 #include <vector>
 
 namespace oa {
@@ -182,11 +184,13 @@ QString instTermSubTypeName(quint8 code)
 // signal nets, and no entries there). Files our writer wrote before, and the
 // sub-type tables this reader was first made for, keep one nested pool per
 // net sub type (members 769 to 772) whose member 768 holds a signal-type byte
-// per row; each is located once per net table.
+// per row; each is located once per net table. The nodes of its look-up come
+// from `nodes`, which outlives it.
 class OaNetSigTypeReader {
 public:
-    OaNetSigTypeReader(const OaNestedTableReader& tables, const OaTable& table, QList<quint32> subTypeRows)
-        : m_tables(tables), m_table(table), m_subTypeRows(std::move(subTypeRows)),
+    OaNetSigTypeReader(const OaNestedTableReader& tables, const OaTable& table, QList<quint32> subTypeRows,
+        std::pmr::memory_resource* nodes)
+        : m_tables(tables), m_table(table), m_subTypeRows(std::move(subTypeRows)), m_columns(nodes),
           m_hasColumns(table.has(kRowSignalTypes) || table.has(769) || table.has(770) || table.has(771))
     {
     }
@@ -283,7 +287,7 @@ private:
     const OaNestedTableReader& m_tables;
     const OaTable& m_table;
     QList<quint32> m_subTypeRows; // member 260: the net's row in its sub-type table
-    std::map<quint64, Column> m_columns; // a few, looked up per row
+    std::pmr::map<quint64, Column> m_columns; // a few, looked up per row
     quint64 m_lastMember = 0;
     Column* m_lastColumn = nullptr; // the column signalColumn found last
     bool m_hasColumns; // whether the table holds any of members 769 to 772
@@ -299,16 +303,22 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         return;
     const QList<quint32> nameRefs = readRefs(table, 777);
     const QList<quint32> firstTerms = readRefs(table, 770);
-    OaNetSigTypeReader sigTypes(m_tables, table, readRefs(table, Member::RowIndex));
-    const ConnectDefSigTypes connectDefTypes(lists.connectDefs);
-    QList<bool> globalNets(table.rows, false);
+    OaNetSigTypeReader sigTypes(m_tables, table, readRefs(table, Member::RowIndex), &m_nodes);
+    // Both made only where the design has what they look up: most designs
+    // have no connect definitions and no global members.
+    std::optional<ConnectDefSigTypes> connectDefTypes;
+    if (!lists.connectDefs.isEmpty())
+        connectDefTypes.emplace(lists.connectDefs);
+    QList<bool> globalNets;
+    if (!lists.globalMems.isEmpty())
+        globalNets.fill(false, table.rows);
     for (const GlobalMemRecord& mem : lists.globalMems)
         if (mem.object < table.rows)
             globalNets[mem.object] = true;
 
     const RowValues<quint32> nameRefOf(nameRefs), firstTermOf(firstTerms);
     const RowValues<quint16> flagsOf(table.flags());
-    const bool* const isGlobal = globalNets.constData();
+    const RowValues<bool> isGlobalOf(globalNets);
 
     // Each live row's net first, with the hash of its name, so that the
     // look-up of repeated names can start loading its slots some rows ahead:
@@ -330,29 +340,33 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         net.inBlock = flags & 4;
         net.inModule = flags & 8;
         net.sigType = sigTypes.sigType(i, net.subType);
-        net.isGlobal = isGlobal[i];
+        net.isGlobal = isGlobalOf.at(i, false);
         net.firstTerm = firstTermOf.at(i);
         TextHash hash(net.name);
-        if (net.sigType == 0)
-            net.sigType = connectDefTypes.sigTypeFor(net.name, hash);
+        if (net.sigType == 0 && connectDefTypes)
+            net.sigType = connectDefTypes->sigTypeFor(net.name, hash);
         nameHashes[added++] = hash.ofPrefix(net.name.size());
     }
 
     // A repeated name within one table is the same net stored again: the
     // nets behind it move up over it. The map keeps views of the names of the
-    // nets kept (their texts stay where they are while the nets move).
-    constexpr size_t kAhead = 16;
-    TextViewMap<bool> seen(added);
-    NetRecord* const nets = room.added();
-    size_t kept = 0;
-    for (size_t k = 0; k < added; ++k) {
-        if (k + kAhead < added)
-            seen.prefetch(nameHashes[k + kAhead]);
-        if (!seen.insert(nets[k].name, nameHashes[k], true))
-            continue;
-        if (kept != k)
-            nets[kept] = std::move(nets[k]);
-        ++kept;
+    // nets kept (their texts stay where they are while the nets move). A
+    // single net repeats none.
+    size_t kept = added;
+    if (added > 1) {
+        constexpr size_t kAhead = 16;
+        TextViewMap<bool> seen(added);
+        NetRecord* const nets = room.added();
+        kept = 0;
+        for (size_t k = 0; k < added; ++k) {
+            if (k + kAhead < added)
+                seen.prefetch(nameHashes[k + kAhead]);
+            if (!seen.insert(nets[k].name, nameHashes[k], true))
+                continue;
+            if (kept != k)
+                nets[kept] = std::move(nets[k]);
+            ++kept;
+        }
     }
     room.keepFirst(qsizetype(kept));
 }
