@@ -121,24 +121,21 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     // by no property: the row walk keeps them at once. Owner chains are
     // followed iteratively with a memo, made for the first chain, so chains of
     // any length and cycles (which end as not kept) cost linear time and no
-    // stack.
-    enum Keep : quint8 { Unknown, No, Yes };
+    // stack. Out of line: the row walk calls it for few rows.
+    enum Keep : quint8 { Unknown, InChain, No, Yes };
     std::vector<Keep> keep;
-    std::vector<quint32> chain;
-    auto keptThroughOwners = [&](quint32 row) {
+    auto keptThroughOwners = [&](quint32 row) Q_NEVER_INLINE {
         if (keep.empty())
             keep.assign(n, Unknown);
-        chain.clear();
         Keep result = No;
         for (quint32 i = row;;) {
             if (i >= n)
                 break;
             if (keep[i] != Unknown) {
-                result = keep[i];
+                result = keep[i] == InChain ? No : keep[i]; // met again: a cycle
                 break;
             }
-            keep[i] = No; // in progress: meeting it again is a cycle
-            chain.push_back(i);
+            keep[i] = InChain;
             if (nameRowOf(i) < 0)
                 break;
             const quint32 owner = refAt(owners, i);
@@ -148,7 +145,9 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
             }
             i = owner;
         }
-        for (quint32 i : chain)
+        // The chain walked again, through the same owners: its rows are the
+        // ones marked, in order, and it ends at the first row not marked.
+        for (quint32 i = row; i < n && keep[i] == InChain; i = refAt(owners, i))
             keep[i] = result;
         return result == Yes;
     };

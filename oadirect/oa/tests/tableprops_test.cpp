@@ -51,6 +51,25 @@ TEST(Properties, KeptRowsFollowTheirOwningProperties)
     EXPECT_EQ(db.unlistedPropRows(), 5u) << "c, d, e, f and i; the deleted h is no property";
 }
 
+TEST(Properties, OwnerChainsThatMeetACycleOrLeaveTheTableAreNotKept)
+{
+    // Rows: a owned by b owned by c, which no property owns; d owned by e,
+    // where e and f own each other; g owned by a row past the table; h owned
+    // by d and i by a, chains met before.
+    Builder b(0);
+    b.setStrings({"_", "a", "b", "c", "d", "e", "f", "g", "h", "i"});
+    QList<quint32> names;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i"})
+        names.append(b.key(name));
+    const QList<quint32> owners{1, 2, kNoRef, 4, 5, 4, 99, 3, 0};
+    b.addTable(0x100, 0, 9, {{768, Builder::refs(names)}, {769, Builder::refs(owners)},
+                                {770, Builder::refs(QList<quint32>(9, 0))}});
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(b.build()));
+    EXPECT_EQ(namesOf(db.props()), (QStringList{"a", "b", "c", "i"}));
+    EXPECT_EQ(db.unlistedPropRows(), 5u);
+}
+
 TEST(Properties, LongOwnerChainsCostNoStack)
 {
     // Each property owned by the one before it, 200,000 deep.
