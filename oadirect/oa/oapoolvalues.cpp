@@ -73,6 +73,17 @@ bool OaPoolValueReader::readLittleEndian(qint64 at, quint32 width, quint32& out)
     }
 }
 
+inline quint32 OaPoolValueReader::keepText(QString text)
+{
+    // A row makes a text at most once as a new word's and once where it is
+    // kept for its pool row: room for a text per row, taken with the first,
+    // mostly holds them all.
+    if (m_texts.empty())
+        m_texts.reserve(m_table.rows);
+    m_texts.push_back(std::move(text));
+    return quint32(m_texts.size() - 1);
+}
+
 OaPoolValueReader::ValueColumn& OaPoolValueReader::findValueColumn(quint64 poolMember)
 {
     const auto [it, added] = m_columns.try_emplace(poolMember);
@@ -167,17 +178,6 @@ QString OaPoolValueReader::makeValue(ValueColumn& column, quint64 poolMember, Po
         made[row] = keepText(text);
     }
     return text;
-}
-
-quint32 OaPoolValueReader::keepText(QString text)
-{
-    // A row makes a text at most once as a new word's and once where it is
-    // kept for its pool row: room for a text per row, taken with the first,
-    // mostly holds them all.
-    if (m_texts.empty())
-        m_texts.reserve(m_table.rows);
-    m_texts.push_back(std::move(text));
-    return quint32(m_texts.size() - 1);
 }
 
 QString OaPoolValueReader::quotedString(quint32 key)
