@@ -6,6 +6,7 @@
 #include "oabusnames.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace oa {
 
@@ -84,8 +85,8 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, c
     if (dbType == 0 || dbType == 1)
         parseNameTbl();
 
-    QList<FileTocEntry> deferred[DeferredKinds];
-    for (const FileTocEntry& entry : m_toc) {
+    DeferredEntries deferred[DeferredKinds];
+    for (const FileTocEntry& entry : std::as_const(m_toc)) {
         if (!entry.empty && entry.tableType != kUnmappedTable)
             dispatch(entry, entry.tableType, deferred);
     }
@@ -103,10 +104,10 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, c
         decodeGuideTable(e);
 
     refreshTechLookups(); // application objects name layers and purposes
-    for (const FileTocEntry& entry : m_toc)
+    for (const FileTocEntry& entry : std::as_const(m_toc))
         if (!entry.empty && (entry.dataId & kBit63))
             decodeAppObjectTable(entry);
-    for (const FileTocEntry& entry : m_toc)
+    for (const FileTocEntry& entry : std::as_const(m_toc))
         if (!entry.empty)
             decodeAppDefs(entry);
 
@@ -117,7 +118,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, c
     }
 }
 
-void OaTableDecoder::dispatch(const FileTocEntry& e, quint32 type, QList<FileTocEntry> deferred[])
+void OaTableDecoder::dispatch(const FileTocEntry& e, quint32 type, DeferredEntries deferred[])
 {
     // Types every database shares.
     switch (type) {
@@ -268,7 +269,7 @@ QList<quint32> OaTableDecoder::readStringRefs(const OaTable& table, quint64 memb
 
 void OaTableDecoder::parseNameTbl()
 {
-    for (const FileTocEntry& entry : m_toc) {
+    for (const FileTocEntry& entry : std::as_const(m_toc)) {
         if (entry.empty || (entry.dataId & 0xFF) != DataId::NameTbl)
             continue;
         const qint64 start = toPos(entry.offset);

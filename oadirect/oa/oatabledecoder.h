@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -222,7 +223,9 @@ private:
 
     // ---- frame (oatabledecoder.cpp) ----
     void parseNameTbl();
-    void dispatch(const FileTocEntry& entry, quint32 type, QList<FileTocEntry> deferred[]);
+    // The tables of one kind decoded after the first pass: mostly one.
+    using DeferredEntries = QVarLengthArray<FileTocEntry, 2>;
+    void dispatch(const FileTocEntry& entry, quint32 type, DeferredEntries deferred[]);
     bool openTable(const FileTocEntry& entry, RowCount rule, OaTable& out) const;
     // The nested table of contents of the table at [start, end), parsed on
     // the first call (the readers of definitions open every table again),
