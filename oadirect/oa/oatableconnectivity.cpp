@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <memory_resource>
-#include <optional>
 #include <vector>
 
 namespace oa {
@@ -304,21 +303,15 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     const QList<quint32> nameRefs = readRefs(table, 777);
     const QList<quint32> firstTerms = readRefs(table, 770);
     OaNetSigTypeReader sigTypes(m_tables, table, readRefs(table, Member::RowIndex), &m_nodes);
-    // Both made only where the design has what they look up: most designs
-    // have no connect definitions and no global members.
-    std::optional<ConnectDefSigTypes> connectDefTypes;
-    if (!lists.connectDefs.isEmpty())
-        connectDefTypes.emplace(lists.connectDefs);
-    QList<bool> globalNets;
-    if (!lists.globalMems.isEmpty())
-        globalNets.fill(false, table.rows);
+    const ConnectDefSigTypes connectDefTypes(lists.connectDefs);
+    QList<bool> globalNets(table.rows, false);
     for (const GlobalMemRecord& mem : lists.globalMems)
         if (mem.object < table.rows)
             globalNets[mem.object] = true;
 
     const RowValues<quint32> nameRefOf(nameRefs), firstTermOf(firstTerms);
     const RowValues<quint16> flagsOf(table.flags());
-    const RowValues<bool> isGlobalOf(globalNets);
+    const bool* const isGlobal = globalNets.constData();
 
     // Each live row's net first, with the hash of its name, so that the
     // look-up of repeated names can start loading its slots some rows ahead:
@@ -340,33 +333,29 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         net.inBlock = flags & 4;
         net.inModule = flags & 8;
         net.sigType = sigTypes.sigType(i, net.subType);
-        net.isGlobal = isGlobalOf.at(i, false);
+        net.isGlobal = isGlobal[i];
         net.firstTerm = firstTermOf.at(i);
         TextHash hash(net.name);
-        if (net.sigType == 0 && connectDefTypes)
-            net.sigType = connectDefTypes->sigTypeFor(net.name, hash);
+        if (net.sigType == 0)
+            net.sigType = connectDefTypes.sigTypeFor(net.name, hash);
         nameHashes[added++] = hash.ofPrefix(net.name.size());
     }
 
     // A repeated name within one table is the same net stored again: the
     // nets behind it move up over it. The map keeps views of the names of the
-    // nets kept (their texts stay where they are while the nets move). A
-    // single net repeats none.
-    size_t kept = added;
-    if (added > 1) {
-        constexpr size_t kAhead = 16;
-        TextViewMap<bool> seen(added);
-        NetRecord* const nets = room.added();
-        kept = 0;
-        for (size_t k = 0; k < added; ++k) {
-            if (k + kAhead < added)
-                seen.prefetch(nameHashes[k + kAhead]);
-            if (!seen.insert(nets[k].name, nameHashes[k], true))
-                continue;
-            if (kept != k)
-                nets[kept] = std::move(nets[k]);
-            ++kept;
-        }
+    // nets kept (their texts stay where they are while the nets move).
+    constexpr size_t kAhead = 16;
+    TextViewMap<bool> seen(added);
+    NetRecord* const nets = room.added();
+    size_t kept = 0;
+    for (size_t k = 0; k < added; ++k) {
+        if (k + kAhead < added)
+            seen.prefetch(nameHashes[k + kAhead]);
+        if (!seen.insert(nets[k].name, nameHashes[k], true))
+            continue;
+        if (kept != k)
+            nets[kept] = std::move(nets[k]);
+        ++kept;
     }
     room.keepFirst(qsizetype(kept));
 }
