@@ -59,8 +59,9 @@ private:
 
 // `base` and then "<first:last>" or "<bit>" for the `count` numbers: made in
 // one allocation, and without QString::arg, which would take markers such as
-// "%1" in the name for its own.
-QString withBits(const QString& base, const quint32* numbers, int count)
+// "%1" in the name for its own. `base` is a QString or the Latin-1 bytes of one.
+template <typename Base>
+QString withBits(const Base& base, const quint32* numbers, int count)
 {
     char bits[2 * 10 + 3]; // two 32-bit numbers, '<', ':' and '>'
     char* end = bits;
@@ -92,10 +93,18 @@ QString composeBusName(const QByteArray& packed, quint32 entry, NameKind kind, c
     const std::optional<quint32> name = reader.next();
     if (!name || (*name & 3) != kNameTag || (kind == NameKind::Bus && range[2] != 1))
         return QString();
-    const QString base = lookupString(strings, *name >> 2);
+    const qsizetype row = strings.rowOf(*name >> 2);
+    if (row < 0)
+        return QString();
+    const int bits = kind == NameKind::Bus ? 2 : 1;
+    // An ASCII base name goes from the string table's bytes into the name
+    // without a text of its own.
+    if (const std::optional<QLatin1String> ascii = strings.storedAscii(row))
+        return ascii->isEmpty() ? QString() : withBits(*ascii, range, bits);
+    const QString base = strings.text(row);
     if (base.isEmpty())
         return QString();
-    return withBits(base, range, kind == NameKind::Bus ? 2 : 1);
+    return withBits(base, range, bits);
 }
 
 void NameTableKinds::read(const ByteReader& reader, qint64 start, qint64 end, const NestedToc& toc, qsizetype slotCount)

@@ -130,11 +130,12 @@ TEST(TableDecoder, NameTableReferences)
 // Bus (kind 3) and bus-bit (kind 2) slots: their entry is the 1-based offset
 // of a record in the packed names of member 258; the records are numbers, each
 // led by a byte whose low bits count the bytes that follow (0x01 is zero).
-// A base name is kept as it is, percent signs and what follows them included.
+// A base name is kept as it is, percent signs and what follows them included,
+// and read as UTF-8 when it is not ASCII; a key inside a text names nothing.
 TEST(TableDecoder, BusNamesAreComposedFromTheirPackedRecords)
 {
     Builder b(0);
-    b.setStrings({"D", "Q", "d%1", "x%2", "q%L1", "100%", "%"});
+    b.setStrings({"D", "Q", "d%1", "x%2", "q%L1", "100%", "%", "\xc3\x84rger"});
     const quint32 d = 4 * b.key("D") + 2; // a base name: 4 x its key + 2
     const auto base = [&](const char* name) { return 4 * b.key(name) + 2; };
     const auto number = [](quint32 v) {
@@ -169,6 +170,8 @@ TEST(TableDecoder, BusNamesAreComposedFromTheirPackedRecords)
         {2, number(1) + QByteArray(1, '\x08'), "T__16"},                  // an unknown length
         {2, QByteArray::fromHex("11") + number(d), "T__17"},              // zero mark on a non-zero
         {2, number(1) + QByteArray::fromHex("a2"), "T__18"},              // cut short
+        {3, number(2) + number(9) + number(1) + number(base("\xc3\x84rger")), "\xc3\x84rger<2:9>"},
+        {2, number(1) + number(4 * (b.key("100%") + 1) + 2), "T__20"}, // inside a text
     };
     QByteArray packed;
     QByteArray kinds;
@@ -191,7 +194,7 @@ TEST(TableDecoder, BusNamesAreComposedFromTheirPackedRecords)
     const oa::TableLists& tables = decodeTables(db, b.build());
     ASSERT_EQ(tables.terms.size(), qsizetype(std::size(cases)));
     for (qsizetype i = 0; i < tables.terms.size(); ++i)
-        EXPECT_EQ(tables.terms[i].name, QString::fromLatin1(cases[i].name)) << "slot " << i;
+        EXPECT_EQ(tables.terms[i].name, QString::fromUtf8(cases[i].name)) << "slot " << i;
 }
 
 TEST(TableDecoder, OddNameTableEntriesNameNothing)
