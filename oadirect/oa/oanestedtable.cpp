@@ -332,7 +332,7 @@ quint32 OaNestedTableReader::readTableNumUsed(qint64 tableStart, const NestedToc
 }
 
 bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* offsets, bool asReferences,
-    QList<quint32>& out) const
+    QList<quint32>& out, ListBlocks<quint32>* lists) const
 {
     const char* data = m_reader.bytes.constData();
     for (int i = 0; i < 9; ++i) {
@@ -351,8 +351,8 @@ bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* of
         if (!m_reader.has(h + 8, k * width))
             continue;
         // One loop per width: the entries are most of a table's bytes.
-        QList<quint32> list = unsetList<quint32>(k);
-        quint32* values = list.data();
+        QList<quint32> list = lists ? QList<quint32>() : unsetList<quint32>(k);
+        quint32* values = lists ? lists->room(k) : list.data();
         const char* p = data + h + 8;
         const quint32 bias = asReferences ? 1 : 0;
         switch (w) {
@@ -377,42 +377,45 @@ bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* of
                 values[j] = 0u - bias;
             break;
         }
-        out = std::move(list);
+        out = lists ? lists->list(k) : std::move(list);
         return true;
     }
     return false;
 }
 
-bool OaNestedTableReader::readOaIndexTbl(qint64 start, qint64 end, QList<quint32>& out) const
+bool OaNestedTableReader::readOaIndexTbl(qint64 start, qint64 end, QList<quint32>& out,
+    ListBlocks<quint32>* lists) const
 {
     out.clear();
     if (start < 0 || start > m_reader.size() || end < start + 9)
         return false;
-    return readIndexTable(start, end, kIndexOffsets, true, out);
+    return readIndexTable(start, end, kIndexOffsets, true, out, lists);
 }
 
-bool OaNestedTableReader::readOaUInt16Tbl(qint64 start, qint64 end, QList<quint32>& out) const
+bool OaNestedTableReader::readOaUInt16Tbl(qint64 start, qint64 end, QList<quint32>& out,
+    ListBlocks<quint32>* lists) const
 {
     out.clear();
     if (start < 0 || start > m_reader.size() || end < start + 16)
         return false;
-    return readIndexTable(start, end, kUInt16Offsets, false, out);
+    return readIndexTable(start, end, kUInt16Offsets, false, out, lists);
 }
 
 bool OaNestedTableReader::readStoredColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
-    quint64 member, QList<quint32>& out) const
+    quint64 member, QList<quint32>& out, ListBlocks<quint32>* lists) const
 {
     out.clear();
     const qint64 start = columnStart(tableStart, toc, member);
-    return start >= 0 && readOaUInt16Tbl(start, tableEnd, out);
+    return start >= 0 && readOaUInt16Tbl(start, tableEnd, out, lists);
 }
 
 bool OaNestedTableReader::readStringRefColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
-    quint64 member, QList<quint32>& out) const
+    quint64 member, QList<quint32>& out, ListBlocks<quint32>* lists) const
 {
     out.clear();
     const qint64 start = columnStart(tableStart, toc, member);
-    return start >= 0 && (readOaUInt16Tbl(start, tableEnd, out) || readOaIndexTbl(start, tableEnd, out));
+    return start >= 0
+        && (readOaUInt16Tbl(start, tableEnd, out, lists) || readOaIndexTbl(start, tableEnd, out, lists));
 }
 
 bool OaNestedTableReader::readVarMemPoint(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,

@@ -7,6 +7,7 @@
 // -1 or a default value.
 
 #include "bytereader.h"
+#include "oalistblocks.h"
 #include "oageometry.h"
 
 #include <QList>
@@ -276,13 +277,16 @@ public:
 
     // Index tables: one integer per row after a marker and width code found
     // within 32 bytes of the column start. As references (stored - 1; 0 means
-    // none = 0xFFFFFFFF) or as stored.
-    bool readOaIndexTbl(qint64 columnStart, qint64 columnEnd, QList<quint32>& out) const;
-    bool readOaUInt16Tbl(qint64 columnStart, qint64 columnEnd, QList<quint32>& out) const;
+    // none = 0xFFFFFFFF) or as stored. The lists are made in `lists` where
+    // given, else each allocated on its own.
+    bool readOaIndexTbl(qint64 columnStart, qint64 columnEnd, QList<quint32>& out,
+        ListBlocks<quint32>* lists = nullptr) const;
+    bool readOaUInt16Tbl(qint64 columnStart, qint64 columnEnd, QList<quint32>& out,
+        ListBlocks<quint32>* lists = nullptr) const;
     bool readStoredColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 member,
-        QList<quint32>& out) const;
+        QList<quint32>& out, ListBlocks<quint32>* lists = nullptr) const;
     bool readStringRefColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 member,
-        QList<quint32>& out) const;
+        QList<quint32>& out, ListBlocks<quint32>* lists = nullptr) const;
 
     bool readVarMemPoint(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 member, quint32 row,
         ObjPoint& out) const;
@@ -299,7 +303,7 @@ private:
     // `start`, or -1 when it lies outside the buffer.
     qint64 startInBuffer(qint64 start) const;
     bool readIndexTable(qint64 columnStart, qint64 columnEnd, const int* offsets, bool asReferences,
-        QList<quint32>& out) const;
+        QList<quint32>& out, ListBlocks<quint32>* lists) const;
 
     ByteReader m_reader;
 };

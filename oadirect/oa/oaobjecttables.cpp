@@ -2,6 +2,7 @@
 // descriptors with their member tables of contents.
 
 #include "oadatabaseprivate.h"
+#include "oalistblocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,39 +56,6 @@ void forEachIdType(const ByteReader& reader, qint64 at, quint64 count, Visit vis
         visit(swap ? qbswap(id) : id, swap ? qbswap(type) : type);
     }
 }
-
-// The tables' member lists as slices of shared blocks of words: a database
-// lists thousands of short ones, each of which took an allocation of its own.
-// A block lives while any list in it does; a list changed afterwards is
-// copied out first, as any shared QList is (the last one left may grow in
-// place into the room its neighbours left, which no other list refers to).
-class MemberListBlocks {
-public:
-    // Room for `count` words, which list() then hands out in part or whole.
-    quint64* room(qsizetype count)
-    {
-        if (!m_block.d_ptr() || m_block.constAllocatedCapacity() - m_used < count) {
-            m_block = QArrayDataPointer<quint64>(QTypedArrayData<quint64>::allocate(qMax(count, kBlockWords)));
-            Q_CHECK_PTR(m_block.data());
-            m_used = 0;
-        }
-        return m_block.data() + m_used;
-    }
-    // The first `count` words of the last room as a list.
-    QList<quint64> list(qsizetype count)
-    {
-        quint64* const words = m_block.data() + m_used;
-        m_used += count;
-        m_block.d_ptr()->ref();
-        return QList<quint64>(QArrayDataPointer<quint64>(m_block.d_ptr(), words, count));
-    }
-
-private:
-    static constexpr qsizetype kBlockWords = 512;
-
-    QArrayDataPointer<quint64> m_block; // its own size stays 0: the words are the lists'
-    qsizetype m_used = 0;
-};
 
 } // namespace
 
@@ -175,7 +143,8 @@ void OaDatabasePrivate::parseObjectTables()
     // list is allocated once.
     objectTables.reserve(std::count_if(toc.cbegin(), toc.cend(),
         [](const TocEntry& entry) { return entry.tableType != kUnmappedTable; }));
-    MemberListBlocks memberLists;
+    // The tables' member lists as slices of shared blocks.
+    ListBlocks<quint64> memberLists;
     for (const TocEntry& entry : toc) {
         if (entry.empty || entry.inHeaderBody || objectTableTypes.isEmpty() || isCompressionSection(entry.dataId))
             continue;

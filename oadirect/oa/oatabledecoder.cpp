@@ -247,21 +247,21 @@ QList<quint32> OaTableDecoder::readRefs(const OaTable& table, quint64 member) co
     QList<quint32> list;
     const qint64 start = table.column(member);
     if (start >= 0)
-        m_tables.readOaIndexTbl(start, table.columnEnd(member), list);
+        m_tables.readOaIndexTbl(start, table.columnEnd(member), list, &m_columnLists);
     return list;
 }
 
 QList<quint32> OaTableDecoder::readStored(const OaTable& table, quint64 member) const
 {
     QList<quint32> list;
-    m_tables.readStoredColumn(table.start, table.columnEnd(member), table.toc(), member, list);
+    m_tables.readStoredColumn(table.start, table.columnEnd(member), table.toc(), member, list, &m_columnLists);
     return list;
 }
 
 QList<quint32> OaTableDecoder::readStringRefs(const OaTable& table, quint64 member) const
 {
     QList<quint32> list;
-    m_tables.readStringRefColumn(table.start, table.columnEnd(member), table.toc(), member, list);
+    m_tables.readStringRefColumn(table.start, table.columnEnd(member), table.toc(), member, list, &m_columnLists);
     return list;
 }
 

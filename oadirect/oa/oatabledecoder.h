@@ -322,6 +322,9 @@ private:
     StringList m_strings;
     StringCache m_texts; // every text the tables look up, each made once and shared
     OaNestedTableReader m_tables; // the column readers over m_data
+    // Where readRefs, readStored and readStringRefs make their lists: a
+    // decode reads thousands of columns, mostly short.
+    mutable ListBlocks<quint32> m_columnLists;
     // Where the nodes of the tables' contents and flags, and of the value
     // readers' look-ups, go: a decode makes a few for every table it opens,
     // which the heap would make and free one by one. Given back with the

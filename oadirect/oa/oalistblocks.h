@@ -1,0 +1,57 @@
+#pragma once
+
+// Short lists handed out of shared blocks: a decode makes thousands of them
+// (a table's member IDs, a column's entries), each of which would otherwise
+// take an allocation of its own. A block lives while any list in it does; a
+// list changed afterwards is copied out first, as any shared QList is (the
+// last one left may grow in place into the room its neighbours left, which
+// no other list refers to).
+
+#include <QList>
+
+#include <utility>
+
+namespace oa {
+
+template <typename T>
+class ListBlocks {
+public:
+    // Room for `count` entries, which list() then hands out in part or whole.
+    T* room(qsizetype count)
+    {
+        if (count > kBlockEntries) {
+            // A long list takes a block of its own; the current one stays.
+            m_single = QArrayDataPointer<T>(QTypedArrayData<T>::allocate(count));
+            Q_CHECK_PTR(m_single.data());
+            return m_single.data();
+        }
+        if (!m_block.d_ptr() || m_block.constAllocatedCapacity() - m_used < count) {
+            m_block = QArrayDataPointer<T>(QTypedArrayData<T>::allocate(kBlockEntries));
+            Q_CHECK_PTR(m_block.data());
+            m_used = 0;
+        }
+        return m_block.data() + m_used;
+    }
+    // The first `count` entries of the last room as a list.
+    QList<T> list(qsizetype count)
+    {
+        if (m_single.d_ptr()) {
+            QArrayDataPointer<T> single = std::exchange(m_single, {});
+            single.size = count;
+            return QList<T>(std::move(single));
+        }
+        T* const entries = m_block.data() + m_used;
+        m_used += count;
+        m_block.d_ptr()->ref();
+        return QList<T>(QArrayDataPointer<T>(m_block.d_ptr(), entries, count));
+    }
+
+private:
+    static constexpr qsizetype kBlockEntries = 4096 / sizeof(T);
+
+    QArrayDataPointer<T> m_block;  // its own size stays 0: the entries are the lists'
+    QArrayDataPointer<T> m_single; // the room of a long list, until list() hands it out
+    qsizetype m_used = 0;
+};
+
+} // namespace oa
