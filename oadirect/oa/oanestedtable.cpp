@@ -454,7 +454,7 @@ bool OaNestedTableReader::readVarMemBox(qint64 tableStart, qint64 tableEnd, cons
 }
 
 QList<quint16> OaNestedTableReader::readFlagsColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc,
-    quint32 rows) const
+    quint32 rows, ListBlocks<quint16>* lists) const
 {
     // A word, the number of words up to the entries (1 to 64), the entry
     // width (1 or 2), then one entry per row.
@@ -472,16 +472,17 @@ QList<quint16> OaNestedTableReader::readFlagsColumn(qint64 tableStart, qint64 ta
         return flags;
     const qint64 held = qMin(qint64(rows), (limit - first) / qint64(g));
     // Every entry lies before `limit`, inside the data: read them in place.
-    flags = unsetList<quint16>(held);
+    if (!lists)
+        flags = unsetList<quint16>(held);
     const uchar* entries = reinterpret_cast<const uchar*>(m_reader.bytes.constData()) + first;
-    quint16* out = flags.data();
+    quint16* out = lists ? lists->room(held) : flags.data();
     if (g == 1)
         for (qint64 row = 0; row < held; ++row)
             out[row] = entries[row];
     else
         for (qint64 row = 0; row < held; ++row)
             out[row] = qFromLittleEndian<quint16>(entries + 2 * row);
-    return flags;
+    return lists ? lists->list(held) : flags;
 }
 
 qint64 OaNestedTableReader::sizedEnd(qint64 start, const MemberMap<quint64>& sizes, quint64 member, qint64 limit)

@@ -292,8 +292,10 @@ public:
         ObjPoint& out) const;
     bool readVarMemBox(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 member, quint32 row,
         ObjBox& out) const;
-    // The flags of rows 0 to rows - 1, as many as the column holds within the table.
-    QList<quint16> readFlagsColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint32 rows) const;
+    // The flags of rows 0 to rows - 1, as many as the column holds within the
+    // table; the list made in `lists` where given.
+    QList<quint16> readFlagsColumn(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint32 rows,
+        ListBlocks<quint16>* lists = nullptr) const;
     bool locatePoolValueCol(qint64 tableStart, qint64 tableEnd, const NestedToc& toc, quint64 poolMember,
         quint64 subMember, qint64& start, qint64& end) const;
 

@@ -218,7 +218,7 @@ bool OaTableDecoder::openTable(const FileTocEntry& entry, RowCount rule, OaTable
     auto flags = std::find_if(parsed.flags.begin(), parsed.flags.end(),
         [&](const auto& read) { return read.first == out.rows; });
     if (flags == parsed.flags.end()) {
-        parsed.flags.emplace_front(out.rows, m_tables.readFlagsColumn(out.start, out.end, parsed.toc, out.rows));
+        parsed.flags.emplace_front(out.rows, m_tables.readFlagsColumn(out.start, out.end, parsed.toc, out.rows, &m_flagLists));
         flags = parsed.flags.begin();
     }
     out.m_flags = &flags->second;
