@@ -87,9 +87,10 @@ OaNestedTableReader::OaNestedTableReader(const QByteArray& data, bool swap)
 {
 }
 
-bool OaNestedTableReader::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const
+bool OaNestedTableReader::parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out,
+    ListBlocks<quint64>* lists) const
 {
-    return findNestedToc(m_reader, tableStart, tableEnd, NestedTocSearch(), out);
+    return findNestedToc(m_reader, tableStart, tableEnd, NestedTocSearch(), out, lists);
 }
 
 bool OaNestedTableReader::mayListMember(qint64 tableStart, qint64 tableEnd, quint64 member) const
@@ -192,7 +193,8 @@ qsizetype sortByMember(const quint64* ids, quint32 n, quint64* members, quint32*
 
 // The contents at `n0` (8-aligned, its 16-byte head inside the table), if
 // `search` believes them.
-bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch& search, NestedToc& out)
+bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch& search, NestedToc& out,
+    ListBlocks<quint64>* lists)
 {
     quint32 n = 0;
     if (!believedMembers(reader, n0, search, n))
@@ -204,8 +206,9 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     // filled through pointers (the arrays were checked above): a table of
     // contents costs no capacity check per entry.
     const qsizetype fileOrderAt = arrays * qsizetype(n);
-    QList<quint64> store = unsetList<quint64>(fileOrderAt + qsizetype(n));
-    quint64* member = store.data();
+    const qsizetype storeWords = fileOrderAt + qsizetype(n);
+    QList<quint64> store = lists ? QList<quint64>() : unsetList<quint64>(storeWords);
+    quint64* member = lists ? lists->room(storeWords) : store.data();
     quint64* columnOffset = member + n;
     quint64* columnSize = columnOffset + n;
     quint64* memberIds = member + fileOrderAt;
@@ -234,6 +237,8 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
             columnSize[kept] = word(2 * qsizetype(n) + i);
         ++kept;
     }
+    if (lists)
+        store = lists->list(storeWords);
     out.base = search.base;
     out.memberIds = MemberList(store, fileOrderAt, n);
     if (search.sizes)
@@ -246,7 +251,7 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
 } // namespace
 
 bool OaNestedTableReader::findNestedToc(const ByteReader& reader, qint64 tableStart, qint64 tableEnd,
-    const NestedTocSearch& search, NestedToc& out)
+    const NestedTocSearch& search, NestedToc& out, ListBlocks<quint64>* lists)
 {
     using Start = NestedTocSearch::Start;
     out = NestedToc();
@@ -258,7 +263,7 @@ bool OaNestedTableReader::findNestedToc(const ByteReader& reader, qint64 tableSt
     // taken up to a multiple of 8.
     const auto foundAt = [&](qint64 start) {
         const qint64 n0 = alignUp8(start);
-        return n0 <= tableEnd - 16 && reader.has(n0, 16) && readNestedTocAt(reader, n0, search, out);
+        return n0 <= tableEnd - 16 && reader.has(n0, 16) && readNestedTocAt(reader, n0, search, out, lists);
     };
     const auto foundAfterSkip = [&](qint64 skip) {
         if (skip == 0 && search.start != Start::LeadWord)

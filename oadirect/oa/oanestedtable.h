@@ -250,7 +250,9 @@ public:
 
     // The table's nested table of contents as the table decoder's tables keep
     // it (at the leading length word, offsets stored + 4).
-    bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out) const;
+    // Its words are made in `lists` where given.
+    bool parseNestedToc(qint64 tableStart, qint64 tableEnd, NestedToc& out,
+        ListBlocks<quint64>* lists = nullptr) const;
     // False when the contents parseNestedToc would find cannot list `member`:
     // a scan of the member IDs alone, cheaper than a parse for a caller that
     // wants one member of tables that mostly lack it.
@@ -262,7 +264,7 @@ public:
     // The one parser of nested tables of contents: the first `search` finds
     // and believes within [tableStart, tableEnd). Never throws.
     static bool findNestedToc(const ByteReader& reader, qint64 tableStart, qint64 tableEnd,
-        const NestedTocSearch& search, NestedToc& out);
+        const NestedTocSearch& search, NestedToc& out, ListBlocks<quint64>* lists = nullptr);
     static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
     static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
     // The bytes from a column at `offset` to the next column after it, or

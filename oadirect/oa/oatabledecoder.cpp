@@ -230,7 +230,7 @@ OaTableDecoder::ParsedToc& OaTableDecoder::parsedToc(qint64 start, qint64 end) c
     const auto [it, added] = m_tocs.try_emplace({start, end});
     ParsedToc& parsed = it->second;
     if (added)
-        parsed.found = m_tables.parseNestedToc(start, end, parsed.toc);
+        parsed.found = m_tables.parseNestedToc(start, end, parsed.toc, &m_tocLists);
     return parsed;
 }
 

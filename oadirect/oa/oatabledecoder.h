@@ -326,6 +326,7 @@ private:
     // decode reads thousands of columns, mostly short.
     mutable ListBlocks<quint32> m_columnLists;
     mutable ListBlocks<quint16> m_flagLists; // the flags of the tables opened
+    mutable ListBlocks<quint64> m_tocLists; // the words of the tables' contents
     // Where the nodes of the tables' contents and flags, and of the value
     // readers' look-ups, go: a decode makes a few for every table it opens,
     // which the heap would make and free one by one. Given back with the
