@@ -33,6 +33,18 @@ void expectAsQtAtEveryPrecision(double value)
         expectAsQt(value, precision);
 }
 
+// A random decimal of 1 to `maxDigits` digits, in either sign, times 10^e
+// for e from `lowestExponent` on, `exponents` of them, read as a double.
+double randomDecimal(std::mt19937_64& random, int maxDigits, int lowestExponent, int exponents)
+{
+    const int digits = 1 + int(random() % unsigned(maxDigits));
+    std::string text = random() % 2 ? "-" : "";
+    for (int d = 0; d < digits; ++d)
+        text += char('0' + (d == 0 ? 1 + random() % 9 : random() % 10));
+    text += "e" + std::to_string(int(random() % unsigned(exponents)) + lowestExponent);
+    return std::strtod(text.c_str(), nullptr);
+}
+
 // Values whose text is decided at an edge, each in both signs.
 TEST(SignificantDigitsText, MatchesQtOnEdgeValues)
 {
@@ -110,12 +122,7 @@ TEST(SignificantDigitsText, MatchesQtOnShortDecimalsAndTheirNeighbours)
 {
     std::mt19937_64 random(20261220);
     for (int i = 0; i < 20000; ++i) {
-        const int digits = 1 + int(random() % 7);
-        std::string text = random() % 2 ? "-" : "";
-        for (int d = 0; d < digits; ++d)
-            text += char('0' + (d == 0 ? 1 + random() % 9 : random() % 10));
-        text += "e" + std::to_string(int(random() % 53) - 30);
-        const double decimal = std::strtod(text.c_str(), nullptr);
+        const double decimal = randomDecimal(random, 7, -30, 53);
         expectAsQtAtEveryPrecision(decimal);
         expectAsQtAtEveryPrecision(std::nextafter(decimal, std::numeric_limits<double>::infinity()));
         expectAsQtAtEveryPrecision(std::nextafter(decimal, -std::numeric_limits<double>::infinity()));
@@ -129,12 +136,7 @@ TEST(SignificantDigitsText, MatchesQtOnDecimalsOfEveryLengthAndOnArbitraryBits)
 {
     std::mt19937_64 random(20261219);
     for (int i = 0; i < 60000; ++i) {
-        const int digits = 1 + int(random() % 17);
-        std::string text = random() % 2 ? "-" : "";
-        for (int d = 0; d < digits; ++d)
-            text += char('0' + (d == 0 ? 1 + random() % 9 : random() % 10));
-        text += "e" + std::to_string(int(random() % 640) - 330);
-        const double decimal = std::strtod(text.c_str(), nullptr);
+        const double decimal = randomDecimal(random, 17, -330, 640);
         quint64 bits = random();
         double arbitrary;
         std::memcpy(&arbitrary, &bits, sizeof arbitrary);
