@@ -54,4 +54,33 @@ private:
     qsizetype m_used = 0;
 };
 
+// Room for one list of `count` entries, which the caller writes in full
+// through data() before it takes the list: in `blocks` where given, else in
+// an allocation of its own, left unset (a column's list is its largest
+// allocation, and zeroing it first would go over all of it twice).
+template <typename T>
+class ListRoom {
+public:
+    ListRoom(ListBlocks<T>* blocks, qsizetype count) : m_blocks(blocks), m_count(count)
+    {
+        if (blocks) {
+            m_data = blocks->room(count);
+        } else if (count > 0) {
+            m_own = QArrayDataPointer<T>(QTypedArrayData<T>::allocate(count), count);
+            Q_CHECK_PTR(m_own.data());
+            m_data = m_own.data();
+        }
+    }
+
+    T* data() const { return m_data; }
+    // The list, once: the room is handed over.
+    QList<T> take() { return m_blocks ? m_blocks->list(m_count) : QList<T>(std::move(m_own)); }
+
+private:
+    ListBlocks<T>* m_blocks;
+    qsizetype m_count;
+    QArrayDataPointer<T> m_own;
+    T* m_data = nullptr;
+};
+
 } // namespace oa

@@ -23,19 +23,6 @@ constexpr qint64 kMaxColumnOffset = qint64(1) << 48;
 constexpr int kIndexOffsets[] = {0, 4, 8, 12, 16, 20, 24, 28, 32};
 constexpr int kUInt16Offsets[] = {8, 4, 0, 12, 16, 20, 24, 28, 32};
 
-// A list of `size` entries left unset, for a reader that writes every one of
-// them before the list is read: a column's list is its largest allocation,
-// and zeroing it first would go over all of it twice.
-template <typename T>
-QList<T> unsetList(qsizetype size)
-{
-    if (size == 0)
-        return {};
-    QArrayDataPointer<T> entries(QTypedArrayData<T>::allocate(size), size);
-    Q_CHECK_PTR(entries.data());
-    return QList<T>(std::move(entries));
-}
-
 // Where the contents of an object table start: where its leading length word
 // points, taken to the next multiple of 8; -1 when their 16-byte head does
 // not lie inside the table and the buffer.
@@ -207,8 +194,8 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
     // contents costs no capacity check per entry.
     const qsizetype fileOrderAt = arrays * qsizetype(n);
     const qsizetype storeWords = fileOrderAt + qsizetype(n);
-    QList<quint64> store = lists ? QList<quint64>() : unsetList<quint64>(storeWords);
-    quint64* member = lists ? lists->room(storeWords) : store.data();
+    ListRoom<quint64> room(lists, storeWords);
+    quint64* member = room.data();
     quint64* columnOffset = member + n;
     quint64* columnSize = columnOffset + n;
     quint64* memberIds = member + fileOrderAt;
@@ -237,8 +224,7 @@ bool readNestedTocAt(const ByteReader& reader, qint64 n0, const NestedTocSearch&
             columnSize[kept] = word(2 * qsizetype(n) + i);
         ++kept;
     }
-    if (lists)
-        store = lists->list(storeWords);
+    QList<quint64> store = room.take();
     out.base = search.base;
     out.memberIds = MemberList(store, fileOrderAt, n);
     if (search.sizes)
@@ -356,8 +342,8 @@ bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* of
         if (!m_reader.has(h + 8, k * width))
             continue;
         // One loop per width: the entries are most of a table's bytes.
-        QList<quint32> list = lists ? QList<quint32>() : unsetList<quint32>(k);
-        quint32* values = lists ? lists->room(k) : list.data();
+        ListRoom<quint32> room(lists, k);
+        quint32* values = room.data();
         const char* p = data + h + 8;
         const quint32 bias = asReferences ? 1 : 0;
         switch (w) {
@@ -382,7 +368,7 @@ bool OaNestedTableReader::readIndexTable(qint64 start, qint64 end, const int* of
                 values[j] = 0u - bias;
             break;
         }
-        out = lists ? lists->list(k) : std::move(list);
+        out = room.take();
         return true;
     }
     return false;
@@ -477,17 +463,16 @@ QList<quint16> OaNestedTableReader::readFlagsColumn(qint64 tableStart, qint64 ta
         return flags;
     const qint64 held = qMin(qint64(rows), (limit - first) / qint64(g));
     // Every entry lies before `limit`, inside the data: read them in place.
-    if (!lists)
-        flags = unsetList<quint16>(held);
     const uchar* entries = reinterpret_cast<const uchar*>(m_reader.bytes.constData()) + first;
-    quint16* out = lists ? lists->room(held) : flags.data();
+    ListRoom<quint16> room(lists, held);
+    quint16* out = room.data();
     if (g == 1)
         for (qint64 row = 0; row < held; ++row)
             out[row] = entries[row];
     else
         for (qint64 row = 0; row < held; ++row)
             out[row] = qFromLittleEndian<quint16>(entries + 2 * row);
-    return lists ? lists->list(held) : flags;
+    return room.take();
 }
 
 qint64 OaNestedTableReader::sizedEnd(qint64 start, const MemberMap<quint64>& sizes, quint64 member, qint64 limit)
