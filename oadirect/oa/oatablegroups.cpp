@@ -87,7 +87,7 @@ void OaTableDecoder::decodeGroupDefTable(const FileTocEntry& entry)
     RecordRoom<GroupDefRecord> defs(lists.groupDefs, table.rows);
     for (quint32 i : liveRows(table)) {
         const quint32 kind = refAt(kinds, i);
-        defs.add() = {i + 1, nameWithFallback(refAt(names, i)), kind == kNoRef ? kNoRef : kind <= 2 ? kind : kind & 3};
+        defs.add() = {i + 1, kind == kNoRef ? kNoRef : kind <= 2 ? kind : kind & 3, nameWithFallback(refAt(names, i))};
     }
     defs.finish();
 }

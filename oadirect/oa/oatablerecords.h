@@ -11,6 +11,9 @@
 // - Net references are the exception the file itself makes: instance
 //   terminals and guides store the net's id (counted from 1), and the records
 //   keep it as stored. Each such field says so.
+//
+// The small fields of a record come before its texts where that leaves no
+// padding: a table keeps one record per row.
 
 #include "oageometry.h"
 
@@ -27,8 +30,8 @@ constexpr quint32 kNoRef = 0xFFFFFFFFu;
 // One property: name, value type, value text and owner.
 struct PropRecord {
     quint32 index = 0;
-    QString name;
     quint8 subType = 255; // value type (propSubTypeName); 255 only when never filled
+    QString name;
     QString value;        // strings come in double quotes; may be empty
     QString appType;      // an application value's type name ("ILList"); empty for other values
     quint32 ownerIndex = kNoRef; // owner's row counted from 0 (a shape's ShapeView::index)
@@ -88,10 +91,10 @@ struct OccurrenceRecord {
 
 struct NetRecord {
     quint32 index = 0;
+    quint32 firstTerm = kNoRef; // the terminal's row counted from 0
     QString name; // "N__<index>" when unnamed; never empty
     quint8 subType = 3;         // netSubTypeName
     quint8 sigType = 0;         // sigTypeName
-    quint32 firstTerm = kNoRef; // the terminal's row counted from 0
     bool inBlock = false;
     bool inModule = false;
     bool isGlobal = false; // a global member refers to this net
@@ -99,11 +102,11 @@ struct NetRecord {
 
 struct TermRecord {
     quint32 index = 0;
-    QString name;        // "T__<index>" when unnamed; never empty
     quint8 subType = 3;  // termSubTypeName
     quint8 termType = 0; // termTypeName
     bool valid = true;   // every decoded terminal
     bool reserved = false;
+    QString name; // "T__<index>" when unnamed; never empty
 };
 
 struct InstTermRecord {
@@ -120,8 +123,8 @@ struct InstTermRecord {
 
 struct PinRecord {
     quint32 index = 0;
-    QString name;          // may be empty
     quint32 term = kNoRef; // the terminal's row counted from 0 (TermRecord::index - 1)
+    QString name;          // may be empty
 };
 
 QString netSubTypeName(quint8 code);      // bundle, bus, busBit, scalar; else "net"
@@ -148,15 +151,15 @@ struct GroupMemRecord {
 
 struct GroupDefRecord {
     quint32 index = 0;
-    QString name;         // may be empty
     quint32 kind = kNoRef; // 0 flat, 1 hier, 2 set
+    QString name;          // may be empty
 };
 
 struct ConnectDefRecord {
     quint32 index = 0;
+    quint32 net = kNoRef;
     QString lookupName;  // may be empty
     QString defaultName; // may be empty
-    quint32 net = kNoRef;
 };
 
 // "flat", "hier", "set"; empty for kNoRef; any other kind in decimal.

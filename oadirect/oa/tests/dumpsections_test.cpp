@@ -263,16 +263,16 @@ TEST(DumpSections, GroupsGolden)
 {
     DumpFixture f(oa::DbType::Design, {1, 77, 21, 19, 71});
     oa::TableLists& t = f.db.tables;
-    t.groupDefs = {{1, QStringLiteral("hierGroup"), 1}, {2, QString(), kNone}, {3, QStringLiteral("odd"), 7}};
+    t.groupDefs = {{1, 1, QStringLiteral("hierGroup")}, {2, kNone, QString()}, {3, 7, QStringLiteral("odd")}};
     t.groups = {{1, QStringLiteral("g1"), 0, 4}, {2, QStringLiteral("g2"), 1, kNone}, {3, QStringLiteral("g3"), 2, kNone},
         {4, QStringLiteral("g4"), 9, kNone}};
     oa::NetRecord net;
     net.index = 1;
     net.name = QStringLiteral("clk");
     t.nets = {net};
-    t.connectDefs = {{1, QStringLiteral("power_vdd"), QStringLiteral("vdd"), 0}, // row 0: the net numbered 1
-        {2, QString(), QString(), 5},                                          // only N__6: object #6
-        {3, QString(), QStringLiteral("gnd"), kNone}};
+    t.connectDefs = {{1, 0, QStringLiteral("power_vdd"), QStringLiteral("vdd")}, // row 0: the net numbered 1
+        {2, 5, QString(), QString()},                                          // only N__6: object #6
+        {3, kNone, QString(), QStringLiteral("gnd")}};
     t.vectorInstDefs = {{1, QStringLiteral("I<0:3>"), 0, 3}, {2, QString(), 3, kNone}, {3, QString(), kNone, kNone}};
     t.globalMems = {{1, kNone, kNone, kNone}, {2, 0, 1, 12}};
     QString text = f.tableBlock();
