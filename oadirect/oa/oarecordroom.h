@@ -12,9 +12,11 @@ namespace oa {
 template <typename Record>
 class RecordRoom {
 public:
-    // Room for `rows` default records behind those `list` holds.
+    // Room for `rows` default records behind those `list` holds. Reserved
+    // first: resizing alone would take room for up to twice as many.
     RecordRoom(QList<Record>& list, quint32 rows) : m_list(list), m_first(list.size())
     {
+        list.reserve(m_first + qsizetype(rows));
         list.resize(m_first + qsizetype(rows));
         m_records = list.data() + m_first;
         m_next = m_records;
