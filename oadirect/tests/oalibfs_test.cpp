@@ -182,15 +182,15 @@ TEST(OaLibFs, FindsPrimaryFilesAndViewTypes)
         QStringList dirs;  // directories beside the files
     } cases[] = {
         {"master.tag names the file", QStringLiteral("-- Master.tag File, Rev:1.0\n  layout.oa  \n"),
-         {QStringLiteral("a.oa"), QStringLiteral("layout.oa")}, QStringLiteral("layout.oa")},
-        {"only comments: first .oa file", QStringLiteral("--x\n\n"), {QStringLiteral("sch.oa")}, QStringLiteral("sch.oa")},
-        {"names a missing file", QStringLiteral("gone.oa\n"), {QStringLiteral("symbol.oa")}, QStringLiteral("symbol.oa")},
-        {"names a path outside the view", QStringLiteral("../../secret.oa\n"), {}, QString()},
-        {"no .oa file", QString(), {QStringLiteral("layout.txt")}, QString()},
-        {"the suffix in capitals counts", QString(), {QStringLiteral("LAYOUT.OA")}, QStringLiteral("LAYOUT.OA")},
+         {QStringLiteral("a.oa"), QStringLiteral("layout.oa")}, QStringLiteral("layout.oa"), {}},
+        {"only comments: first .oa file", QStringLiteral("--x\n\n"), {QStringLiteral("sch.oa")}, QStringLiteral("sch.oa"), {}},
+        {"names a missing file", QStringLiteral("gone.oa\n"), {QStringLiteral("symbol.oa")}, QStringLiteral("symbol.oa"), {}},
+        {"names a path outside the view", QStringLiteral("../../secret.oa\n"), {}, QString(), {}},
+        {"no .oa file", QString(), {QStringLiteral("layout.txt")}, QString(), {}},
+        {"the suffix in capitals counts", QString(), {QStringLiteral("LAYOUT.OA")}, QStringLiteral("LAYOUT.OA"), {}},
         {"only the last suffix counts", QString(), {QStringLiteral("layout.oa.bak"), QStringLiteral("layout.oa~")},
-         QString()},
-        {"a hidden file is none", QString(), {QStringLiteral(".layout.oa")}, QString()},
+         QString(), {}},
+        {"a hidden file is none", QString(), {QStringLiteral(".layout.oa")}, QString(), {}},
         {"a directory is none", QString(), {}, QString(), {QStringLiteral("old.oa")}},
     };
     writeTextFile(scope.path(QStringLiteral("secret.oa")), QString());
