@@ -17,8 +17,10 @@ template <typename T>
 class ListBlocks {
 public:
     // Room for `count` entries, which list() then hands out in part or whole.
+    // A room not handed out is dropped by the next.
     T* room(qsizetype count)
     {
+        m_single = {};
         if (count > kBlockEntries) {
             // A long list takes a block of its own; the current one stays.
             m_single = QArrayDataPointer<T>(QTypedArrayData<T>::allocate(count));

@@ -57,3 +57,16 @@ TEST(ListBlocks, ListsInOneBlockStayApart)
     words.room(6)[0] = 7;
     EXPECT_EQ(words.list(1), (QList<quint64>{7}));
 }
+
+// A reader that stops after taking room (damaged input, caught further up)
+// hands nothing out: the next list is made of its own room's entries.
+TEST(ListBlocks, RoomNotHandedOutIsDropped)
+{
+    ListBlocks<quint32> blocks;
+    for (qsizetype abandoned : {qsizetype(5000), qsizetype(8)}) {
+        quint32* room = blocks.room(abandoned);
+        for (qsizetype i = 0; i < abandoned; ++i)
+            room[i] = 7;
+        EXPECT_EQ(filled(blocks, 3, 50), (QList<quint32>{50, 51, 52})) << abandoned;
+    }
+}
