@@ -76,8 +76,9 @@ private:
     }
 
     // The slot holding `key`, else the empty slot where it would go (at most
-    // half are used), in a map that has slots. Keys are often consecutive: the multiplication spreads
-    // them. A wide key's high half is folded in first: doubles differ there.
+    // half are used), in a map that has slots. Keys are often consecutive:
+    // the multiplication spreads them. A wide key's high half is folded in
+    // first: doubles differ there.
     size_t slotOf(Key key) const
     {
         const size_t mask = m_slots.size() - 1;
