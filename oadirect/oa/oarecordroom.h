@@ -12,11 +12,14 @@ namespace oa {
 template <typename Record>
 class RecordRoom {
 public:
-    // Room for `rows` default records behind those `list` holds. Reserved
-    // first: resizing alone would take room for up to twice as many.
+    // Room for `rows` default records behind those `list` holds. An empty
+    // list takes exactly that, where resizing alone would take room for up to
+    // twice as many; a list that holds records grows by resizing, in steps,
+    // so that a file of many tables of one kind costs linear time.
     RecordRoom(QList<Record>& list, quint32 rows) : m_list(list), m_first(list.size())
     {
-        list.reserve(m_first + qsizetype(rows));
+        if (m_first == 0)
+            list.reserve(qsizetype(rows));
         list.resize(m_first + qsizetype(rows));
         m_records = list.data() + m_first;
         m_next = m_records;

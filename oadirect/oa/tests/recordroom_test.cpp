@@ -51,4 +51,21 @@ TEST(RecordRoom, AddsTheWholeRoomAtOnce)
     EXPECT_EQ(list[2].index, 11);
 }
 
+// Rooms for one list, a table of one kind after another, move its records
+// only every so often: a damaged file may hold thousands of such tables, and
+// a move per room would cost time quadratic in them.
+TEST(RecordRoom, RoomsForOneListMoveItsRecordsRarely)
+{
+    QList<Named> list;
+    int moves = 0;
+    for (int table = 0; table < 1000; ++table) {
+        const Named* before = list.constData();
+        oa::RecordRoom<Named> room(list, 10);
+        room.addAll();
+        moves += list.constData() != before;
+    }
+    EXPECT_EQ(list.size(), 10000);
+    EXPECT_LE(moves, 40);
+}
+
 } // namespace
