@@ -17,6 +17,7 @@ struct OaHostSettings;
 namespace oa {
 class OaDatabase;
 struct PinRecord;
+class RecordTexts;
 class ShapeView;
 struct TechNameRecord;
 struct TechPhysicalLayerRecord;
@@ -84,7 +85,8 @@ public:
     // The sending steps of one cell.
     void sendShape(const oa::ShapeView& shape);
     void loadBlockProps(const oa::OaDatabase& database);
-    void sendPins(const QList<oa::PinRecord>& pins, const QList<oa::TermRecord>& terms);
+    // `texts` are the terminals' texts, those of the lists they come from.
+    void sendPins(const QList<oa::PinRecord>& pins, const QList<oa::TermRecord>& terms, const oa::RecordTexts& texts);
     void loadPrBoundary(const oa::OaDatabase& database);
     void loadInstances(const oa::OaDatabase& database, const QString& libPath, const QString& topLib);
     void reportMissingLibrary(const QString& lib);

@@ -47,11 +47,12 @@ int pathCaps(quint8 style)
 
 // Where each shape's named properties stand in the list, in list order; a
 // shape refers to them by its row.
-QHash<quint32, QList<qsizetype>> propertiesByShape(const QList<oa::PropRecord>& props)
+QHash<quint32, QList<qsizetype>> propertiesByShape(const oa::OaDatabase& database)
 {
+    const QList<oa::PropRecord>& props = database.props();
     QHash<quint32, QList<qsizetype>> byShape;
     for (qsizetype i = 0; i < props.size(); ++i)
-        if (props[i].ownerType == kShapeOwner && !props[i].name.isEmpty())
+        if (props[i].ownerType == kShapeOwner && !database.text(props[i].name).isEmpty())
             byShape[props[i].ownerIndex].append(i);
     return byShape;
 }
@@ -140,16 +141,18 @@ QString OaCellReader::sendDesign(std::shared_ptr<oa::OaDatabase> database, const
     sink.setUnits(units.user, units.meters);
 
     const oa::OaDatabase& db = *database;
-    const QHash<quint32, QList<qsizetype>> shapeProps = propertiesByShape(db.props());
+    const QHash<quint32, QList<qsizetype>> shapeProps = propertiesByShape(db);
     for (const oa::ShapeView shape : db.shapes()) {
         sendShape(shape);
         // Properties follow their shape, also one that sent nothing.
         const auto props = shapeProps.constFind(quint32(shape.index()));
         if (props != shapeProps.cend())
-            for (qsizetype i : *props)
-                sink.addProperty(db.props()[i].name, db.props()[i].value);
+            for (qsizetype i : *props) {
+                const oa::PropRecord& prop = db.props()[i];
+                sink.addProperty(db.text(prop.name), db.text(prop.value));
+            }
     }
-    sendPins(db.pins(), db.terms());
+    sendPins(db.pins(), db.terms(), db.texts());
     loadBlockProps(db);
     loadInstances(db, libPath, topLib);
     loadVias(db, libPath, topLib);
@@ -360,16 +363,17 @@ void OaCellReader::sendDrawnShape(const oa::ShapeView& shape, int layer, int dat
 void OaCellReader::loadBlockProps(const oa::OaDatabase& database)
 {
     for (const oa::PropRecord& prop : database.props())
-        if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !prop.name.isEmpty())
-            sink.addCellData(prop.name, prop.value);
+        if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !database.text(prop.name).isEmpty())
+            sink.addCellData(database.text(prop.name), database.text(prop.value));
 }
 
-void OaCellReader::sendPins(const QList<oa::PinRecord>& pins, const QList<oa::TermRecord>& terms)
+void OaCellReader::sendPins(const QList<oa::PinRecord>& pins, const QList<oa::TermRecord>& terms,
+                            const oa::RecordTexts& texts)
 {
     QHash<unsigned, QString> termNames;
     for (const oa::TermRecord& term : terms)
-        if (term.valid && !term.name.isEmpty())
-            termNames.insert(term.index, OaReaderCommon::formatNetName(term.name));
+        if (const QString& name = texts.text(term.name); term.valid && !name.isEmpty())
+            termNames.insert(term.index, OaReaderCommon::formatNetName(name));
     // Each name reaches Korvane once per cell, as sent.
     QSet<QString> sent;
     const auto send = [&](const QString& name) {
@@ -386,8 +390,8 @@ void OaCellReader::sendPins(const QList<oa::PinRecord>& pins, const QList<oa::Te
         send(term != termNames.cend() ? *term : pin.name);
     }
     for (const oa::TermRecord& term : terms)
-        if (term.valid && !term.name.isEmpty())
-            send(OaReaderCommon::formatNetName(term.name));
+        if (const QString& name = texts.text(term.name); term.valid && !name.isEmpty())
+            send(OaReaderCommon::formatNetName(name));
 }
 
 void OaCellReader::loadPrBoundary(const oa::OaDatabase& database)

@@ -74,21 +74,22 @@ void OaComponentReader::loadLayoutView(const QString& lib, const QString& cell, 
     const QString& globalNodes = sink.settings().globalNodes;
     const QRegExp pattern(globalNodes, Qt::CaseSensitive);
     for (const oa::NetRecord& net : layout.nets()) {
-        if (!net.inBlock || net.name.isEmpty())
+        const QString& name = layout.text(net.name);
+        if (!net.inBlock || name.isEmpty())
             continue;
         if (sink.settings().debug)
-            std::printf("oadirect component net %s\n", net.name.toUtf8().constData());
+            std::printf("oadirect component net %s\n", name.toUtf8().constData());
         const bool global = net.isGlobal
-                            || (!globalNodes.isEmpty() && pattern.exactMatch(net.name) && OaReaderCommon::netHasTerm(layout, net));
+                            || (!globalNodes.isEmpty() && pattern.exactMatch(name) && OaReaderCommon::netHasTerm(layout, net));
         if (!global)
             continue;
         if (sink.settings().debug)
-            std::printf("oadirect component global net %s\n", net.name.toUtf8().constData());
-        globalNets << net.name;
+            std::printf("oadirect component global net %s\n", name.toUtf8().constData());
+        globalNets << name;
     }
     for (const oa::PropRecord& prop : layout.props())
-        if (prop.name == QLatin1String("instNamePrefix"))
-            sink.compData(OaReaderCommon::stripParamQuotes(prop.value), 7);
+        if (layout.text(prop.name) == QLatin1String("instNamePrefix"))
+            sink.compData(OaReaderCommon::stripParamQuotes(layout.text(prop.value)), 7);
 }
 
 void OaComponentReader::scanDataSheetFiles(const QString& libPath, const QString& cell)

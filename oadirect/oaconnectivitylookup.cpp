@@ -31,43 +31,45 @@ QList<PlacedInstance> placedInstances(const oa::OaDatabase& database)
     return placed;
 }
 
-QHash<unsigned, QString> buildNetNames(const QList<oa::NetRecord>& nets)
+QHash<unsigned, QString> buildNetNames(const QList<oa::NetRecord>& nets, const oa::RecordTexts& texts)
 {
     QHash<unsigned, QString> names;
     for (const oa::NetRecord& net : nets)
-        if (net.inBlock && !net.name.isEmpty())
-            names.insert(net.index, formatNetName(net.name));
+        if (const QString& name = texts.text(net.name); net.inBlock && !name.isEmpty())
+            names.insert(net.index, formatNetName(name));
     return names;
 }
 
-QHash<unsigned, QString> buildTermNamesRaw(const QList<oa::TermRecord>& terms)
+QHash<unsigned, QString> buildTermNamesRaw(const QList<oa::TermRecord>& terms, const oa::RecordTexts& texts)
 {
     QHash<unsigned, QString> names;
     for (const oa::TermRecord& term : terms)
-        if (term.valid && !term.name.isEmpty())
-            names.insert(term.index, term.name);
+        if (const QString& name = texts.text(term.name); term.valid && !name.isEmpty())
+            names.insert(term.index, name);
     return names;
 }
 
-QHash<unsigned, QString> buildTermNames(const QList<oa::TermRecord>& terms)
+QHash<unsigned, QString> buildTermNames(const QList<oa::TermRecord>& terms, const oa::RecordTexts& texts)
 {
-    QHash<unsigned, QString> names = buildTermNamesRaw(terms);
+    QHash<unsigned, QString> names = buildTermNamesRaw(terms, texts);
     for (QString& name : names)
         name = formatNetName(name);
     return names;
 }
 
-QHash<unsigned, unsigned char> buildTermSigTypes(const QList<oa::NetRecord>& nets, const QList<oa::TermRecord>& terms)
+QHash<unsigned, unsigned char> buildTermSigTypes(const QList<oa::NetRecord>& nets, const QList<oa::TermRecord>& terms,
+                                                 const oa::RecordTexts& texts)
 {
     QHash<unsigned, unsigned char> types;
     for (const oa::NetRecord& net : nets) {
-        if (!net.inBlock || net.name.isEmpty())
+        const QString& name = texts.text(net.name);
+        if (!net.inBlock || name.isEmpty())
             continue;
         if (net.firstTerm != oa::kNoRef)
             types.insert(net.firstTerm, net.sigType);
         // Terminals named like the net share its signal type.
         for (const oa::TermRecord& term : terms)
-            if (term.valid && term.index != 0 && term.name == net.name)
+            if (term.valid && term.index != 0 && texts.text(term.name) == name)
                 types.insert(term.index - 1, net.sigType);
     }
     return types;
@@ -92,21 +94,23 @@ const oa::PinRecord* pinAt(const QList<oa::PinRecord>& pins, unsigned ref)
     return ref >= 1 && ref <= unsigned(pins.size()) ? &pins[ref - 1] : nullptr;
 }
 
-QString termNameFromRef(const QList<oa::TermRecord>& terms, unsigned ref)
+QString termNameFromRef(const QList<oa::TermRecord>& terms, const oa::RecordTexts& texts, unsigned ref)
 {
     if (ref == oa::kNoRef)
         return {};
     for (const oa::TermRecord& term : terms)
         if (term.index == ref + 1)
-            return term.name;
-    return ref < unsigned(terms.size()) ? terms[ref].name : QString();
+            return texts.text(term.name);
+    return ref < unsigned(terms.size()) ? texts.text(terms[ref].name) : QString();
 }
 
-bool netHasTerm(const QList<oa::TermRecord>& terms, const oa::NetRecord& net)
+bool netHasTerm(const QList<oa::TermRecord>& terms, const oa::NetRecord& net, const oa::RecordTexts& texts)
 {
     if (net.firstTerm != oa::kNoRef)
         return true;
-    return std::any_of(terms.cbegin(), terms.cend(), [&](const oa::TermRecord& t) { return t.valid && t.name == net.name; });
+    const QString& name = texts.text(net.name);
+    return std::any_of(terms.cbegin(), terms.cend(),
+                       [&](const oa::TermRecord& t) { return t.valid && texts.text(t.name) == name; });
 }
 
 QHash<unsigned, unsigned> buildInstTermByInst(const QList<oa::InstTermRecord>& instTerms)
@@ -120,22 +124,22 @@ QHash<unsigned, unsigned> buildInstTermByInst(const QList<oa::InstTermRecord>& i
 
 QHash<unsigned, QString> buildNetNames(const oa::OaDatabase& database)
 {
-    return buildNetNames(database.nets());
+    return buildNetNames(database.nets(), database.texts());
 }
 
 QHash<unsigned, QString> buildTermNames(const oa::OaDatabase& database)
 {
-    return buildTermNames(database.terms());
+    return buildTermNames(database.terms(), database.texts());
 }
 
 QHash<unsigned, QString> buildTermNamesRaw(const oa::OaDatabase& database)
 {
-    return buildTermNamesRaw(database.terms());
+    return buildTermNamesRaw(database.terms(), database.texts());
 }
 
 QHash<unsigned, unsigned char> buildTermSigTypes(const oa::OaDatabase& database)
 {
-    return buildTermSigTypes(database.nets(), database.terms());
+    return buildTermSigTypes(database.nets(), database.terms(), database.texts());
 }
 
 QHash<unsigned, unsigned char> buildTermTermTypes(const oa::OaDatabase& database)
@@ -150,17 +154,17 @@ const oa::PinRecord* pinAt(const oa::OaDatabase& database, unsigned ref)
 
 QString termNameFromRef(const oa::OaDatabase& database, unsigned ref)
 {
-    return termNameFromRef(database.terms(), ref);
+    return termNameFromRef(database.terms(), database.texts(), ref);
 }
 
 QString formatPortName(const oa::OaDatabase& database, unsigned ref)
 {
-    return formatNetName(termNameFromRef(database.terms(), ref));
+    return formatNetName(termNameFromRef(database.terms(), database.texts(), ref));
 }
 
 bool netHasTerm(const oa::OaDatabase& database, const oa::NetRecord& net)
 {
-    return netHasTerm(database.terms(), net);
+    return netHasTerm(database.terms(), net, database.texts());
 }
 
 QHash<unsigned, unsigned> buildInstTermByInst(const oa::OaDatabase& database)

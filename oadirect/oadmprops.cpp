@@ -22,8 +22,8 @@ bool loadDmProps(const QString& path, QHash<QString, QString>& props, QString& e
         // property itself has no value text to keep.
         constexpr quint8 hierarchical = 9;
         for (const oa::PropRecord& prop : database.props())
-            if (prop.ownerType == oa::kNoRef && prop.subType != hierarchical && !prop.name.isEmpty())
-                props.insert(prop.name, prop.value);
+            if (prop.ownerType == oa::kNoRef && prop.subType != hierarchical && !database.text(prop.name).isEmpty())
+                props.insert(database.text(prop.name), database.text(prop.value));
     } catch (const oa::OaError& e) {
         props.clear();
         error = e.message();

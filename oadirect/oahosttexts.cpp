@@ -57,16 +57,16 @@ QString parameterLine(const QString& name, unsigned char typeCode, const QString
 
 QString toParameterString(const oa::OaDatabase& database)
 {
-    return toParameterString(database.params());
+    return toParameterString(database.params(), database.texts());
 }
 
-QString toParameterString(const QList<oa::ParamRecord>& params)
+QString toParameterString(const QList<oa::ParamRecord>& params, const oa::RecordTexts& texts)
 {
     QString text;
     for (qsizetype i = params.size() - 1; i >= 0; --i) {
         const oa::ParamRecord& param = params[i];
-        if (param.ownerType == oa::kNoRef && !param.name.isEmpty())
-            text += parameterLine(param.name, param.subType, param.value);
+        if (const QString& name = texts.text(param.name); param.ownerType == oa::kNoRef && !name.isEmpty())
+            text += parameterLine(name, param.subType, texts.text(param.value));
     }
     return text;
 }

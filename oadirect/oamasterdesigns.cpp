@@ -28,11 +28,13 @@ OaMasterDesigns::Master& OaMasterDesigns::master(const QString& library, const Q
             // Only what a placement needs of its master.
             if (m->design->load(file)) {
                 m->design->decode(oa::TableKinds(oa::TableKind::Term) | oa::TableKind::Prop);
-                for (const oa::TermRecord& term : m->design->terms())
-                    if (term.valid && !term.name.isEmpty() && term.index > 0) {
-                        m->names.insert(term.index - 1, term.name);
-                        m->rows.insert(OaReaderCommon::formatNetName(term.name), term.index - 1);
+                for (const oa::TermRecord& term : m->design->terms()) {
+                    const QString& termName = m->design->text(term.name);
+                    if (term.valid && !termName.isEmpty() && term.index > 0) {
+                        m->names.insert(term.index - 1, termName);
+                        m->rows.insert(OaReaderCommon::formatNetName(termName), term.index - 1);
                     }
+                }
             } else {
                 m->design.reset();
             }
@@ -55,10 +57,11 @@ QString OaMasterDesigns::terminalName(const QString& library, const QString& cel
     return row == oa::kNoRef ? QString() : master(library, cell, view).names.value(row);
 }
 
-QString OaMasterDesigns::terminalName(const oa::InstanceView& inst, const oa::InstTermRecord& instTerm)
+QString OaMasterDesigns::terminalName(const oa::OaDatabase& design, const oa::InstanceView& inst,
+                                     const oa::InstTermRecord& instTerm)
 {
-    if (!instTerm.termName.isEmpty())
-        return instTerm.termName;
+    if (const QString& name = design.text(instTerm.termName); !name.isEmpty())
+        return name;
     return terminalName(inst.libName(), inst.cellName(), inst.viewName(), instTerm.term);
 }
 

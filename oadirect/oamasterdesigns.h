@@ -27,8 +27,9 @@ public:
     // the master or the row is unknown.
     QString terminalName(const QString& lib, const QString& cell, const QString& view, quint32 row);
     // The name of an instance terminal's terminal, as stored: its instance
-    // header's name for it, else the master's terminal in its row.
-    QString terminalName(const oa::InstanceView& inst, const oa::InstTermRecord& instTerm);
+    // header's name for it, else the master's terminal in its row. `design`
+    // holds the instance and the instance terminal.
+    QString terminalName(const oa::OaDatabase& design, const oa::InstanceView& inst, const oa::InstTermRecord& instTerm);
     // The row of the master's terminal of that name (in Korvane's bus
     // notation); kNoRef when the master or the name is unknown.
     quint32 terminalRow(const QString& lib, const QString& cell, const QString& view, const QString& name);

@@ -46,19 +46,20 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
     QSet<quint32> terminalRows;
     for (const oa::TermRecord& term : db.terms())
         if (term.valid) {
-            terminalNames.insert(term.name);
+            terminalNames.insert(db.text(term.name));
             if (term.index != 0)
                 terminalRows.insert(term.index - 1);
         }
     for (const oa::NetRecord& net : db.nets()) {
-        if (!net.inBlock || net.name.isEmpty())
+        const QString& netName = db.text(net.name);
+        if (!net.inBlock || netName.isEmpty())
             continue;
-        const QString name = OaReaderCommon::formatNetName(net.name);
+        const QString name = OaReaderCommon::formatNetName(netName);
         if (nodes.contains(name))
             continue;
         // A terminal named like the net, or one on it under another name
         // (the terminal VDD of the global net VDD!).
-        const bool external = terminalNames.contains(net.name) || terminalRows.contains(net.firstTerm);
+        const bool external = terminalNames.contains(netName) || terminalRows.contains(net.firstTerm);
         const int number = addNode(name, external);
         if (sink.settings().debug)
             std::printf("oadirect netlist node %s (%d%s)\n", name.toUtf8().constData(), number, external ? ", ext" : "");
@@ -76,14 +77,14 @@ QString OaNetlistReader::loadNetlist(const QString& lib, const QString& cell, co
         QStringList names, values;
         if (const oa::OaDatabase* master = masters.find(inst.libName(), inst.cellName(), inst.viewName()))
             for (const oa::PropRecord& prop : master->props())
-                if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !prop.name.isEmpty()) {
-                    names << prop.name;
-                    values << prop.value;
+                if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !master->text(prop.name).isEmpty()) {
+                    names << master->text(prop.name);
+                    values << master->text(prop.value);
                 }
         QStringList terminals;
         QList<int> toNode;
         for (const oa::InstTermRecord* instTerm : connectionsOf.value(quint32(inst.row()))) {
-            QString terminal = OaReaderCommon::formatNetName(masters.terminalName(inst, *instTerm));
+            QString terminal = OaReaderCommon::formatNetName(masters.terminalName(db, inst, *instTerm));
             if (terminal.isEmpty())
                 terminal = unnamed();
             const QString net = netNames.value(instTerm->net, unnamed());

@@ -89,22 +89,23 @@ void designDefaultParams(const QString& libPath, const QString& cell, const QStr
     if (file.isEmpty() || !loadDesignDb(file, database, error))
         return;
     for (const oa::ParamRecord& param : database.params()) {
-        if (param.ownerType != oa::kNoRef || param.name.isEmpty())
+        const QString& name = database.text(param.name);
+        if (param.ownerType != oa::kNoRef || name.isEmpty())
             continue; // only the design's own parameters are its defaults
-        names->append(param.name);
+        names->append(name);
         types->append(paramTypeName(param.subType));
-        values->append(paramValueForPlugin(param.subType, param.value));
+        values->append(paramValueForPlugin(param.subType, database.text(param.value)));
     }
 }
 
 void mergeInstHeaderParams(const oa::OaDatabase& database, unsigned headerIndex, QStringList* names, QStringList* types,
                            QStringList* values)
 {
-    mergeInstHeaderParams(database.params(), headerIndex, names, types, values);
+    mergeInstHeaderParams(database.params(), database.texts(), headerIndex, names, types, values);
 }
 
-void mergeInstHeaderParams(const QList<oa::ParamRecord>& params, unsigned headerIndex, QStringList* names,
-                           QStringList* types, QStringList* values)
+void mergeInstHeaderParams(const QList<oa::ParamRecord>& params, const oa::RecordTexts& texts, unsigned headerIndex,
+                           QStringList* names, QStringList* types, QStringList* values)
 {
     constexpr quint32 instHeaderOwner = 16;
     if (headerIndex == 0 || headerIndex == oa::kNoRef || !names || !types || !values)
@@ -115,11 +116,12 @@ void mergeInstHeaderParams(const QList<oa::ParamRecord>& params, unsigned header
     // Parameters refer to their header by row, counted from 0.
     const quint32 headerRow = headerIndex - 1;
     for (const oa::ParamRecord& param : params) {
-        if (param.ownerType != instHeaderOwner || param.name.isEmpty() || param.ownerIndex != headerRow)
+        const QString& name = texts.text(param.name);
+        if (param.ownerType != instHeaderOwner || name.isEmpty() || param.ownerIndex != headerRow)
             continue;
         const QString type = paramTypeName(param.subType);
-        const QString value = paramValueForPlugin(param.subType, param.value);
-        const auto known = position.constFind(param.name);
+        const QString value = paramValueForPlugin(param.subType, texts.text(param.value));
+        const auto known = position.constFind(name);
         if (known != position.cend()) {
             if (*known < values->size())
                 (*values)[*known] = value;
@@ -127,8 +129,8 @@ void mergeInstHeaderParams(const QList<oa::ParamRecord>& params, unsigned header
                 (*types)[*known] = type;
             continue;
         }
-        position.insert(param.name, names->size());
-        names->append(param.name);
+        position.insert(name, names->size());
+        names->append(name);
         types->append(type);
         values->append(value);
     }

@@ -90,11 +90,11 @@ QString OaSchematicReader::openSchematic(const QString& lib, const QString& cell
 void OaSchematicReader::sendDesignCellData(const oa::OaDatabase& db)
 {
     for (const oa::PropRecord& prop : db.props())
-        if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !prop.name.isEmpty())
-            sink.addCellData(prop.name, prop.value);
+        if (prop.ownerType == kBlockOwner && prop.ownerIndex == 0 && !db.text(prop.name).isEmpty())
+            sink.addCellData(db.text(prop.name), db.text(prop.value));
     for (const oa::ParamRecord& param : db.params())
-        if (param.ownerType == oa::kNoRef && !param.name.isEmpty())
-            sink.addCellData(param.name, param.value);
+        if (param.ownerType == oa::kNoRef && !db.text(param.name).isEmpty())
+            sink.addCellData(db.text(param.name), db.text(param.value));
 }
 
 void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns& masters)
@@ -120,7 +120,7 @@ void OaSchematicReader::loadInstances(const oa::OaDatabase& db, OaMasterDesigns&
         if (inst.subType() == kVectorInst && inst.vectorStart() >= 0 && inst.vectorStop() >= 0)
             sink.upgradeToVectorPlacement(inst.vectorStart(), inst.vectorStop());
         for (const oa::InstTermRecord* instTerm : connections.value(quint32(inst.row()))) {
-            const QString port = OaReaderCommon::formatNetName(masters.terminalName(inst, *instTerm));
+            const QString port = OaReaderCommon::formatNetName(masters.terminalName(db, inst, *instTerm));
             const QString net = netNames.value(instTerm->net);
             if (!port.isEmpty() && !net.isEmpty())
                 sink.setVectorPlacementConnection(port, net);
@@ -146,12 +146,13 @@ void OaSchematicReader::loadShapes(const oa::OaDatabase& db)
         const unsigned layer = unsigned(KorvaneText::clampLayer(shape.layer(), sink.settings().layerMax));
         ShapeSettings s{OaReaderCommon::schematicLayerColor(int(layer)), false, QPoint()};
         for (const oa::PropRecord* prop : shapeProps.value(shape.index())) {
-            if (prop->name == QLatin1String("color"))
-                s.color = OaReaderCommon::stripParamQuotes(prop->value);
-            else if (prop->name == QLatin1String("bus"))
+            const QString& name = db.text(prop->name);
+            if (name == QLatin1String("color"))
+                s.color = OaReaderCommon::stripParamQuotes(db.text(prop->value));
+            else if (name == QLatin1String("bus"))
                 s.bus = true;
-            else if (prop->name == QLatin1String("labelOffset"))
-                s.labelOffset = KorvaneText::stringToPoint(OaReaderCommon::stripParamQuotes(prop->value));
+            else if (name == QLatin1String("labelOffset"))
+                s.labelOffset = KorvaneText::stringToPoint(OaReaderCommon::stripParamQuotes(db.text(prop->value)));
         }
         const oa::ObjBox& box = shape.bbox();
         switch (shape.subType()) {

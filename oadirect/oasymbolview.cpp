@@ -40,14 +40,15 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
     QString modelName, portOrder;
     QHash<qint32, QString> colours; // by shape row: the last non-empty "color"
     for (const oa::PropRecord& prop : design.props()) {
-        const QString value = OaReaderCommon::stripParamQuotes(prop.value);
-        if (prop.name == QLatin1String("instNamePrefix"))
+        const QString& name = design.text(prop.name);
+        const QString value = OaReaderCommon::stripParamQuotes(design.text(prop.value));
+        if (name == QLatin1String("instNamePrefix"))
             sink.compData(value, 3);
-        else if (prop.name == QLatin1String("modelName"))
+        else if (name == QLatin1String("modelName"))
             modelName = value;
-        else if (prop.name == QLatin1String("portOrder"))
+        else if (name == QLatin1String("portOrder"))
             portOrder = value;
-        else if (prop.name == QLatin1String("color") && prop.ownerType == kShapeOwner && !value.isEmpty())
+        else if (name == QLatin1String("color") && prop.ownerType == kShapeOwner && !value.isEmpty())
             colours.insert(qint32(prop.ownerIndex), value);
     }
     if (!modelName.isEmpty() && !portOrder.isEmpty())
@@ -120,12 +121,13 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
                     break;
                 }
             for (const oa::TermRecord& term : design.terms()) {
-                if (!term.valid || term.name.isEmpty() || placed.contains(term.name) || (!label.isEmpty() && term.name != label))
+                const QString& name = design.text(term.name);
+                if (!term.valid || name.isEmpty() || placed.contains(name) || (!label.isEmpty() && name != label))
                     continue;
                 const unsigned index = term.index > 0 ? term.index - 1 : 0;
                 sink.compPort(c, OaReaderCommon::formatPortName(design, index),
                               KorvaneText::portType(sigTypes.value(index, 0), termTypes.value(index, 255)));
-                placed.insert(term.name);
+                placed.insert(name);
                 break;
             }
             break;
@@ -159,10 +161,12 @@ void OaComponentReader::loadSymbolView(const QString& device, const QString& cel
     QSet<QString> blockNets;
     for (const oa::NetRecord& net : design.nets())
         if (net.inBlock)
-            blockNets.insert(net.name);
-    for (const oa::TermRecord& term : design.terms())
-        if (term.valid && !term.name.isEmpty() && !placed.contains(term.name) && blockNets.contains(term.name))
-            globalPort(term.name);
+            blockNets.insert(design.text(net.name));
+    for (const oa::TermRecord& term : design.terms()) {
+        const QString& name = design.text(term.name);
+        if (term.valid && !name.isEmpty() && !placed.contains(name) && blockNets.contains(name))
+            globalPort(name);
+    }
     for (const QString& net : globalNets)
         if (!placed.contains(net))
             globalPort(net);

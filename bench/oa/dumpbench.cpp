@@ -65,11 +65,11 @@ void fillConnectivity(oa::TableLists& t, int n)
         const quint32 row = quint32(i);
         oa::NetRecord net;
         net.index = row + 1;
-        net.name = QStringLiteral("net%1").arg(i);
+        net.name = t.texts.add(QStringLiteral("net%1").arg(i));
         t.nets.append(net);
         oa::TermRecord term;
         term.index = row + 1;
-        term.name = QStringLiteral("t%1").arg(i);
+        term.name = t.texts.add(QStringLiteral("t%1").arg(i));
         t.terms.append(term);
         oa::InstTermRecord it;
         it.index = row + 1;

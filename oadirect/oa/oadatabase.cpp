@@ -346,6 +346,8 @@ const QList<TermRecord>& OaDatabase::terms() const { d->decodeTables(); return d
 const QList<InstTermRecord>& OaDatabase::instTerms() const { d->decodeTables(); return d->tables.instTerms; }
 const QList<VectorInstDefRecord>& OaDatabase::vectorInstDefs() const { d->decodeTables(); return d->tables.vectorInstDefs; }
 const QList<ParamRecord>& OaDatabase::params() const { d->decodeTables(); return d->tables.params; }
+const QString& OaDatabase::text(RecordText at) const { return d->tables.text(at); }
+const RecordTexts& OaDatabase::texts() const { return d->tables.texts; }
 const QList<PinRecord>& OaDatabase::pins() const { d->decodeTables(); return d->tables.pins; }
 const QList<BoundaryRecord>& OaDatabase::boundaries() const { d->decodeTables(); return d->tables.boundaries; }
 const QList<TechNameRecord>& OaDatabase::techLayers() const { d->decodeTables(); return d->tables.techLayers; }

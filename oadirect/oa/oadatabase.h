@@ -136,6 +136,11 @@ public:
     const QList<InstTermRecord>& instTerms() const;
     const QList<VectorInstDefRecord>& vectorInstDefs() const;
     const QList<ParamRecord>& params() const;
+    // The text a record of props(), params(), nets(), terms() or instTerms()
+    // holds, and all of those texts; valid while those lists are. They decode
+    // nothing: a record comes from lists already decoded.
+    const QString& text(RecordText at) const;
+    const RecordTexts& texts() const;
     const QList<PinRecord>& pins() const;
     const QList<BoundaryRecord>& boundaries() const;
     const QList<TechNameRecord>& techLayers() const;

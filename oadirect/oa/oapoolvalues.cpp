@@ -54,8 +54,9 @@ QString quoted(TextBlocks& blocks, Text text)
 } // namespace
 
 OaPoolValueReader::OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings,
-    const OaTable& table, std::pmr::memory_resource* nodes)
-    : m_tables(tables), m_strings(strings), m_table(table), m_columns(nodes), m_appAreas(nodes), m_appTypeKeys(nodes)
+    RecordTexts& texts, const OaTable& table, std::pmr::memory_resource* nodes)
+    : m_tables(tables), m_strings(strings), m_table(table), m_columns(nodes), m_appAreas(nodes), m_appTypeKeys(nodes),
+      m_texts(texts)
 {
 }
 
@@ -73,17 +74,6 @@ bool OaPoolValueReader::readLittleEndian(qint64 at, quint32 width, quint32& out)
     }
 }
 
-inline quint32 OaPoolValueReader::keepText(QString text)
-{
-    // A row makes a text at most once as a new word's and once where it is
-    // kept for its pool row: room for a text per row, taken with the first,
-    // mostly holds them all.
-    if (m_texts.empty())
-        m_texts.reserve(m_table.rows);
-    m_texts.push_back(std::move(text));
-    return quint32(m_texts.size() - 1);
-}
-
 OaPoolValueReader::ValueColumn& OaPoolValueReader::findValueColumn(quint64 poolMember)
 {
     const auto [it, added] = m_columns.try_emplace(poolMember);
@@ -96,18 +86,21 @@ OaPoolValueReader::ValueColumn& OaPoolValueReader::findValueColumn(quint64 poolM
     return column;
 }
 
-QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row)
+RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row)
 {
     switch (kind) {
-    case PoolValueKind::None: return QString();
-    case PoolValueKind::Hier: return QStringLiteral("oaHierProp");
-    case PoolValueKind::Application: return appValue(poolMember, row);
+    case PoolValueKind::None: return RecordText{};
+    case PoolValueKind::Hier: return hierValue();
+    case PoolValueKind::Application: {
+        QString text = appValue(poolMember, row);
+        return text.isNull() ? RecordText{} : m_texts.add(std::move(text));
+    }
     default: break;
     }
     if (quint8(kind) > quint8(PoolValueKind::Hier))
-        return QString();
+        return RecordText{};
     if (!column.found)
-        return QString();
+        return RecordText{};
     const ByteReader& reader = m_tables.byteReader();
     const qint64 s = column.start;
     const qint64 x = column.end;
@@ -117,11 +110,11 @@ QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, Po
     switch (kind) {
     case PoolValueKind::Integer:
         if (!wordFits())
-            return QString();
+            return RecordText{};
         return textOf(m_integerTexts, reader.peekU4(s + 4 + 4 * r), [this](quint32 w) { return decimalText(m_blocks, qint32(w)); });
     case PoolValueKind::Float:
         if (!wordFits())
-            return QString();
+            return RecordText{};
         return textOf(m_floatTexts, reader.peekU4(s + 4 + 4 * r), [](quint32 w) {
             float f;
             std::memcpy(&f, &w, sizeof f);
@@ -129,11 +122,11 @@ QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, Po
         });
     case PoolValueKind::Time:
         if (!wordFits())
-            return QString();
+            return RecordText{};
         return textOf(m_timeTexts, reader.peekU4(s + 4 + 4 * r), formatOaTime);
     case PoolValueKind::Double:
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
-            return QString();
+            return RecordText{};
         return textOf(m_doubleTexts, quint64(reader.peekU8(s + 4 + 8 * r)), [this](quint64 bits) {
             double d;
             std::memcpy(&d, &bits, sizeof d);
@@ -142,8 +135,9 @@ QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, Po
     case PoolValueKind::Boolean: {
         const qint64 at = s + 8 + r / 8;
         if (at >= x || !reader.has(at, 1))
-            return QString();
-        return ((reader.peekU1(at) >> (r % 8)) & 1) ? QStringLiteral("true") : QStringLiteral("false");
+            return RecordText{};
+        return ((reader.peekU1(at) >> (r % 8)) & 1) ? constantText(m_trueText, QStringLiteral("true"))
+                                                    : constantText(m_falseText, QStringLiteral("false"));
     }
     case PoolValueKind::String: {
         if (!column.stringsRead) {
@@ -152,16 +146,18 @@ QString OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember, Po
         }
         const quint32 key = refAt(column.stringRefs, row);
         if (row >= quint32(column.stringRefs.size()))
-            return QString();
-        return key == kNoRef ? kEmptyQuoted : textOf(m_quotedTexts, key, [this](quint32 k) { return quotedString(k); });
+            return RecordText{};
+        if (key == kNoRef)
+            return constantText(m_emptyQuotedText, kEmptyQuoted);
+        return textOf(m_quotedTexts, key, [this](quint32 k) { return quotedString(k); });
     }
-    default: return QString();
+    default: return RecordText{};
     }
 }
 
-QString OaPoolValueReader::makeValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row)
+RecordText OaPoolValueReader::makeValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row)
 {
-    QString text = readValue(column, poolMember, kind, row);
+    const RecordText text = readValue(column, poolMember, kind, row);
     std::vector<quint32>& made = column.madeOfRow;
     if (column.madeKind != kind) {
         column.madeKind = kind;
@@ -175,7 +171,7 @@ QString OaPoolValueReader::makeValue(ValueColumn& column, quint64 poolMember, Po
         // often holds far fewer values than the table has rows.
         if (row >= made.size())
             made.resize(std::min<size_t>(m_table.rows, std::max<size_t>(row + 1, 2 * made.size())), kUnmade);
-        made[row] = keepText(text);
+        made[row] = text.at;
     }
     return text;
 }
@@ -264,7 +260,7 @@ QString OaPoolValueReader::appValue(quint64 poolMember, quint32 row)
     return quoted(m_blocks, QLatin1String(reader.bytes.constData() + d + 19, qsizetype(length) - 1));
 }
 
-QString OaPoolValueReader::appType(quint64 poolMember, quint32 row)
+RecordText OaPoolValueReader::appType(quint64 poolMember, quint32 row)
 {
     const auto [it, added] = m_appTypeKeys.try_emplace(poolMember);
     QList<quint32>& keys = it->second;
@@ -275,7 +271,7 @@ QString OaPoolValueReader::appType(quint64 poolMember, quint32 row)
             m_tables.readOaIndexTbl(start, end, keys);
     }
     const quint32 key = refAt(keys, row);
-    return key == kNoRef ? QString() : m_strings.exactly(key);
+    return key == kNoRef ? RecordText{} : m_strings.exactlyAt(key);
 }
 
 QString formatOaTime(quint32 seconds)

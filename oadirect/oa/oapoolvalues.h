@@ -33,12 +33,13 @@ enum class PoolValueKind : quint8 {
 };
 
 // Reads pooled values of one table. Each pool column is located once and kept,
-// so a table's rows cost constant work each. The nodes of its few look-ups
-// come from `nodes`, which outlives it.
+// so a table's rows cost constant work each. The texts it makes go to
+// `texts`, the records' texts, and the nodes of its few look-ups come from
+// `nodes`; both outlive it.
 class OaPoolValueReader {
 public:
-    OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings, const OaTable& table,
-        std::pmr::memory_resource* nodes);
+    OaPoolValueReader(const OaNestedTableReader& tables, const StringCache& strings, RecordTexts& texts,
+        const OaTable& table, std::pmr::memory_resource* nodes);
     OaPoolValueReader(const OaPoolValueReader&) = delete; // it points into its own column map
     OaPoolValueReader& operator=(const OaPoolValueReader&) = delete;
 
@@ -46,15 +47,17 @@ public:
     // cannot be read. Strings come between double quotes ("" for none). A
     // table's rows may give the same few pool rows again and again: such a
     // pool row's text is made once and shared by them. Inline for that answer.
-    QString value(quint64 poolMember, PoolValueKind kind, quint32 row)
+    RecordText value(quint64 poolMember, PoolValueKind kind, quint32 row)
     {
         ValueColumn& column = valueColumn(poolMember);
         const quint32 made = column.madeKind == kind && row < column.madeOfRow.size() ? column.madeOfRow[row] : kUnmade;
-        return made != kUnmade ? m_texts[made] : makeValue(column, poolMember, kind, row);
+        return made != kUnmade ? RecordText{made} : makeValue(column, poolMember, kind, row);
     }
     // The type name of application value `row` of pool `poolMember` (its
     // sub-member 768 holds one string key + 1 per row); empty when none.
-    QString appType(quint64 poolMember, quint32 row);
+    RecordText appType(quint64 poolMember, quint32 row);
+    // "oaHierProp", the value of every hierarchical property.
+    RecordText hierValue() { return constantText(m_hierText, QStringLiteral("oaHierProp")); }
 
 private:
     static constexpr quint32 kUnmade = 0xFFFFFFFFu;
@@ -100,22 +103,28 @@ private:
     };
     // The text of `word` among `made`, which `make(word)` makes the first time.
     template <typename Word, typename Make>
-    QString textOf(WordTexts<Word>& made, Word word, Make make)
+    RecordText textOf(WordTexts<Word>& made, Word word, Make make)
     {
         if (made.lastAt != IdMapOf<Word>::kAbsent && word == made.lastWord)
-            return m_texts[made.lastAt];
+            return RecordText{made.lastAt};
         quint32 at = made.byWord.find(word);
         if (at == IdMapOf<Word>::kAbsent) {
             // Made before it is indexed: a throw leaves no index to no text.
-            at = keepText(make(word));
+            at = m_texts.add(make(word)).at;
             made.byWord.insert(word, at);
         }
         made.lastWord = word;
         made.lastAt = at;
-        return m_texts[at];
+        return RecordText{at};
     }
-    // Keeps `text` behind the texts made so far; its position there.
-    quint32 keepText(QString text);
+    // The position of `text`, kept at the first call: `kept` holds it after
+    // that (no text is kept at the null text's position).
+    RecordText constantText(RecordText& kept, const QString& text)
+    {
+        if (kept.at == 0)
+            kept = m_texts.add(text);
+        return kept;
+    }
 
     // Rows mostly hold values of their neighbour's kind: the column of the
     // last row answers without a search. Inline for that answer.
@@ -126,9 +135,9 @@ private:
     ValueColumn& findValueColumn(quint64 poolMember);
     // Makes the text of a pool row not made before, and keeps it where the
     // pool's rows come again.
-    Q_NEVER_INLINE QString makeValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row);
+    Q_NEVER_INLINE RecordText makeValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row);
     // The text of pool row `row` of `column`, pool `poolMember`'s, as stored.
-    inline QString readValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row);
+    inline RecordText readValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row);
     QString quotedString(quint32 key);
     const AppValueArea& appValueArea(quint64 poolMember);
     QString appValue(quint64 poolMember, quint32 row);
@@ -148,9 +157,12 @@ private:
     WordTexts<quint64> m_doubleTexts;
     WordTexts<quint32> m_timeTexts;
     WordTexts<quint32> m_quotedTexts; // by string key
-    // The texts made so far: those of the words above, and of the pool rows
-    // kept, in one list.
-    std::vector<QString> m_texts;
+    RecordText m_hierText;
+    RecordText m_trueText;
+    RecordText m_falseText;
+    RecordText m_emptyQuotedText;
+    // Where the texts made go: those of the words above, and the others.
+    RecordTexts& m_texts;
     TextBlocks m_blocks; // where value texts are made
 };
 

@@ -325,9 +325,10 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     for (quint32 i : liveRows(table)) {
         NetRecord& net = room.add();
         net.index = i + 1;
-        net.name = lookupLocalNameRef(nameRefOf.at(i));
-        if (net.name.isEmpty())
-            net.name = QStringLiteral("N__") + QString::number(i + 1);
+        net.name = localNameText(nameRefOf.at(i));
+        if (lists.text(net.name).isEmpty())
+            net.name = lists.texts.add(QStringLiteral("N__") + QString::number(i + 1));
+        const QString& name = lists.text(net.name);
         const quint16 flags = flagsOf.at(i, 0);
         net.subType = flags != 0 ? quint8(flags & 3) : 3;
         net.inBlock = flags & 4;
@@ -335,10 +336,10 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         net.sigType = sigTypes.sigType(i, net.subType);
         net.isGlobal = isGlobal[i];
         net.firstTerm = firstTermOf.at(i);
-        TextHash hash(net.name);
+        TextHash hash(name);
         if (net.sigType == 0)
-            net.sigType = connectDefTypes.sigTypeFor(net.name, hash);
-        nameHashes[added++] = hash.ofPrefix(net.name.size());
+            net.sigType = connectDefTypes.sigTypeFor(name, hash);
+        nameHashes[added++] = hash.ofPrefix(name.size());
     }
 
     // A repeated name within one table is the same net stored again: the
@@ -351,7 +352,7 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     for (size_t k = 0; k < added; ++k) {
         if (k + kAhead < added)
             seen.prefetch(nameHashes[k + kAhead]);
-        if (!seen.insert(nets[k].name, nameHashes[k], true))
+        if (!seen.insert(lists.text(nets[k].name), nameHashes[k], true))
             continue;
         if (kept != k)
             nets[kept] = std::move(nets[k]);
@@ -372,9 +373,9 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry& entry)
     for (quint32 i : liveRows(table)) {
         TermRecord& term = terms.add();
         term.index = i + 1;
-        term.name = lookupLocalNameRef(nameRefOf.at(i));
-        if (term.name.isEmpty())
-            term.name = QStringLiteral("T__") + QString::number(term.index);
+        term.name = localNameText(nameRefOf.at(i));
+        if (lists.text(term.name).isEmpty())
+            term.name = lists.texts.add(QStringLiteral("T__") + QString::number(term.index));
         const quint16 flags = flagsOf.at(i, 0);
         term.subType = flags != 0 ? quint8(flags & 3) : 3;
         term.termType = quint8((flags >> 4) & 7);
@@ -416,9 +417,9 @@ bool OaTableDecoder::openFirstTable(quint32 type, OaTable& table) const
 // header with names in row order, two arrays each behind a width word (1, 2
 // or 4 bytes per entry) and padded to four bytes: per name one more than the
 // instance terminals naming it, then the names' stored name-table references.
-QList<QStringList> OaTableDecoder::readHeaderTermNames() const
+QList<QList<RecordText>> OaTableDecoder::readHeaderTermNames()
 {
-    QList<QStringList> names;
+    QList<QList<RecordText>> names;
     OaTable headers;
     if (!openFirstTable(kInstHeaderTableType, headers))
         return names;
@@ -454,21 +455,21 @@ QList<QStringList> OaTableDecoder::readHeaderTermNames() const
     names.reserve(counts.size());
     QList<quint32> stored;
     for (quint32 count : counts) {
-        QStringList header;
+        QList<RecordText> header;
         stored.clear();
         if (count != kNoRef && count > 0) {
             if (!readArray(count, nullptr) || !readArray(count, &stored))
                 break; // a damaged pool: later headers keep no names
             header.reserve(stored.size());
             for (quint32 value : stored)
-                header.append(lookupLocalNameRef(value - 1));
+                header.append(localNameText(value - 1));
         }
         names.append(std::move(header));
     }
     return names;
 }
 
-InstTermLinks OaTableDecoder::readInstTermLinks() const
+InstTermLinks OaTableDecoder::readInstTermLinks()
 {
     InstTermLinks links;
     OaTable insts;
@@ -501,7 +502,7 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         : instancesOfInstTerms(links.firstInstTerm, storedValues(readRefs(table, kNextInInstanceMember)), table.rows);
     const QList<quint32> terms = readRefs(table, 773);
     const RowValues<quint32> netOf(nets), instOf(insts), termOf(terms), headerOf(links.headerOfInst);
-    const RowValues<QStringList> headerTermNames(links.headerTermNames);
+    const RowValues<QList<RecordText>> headerTermNames(links.headerTermNames);
     const RowValues<quint16> flagsOf(table.flags());
     RecordRoom<InstTermRecord> instTerms(lists.instTerms, table.rows);
     for (quint32 i : liveRows(table)) {
@@ -515,10 +516,9 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry& entry)
         // keeps them: the master's own rows may since have moved.
         const quint32 header = headerOf.at(instTerm.inst);
         if (header < headerTermNames.rows()) {
-            const QStringList& termNames = headerTermNames[header];
+            const QList<RecordText>& termNames = headerTermNames[header];
             if (instTerm.term < quint32(termNames.size()))
-                // Copied inline and moved in: QString's copy assignment is a library call.
-                instTerm.termName = QString(termNames[instTerm.term]);
+                instTerm.termName = termNames[instTerm.term];
         }
         const quint16 flags = flagsOf.at(i, 0);
         instTerm.subType = quint8(flags & 3);

@@ -79,7 +79,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, c
     m_dbType = dbType;
     m_toc = toc;
     m_strings = strings;
-    m_texts = StringCache(m_strings);
+    m_texts = StringCache(m_strings, lists.texts);
     m_tables = OaNestedTableReader(m_data, m_swap);
 
     if (dbType == 0 || dbType == 1)
@@ -116,6 +116,7 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, c
         fillTechValuesFromFirstValueTable(m_toc);
         applyTechLayerConstraints();
     }
+    lists.texts.releaseSlack(); // the lists outlive the decode
 }
 
 void OaTableDecoder::dispatch(const FileTocEntry& e, quint32 type, DeferredEntries deferred[])
@@ -303,13 +304,16 @@ QString OaTableDecoder::lookupStringFlexible(quint32 key) const
     return row >= 0 ? m_texts.textOfRow(row) : QString();
 }
 
-quint32 OaTableDecoder::plainTextOfSlot(quint32 slot) const
+quint32 OaTableDecoder::textOfSlot(quint32 slot)
 {
     const quint32 entry = m_nameTable[slot];
-    if (!m_nameKinds.isPlain(slot) || entry == 0 || (entry & 1))
-        return kSlotNotPlainText;
-    const qsizetype row = m_strings.rowOf((entry - 1) / 2);
-    return row < 0 ? kSlotNotPlainText : m_texts.positionOfRow(row);
+    if (m_nameKinds.isPlain(slot) && entry != 0 && !(entry & 1)) {
+        const qsizetype row = m_strings.rowOf((entry - 1) / 2);
+        if (row >= 0)
+            return m_texts.positionOfRow(row);
+    }
+    QString name = nameOfSlot(slot);
+    return name.isNull() ? 0 : lists.texts.add(std::move(name)).at;
 }
 
 QString OaTableDecoder::nameOfSlot(quint32 slot) const

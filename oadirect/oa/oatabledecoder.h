@@ -123,7 +123,7 @@ inline quint32 refAt(const QList<quint32>& list, quint32 row)
 struct InstTermLinks {
     QList<quint32> firstInstTerm;        // per Inst-table row: its first instance terminal's row
     QList<quint32> headerOfInst;         // per Inst-table row: its InstHeader row
-    QList<QStringList> headerTermNames;  // per InstHeader row: the terminal names its instances count in
+    QList<QList<RecordText>> headerTermNames; // per InstHeader row: the terminal names its instances count in
 };
 
 // The row a relative link of row `row` leads to, or kNoRef where the list
@@ -172,9 +172,9 @@ public:
     // Name and string lookups shared by the table readers.
     QString lookupNameRef(quint32 key) const;        // the text at exactly `key`
     QString lookupStringFlexible(quint32 key) const; // key, key-1, key/2, (key-1)/2
-    // Through the name table. Inline, as nameWithFallback is: the tables ask
-    // once per named row.
-    QString lookupLocalNameRef(quint32 ref) const
+    // Through the name table: the name's position among the records' texts.
+    // Inline, as nameWithFallback is: the tables ask once per named row.
+    RecordText localNameText(quint32 ref)
     {
         // Reference 0 is the name table's first slot, as real files use it (a
         // cell's first terminal is often named there); only odd references,
@@ -182,14 +182,16 @@ public:
         static_assert(kNoRef & 1, "the test for odd references covers kNoRef");
         const quint32 slot = ref / 2;
         if ((ref & 1) || slot >= quint32(m_nameTable.size()))
-            return QString();
+            return RecordText{};
         // Nets and their terminals, instance terminals and headers look the
         // same slots up again: a slot's text is found once.
         quint32& text = m_textOfSlot[slot];
         if (text == kSlotUnread)
-            text = plainTextOfSlot(slot);
-        return text != kSlotNotPlainText ? m_texts.madeText(text) : nameOfSlot(slot);
+            text = textOfSlot(slot);
+        return RecordText{text};
     }
+    // As localNameText, the name itself.
+    QString lookupLocalNameRef(quint32 ref) { return lists.text(localNameText(ref)); }
     QString lookupNameValue(quint32 value) const;    // 2 x key + 1: the text at key; even: none
     QString moduleNameForIndex(quint32 ref) const;   // the module's name, or "M__<ref+1>"
 
@@ -242,9 +244,10 @@ private:
         const qsizetype row = key == kNoRef ? -1 : m_texts.rowWithText(key);
         return row >= 0 ? m_texts.textOfRow(row) : lookupStringFlexible(key);
     }
-    // The position among m_texts of the plain text name-table slot `slot`
-    // names, else kSlotNotPlainText.
-    quint32 plainTextOfSlot(quint32 slot) const;
+    // The position among the records' texts of the name of name-table slot
+    // `slot`, made now: the string cache's text for a plain name, else the
+    // name nameOfSlot composes, kept (0, the null text's, for none).
+    quint32 textOfSlot(quint32 slot);
     // The name of slot `slot` found from its entry: for a slot that names no plain text.
     QString nameOfSlot(quint32 slot) const;
 
@@ -258,8 +261,8 @@ private:
     void decodeInstTermTable(const FileTocEntry& entry);
     void decodePinTable(const FileTocEntry& entry);
     bool openFirstTable(quint32 type, OaTable& table) const;
-    QList<QStringList> readHeaderTermNames() const;
-    InstTermLinks readInstTermLinks() const;
+    QList<QList<RecordText>> readHeaderTermNames();
+    InstTermLinks readInstTermLinks();
 
     // ---- hierarchy (oatablehierarchy.cpp) ----
     void decodeModuleTable(const FileTocEntry& entry);
@@ -347,13 +350,11 @@ private:
     ParsedToc& parsedToc(qint64 start, qint64 end) const;
     mutable std::pmr::map<std::pair<qint64, qint64>, ParsedToc> m_tocs{&m_nodes}; // by table start and end
     QList<quint32> m_nameTable;
-    // Per name-table slot, the position among m_texts of the plain text it
-    // names, kSlotNotPlainText for any other, or kSlotUnread before its first
-    // look-up. Positions are below both marks, as StringCache keeps them
-    // below its own.
+    // Per name-table slot, the position among the records' texts of its
+    // name (textOfSlot), or kSlotUnread before its first look-up. Positions
+    // are below the mark, as StringCache keeps them.
     static constexpr quint32 kSlotUnread = 0xFFFFFFFFu;
-    static constexpr quint32 kSlotNotPlainText = 0xFFFFFFFEu;
-    mutable std::vector<quint32> m_textOfSlot; // one per slot of m_nameTable, made with it
+    std::vector<quint32> m_textOfSlot; // one per slot of m_nameTable, made with it
     NameTableKinds m_nameKinds; // slot kinds and bus names
     IdMap m_moduleByIndex; // module `index` -> first position in lists.modules
     // The Value table's pool columns read so far: per value type its

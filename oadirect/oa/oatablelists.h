@@ -11,6 +11,10 @@ namespace oa {
 
 // Every list the table decoder produces; the database takes the whole set over.
 struct TableLists {
+    // The texts the records below hold as RecordText.
+    RecordTexts texts;
+    const QString& text(RecordText at) const { return texts.text(at); }
+
     QList<PropRecord> props;
     // Live property rows that `props` does not give (no name, owned by such a
     // row, or a value that does not decode), plus one per property table that

@@ -155,7 +155,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
     // Rows mostly repeat the name before them: its row is found once.
     quint32 lastKey = kNoRef;
     qsizetype lastNameRow = -1;
-    OaPoolValueReader pool(m_tables, m_texts, table, &m_nodes);
+    OaPoolValueReader pool(m_tables, m_texts, lists.texts, table, &m_nodes);
     RecordRoom<PropRecord> props(lists.props, n);
     for (quint32 i = 0; i < n; ++i) {
         quint16 flags = 0;
@@ -175,15 +175,15 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         }
         PropRecord& prop = props.add();
         prop.index = i + 1;
-        prop.name = m_texts.textOfRow(lastNameRow);
+        prop.name = RecordText{m_texts.positionOfRow(lastNameRow)};
         prop.subType = quint8(flags & 0xF);
         const quint32 poolRow = refAt(poolRows, i);
         if (prop.subType == kHierProp) {
-            prop.value = QStringLiteral("oaHierProp");
+            prop.value = pool.hierValue();
         } else if (prop.subType < std::size(kPropSubTypes) && poolRow != kNoRef) {
             const SubTypeInfo& info = kPropSubTypes[prop.subType];
             prop.value = pool.value(info.poolMember, info.kind, poolRow);
-            if (prop.value.isEmpty()) {
+            if (lists.text(prop.value).isEmpty()) {
                 props.dropLast();
                 ++lists.unlistedPropRows;
                 continue;
@@ -213,11 +213,12 @@ void OaTableDecoder::decodeParamTable(const FileTocEntry& entry, quint16 flavour
     if (headAt >= 0 && headAt <= table.end - 4 && m_tables.byteReader().has(headAt, 4))
         head = qFromLittleEndian(m_tables.byteReader().peekRawU4(headAt));
 
-    OaPoolValueReader pool(m_tables, m_texts, table, &m_nodes);
+    OaPoolValueReader pool(m_tables, m_texts, lists.texts, table, &m_nodes);
     lists.params.reserve(lists.params.size() + n);
     for (quint32 i : paramRowOrder(n, head, next)) {
-        const QString name = lookupNameRef(refAt(nameKeys, i));
-        if (name.isEmpty())
+        const quint32 nameKey = refAt(nameKeys, i);
+        const RecordText name = nameKey == kNoRef ? RecordText{} : m_texts.exactlyAt(nameKey);
+        if (lists.text(name).isEmpty())
             continue;
         quint16 flags = 0;
         table.readFlags(i, flags);

@@ -13,9 +13,12 @@
 //   keep it as stored. Each such field says so.
 //
 // The small fields of a record come before its texts where that leaves no
-// padding: a table keeps one record per row.
+// padding: a table keeps one record per row. The records of the largest
+// tables (properties, parameters, nets, terminals, instance terminals) hold
+// their texts as positions among their lists' texts (RecordText).
 
 #include "oageometry.h"
+#include "oarecordtexts.h"
 
 #include <QList>
 #include <QString>
@@ -30,12 +33,12 @@ constexpr quint32 kNoRef = 0xFFFFFFFFu;
 // One property: name, value type, value text and owner.
 struct PropRecord {
     quint32 index = 0;
-    quint8 subType = 255; // value type (propSubTypeName); 255 only when never filled
-    QString name;
-    QString value;        // strings come in double quotes; may be empty
-    QString appType;      // an application value's type name ("ILList"); empty for other values
+    RecordText name;
+    RecordText value;            // strings come in double quotes; may be empty
+    RecordText appType;          // an application value's type name ("ILList"); empty for other values
     quint32 ownerIndex = kNoRef; // owner's row counted from 0 (a shape's ShapeView::index)
     quint32 ownerType = kNoRef;  // object-table type of the owner in the database's own numbering
+    quint8 subType = 255;        // value type (propSubTypeName); 255 only when never filled
 };
 
 // One design or technology parameter; the fields of a property, with
@@ -92,7 +95,7 @@ struct OccurrenceRecord {
 struct NetRecord {
     quint32 index = 0;
     quint32 firstTerm = kNoRef; // the terminal's row counted from 0
-    QString name; // "N__<index>" when unnamed; never empty
+    RecordText name;            // "N__<index>" when unnamed; never empty
     quint8 subType = 3;         // netSubTypeName
     quint8 sigType = 0;         // sigTypeName
     bool inBlock = false;
@@ -106,7 +109,7 @@ struct TermRecord {
     quint8 termType = 0; // termTypeName
     bool valid = true;   // every decoded terminal
     bool reserved = false;
-    QString name; // "T__<index>" when unnamed; never empty
+    RecordText name; // "T__<index>" when unnamed; never empty
 };
 
 struct InstTermRecord {
@@ -114,7 +117,7 @@ struct InstTermRecord {
     quint32 inst = kNoRef; // the instance's row in the Inst table, counted from 0 (InstRecord::row)
     quint32 net = kNoRef;  // as stored: the net's id (NetRecord::index), counted from 1
     quint32 term = kNoRef; // the terminal's position: in its header's names, else the master's terminal row
-    QString termName;      // the terminal's name from the instance header, or empty where it keeps none
+    RecordText termName;   // the terminal's name from the instance header, or empty where it keeps none
     quint8 subType = 0;    // instTermSubTypeName
     bool implicit = false;
     bool inBlock = false;

@@ -2,6 +2,7 @@
 // gives them: ids from 1, references to rows from 0), and on real designs.
 #include "oareadercommon.h"
 #include "oareadercommon_p.h"
+#include "oatablelists.h"
 
 #include "shareddata.h"
 
@@ -13,22 +14,24 @@ using namespace OaReaderCommon;
 
 namespace {
 
-oa::NetRecord net(quint32 id, const char* name, quint8 sigType, quint32 firstTerm = oa::kNoRef, bool inBlock = true)
+// Records whose names `lists` keeps.
+oa::NetRecord net(oa::TableLists& lists, quint32 id, const char* name, quint8 sigType, quint32 firstTerm = oa::kNoRef,
+                  bool inBlock = true)
 {
     oa::NetRecord n;
     n.index = id;
-    n.name = QString::fromLatin1(name);
+    n.name = lists.texts.add(QString::fromLatin1(name));
     n.sigType = sigType;
     n.firstTerm = firstTerm;
     n.inBlock = inBlock;
     return n;
 }
 
-oa::TermRecord term(quint32 id, const char* name, quint8 termType, bool valid = true)
+oa::TermRecord term(oa::TableLists& lists, quint32 id, const char* name, quint8 termType, bool valid = true)
 {
     oa::TermRecord t;
     t.index = id;
-    t.name = QString::fromLatin1(name);
+    t.name = lists.texts.add(QString::fromLatin1(name));
     t.termType = termType;
     t.valid = valid;
     return t;
@@ -56,31 +59,35 @@ enum { Input = 0, Output = 1, InputOutput = 2 };
 
 TEST(OaConnectivity, NamesNetsAndTerminals)
 {
-    const QList<oa::NetRecord> nets = {net(1, "d[3]", Signal), net(2, "outside", Signal, oa::kNoRef, false), net(3, "", Signal),
-                                       net(4, "vdd!", Power)};
-    EXPECT_EQ(dump(buildNetNames(nets)), "1=d<3> 4=vdd!");
-    const QList<oa::TermRecord> terms = {term(1, "a[0]", Input), term(2, "gone", Output, false), term(3, "y", Output)};
-    EXPECT_EQ(dump(buildTermNames(terms)), "1=a<0> 3=y");
-    EXPECT_EQ(dump(buildTermNamesRaw(terms)), "1=a[0] 3=y");
+    oa::TableLists lists;
+    const QList<oa::NetRecord> nets = {net(lists, 1, "d[3]", Signal), net(lists, 2, "outside", Signal, oa::kNoRef, false),
+                                       net(lists, 3, "", Signal), net(lists, 4, "vdd!", Power)};
+    EXPECT_EQ(dump(buildNetNames(nets, lists.texts)), "1=d<3> 4=vdd!");
+    const QList<oa::TermRecord> terms = {term(lists, 1, "a[0]", Input), term(lists, 2, "gone", Output, false),
+                                         term(lists, 3, "y", Output)};
+    EXPECT_EQ(dump(buildTermNames(terms, lists.texts)), "1=a<0> 3=y");
+    EXPECT_EQ(dump(buildTermNamesRaw(terms, lists.texts)), "1=a[0] 3=y");
     EXPECT_EQ(dump(buildTermTermTypes(terms)), "0=0 2=1");
 }
 
 TEST(OaConnectivity, GivesTerminalsTheSignalTypeOfTheirNet)
 {
-    const QList<oa::TermRecord> terms = {term(1, "clk", Input), term(2, "vdd", InputOutput), term(3, "x", Output)};
+    oa::TableLists lists;
+    const QList<oa::TermRecord> terms = {term(lists, 1, "clk", Input), term(lists, 2, "vdd", InputOutput),
+                                         term(lists, 3, "x", Output)};
     const struct {
         const char* what;
         QList<oa::NetRecord> nets;
         const char* types;
     } cases[] = {
-        {"by first terminal and by name", {net(1, "clk", Clock, 2)}, "0=3 2=3"},
-        {"by name only", {net(1, "vdd", Power)}, "1=1"},
-        {"the later of two nets with one name wins", {net(1, "vdd", Power), net(2, "vdd", Ground)}, "1=2"},
-        {"nets outside the block give nothing", {net(1, "vdd", Power, 0, false)}, ""},
-        {"unnamed nets give nothing", {net(1, "", Power, 0)}, ""},
+        {"by first terminal and by name", {net(lists, 1, "clk", Clock, 2)}, "0=3 2=3"},
+        {"by name only", {net(lists, 1, "vdd", Power)}, "1=1"},
+        {"the later of two nets with one name wins", {net(lists, 1, "vdd", Power), net(lists, 2, "vdd", Ground)}, "1=2"},
+        {"nets outside the block give nothing", {net(lists, 1, "vdd", Power, 0, false)}, ""},
+        {"unnamed nets give nothing", {net(lists, 1, "", Power, 0)}, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dump(buildTermSigTypes(c.nets, terms)), c.types) << c.what;
+        EXPECT_EQ(dump(buildTermSigTypes(c.nets, terms, lists.texts)), c.types) << c.what;
 }
 
 TEST(OaConnectivity, FindsPinsTerminalsAndTerminalNets)
@@ -98,16 +105,17 @@ TEST(OaConnectivity, FindsPinsTerminalsAndTerminalNets)
     EXPECT_EQ(pinAt(pins, 3), nullptr);
     EXPECT_EQ(pinAt(pins, oa::kNoRef), nullptr);
 
-    const QList<oa::TermRecord> terms = {term(1, "a<0>", Input), term(3, "b[1]", Output)};
-    EXPECT_EQ(termNameFromRef(terms, 0).toStdString(), "a<0>");
-    EXPECT_EQ(termNameFromRef(terms, 2).toStdString(), "b[1]") << "by id";
-    EXPECT_EQ(termNameFromRef(terms, 1).toStdString(), "b[1]") << "by position when no id matches";
-    EXPECT_EQ(termNameFromRef(terms, 7).toStdString(), "");
-    EXPECT_EQ(termNameFromRef(terms, oa::kNoRef).toStdString(), "");
+    oa::TableLists lists;
+    const QList<oa::TermRecord> terms = {term(lists, 1, "a<0>", Input), term(lists, 3, "b[1]", Output)};
+    EXPECT_EQ(termNameFromRef(terms, lists.texts, 0).toStdString(), "a<0>");
+    EXPECT_EQ(termNameFromRef(terms, lists.texts, 2).toStdString(), "b[1]") << "by id";
+    EXPECT_EQ(termNameFromRef(terms, lists.texts, 1).toStdString(), "b[1]") << "by position when no id matches";
+    EXPECT_EQ(termNameFromRef(terms, lists.texts, 7).toStdString(), "");
+    EXPECT_EQ(termNameFromRef(terms, lists.texts, oa::kNoRef).toStdString(), "");
 
-    EXPECT_TRUE(netHasTerm(terms, net(1, "zzz", Signal, 4)));
-    EXPECT_TRUE(netHasTerm(terms, net(1, "b[1]", Signal)));
-    EXPECT_FALSE(netHasTerm(terms, net(1, "a[0]", Signal))) << "names compare as stored";
+    EXPECT_TRUE(netHasTerm(terms, net(lists, 1, "zzz", Signal, 4), lists.texts));
+    EXPECT_TRUE(netHasTerm(terms, net(lists, 1, "b[1]", Signal), lists.texts));
+    EXPECT_FALSE(netHasTerm(terms, net(lists, 1, "a[0]", Signal), lists.texts)) << "names compare as stored";
 
     oa::InstTermRecord inBlock;
     inBlock.inst = 4;

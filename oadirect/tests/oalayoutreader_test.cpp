@@ -6,6 +6,7 @@
 #include "oacellreader.h"
 #include "oadatabase.h"
 #include "oastdvia.h"
+#include "oatablelists.h"
 
 #include "goldentext.h"
 #include "pcelldesigns.h"
@@ -134,19 +135,20 @@ TEST(OaLayoutReader, SendsEachShapeKind)
 TEST(OaLayoutReader, SendsEachPinNameOnce)
 {
     RecordReader r;
+    oa::TableLists lists;
     oa::TermRecord d0;
     d0.index = 1;
-    d0.name = QStringLiteral("d[0]");
+    d0.name = lists.texts.add(QStringLiteral("d[0]"));
     oa::TermRecord clk;
     clk.index = 2;
-    clk.name = QStringLiteral("clk");
+    clk.name = lists.texts.add(QStringLiteral("clk"));
     oa::PinRecord pinOfD0;
     pinOfD0.name = QStringLiteral("P1");
     pinOfD0.term = 0;
     oa::PinRecord loose;
     loose.name = QStringLiteral("loose");
     oa::PinRecord unnamed;
-    r.reader.sendPins({pinOfD0, loose, unnamed, pinOfD0}, {d0, clk, d0});
+    r.reader.sendPins({pinOfD0, loose, unnamed, pinOfD0}, {d0, clk, d0}, lists.texts);
     EXPECT_EQ(r.korvane.transcript().toStdString(), "addPin(\"d<0>\")\naddPin(\"loose\")\naddPin(\"clk\")\n");
 }
 

@@ -104,10 +104,10 @@ TEST(OaLayoutWriter, StoresWhatEachCallGives)
     const oa::OaDatabase& db = *saved.db;
     QStringList nets;
     for (const oa::NetRecord& net : db.nets())
-        nets << net.name;
+        nets << db.text(net.name);
     EXPECT_EQ(nets, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     ASSERT_EQ(db.terms().size(), 1);
-    EXPECT_EQ(db.terms()[0].name, QStringLiteral("b"));
+    EXPECT_EQ(db.text(db.terms()[0].name), QStringLiteral("b"));
     EXPECT_EQ(db.terms()[0].termType, 2) << "input-output";
     ASSERT_EQ(db.pins().size(), 1);
     EXPECT_EQ(db.pins()[0].term, 0u);

@@ -4,6 +4,7 @@
 #include "oanativepluginmain.h"
 #include "oareadercommon.h"
 #include "oareadercommon_p.h"
+#include "oatablelists.h"
 
 #include "oaimagebuilder.h"
 #include "pcelldesigns.h"
@@ -41,13 +42,14 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-oa::ParamRecord param(const char* name, quint8 type, const char* value, quint32 ownerType = oa::kNoRef,
-                      quint32 ownerIndex = oa::kNoRef)
+// A parameter whose texts `lists` keeps.
+oa::ParamRecord param(oa::TableLists& lists, const char* name, quint8 type, const char* value,
+                      quint32 ownerType = oa::kNoRef, quint32 ownerIndex = oa::kNoRef)
 {
     oa::ParamRecord p;
-    p.name = QString::fromLatin1(name);
+    p.name = lists.texts.add(QString::fromLatin1(name));
     p.subType = type;
-    p.value = QString::fromLatin1(value);
+    p.value = lists.texts.add(QString::fromLatin1(value));
     p.ownerType = ownerType;
     p.ownerIndex = ownerIndex;
     return p;
@@ -116,9 +118,11 @@ TEST(OaPcellViews, LoadsDesignsOrSaysWhy)
 TEST(OaPcellViews, MergesTheParametersOfAnInstanceHeader)
 {
     // Header rows count from 0; an instance names its header by id, from 1.
+    oa::TableLists lists;
     const QList<oa::ParamRecord> params = {
-        param("w", 4, "2e-06", InstHeader, 1), param("nf", 0, "2", InstHeader, 1),    param("flag", 5, "\"1\"", InstHeader, 1),
-        param("w", 4, "9e-06", InstHeader, 2), param("", 2, "\"x\"", InstHeader, 1), param("own", 2, "\"d\""),
+        param(lists, "w", 4, "2e-06", InstHeader, 1), param(lists, "nf", 0, "2", InstHeader, 1),
+        param(lists, "flag", 5, "\"1\"", InstHeader, 1), param(lists, "w", 4, "9e-06", InstHeader, 2),
+        param(lists, "", 2, "\"x\"", InstHeader, 1), param(lists, "own", 2, "\"d\""),
     };
     const struct {
         const char* what;
@@ -136,23 +140,27 @@ TEST(OaPcellViews, MergesTheParametersOfAnInstanceHeader)
         QStringList names = {QStringLiteral("w"), QStringLiteral("l")};
         QStringList types = {QStringLiteral("float"), QStringLiteral("double")};
         QStringList values = {QStringLiteral("1u"), QStringLiteral("1e-07")};
-        OaReaderCommon::mergeInstHeaderParams(params, c.header, &names, &types, &values);
+        OaReaderCommon::mergeInstHeaderParams(params, lists.texts, c.header, &names, &types, &values);
         EXPECT_EQ(joined(names), c.names) << c.what;
         EXPECT_EQ(joined(types), c.types) << c.what;
         EXPECT_EQ(joined(values), c.values) << c.what;
     }
     QStringList names;
-    OaReaderCommon::mergeInstHeaderParams(params, 2, &names, nullptr, nullptr);
+    OaReaderCommon::mergeInstHeaderParams(params, lists.texts, 2, &names, nullptr, nullptr);
     EXPECT_TRUE(names.isEmpty());
 }
 
 TEST(OaPcellViews, WritesTheDesignParametersAsParameterLines)
 {
-    const QList<oa::ParamRecord> params = {param("w", 4, "1e-06"), param("nf", 0, "2"), param("inst", 2, "\"x\"", InstHeader, 0),
-                                           param("", 2, "\"y\""), param("model", 2, "\"nch\""), param("on", 5, "true")};
-    EXPECT_EQ(OaReaderCommon::toParameterString(params).toStdString(),
+    oa::TableLists lists;
+    const QList<oa::ParamRecord> params = {
+        param(lists, "w", 4, "1e-06"), param(lists, "nf", 0, "2"),
+        param(lists, "inst", 2, "\"x\"", InstHeader, 0), param(lists, "", 2, "\"y\""),
+        param(lists, "model", 2, "\"nch\""), param(lists, "on", 5, "true"),
+    };
+    EXPECT_EQ(OaReaderCommon::toParameterString(params, lists.texts).toStdString(),
               "<list on true false >\n<string model nch >\n<int nf 2 >\n<double w 1e-06 >\n");
-    EXPECT_EQ(OaReaderCommon::toParameterString(QList<oa::ParamRecord>{}).toStdString(), "");
+    EXPECT_EQ(OaReaderCommon::toParameterString(QList<oa::ParamRecord>{}, lists.texts).toStdString(), "");
 }
 
 TEST(OaPcellViews, NamesVariantsOfExternalPcells)

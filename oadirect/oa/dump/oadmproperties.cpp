@@ -17,25 +17,23 @@ namespace {
 constexpr quint8 kStringProp = 4;
 constexpr quint8 kHierProp = 9;
 
-// Properties of one DM file. False when the file exists but does not load;
-// an absent file gives no properties. A decode failure raises.
-bool loadDmProps(const QString& path, QList<PropRecord>& props)
+// Loads one DM file into `db` and decodes its properties. False when the file
+// exists but does not load; an absent file leaves `db` without properties. A
+// decode failure raises.
+bool loadDmProps(const QString& path, OaDatabase& db)
 {
-    props.clear();
     if (!QFileInfo::exists(path))
         return true;
-    OaDatabase db;
     if (!db.load(path))
         return false;
     db.decode(TableKind::Prop);
-    props = db.props();
     return true;
 }
 
 // The value as the section shows it: a string property loses its quotes.
-QString sdkValue(const PropRecord& prop)
+QString sdkValue(const OaDatabase& db, const PropRecord& prop)
 {
-    const QString& v = prop.value;
+    const QString& v = db.text(prop.value);
     if (prop.subType == kStringProp && v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
         return v.mid(1, v.size() - 2);
     return v;
@@ -66,19 +64,20 @@ private:
 // (indented " - " at every depth) inside braces. Iterative, and every
 // property is written at most once, so a damaged file whose properties own
 // each other in a cycle or nest very deep cannot recurse without end.
-void writeSdkProp(QTextStream& out, const QList<PropRecord>& props, const PropChildren& children, qsizetype top,
+void writeSdkProp(QTextStream& out, const OaDatabase& db, const PropChildren& children, qsizetype top,
     std::vector<bool>& written)
 {
+    const QList<PropRecord>& props = db.props();
     // Writes the property's line; true when it opened braces.
     auto open = [&](qsizetype i, const char* indent) {
         written[size_t(i)] = true;
         const PropRecord& p = props[i];
-        out << indent << escapedText(p.name) << '(' << propSdkTypeName(p.subType) << "): ";
+        out << indent << escapedText(db.text(p.name)) << '(' << propSdkTypeName(p.subType) << "): ";
         if (p.subType == kHierProp) {
             out << "{\n";
             return true;
         }
-        out << escapedText(sdkValue(p)) << '\n';
+        out << escapedText(sdkValue(db, p)) << '\n';
         return false;
     };
     struct Open {
@@ -104,8 +103,9 @@ void writeSdkProp(QTextStream& out, const QList<PropRecord>& props, const PropCh
     }
 }
 
-void appendPropSection(QTextStream& out, const QString& title, const QList<PropRecord>& props)
+void appendPropSection(QTextStream& out, const QString& title, const OaDatabase& db)
 {
+    const QList<PropRecord>& props = db.props();
     QList<qsizetype> topLevel;
     for (qsizetype i = 0; i < props.size(); ++i)
         if (props[i].ownerType == kNoRef)
@@ -116,7 +116,7 @@ void appendPropSection(QTextStream& out, const QString& title, const QList<PropR
     const PropChildren children(props);
     std::vector<bool> written(size_t(props.size()), false);
     for (qsizetype i : topLevel)
-        writeSdkProp(out, props, children, i, written);
+        writeSdkProp(out, db, children, i, written);
 }
 
 } // namespace
@@ -134,9 +134,9 @@ void appendDmPropertySections(QTextStream& out, const CellViewContext& context)
     };
     for (const auto& [title, path] : files) {
         try {
-            QList<PropRecord> props;
-            if (loadDmProps(path, props))
-                appendPropSection(out, title, props);
+            OaDatabase db;
+            if (loadDmProps(path, db))
+                appendPropSection(out, title, db);
         } catch (const std::exception& e) {
             writeErrorLine(out, title, exceptionText(e));
         }

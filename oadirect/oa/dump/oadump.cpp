@@ -143,9 +143,9 @@ QString DumpContext::netName(quint32 ref)
     const QList<NetRecord>& nets = db.tables.nets;
     const qsizetype at = byIndex(m_netsByIndex, nets).find(ref);
     if (at >= 0)
-        return nets[at].name;
-    if (ref != 0 && ref <= quint64(nets.size()) && !nets[ref - 1].name.isEmpty())
-        return nets[ref - 1].name;
+        return db.tables.text(nets[at].name);
+    if (ref != 0 && ref <= quint64(nets.size()) && !db.tables.text(nets[ref - 1].name).isEmpty())
+        return db.tables.text(nets[ref - 1].name);
     return QStringLiteral("N__%1").arg(ref);
 }
 
@@ -156,9 +156,9 @@ QString DumpContext::termName(quint32 ref)
     const QList<TermRecord>& terms = db.tables.terms;
     const qsizetype at = byIndex(m_termsByIndex, terms).find(ref + 1);
     if (at >= 0)
-        return terms[at].name;
-    if (ref < quint64(terms.size()) && !terms[ref].name.isEmpty())
-        return terms[ref].name;
+        return db.tables.text(terms[at].name);
+    if (ref < quint64(terms.size()) && !db.tables.text(terms[ref].name).isEmpty())
+        return db.tables.text(terms[ref].name);
     return QStringLiteral("term %1").arg(quint64(ref) + 1);
 }
 
@@ -187,19 +187,21 @@ QString flagsText(std::initializer_list<std::pair<bool, const char*>> flags)
     return text;
 }
 
-QString propLineBody(const char* word, const PropRecord& prop, const QString& subTypeName)
+QString propLineBody(const char* word, const PropRecord& prop, const RecordTexts& texts, const QString& subTypeName)
 {
-    QString line = QLatin1String(word) + QStringLiteral(" \"") + escapedText(prop.name) + QLatin1Char('"');
+    QString line = QLatin1String(word) + QStringLiteral(" \"") + escapedText(texts.text(prop.name)) + QLatin1Char('"');
     if (!subTypeName.isEmpty())
         line += QStringLiteral(" (") + subTypeName + QLatin1Char(')');
-    if (!prop.value.isEmpty())
-        line += QStringLiteral(": ") + escapedText(prop.value);
+    const QString& value = texts.text(prop.value);
+    if (!value.isEmpty())
+        line += QStringLiteral(": ") + escapedText(value);
     return line;
 }
 
-void appendPropLine(QTextStream& out, const PropRecord& prop, int indent)
+void appendPropLine(QTextStream& out, const PropRecord& prop, const RecordTexts& texts, int indent)
 {
-    out << QString(indent, QLatin1Char(' ')) << propLineBody("prop", prop, propSubTypeName(prop.subType)) << '\n';
+    out << QString(indent, QLatin1Char(' ')) << propLineBody("prop", prop, texts, propSubTypeName(prop.subType))
+        << '\n';
 }
 
 QString exceptionText(const std::exception& e)

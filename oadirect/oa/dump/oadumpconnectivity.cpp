@@ -19,7 +19,7 @@ QString namePiece(const char* word, const QString& name)
 
 void writeNet(DumpContext& ctx, const NetRecord& net)
 {
-    ctx.out << "net " << QString::number(net.index) << " name \"" << escapedText(net.name) << "\" "
+    ctx.out << "net " << QString::number(net.index) << " name \"" << escapedText(ctx.db.tables.text(net.name)) << "\" "
             << netSubTypeName(net.subType) << " sigType " << sigTypeName(net.sigType)
             << flagsText({{net.inBlock, " inBlock"}, {net.inModule, " inModule"}, {net.isGlobal, " isGlobal"}})
             << '\n';
@@ -73,7 +73,8 @@ void dumpGuides(DumpContext& ctx)
 
 void writeTerm(DumpContext& ctx, const TermRecord& term)
 {
-    ctx.out << "term " << QString::number(term.index) << " name \"" << escapedText(term.name) << "\" "
+    ctx.out << "term " << QString::number(term.index) << " name \"" << escapedText(ctx.db.tables.text(term.name))
+            << "\" "
             << termSubTypeName(term.subType) << ' ' << termTypeName(term.termType) << '\n';
 }
 
@@ -105,7 +106,7 @@ private:
             return names;
         try {
             for (const TermRecord& term : master.terms())
-                names.insert(term.index - 1, term.name);
+                names.insert(term.index - 1, master.text(term.name));
         } catch (const std::exception&) {
             names.clear(); // a damaged master names nothing
         }
@@ -133,7 +134,7 @@ void dumpInstTerms(DumpContext& ctx)
         QString inst;
         if (it.inst != kNoRef)
             inst = at >= 0 && !instances[at].name().isEmpty() ? instances[at].name() : QStringLiteral("I__%1").arg(it.inst);
-        QString term = it.termName;
+        QString term = ctx.db.tables.text(it.termName);
         if (term.isEmpty() && at >= 0 && it.term != kNoRef)
             term = masters.name(instances[at], it.term);
         ctx.out << "instTerm " << QString::number(it.index) << namePiece(" inst", inst);

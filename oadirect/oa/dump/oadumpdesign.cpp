@@ -129,8 +129,8 @@ void dumpProps(DumpContext& ctx)
     ctx.out << "Prop : " << QString::number(std::count_if(props.cbegin(), props.cend(), listed)) << '\n';
     for (const PropRecord& prop : props)
         if (listed(prop))
-            ctx.out << propLineBody("prop", prop, propSubTypeName(prop.subType)) << ownerPiece(db.databaseId, prop)
-                    << '\n';
+            ctx.out << propLineBody("prop", prop, db.tables.texts, propSubTypeName(prop.subType))
+                    << ownerPiece(db.databaseId, prop) << '\n';
 }
 
 void dumpParams(DumpContext& ctx)
@@ -141,8 +141,8 @@ void dumpParams(DumpContext& ctx)
     if (!ctx.beginSection(name, params.size(), DumpContext::WhenEmpty::TableLineInDesign, 30))
         return;
     for (const ParamRecord& param : params)
-        ctx.out << propLineBody("param", param, paramSubTypeName(param.subType)) << ownerPiece(db.databaseId, param)
-                << '\n';
+        ctx.out << propLineBody("param", param, db.tables.texts, paramSubTypeName(param.subType))
+                << ownerPiece(db.databaseId, param) << '\n';
 }
 
 // A module's time stamp: a small value is a counter, a large one a date.

@@ -232,7 +232,7 @@ void dumpShapeSection(DumpContext& ctx)
                 propsByShape[props[i].ownerIndex].append(i);
     auto writeProps = [&](const QList<qsizetype>& owned) {
         for (qsizetype i : owned)
-            appendPropLine(ctx.out, props[i], 2);
+            appendPropLine(ctx.out, props[i], ctx.db.tables.texts, 2);
     };
     QSet<quint32> shown;
     for (const ShapeView shape : shapes) {

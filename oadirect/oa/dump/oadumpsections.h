@@ -147,11 +147,12 @@ QString boxText(const ObjBox& box);
 // A flag word (" top", ...) for each flag that is set, in order.
 QString flagsText(std::initializer_list<std::pair<bool, const char*>> flags);
 // A property or parameter as "<word> \"<name>\" (<sub type>): <value>", the
-// sub type and value only when non-empty; no owner and no line end.
-QString propLineBody(const char* word, const PropRecord& prop, const QString& subTypeName);
+// sub type and value only when non-empty; no owner and no line end. `texts`
+// are the texts of the record's lists.
+QString propLineBody(const char* word, const PropRecord& prop, const RecordTexts& texts, const QString& subTypeName);
 // One property on its own line under its owner: `indent` spaces, then the
 // body as propLineBody("prop", ...) gives it.
-void appendPropLine(QTextStream& out, const PropRecord& prop, int indent);
+void appendPropLine(QTextStream& out, const PropRecord& prop, const RecordTexts& texts, int indent);
 
 // Container blocks.
 void dumpFileLines(DumpContext& ctx);

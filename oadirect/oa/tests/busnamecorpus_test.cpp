@@ -86,13 +86,13 @@ TEST(TableCorpus, BusNamesAgreeWithTheFilesOwnTexts)
         for (const oa::NetRecord& n : t.nets) {
             nets.insert(n.index, &n);
             if (isBusKind(n.subType))
-                ++(isPlaceholder(n.name) ? placeholders : named);
+                ++(isPlaceholder(t.text(n.name)) ? placeholders : named);
         }
         QSet<QString> termNames;
         for (const oa::TermRecord& term : t.terms) {
-            termNames.insert(term.name);
+            termNames.insert(t.text(term.name));
             if (isBusKind(term.subType))
-                ++(isPlaceholder(term.name) ? placeholders : named);
+                ++(isPlaceholder(t.text(term.name)) ? placeholders : named);
         }
         const QString where = f.path + QStringLiteral(": ");
 
@@ -100,23 +100,27 @@ TEST(TableCorpus, BusNamesAgreeWithTheFilesOwnTexts)
         // range where it sits on a tap of a bus.
         for (const oa::ShapeView s : db.shapes()) {
             const oa::NetRecord* net = s.net() > 0 ? nets.value(quint32(s.net())) : nullptr;
-            if (!net || !isBusKind(net->subType) || s.text().isEmpty() || isPlaceholder(net->name))
+            if (!net || !isBusKind(net->subType) || s.text().isEmpty() || isPlaceholder(t.text(net->name)))
                 continue;
-            const QString what = where + net->name + QStringLiteral(" labelled ") + s.text();
+            const QString& netName = t.text(net->name);
+            const QString what = where + netName + QStringLiteral(" labelled ") + s.text();
             if (s.text().startsWith(QLatin1Char('<')))
-                rangeLabels.check(net->name.endsWith(s.text()), what);
+                rangeLabels.check(netName.endsWith(s.text()), what);
             else
-                labels.check(net->name == s.text(), what);
+                labels.check(netName == s.text(), what);
         }
         for (const oa::PropRecord& p : t.props) {
-            if (p.name != QLatin1String("portOrder"))
+            if (t.text(p.name) != QLatin1String("portOrder"))
                 continue;
             QSet<QString> ports;
-            for (const QRegularExpressionMatch& m : quoted.globalMatch(p.value))
+            for (const QRegularExpressionMatch& m : quoted.globalMatch(t.text(p.value)))
                 ports.insert(m.captured(1));
-            for (const oa::TermRecord& term : t.terms)
-                if (term.subType == kBus && !isPlaceholder(term.name))
-                    portOrder.check(ports.contains(term.name), where + term.name + QStringLiteral(" not in ") + p.value);
+            for (const oa::TermRecord& term : t.terms) {
+                const QString& termName = t.text(term.name);
+                if (term.subType == kBus && !isPlaceholder(termName))
+                    portOrder.check(
+                        ports.contains(termName), where + termName + QStringLiteral(" not in ") + t.text(p.value));
+            }
         }
         // Views of a cell: <library>/<cell>/<view>/<file>; files at a
         // repository's top are no cell's views.

@@ -96,7 +96,7 @@ std::unique_ptr<Master> loadMaster(const QString& file)
         return nullptr;
     auto master = std::make_unique<Master>();
     for (const oa::TermRecord& term : db.terms())
-        master->termNames.insert(term.index - 1, term.name);
+        master->termNames.insert(term.index - 1, db.text(term.name));
     QHash<quint32, QString> termOfPin; // pin index -> terminal name
     for (const oa::PinRecord& pin : db.pins())
         if (master->termNames.contains(pin.term))
@@ -112,7 +112,7 @@ QList<std::pair<oa::ObjPoint, QString>> netPoints(const oa::OaDatabase& db)
 {
     QHash<qint32, QString> netNames;
     for (const oa::NetRecord& net : db.nets())
-        netNames.insert(qint32(net.index), net.name);
+        netNames.insert(qint32(net.index), db.text(net.name));
     QList<std::pair<oa::ObjPoint, QString>> points;
     for (const oa::ShapeView shape : db.shapes()) {
         if (shape.ownerKind() != kOwnedByNet || !netNames.contains(shape.net()))
@@ -198,9 +198,9 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
     QHash<QString, QString> netNames; // by id
     QSet<QString> bundles;            // names of bundle nets
     for (const oa::NetRecord& net : db.nets()) {
-        netNames.insert(QString::number(net.index), net.name);
+        netNames.insert(QString::number(net.index), db.text(net.name));
         if (net.subType == kBundleNet)
-            bundles.insert(net.name);
+            bundles.insert(db.text(net.name));
     }
     QHash<quint32, QList<const oa::InstTermRecord*>> instTermsOf;
     for (const oa::InstTermRecord& it : db.instTerms())
@@ -223,9 +223,11 @@ void checkSchematic(const QString& path, QHash<QString, std::shared_ptr<Master>>
         // Decoded: the instance's terminal names (its header's, else the
         // master's by row) -> net name.
         QHash<QString, QString> decoded;
-        for (const oa::InstTermRecord* it : instTermsOf.value(quint32(inst.row())))
-            decoded.insert(it->termName.isEmpty() ? master->termNames.value(it->term) : it->termName,
+        for (const oa::InstTermRecord* it : instTermsOf.value(quint32(inst.row()))) {
+            const QString& termName = db.text(it->termName);
+            decoded.insert(termName.isEmpty() ? master->termNames.value(it->term) : termName,
                 it->net == kNoRef ? QString() : netNames.value(QString::number(it->net)));
+        }
         const QStringList masterNames = master->termNames.values();
         const bool changed = !decoded.isEmpty()
             && QSet<QString>(decoded.keyBegin(), decoded.keyEnd()) != QSet<QString>(masterNames.begin(), masterNames.end());

@@ -426,7 +426,7 @@ std::string readAs(const oa::OaDatabase& db, Object object, qint32 index)
             .toStdString();
     for (const oa::NetRecord& n : db.nets())
         if (s.ownerKind() == 1 && qint32(n.index) == s.net())
-            return "net " + n.name.toStdString();
+            return "net " + db.text(n.name).toStdString();
     return "no net";
 }
 

@@ -149,15 +149,15 @@ TEST(Dump, ReferenceNames)
     // position, then the made-up name.
     numbered.tables.nets.resize(3);
     numbered.tables.nets[0].index = 2;
-    numbered.tables.nets[0].name = QStringLiteral("second");
+    numbered.tables.nets[0].name = numbered.tables.texts.add(QStringLiteral("second"));
     numbered.tables.nets[1].index = 9;
     numbered.tables.nets[2].index = 2; // a later duplicate number is not found
-    numbered.tables.nets[2].name = QStringLiteral("late");
+    numbered.tables.nets[2].name = numbered.tables.texts.add(QStringLiteral("late"));
     numbered.tables.terms.resize(2);
     numbered.tables.terms[0].index = 2;
-    numbered.tables.terms[0].name = QStringLiteral("B");
+    numbered.tables.terms[0].name = numbered.tables.texts.add(QStringLiteral("B"));
     numbered.tables.terms[1].index = 5;
-    numbered.tables.terms[1].name = QStringLiteral("A");
+    numbered.tables.terms[1].name = numbered.tables.texts.add(QStringLiteral("A"));
     numbered.tables.pins.resize(2);
     numbered.tables.pins[0].index = 4;
     numbered.tables.pins[1].index = 1;

@@ -79,14 +79,15 @@ TEST(DumpSections, UnlistedTablesGolden)
     EXPECT_TRUE(kvtest::matchesGolden(text, golden("sections-unlisted.txt")));
 }
 
-oa::PropRecord prop(quint32 index, const char* name, quint8 subType, const QString& value, quint32 ownerType,
-    quint32 ownerIndex)
+// A property whose texts are kept in `texts`, those of the lists it joins.
+oa::PropRecord prop(oa::RecordTexts& texts, quint32 index, const char* name, quint8 subType, const QString& value,
+    quint32 ownerType, quint32 ownerIndex)
 {
     oa::PropRecord p;
     p.index = index;
-    p.name = QString::fromUtf8(name);
+    p.name = texts.add(QString::fromUtf8(name));
     p.subType = subType;
-    p.value = value;
+    p.value = texts.add(value);
     p.ownerType = ownerType;
     p.ownerIndex = ownerIndex;
     return p;
@@ -97,15 +98,16 @@ TEST(DumpSections, PropertiesAndParametersGolden)
     QString text;
     {
         DumpFixture f(oa::DbType::Design, {0, 30});
+        oa::RecordTexts& texts = f.db.tables.texts;
         f.db.tables.props = {
-            prop(1, "", 255, "", kNone, kNone),                // bare: prop ""
-            prop(2, "lxSticky", 8, "true", kNone, 0),          // owner type all ones: on Database #1
-            prop(3, "width", 2, "0.5", 26, 4),                 // a shape's: under the shape, not here
-            prop(4, "note", 4, "\"a\nb\"", 12, 2),             // on Net #3, line end escaped
-            prop(5, "100%1", 0, "%2", kNone, kNone),           // placeholders stay as written
+            prop(texts, 1, "", 255, "", kNone, kNone),         // bare: prop ""
+            prop(texts, 2, "lxSticky", 8, "true", kNone, 0),   // owner type all ones: on Database #1
+            prop(texts, 3, "width", 2, "0.5", 26, 4),          // a shape's: under the shape, not here
+            prop(texts, 4, "note", 4, "\"a\nb\"", 12, 2),      // on Net #3, line end escaped
+            prop(texts, 5, "100%1", 0, "%2", kNone, kNone),    // placeholders stay as written
         };
         oa::ParamRecord param;
-        static_cast<oa::PropRecord&>(param) = prop(1, "w", 1, "1.5", 16, 0);
+        static_cast<oa::PropRecord&>(param) = prop(texts, 1, "w", 1, "1.5", 16, 0);
         f.db.tables.params = {param};
         text += f.tableBlock();
     }
@@ -113,16 +115,16 @@ TEST(DumpSections, PropertiesAndParametersGolden)
         // Only shape properties: the heading counts none; no parameters: the
         // DesignParam table's empty-table line.
         DumpFixture f(oa::DbType::Design, {0, 30});
-        f.db.tables.props = {prop(1, "width", 2, "0.5", 26, 0)};
+        f.db.tables.props = {prop(f.db.tables.texts, 1, "width", 2, "0.5", 26, 0)};
         text += f.tableBlock();
     }
     {
         // A technology database: TechParam, owners named by technology types,
         // nothing left out; no DesignParam line when empty.
         DumpFixture f(oa::DbType::Tech, {0});
-        f.db.tables.props = {prop(1, "width", 2, "0.5", 26, 0)};
+        f.db.tables.props = {prop(f.db.tables.texts, 1, "width", 2, "0.5", 26, 0)};
         oa::ParamRecord param;
-        static_cast<oa::PropRecord&>(param) = prop(1, "cutWidth", 0, "40", 30, 1);
+        static_cast<oa::PropRecord&>(param) = prop(f.db.tables.texts, 1, "cutWidth", 0, "40", 30, 1);
         f.db.tables.params = {param};
         text += f.tableBlock();
         f.db.tables.params.clear();
@@ -182,7 +184,7 @@ TEST(DumpSections, ConnectivityGolden)
     oa::TableLists& t = f.db.tables;
     oa::NetRecord vdd;
     vdd.index = 1;
-    vdd.name = QStringLiteral("VDD!");
+    vdd.name = t.texts.add(QStringLiteral("VDD!"));
     vdd.sigType = 1;
     vdd.isGlobal = true;
     vdd.firstTerm = 0;
@@ -210,11 +212,11 @@ TEST(DumpSections, ConnectivityGolden)
     t.guides = {bare, half, beyond};
     oa::TermRecord a;
     a.index = 1;
-    a.name = QStringLiteral("A");
+    a.name = t.texts.add(QStringLiteral("A"));
     a.termType = 0;
     oa::TermRecord y;
     y.index = 2;
-    y.name = QStringLiteral("term Y"); // reads like a made-up name
+    y.name = t.texts.add(QStringLiteral("term Y")); // reads like a made-up name
     y.subType = 7;
     y.termType = 1;
     t.terms = {a, y};
@@ -268,7 +270,7 @@ TEST(DumpSections, GroupsGolden)
         {4, QStringLiteral("g4"), 9, kNone}};
     oa::NetRecord net;
     net.index = 1;
-    net.name = QStringLiteral("clk");
+    net.name = t.texts.add(QStringLiteral("clk"));
     t.nets = {net};
     t.connectDefs = {{1, 0, QStringLiteral("power_vdd"), QStringLiteral("vdd")}, // row 0: the net numbered 1
         {2, 5, QString(), QString()},                                          // only N__6: object #6
@@ -417,11 +419,11 @@ TEST(DumpSections, InstanceAndShapeReferencesGolden)
 
     oa::NetRecord net;
     net.index = 1;
-    net.name = QStringLiteral("VDD!");
+    net.name = t.texts.add(QStringLiteral("VDD!"));
     t.nets = {net};
     oa::TermRecord term;
     term.index = 1;
-    term.name = QStringLiteral("A");
+    term.name = t.texts.add(QStringLiteral("A"));
     t.terms = {term};
     oa::PinRecord named;
     named.index = 1;
@@ -453,14 +455,16 @@ TEST(DumpSections, InstanceAndShapeReferencesGolden)
         f.db.shapes.append(s);
     // Properties of the shapes of rows 0 and 3, and of rows 9, 7 and 5, which
     // no decoded shape has (written after the last shape, by ascending row).
-    t.props = {prop(1, "w", 2, "0.5", 26, 0), prop(2, "late", 4, "\"x\"", 26, 9), prop(3, "n", 0, "1", 26, 3),
-        prop(4, "seven", 0, "7", 26, 7), prop(5, "w2", 2, "1.5", 26, 0), prop(6, "five", 0, "5", 26, 5),
-        prop(7, "design", 0, "1", kNone, kNone)};
+    t.props = {prop(t.texts, 1, "w", 2, "0.5", 26, 0), prop(t.texts, 2, "late", 4, "\"x\"", 26, 9),
+        prop(t.texts, 3, "n", 0, "1", 26, 3), prop(t.texts, 4, "seven", 0, "7", 26, 7),
+        prop(t.texts, 5, "w2", 2, "1.5", 26, 0), prop(t.texts, 6, "five", 0, "5", 26, 5),
+        prop(t.texts, 7, "design", 0, "1", kNone, kNone)};
     text += f.geometrySections();
 
     // A technology database: no connectivity parts, no properties.
     DumpFixture tech(oa::DbType::Tech, {});
     tech.db.shapes = f.db.shapes;
+    tech.db.tables.texts = t.texts; // the texts the properties hold
     tech.db.tables.props = t.props;
     text += QStringLiteral("\n==\n") + tech.geometrySections();
     EXPECT_TRUE(kvtest::matchesGolden(text, golden("sections-geometry.txt")));

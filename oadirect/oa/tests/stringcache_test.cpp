@@ -22,7 +22,8 @@ TEST(StringCache, AnswersAsTheStringTable)
     }
     const oa::StringList tables[] = {oa::StringList(entries), oa::StringList(data, 0, data.size())};
     for (const oa::StringList& strings : tables) {
-        const oa::StringCache cache(strings);
+        oa::RecordTexts made;
+        const oa::StringCache cache(strings, made);
         for (int round = 0; round < 2; ++round)
             for (quint64 step = 0; step < 4100; ++step) {
                 const quint64 key = (step * 2654435761u) % 4100;

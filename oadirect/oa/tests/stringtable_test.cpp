@@ -297,7 +297,8 @@ TEST(StringTable, SplitFindsEveryTextWhereverItFalls)
             const oa::StringEntries expected = split(data);
             EXPECT_EQ(strings.entries(), expected) << lead << ' ' << data.toHex().constData();
             // The decoders' cache makes the same texts, the ASCII ones in its blocks.
-            const oa::StringCache cache(strings);
+            oa::RecordTexts made;
+            const oa::StringCache cache(strings, made);
             for (const auto& [key, text] : expected)
                 EXPECT_EQ(cache.exactly(key), text) << lead << " key " << key;
             // Every key, past the end too, finds the row of the text starting there or none.

@@ -28,20 +28,21 @@ TEST(Nets, NamesFlagsAndDuplicates)
     // A second net table may repeat the first's names.
     b.addTable(0x102, 12, 1, {{777, Builder::refs({0})}});
     oa::OaDatabase db;
-    const QList<oa::NetRecord>& nets = decodeTables(db, b.build()).nets;
+    const oa::TableLists& t = decodeTables(db, b.build());
+    const QList<oa::NetRecord>& nets = t.nets;
     ASSERT_EQ(nets.size(), 4);
-    EXPECT_EQ(nets[0].name, "a");
+    EXPECT_EQ(t.text(nets[0].name), "a");
     EXPECT_EQ(nets[0].subType, 3); // no flags: scalar
     EXPECT_EQ(nets[0].firstTerm, 3u);
-    EXPECT_EQ(nets[1].name, "N__2");
+    EXPECT_EQ(t.text(nets[1].name), "N__2");
     EXPECT_EQ(nets[1].firstTerm, kNoRef);
-    EXPECT_EQ(nets[2].name, "b");
+    EXPECT_EQ(t.text(nets[2].name), "b");
     EXPECT_EQ(nets[2].index, 4u);
     EXPECT_EQ(nets[2].firstTerm, 1u);
     EXPECT_EQ(nets[2].subType, 0);
     EXPECT_TRUE(nets[2].inBlock);
     EXPECT_FALSE(nets[2].inModule);
-    EXPECT_EQ(nets[3].name, "a");
+    EXPECT_EQ(t.text(nets[3].name), "a");
 }
 
 TEST(Nets, SignalTypes)
@@ -98,10 +99,11 @@ TEST(Nets, SignalTypesFromManyConnectDefinitions)
         {{768, Builder::refs(QList<quint32>(kDefs, kNoRef))}, {769, Builder::stored(lookups)},
             {770, Builder::stored(defaultKeys)}});
     oa::OaDatabase db;
-    const QList<oa::NetRecord>& nets = decodeTables(db, b.build()).nets;
+    const oa::TableLists& t = decodeTables(db, b.build());
+    const QList<oa::NetRecord>& nets = t.nets;
     ASSERT_EQ(nets.size(), names.size());
     for (quint32 i = 0; i < kDefs; ++i) {
-        EXPECT_EQ(nets[2 * i].name, names[2 * i]);
+        EXPECT_EQ(t.text(nets[2 * i].name), names[2 * i]);
         EXPECT_EQ(nets[2 * i].sigType, i % 2 ? 2 : 1) << qPrintable(names[2 * i]);
         EXPECT_EQ(nets[2 * i + 1].sigType, 0) << qPrintable(names[2 * i + 1]);
     }
@@ -161,10 +163,11 @@ TEST(Nets, SignalTypeOfTheFirstDefinitionWhoseDefaultBeginsTheName)
         {{768, Builder::refs(QList<quint32>(defCount, kNoRef))}, {769, Builder::stored(lookups)},
             {770, Builder::stored(defaults)}});
     oa::OaDatabase db;
-    const QList<oa::NetRecord>& nets = decodeTables(db, b.build()).nets;
+    const oa::TableLists& t = decodeTables(db, b.build());
+    const QList<oa::NetRecord>& nets = t.nets;
     ASSERT_EQ(nets.size(), names.size());
     for (qsizetype i = 0; i < nets.size(); ++i) {
-        EXPECT_EQ(nets[i].name, cases[i].net);
+        EXPECT_EQ(t.text(nets[i].name), cases[i].net);
         EXPECT_EQ(nets[i].sigType, cases[i].sigType) << qPrintable(cases[i].net);
     }
 }
@@ -178,7 +181,7 @@ TEST(Nets, OlderFilesOfOursKeepSignalTypesInAPool)
         << qPrintable(db.error());
     QStringList nets;
     for (const oa::NetRecord& net : db.nets())
-        nets << net.name + ' ' + oa::sigTypeName(net.sigType);
+        nets << db.text(net.name) + ' ' + oa::sigTypeName(net.sigType);
     EXPECT_EQ(nets, (QStringList{"vdd power", "a signal", "gnd ground", "clk clock"}));
 }
 
@@ -210,11 +213,11 @@ TEST(Terminals, TermsInstTermsAndPins)
     oa::OaDatabase db;
     const oa::TableLists& t = decodeTables(db, b.build());
     ASSERT_EQ(t.terms.size(), 3);
-    EXPECT_EQ(t.terms[0].name, "IN");
+    EXPECT_EQ(t.text(t.terms[0].name), "IN");
     EXPECT_EQ(t.terms[0].subType, 3);
     EXPECT_EQ(t.terms[0].termType, 1);
     EXPECT_EQ(t.terms[1].subType, 3); // no flags: scalar
-    EXPECT_EQ(t.terms[2].name, "T__3");
+    EXPECT_EQ(t.text(t.terms[2].name), "T__3");
     EXPECT_EQ(t.terms[2].termType, 7);
     EXPECT_TRUE(t.terms[2].valid);
 
@@ -316,13 +319,13 @@ TEST(InstanceTerminals, OlderFilesOfOursNameTheInstanceInEachRow)
     for (const oa::InstanceView inst : db.instances())
         instName.insert(quint32(inst.row()), inst.name());
     for (const oa::NetRecord& net : db.nets())
-        netName.insert(net.index, net.name);
+        netName.insert(net.index, db.text(net.name));
     const QStringList expected[] = {{"M0", "G", "A"}, {"M0", "D", "B"}, {"M1", "G", "B"}, {"M1", "D", "C"},
         {"M1", "S", ""}};
     ASSERT_EQ(db.instTerms().size(), std::size(expected));
     for (qsizetype i = 0; i < db.instTerms().size(); ++i) {
         const oa::InstTermRecord& it = db.instTerms()[i];
-        EXPECT_EQ((QStringList{instName.value(it.inst), it.termName, netName.value(it.net)}), expected[i]) << "row " << i;
+        EXPECT_EQ((QStringList{instName.value(it.inst), db.text(it.termName), netName.value(it.net)}), expected[i]) << "row " << i;
     }
 }
 
@@ -360,7 +363,7 @@ TEST(InstanceTerminals, TerminalNamedByItsInstanceHeader)
         ASSERT_EQ(t.instTerms.size(), 2) << c.what;
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(t.instTerms[i].inst, 1u) << c.what;
-            EXPECT_EQ(t.instTerms[i].termName, c.expected[i]) << c.what << ", row " << i;
+            EXPECT_EQ(t.text(t.instTerms[i].termName), c.expected[i]) << c.what << ", row " << i;
         }
     }
 }

@@ -40,14 +40,14 @@ QStringList problemsOf(const oa::OaDatabase& db, const QFileInfo& file, const QS
     // property names, its view's and its cell's.
     QSet<QString> otherNames{file.dir().dirName(), QFileInfo(file.dir().path()).dir().dirName()};
     for (const oa::PropRecord& p : t.props)
-        otherNames.insert(p.name);
+        otherNames.insert(t.text(p.name));
     QSet<quint32> pinnedTerms;
     for (const oa::PinRecord& pin : t.pins) {
         pinnedTerms.insert(pin.term);
         const oa::TermRecord* term = termRows.value(pin.term);
         if (pin.term != kNoRef && !term)
             problems << QStringLiteral("pin %1 names no terminal").arg(pin.index);
-        if (otherNames.contains(pin.name) && (!term || term->name != pin.name))
+        if (otherNames.contains(pin.name) && (!term || t.text(term->name) != pin.name))
             problems << QStringLiteral("pin %1 named \"%2\", like another object").arg(pin.index).arg(pin.name);
     }
     for (const oa::NetRecord& n : t.nets)
@@ -61,18 +61,18 @@ QStringList problemsOf(const oa::OaDatabase& db, const QFileInfo& file, const QS
             problems << QStringLiteral("global member %1 names no net").arg(g.index);
     for (const oa::PropRecord& p : t.props)
         if (oa::propSubTypeName(p.subType).isEmpty())
-            problems << QStringLiteral("property %1 of unknown type %2").arg(p.name).arg(p.subType);
+            problems << QStringLiteral("property %1 of unknown type %2").arg(t.text(p.name)).arg(p.subType);
     for (const oa::ParamRecord& p : t.params)
         if (oa::paramSubTypeName(p.subType).isEmpty())
-            problems << QStringLiteral("parameter %1 of unknown type %2").arg(p.name).arg(p.subType);
+            problems << QStringLiteral("parameter %1 of unknown type %2").arg(t.text(p.name)).arg(p.subType);
 
     if (kind == QLatin1String("schematic") || kind == QLatin1String("symbol")) {
         // Bus bits share their bus's pin.
         for (const oa::TermRecord& term : t.terms) {
-            if (term.name.startsWith(QLatin1String("T__")))
+            if (t.text(term.name).startsWith(QLatin1String("T__")))
                 problems << QStringLiteral("terminal %1 has no name").arg(term.index);
             if (term.subType != kBusBit && !pinnedTerms.contains(term.index - 1))
-                problems << QStringLiteral("terminal %1 (%2) has no pin").arg(term.index).arg(term.name);
+                problems << QStringLiteral("terminal %1 (%2) has no pin").arg(term.index).arg(t.text(term.name));
         }
     }
     if (kind == QLatin1String("tech")) {

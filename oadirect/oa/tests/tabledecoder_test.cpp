@@ -123,7 +123,7 @@ TEST(TableDecoder, NameTableReferences)
     for (qsizetype i = 0; i < tables.terms.size(); ++i) {
         const Row& row = rows[i % qsizetype(std::size(rows))];
         const QString name = row.name ? QString::fromLatin1(row.name) : QStringLiteral("T__%1").arg(i + 1);
-        EXPECT_EQ(tables.terms[i].name, name) << "reference " << row.ref << " at row " << i;
+        EXPECT_EQ(tables.text(tables.terms[i].name), name) << "reference " << row.ref << " at row " << i;
     }
 }
 
@@ -194,7 +194,7 @@ TEST(TableDecoder, BusNamesAreComposedFromTheirPackedRecords)
     const oa::TableLists& tables = decodeTables(db, b.build());
     ASSERT_EQ(tables.terms.size(), qsizetype(std::size(cases)));
     for (qsizetype i = 0; i < tables.terms.size(); ++i)
-        EXPECT_EQ(tables.terms[i].name, QString::fromUtf8(cases[i].name)) << "slot " << i;
+        EXPECT_EQ(tables.text(tables.terms[i].name), QString::fromUtf8(cases[i].name)) << "slot " << i;
 }
 
 TEST(TableDecoder, OddNameTableEntriesNameNothing)
@@ -208,8 +208,8 @@ TEST(TableDecoder, OddNameTableEntriesNameNothing)
     oa::OaDatabase db;
     const oa::TableLists& tables = decodeTables(db, b.build());
     ASSERT_EQ(tables.terms.size(), 2);
-    EXPECT_EQ(tables.terms[0].name, "A");
-    EXPECT_EQ(tables.terms[1].name, "T__2");
+    EXPECT_EQ(tables.text(tables.terms[0].name), "A");
+    EXPECT_EQ(tables.text(tables.terms[1].name), "T__2");
 }
 
 TEST(TableDecoder, LaterTablesSeeWhatTheFirstPassDecoded)
@@ -284,7 +284,7 @@ TEST(TableDecoder, DeletedSlotsAreNotListed)
     const oa::TableLists& tables = decodeTables(db, b.build());
     ASSERT_EQ(tables.nets.size(), 2);
     EXPECT_EQ(tables.nets[0].index, 2u); // the live "A", not the deleted one before it
-    EXPECT_EQ(tables.nets[0].name, "A");
+    EXPECT_EQ(tables.text(tables.nets[0].name), "A");
     EXPECT_FALSE(tables.nets[0].isGlobal); // only the deleted member pointed at it
     EXPECT_TRUE(tables.nets[1].isGlobal);
     ASSERT_EQ(tables.globalMems.size(), 1);
@@ -333,7 +333,7 @@ QString propValue(const PoolCase& c, bool opposite)
                                 {c.poolMember, b.pool({{768, c.valueColumn}})}});
     oa::OaDatabase db;
     const oa::TableLists& tables = decodeTables(db, b.build());
-    return tables.props.isEmpty() ? QStringLiteral("<dropped>") : tables.props[0].value;
+    return tables.props.isEmpty() ? QStringLiteral("<dropped>") : tables.text(tables.props[0].value);
 }
 
 TEST(TableDecoder, PooledValuesByKind)
@@ -422,7 +422,7 @@ TEST(TableDecoder, PoolRowsGivenAgainKeepTheirOwnValues)
             continue;
         ASSERT_LT(next, tables.props.size()) << rows[i].name;
         EXPECT_EQ(tables.props[next].index, quint32(i + 1)) << rows[i].name;
-        EXPECT_EQ(tables.props[next].value, rows[i].expected) << rows[i].name;
+        EXPECT_EQ(tables.text(tables.props[next].value), rows[i].expected) << rows[i].name;
         ++next;
     }
     EXPECT_EQ(next, tables.props.size());
@@ -450,8 +450,8 @@ TEST(TableDecoder, ApplicationValues)
         const oa::TableLists& tables = decodeTables(db, b.build());
         ASSERT_EQ(tables.props.size(), 1);
         // Row 0: offset 5, length 6: the five letters. Row 1: offset 1, length 1: empty.
-        EXPECT_EQ(tables.props[0].value, row == 0 ? QString("\"hello\"") : QString("\"\"")) << row;
-        EXPECT_EQ(tables.props[0].appType, row == 0 ? QString("ILList") : QString()) << row;
+        EXPECT_EQ(tables.text(tables.props[0].value), row == 0 ? QString("\"hello\"") : QString("\"\"")) << row;
+        EXPECT_EQ(tables.text(tables.props[0].appType), row == 0 ? QString("ILList") : QString()) << row;
     }
 }
 

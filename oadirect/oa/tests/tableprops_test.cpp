@@ -13,11 +13,11 @@ using Builder = TableImageBuilder;
 
 namespace {
 
-QStringList namesOf(const QList<oa::PropRecord>& records)
+QStringList namesOf(const oa::OaDatabase& db)
 {
     QStringList names;
-    for (const oa::PropRecord& r : records)
-        names << r.name;
+    for (const oa::PropRecord& r : db.props())
+        names << db.text(r.name);
     return names;
 }
 
@@ -40,14 +40,14 @@ TEST(Properties, KeptRowsFollowTheirOwningProperties)
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(b.build()));
     const QList<oa::PropRecord>& props = db.props();
-    EXPECT_EQ(namesOf(props), (QStringList{"a", "b", "g", "j"}));
+    EXPECT_EQ(namesOf(db), (QStringList{"a", "b", "g", "j"}));
     ASSERT_EQ(props.size(), 4);
     EXPECT_EQ(props[0].ownerType, 26u);
     EXPECT_EQ(props[1].ownerIndex, 0u); // owned by a, row 0
     EXPECT_EQ(props[1].ownerType, 0u);
     EXPECT_EQ(props[3].subType, 1);
     EXPECT_EQ(oa::propSubTypeName(props[3].subType), "intRange");
-    EXPECT_TRUE(props[3].value.isEmpty());
+    EXPECT_TRUE(db.text(props[3].value).isEmpty());
     EXPECT_EQ(db.unlistedPropRows(), 5u) << "c, d, e, f and i; the deleted h is no property";
 }
 
@@ -66,7 +66,7 @@ TEST(Properties, OwnerChainsThatMeetACycleOrLeaveTheTableAreNotKept)
                                 {770, Builder::refs(QList<quint32>(9, 0))}});
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(b.build()));
-    EXPECT_EQ(namesOf(db.props()), (QStringList{"a", "b", "c", "i"}));
+    EXPECT_EQ(namesOf(db), (QStringList{"a", "b", "c", "i"}));
     EXPECT_EQ(db.unlistedPropRows(), 5u);
 }
 
@@ -109,7 +109,7 @@ TEST(Parameters, ChainOrderThenTheRest)
     ASSERT_TRUE(db.loadData(b.build()));
     QStringList order;
     for (const oa::ParamRecord& p : db.params())
-        order << p.name;
+        order << db.text(p.name);
     EXPECT_EQ(order, (QStringList{"p2", "p0", "p1", "p3", "p4"}));
 }
 
@@ -144,12 +144,12 @@ TEST(Parameters, OwnerTypesAndValues)
         ASSERT_TRUE(db.loadData(b.build()));
         const QList<oa::ParamRecord>& params = db.params();
         ASSERT_EQ(params.size(), 2) << c.name;
-        EXPECT_EQ(params[0].value, "3") << c.name;
+        EXPECT_EQ(db.text(params[0].value), "3") << c.name;
         EXPECT_EQ(params[0].ownerIndex, 4u) << c.name;
         EXPECT_EQ(params[0].ownerType, c.ownerType) << c.name;
-        EXPECT_EQ(params[1].name, "empty") << c.name;
+        EXPECT_EQ(db.text(params[1].name), "empty") << c.name;
         EXPECT_EQ(oa::paramSubTypeName(params[1].subType), "string") << c.name;
-        EXPECT_TRUE(params[1].value.isEmpty()) << c.name;
+        EXPECT_TRUE(db.text(params[1].value).isEmpty()) << c.name;
     }
 }
 

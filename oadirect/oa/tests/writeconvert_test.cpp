@@ -46,14 +46,14 @@ QStringList ownedProps(const oa::OaDatabase& db)
     for (const oa::PropRecord& p : db.props()) {
         QString owner = QStringLiteral("design");
         if (p.ownerType == quint32(kProperty))
-            owner = db.props().value(p.ownerIndex).name;
+            owner = db.text(db.props().value(p.ownerIndex).name);
         else if (p.ownerType == quint32(kInstance))
             owner = p.ownerIndex < quint32(db.instances().size()) ? db.instances()[p.ownerIndex].name() : QString();
         else if (p.ownerType == quint32(kShape))
             for (const oa::ShapeView s : db.shapes())
                 if (s.index() == qint32(p.ownerIndex))
                     owner = QStringLiteral("layer %1").arg(s.layer());
-        out << p.name + " on " + owner;
+        out << db.text(p.name) + " on " + owner;
     }
     return out;
 }
@@ -156,8 +156,8 @@ TEST(WriteConvert, ConnectivityComesBackWhole)
             QString net = "-";
             for (const oa::NetRecord& n : db.nets())
                 if (n.firstTerm == t.index - 1)
-                    net = n.name;
-            out << t.name + " on " + net;
+                    net = db.text(n.name);
+            out << db.text(t.name) + " on " + net;
         }
         return out;
     };

@@ -111,7 +111,7 @@ TEST(WriteDesign, SchematicReadsBack)
     ASSERT_EQ(nets.size(), s.c.nets.size());
     for (qsizetype i = 0; i < nets.size(); ++i) {
         const oa::WriteNetRecord& w = s.c.nets[i];
-        EXPECT_EQ(nets[i].name, w.name.isEmpty() ? QStringLiteral("N__%1").arg(i + 1) : w.name) << i;
+        EXPECT_EQ(db.text(nets[i].name), w.name.isEmpty() ? QStringLiteral("N__%1").arg(i + 1) : w.name) << i;
         EXPECT_EQ(nets[i].subType, w.flags & 3) << i;
         EXPECT_EQ(nets[i].sigType, (w.flags & 3) == 3 ? w.sigType : 0) << i;
         EXPECT_EQ(nets[i].isGlobal, w.isGlobal != 0) << i;
@@ -125,7 +125,7 @@ TEST(WriteDesign, SchematicReadsBack)
     ASSERT_EQ(terms.size(), s.c.terms.size());
     for (qsizetype i = 0; i < terms.size(); ++i) {
         const oa::WriteTermRecord& w = s.c.terms[i];
-        EXPECT_EQ(terms[i].name, w.name.isEmpty() ? QStringLiteral("T__%1").arg(i + 1) : w.name) << i;
+        EXPECT_EQ(db.text(terms[i].name), w.name.isEmpty() ? QStringLiteral("T__%1").arg(i + 1) : w.name) << i;
         EXPECT_EQ(terms[i].termType, w.termType) << i;
         EXPECT_EQ(terms[i].subType, 3) << i;
     }
@@ -152,9 +152,9 @@ TEST(WriteDesign, SchematicReadsBack)
     ASSERT_EQ(props.size(), s.c.props.size());
     for (qsizetype i = 0; i < props.size(); ++i) {
         const WritePropRecord& w = s.c.props[i];
-        EXPECT_EQ(props[i].name, w.name) << i;
+        EXPECT_EQ(db.text(props[i].name), w.name) << i;
         EXPECT_EQ(props[i].subType, w.valueType) << i;
-        EXPECT_EQ(props[i].value, values[i]) << i;
+        EXPECT_EQ(db.text(props[i].value), values[i]) << i;
         // The reader gives the owner's row, counted from 0.
         EXPECT_EQ(props[i].ownerIndex, w.ownerIndex < 0 ? oa::kNoRef : quint32(w.ownerIndex - 1)) << i;
         EXPECT_EQ(props[i].ownerType, quint32(w.ownerKind)) << i;
@@ -306,7 +306,7 @@ TEST(WriteDesign, InstanceTerminalNamesReadBackFromTheirHeader)
     const QList<quint32> terms{0, 1, 1, 2, 1, 0}; // positions among nmos's names; res's master rows
     for (qsizetype i = 0; i < read.size(); ++i) {
         EXPECT_EQ(read[i].inst, quint32(c.instTerms[i].instIndex)) << i;
-        EXPECT_EQ(read[i].termName, names[i]) << i;
+        EXPECT_EQ(db.text(read[i].termName), names[i]) << i;
         EXPECT_EQ(read[i].term, terms[i]) << i;
     }
 }

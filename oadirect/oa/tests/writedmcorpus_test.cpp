@@ -29,11 +29,11 @@ QString describe(const oa::OaDatabase& db)
 {
     QHash<quint32, QString> nameOfRow;
     for (const oa::PropRecord& p : db.props())
-        nameOfRow.insert(p.index - 1, p.name);
+        nameOfRow.insert(p.index - 1, db.text(p.name));
     QString text;
     for (const oa::PropRecord& p : db.props())
         text += QStringLiteral("%1 %2 %3 %4 in %5\n")
-                    .arg(p.name, oa::propSubTypeName(p.subType), p.appType, p.value,
+                    .arg(db.text(p.name), oa::propSubTypeName(p.subType), db.text(p.appType), db.text(p.value),
                         p.ownerType == 0 ? nameOfRow.value(p.ownerIndex) : QStringLiteral("design"));
     return text;
 }

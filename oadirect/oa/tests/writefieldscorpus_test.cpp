@@ -127,7 +127,7 @@ QString netName(const oa::OaDatabase& db, quint32 id) // NetRecord::index
 {
     for (const oa::NetRecord& n : db.nets())
         if (n.index == id)
-            return n.name;
+            return db.text(n.name);
     return {};
 }
 
@@ -135,7 +135,7 @@ QString termName(const oa::OaDatabase& db, quint32 row) // TermRecord::index - 1
 {
     for (const oa::TermRecord& t : db.terms())
         if (t.index == row + 1)
-            return t.name;
+            return db.text(t.name);
     return {};
 }
 
@@ -152,7 +152,7 @@ QString netOfTerm(const oa::OaDatabase& db, const oa::TermRecord& t)
 {
     for (const oa::NetRecord& n : db.nets())
         if (n.firstTerm == t.index - 1)
-            return n.name;
+            return db.text(n.name);
     return {};
 }
 
@@ -234,8 +234,8 @@ void compareConnectivity(FieldTally& t, const oa::OaDatabase& a, const oa::OaDat
     t.missing("net", int(a.nets().size() - b.nets().size()), QStringLiteral("nets not read back"));
     for (qsizetype i = 0; i < qMin(a.nets().size(), b.nets().size()); ++i) {
         const oa::NetRecord &x = a.nets()[i], &y = b.nets()[i];
-        const QString where = QStringLiteral("net %1 (%2)").arg(i).arg(x.name);
-        t.field("net.name", x.name, y.name, where);
+        const QString where = QStringLiteral("net %1 (%2)").arg(i).arg(a.text(x.name));
+        t.field("net.name", a.text(x.name), b.text(y.name), where);
         t.field("net.subType", x.subType, y.subType, where);
         t.field("net.sigType", x.sigType, y.sigType, where);
         t.field("net.isGlobal", x.isGlobal, y.isGlobal, where);
@@ -246,8 +246,8 @@ void compareConnectivity(FieldTally& t, const oa::OaDatabase& a, const oa::OaDat
     t.missing("term", int(a.terms().size() - b.terms().size()), QStringLiteral("terminals not read back"));
     for (qsizetype i = 0; i < qMin(a.terms().size(), b.terms().size()); ++i) {
         const oa::TermRecord &x = a.terms()[i], &y = b.terms()[i];
-        const QString where = QStringLiteral("terminal %1 (%2)").arg(i).arg(x.name);
-        t.field("term.name", x.name, y.name, where);
+        const QString where = QStringLiteral("terminal %1 (%2)").arg(i).arg(a.text(x.name));
+        t.field("term.name", a.text(x.name), b.text(y.name), where);
         t.field("term.subType", x.subType, y.subType, where);
         t.field("term.termType", x.termType, y.termType, where);
         t.field("term.net", netOfTerm(a, x), netOfTerm(b, y), where);
@@ -269,8 +269,8 @@ void compareConnectivity(FieldTally& t, const oa::OaDatabase& a, const oa::OaDat
         t.field("instTerm.net", netName(a, x.net), netName(b, y.net), where);
         // A terminal its header names is that name; its position among the
         // header's names is the writer's own.
-        t.field("instTerm.termName", x.termName, y.termName, where);
-        if (x.termName.isEmpty())
+        t.field("instTerm.termName", a.text(x.termName), b.text(y.termName), where);
+        if (a.text(x.termName).isEmpty())
             t.field("instTerm.term", x.term, y.term, where);
         t.field("instTerm.subType", x.subType, y.subType, where);
         t.field("instTerm.implicit", x.implicit, y.implicit, where);
@@ -343,19 +343,19 @@ void compareProps(FieldTally& t, const oa::OaDatabase& a, const oa::WriteDesignR
         newShapeRow.insert(w.shapeRows[i], qint32(i));
     for (qsizetype i = 0; i < qMin(b.props().size(), w.propRows.size()); ++i) {
         const oa::PropRecord &x = *atRow.value(w.propRows[i]), &y = b.props()[i];
-        const QString where = QStringLiteral("property %1 (%2)").arg(i).arg(x.name);
-        t.field("prop.name", x.name, y.name, where);
+        const QString where = QStringLiteral("property %1 (%2)").arg(i).arg(a.text(x.name));
+        t.field("prop.name", a.text(x.name), b.text(y.name), where);
         t.field("prop.subType", x.subType, y.subType, where);
-        t.field("prop.value", x.value, y.value, where);
-        t.field("prop.appType", x.appType, y.appType, where);
+        t.field("prop.value", a.text(x.value), b.text(y.value), where);
+        t.field("prop.appType", a.text(x.appType), b.text(y.appType), where);
         t.field("prop.ownerType", x.ownerType, y.ownerType, where);
         const QString ownerA = x.ownerType == 26 ? QString::number(newShapeRow.value(qint32(x.ownerIndex), -1))
             : x.ownerType == 18                  ? instNameAtRow(a, x.ownerIndex)
-            : x.ownerType == 0                   ? atRow.value(x.ownerIndex)->name
+            : x.ownerType == 0                   ? a.text(atRow.value(x.ownerIndex)->name)
                                                  : QString::number(x.ownerIndex);
         const QString ownerB = y.ownerType == 26 ? QString::number(y.ownerIndex)
             : y.ownerType == 18                  ? instNameAtRow(b, y.ownerIndex)
-            : y.ownerType == 0                   ? b.props().value(y.ownerIndex).name
+            : y.ownerType == 0                   ? b.text(b.props().value(y.ownerIndex).name)
                                                  : QString::number(y.ownerIndex);
         t.field("prop.owner", ownerA, ownerB, where);
     }

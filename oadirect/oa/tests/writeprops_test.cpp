@@ -116,10 +116,10 @@ TEST(WriteProps, HierarchiesAndApplicationValuesReadBack)
     ASSERT_EQ(read.size(), qsizetype(std::size(expected)));
     for (qsizetype i = 0; i < read.size(); ++i) {
         const auto& e = expected[i];
-        EXPECT_EQ(read[i].name, e.name);
+        EXPECT_EQ(db.text(read[i].name), e.name);
         EXPECT_EQ(oa::propSubTypeName(read[i].subType), e.type) << e.name;
-        EXPECT_EQ(read[i].value, e.value) << e.name;
-        EXPECT_EQ(read[i].appType, e.appType) << e.name;
+        EXPECT_EQ(db.text(read[i].value), e.value) << e.name;
+        EXPECT_EQ(db.text(read[i].appType), e.appType) << e.name;
         EXPECT_EQ(read[i].ownerType, e.ownerType) << e.name;
         if (e.ownerType == 0) {
             EXPECT_EQ(read[i].ownerIndex, e.ownerRow) << e.name;

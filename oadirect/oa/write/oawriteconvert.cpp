@@ -91,19 +91,20 @@ qint32 positionOf(const QHash<quint32, qint32>& byIndex, quint32 index)
 // A decoded property value back in the writer's fields; false for types the
 // writer does not store. Doubles come from their text, as the reader prints
 // them; application values' bytes as Latin-1 text between quotes.
-bool toWriteValue(const PropRecord& p, WritePropRecord& out)
+bool toWriteValue(const OaDatabase& db, const PropRecord& p, WritePropRecord& out)
 {
     out.valueType = p.subType;
+    const QString& value = db.text(p.value);
     switch (p.subType) {
-    case WritePropType::Integer: out.intValue = p.value.toInt(); return true;
-    case WritePropType::Double: out.doubleValue = p.value.toDouble(); return true;
-    case WritePropType::Boolean: out.boolValue = p.value == QLatin1String("true"); return true;
+    case WritePropType::Integer: out.intValue = value.toInt(); return true;
+    case WritePropType::Double: out.doubleValue = value.toDouble(); return true;
+    case WritePropType::Boolean: out.boolValue = value == QLatin1String("true"); return true;
     case WritePropType::String:
-        out.stringValue = p.value.size() >= 2 ? p.value.mid(1, p.value.size() - 2) : QString();
+        out.stringValue = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
         return true;
     case WritePropType::App:
-        out.appType = p.appType;
-        out.appValue = p.value.mid(1, p.value.size() - 2).toLatin1();
+        out.appType = db.text(p.appType);
+        out.appValue = value.mid(1, value.size() - 2).toLatin1();
         return true;
     case WritePropType::Hier: return true;
     default: return false;
@@ -140,19 +141,19 @@ bool holdsUndecodableBytes(const QString& text)
 
 // A property's value as the writer stores it, when its text gives the stored
 // value back exactly; the reason otherwise.
-QString toExactWriteValue(const PropRecord& p, WritePropRecord& out)
+QString toExactWriteValue(const OaDatabase& db, const PropRecord& p, WritePropRecord& out)
 {
     out.valueType = p.subType;
     switch (p.subType) {
     case WritePropType::Integer:
     case WritePropType::String:
     case WritePropType::Boolean:
-        toWriteValue(p, out);
+        toWriteValue(db, p, out);
         if (holdsUndecodableBytes(out.stringValue))
             return QStringLiteral("its text holds bytes that are not UTF-8");
         return {};
     case WritePropType::App:
-        toWriteValue(p, out);
+        toWriteValue(db, p, out);
         if (holdsUndecodableBytes(out.appType))
             return QStringLiteral("its type name holds bytes that are not UTF-8");
         return {};
@@ -175,7 +176,7 @@ void convertConnectivity(const OaDatabase& db, WriteDesignRecords& out, RowPosit
     WriteConnectivity& c = out.connectivity;
     for (const NetRecord& n : db.nets()) {
         at.net.insert(n.index, qint32(c.nets.size()));
-        c.nets.append({n.name, n.subType, n.sigType, quint8(n.isGlobal)});
+        c.nets.append({db.text(n.name), n.subType, n.sigType, quint8(n.isGlobal)});
     }
     // A terminal's net is the net that names it as its first terminal.
     QHash<quint32, qint32> netOfTerm; // terminal row -> net position
@@ -185,7 +186,7 @@ void convertConnectivity(const OaDatabase& db, WriteDesignRecords& out, RowPosit
     }
     for (const TermRecord& t : db.terms()) {
         at.term.insert(t.index, qint32(c.terms.size()));
-        c.terms.append({t.name, t.subType, t.termType, netOfTerm.value(t.index - 1, -1)});
+        c.terms.append({db.text(t.name), t.subType, t.termType, netOfTerm.value(t.index - 1, -1)});
     }
     for (const PinRecord& p : db.pins()) {
         at.pin.insert(p.index, qint32(c.pins.size()));
@@ -255,7 +256,8 @@ void convertInstances(const OaDatabase& db, WriteDesignRecords& out, RowPosition
     for (const InstTermRecord& it : db.instTerms()) {
         const qint32 inst = it.inst == kNoRef ? -1 : positionOf(at.inst, it.inst);
         const qint32 net = it.net == kNoRef ? -1 : positionOf(at.net, it.net);
-        c.instTerms.append({inst, net, it.term == kNoRef ? -1 : qint32(it.term), it.subType, it.implicit, it.termName});
+        c.instTerms.append(
+            {inst, net, it.term == kNoRef ? -1 : qint32(it.term), it.subType, it.implicit, db.text(it.termName)});
     }
 }
 
@@ -286,8 +288,8 @@ void convertProperties(const OaDatabase& db, WriteDesignRecords& out, const RowP
     QList<quint8> state(props.size(), Unknown);
     for (qsizetype i = 0; i < props.size(); ++i) {
         const PropRecord& p = props[i];
-        values[i].name = p.name;
-        const bool storable = toWriteValue(p, values[i])
+        values[i].name = db.text(p.name);
+        const bool storable = toWriteValue(db, p, values[i])
             && (p.ownerType != kInstanceOwnerType || at.inst.contains(p.ownerIndex))
             && (p.ownerType != kShapeOwnerType || at.shape.contains(p.ownerIndex))
             && (p.ownerType != kPropertyOwnerType || propAt.contains(p.ownerIndex));
@@ -382,9 +384,9 @@ bool toWriteProps(const OaDatabase& db, QList<WritePropRecord>& props, QString& 
     out.reserve(read.size());
     for (const PropRecord& p : read) {
         WritePropRecord w;
-        w.name = p.name;
-        QString problem = toExactWriteValue(p, w);
-        if (problem.isEmpty() && holdsUndecodableBytes(p.name))
+        w.name = db.text(p.name);
+        QString problem = toExactWriteValue(db, p, w);
+        if (problem.isEmpty() && holdsUndecodableBytes(w.name))
             problem = QStringLiteral("its name holds bytes that are not UTF-8");
         if (problem.isEmpty() && p.ownerType == kPropertyOwnerType) {
             // The reader lists a member only when its owner is listed too.
@@ -399,7 +401,7 @@ bool toWriteProps(const OaDatabase& db, QList<WritePropRecord>& props, QString& 
                           .arg(dataTypeNameForDb(db.databaseId(), p.ownerType));
         }
         if (!problem.isEmpty()) {
-            error = QStringLiteral("property \"%1\": %2").arg(p.name, problem);
+            error = QStringLiteral("property \"%1\": %2").arg(w.name, problem);
             return false;
         }
         out.append(w);

@@ -82,10 +82,11 @@ bool booleanValue(const QString& value)
 
 class PropertyBuilder {
 public:
-    explicit PropertyBuilder(const QList<oa::PropRecord>& props)
-        : m_props(props)
+    // The properties of `db`, which must outlive the builder.
+    explicit PropertyBuilder(const oa::OaDatabase& db)
+        : m_db(db)
     {
-        for (const oa::PropRecord& prop : props)
+        for (const oa::PropRecord& prop : db.props())
             if (prop.ownerType == 0)
                 m_children.insert(prop.ownerIndex, &prop);
     }
@@ -93,11 +94,12 @@ public:
     // The property with its sub-properties, on `owner`.
     void add(oaObject* owner, const oa::PropRecord& prop) const
     {
-        if (prop.name.isEmpty())
+        const QString& propName = m_db.text(prop.name);
+        if (propName.isEmpty())
             return;
-        const QByteArray name = utf8(prop.name);
+        const QByteArray name = utf8(propName);
         const QString kind = oa::propSdkTypeName(prop.subType);
-        const QString value = prop.value;
+        const QString& value = m_db.text(prop.value);
         if (kind == QLatin1String("HierProp")) {
             oaHierProp* hier = oaHierProp::create(owner, name.constData());
             const QList<const oa::PropRecord*> children = m_children.values(prop.index - 1);
@@ -126,14 +128,14 @@ public:
     template <class Lookup>
     void addAll(quint32 ownerType, Lookup&& ownerAt) const
     {
-        for (const oa::PropRecord& prop : m_props)
+        for (const oa::PropRecord& prop : m_db.props())
             if (prop.ownerType == ownerType)
                 if (oaObject* owner = ownerAt(prop.ownerIndex))
                     add(owner, prop);
     }
 
 private:
-    const QList<oa::PropRecord>& m_props;
+    const oa::OaDatabase& m_db;
     QMultiHash<quint32, const oa::PropRecord*> m_children; // by the parent's row
 };
 
@@ -146,19 +148,20 @@ constexpr quint32 kShapeOwner = 26;
 // ---------------------------------------------------------------------------
 // Parameters
 
-oaParam toParam(const oa::ParamRecord& record)
+oaParam toParam(const oa::OaDatabase& db, const oa::ParamRecord& record)
 {
-    const QByteArray name = utf8(record.name);
+    const QByteArray name = utf8(db.text(record.name));
+    const QString& value = db.text(record.value);
     oaParam param;
     param.setName(name.constData());
     switch (record.subType) {
-    case 0: param.setIntVal(record.value.toInt()); break;
-    case 1: param.setFloatVal(record.value.toFloat()); break;
-    case 3: param.setAppVal("", bytes(record.value)); break;
-    case 4: param.setDoubleVal(record.value.toDouble()); break;
-    case 5: param.setBooleanVal(booleanValue(record.value)); break;
-    case 6: param.setTimeVal(unsigned(std::max<qint64>(0, timeSeconds(record.value)))); break;
-    default: param.setStringVal(utf8(unquoted(record.value)).constData()); break;
+    case 0: param.setIntVal(value.toInt()); break;
+    case 1: param.setFloatVal(value.toFloat()); break;
+    case 3: param.setAppVal("", bytes(value)); break;
+    case 4: param.setDoubleVal(value.toDouble()); break;
+    case 5: param.setBooleanVal(booleanValue(value)); break;
+    case 6: param.setTimeVal(unsigned(std::max<qint64>(0, timeSeconds(value)))); break;
+    default: param.setStringVal(utf8(unquoted(value)).constData()); break;
     }
     return param;
 }
@@ -166,12 +169,12 @@ oaParam toParam(const oa::ParamRecord& record)
 // The parameters of every owner of one kind, by owner index, in one pass:
 // instances share their header's. The design's own have no owner index and
 // come under kNoRef.
-QHash<quint32, oaParamArray> paramsByOwner(const QList<oa::ParamRecord>& params, quint32 ownerType)
+QHash<quint32, oaParamArray> paramsByOwner(const oa::OaDatabase& db, quint32 ownerType)
 {
     QHash<quint32, oaParamArray> byOwner;
-    for (const oa::ParamRecord& param : params)
-        if (param.ownerType == ownerType && !param.name.isEmpty())
-            byOwner[ownerType == oa::kNoRef ? oa::kNoRef : param.ownerIndex].append(toParam(param));
+    for (const oa::ParamRecord& param : db.params())
+        if (param.ownerType == ownerType && !db.text(param.name).isEmpty())
+            byOwner[ownerType == oa::kNoRef ? oa::kNoRef : param.ownerIndex].append(toParam(db, param));
     return byOwner;
 }
 
@@ -310,7 +313,7 @@ public:
         : m_design(design)
         , m_block(design.getTopBlock())
         , m_db(db)
-        , m_props(db.props())
+        , m_props(db)
     {
     }
 
@@ -331,7 +334,7 @@ private:
     {
         oaDesign::Impl& d = m_design.impl();
         if (d.superMaster)
-            d.params = paramsByOwner(m_db.params(), oa::kNoRef).value(oa::kNoRef);
+            d.params = paramsByOwner(m_db, oa::kNoRef).value(oa::kNoRef);
     }
 
     // The net of that name, made when the block has none (files may name a
@@ -347,14 +350,14 @@ private:
     void readConnectivity()
     {
         for (const oa::NetRecord& record : m_db.nets()) {
-            oaNet* made = net(recordName(record.name, record.subType),
+            oaNet* made = net(recordName(m_db.text(record.name), record.subType),
                               oaSigTypeEnum(std::min<int>(record.sigType, oacResetSigType)), record.isGlobal);
             m_nets.insert(record.index, made);
             if (record.firstTerm != oa::kNoRef)
                 m_netOfTerm.insert(record.firstTerm + 1, made);
         }
         for (const oa::TermRecord& record : m_db.terms()) {
-            const oaName name = recordName(record.name, record.subType);
+            const oaName name = recordName(m_db.text(record.name), record.subType);
             if (oaTerm::find(m_block, name))
                 continue;
             // A terminal lies on a net of as many bits as it has.
@@ -491,7 +494,7 @@ private:
     {
         std::vector<oaInst*> byPosition;
         const QHash<qint32, QString> vectorNames = vectorDefNames();
-        const QHash<quint32, oaParamArray> headerParams = paramsByOwner(m_db.params(), kInstHeaderOwner);
+        const QHash<quint32, oaParamArray> headerParams = paramsByOwner(m_db, kInstHeaderOwner);
         for (const oa::InstanceView inst : m_db.instances()) {
             const oaScalarName lib(oaNativeNS(), utf8(inst.libName()).constData());
             const oaScalarName cell(oaNativeNS(), utf8(inst.cellName()).constData());
@@ -544,9 +547,10 @@ private:
             if (!inst || instTerm.term == oa::kNoRef)
                 continue;
             oaNet* net = m_nets.value(instTerm.net);
-            std::unique_ptr<oaInstTerm> made = instTerm.termName.isEmpty()
+            const QString& termName = m_db.text(instTerm.termName);
+            std::unique_ptr<oaInstTerm> made = termName.isEmpty()
                 ? std::make_unique<oaInstTerm>(inst, net, instTerm.term)
-                : std::make_unique<oaInstTerm>(inst, net, headerTermName(instTerm.termName));
+                : std::make_unique<oaInstTerm>(inst, net, headerTermName(termName));
             oaBlock::Impl::keep(block().instTerms, std::move(made));
         }
     }
@@ -704,7 +708,7 @@ void loadDMDataFile(oaDMData& data, const QString& file)
     decoded(file, [&] {
         db.decode(oa::TableKind::Prop);
         const Kit::Quiet quiet;
-        const PropertyBuilder builder(db.props());
+        const PropertyBuilder builder(db);
         for (const oa::PropRecord& prop : db.props())
             if (prop.ownerType != kPropOwner)
                 builder.add(&data, prop);
