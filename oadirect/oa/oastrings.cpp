@@ -167,12 +167,21 @@ QString StringList::makeText(qsizetype i, MakeAscii makeAscii) const
 
 TextBlocks::TextBlocks(qsizetype units)
 {
-    if (units > 0) {
-        m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(units));
-        Q_CHECK_PTR(m_block.data());
-        m_next = m_block.data();
-        m_left = m_block.constAllocatedCapacity();
-    }
+    if (units > 0)
+        startBlock(QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(units)));
+}
+
+void TextBlocks::startBlock(QArrayDataPointer<char16_t> block)
+{
+    Q_CHECK_PTR(block.data());
+    leaveBlock();
+    m_block = std::move(block);
+    m_next = m_block.data();
+    m_left = m_block.constAllocatedCapacity();
+    // Each text takes a unit at least, its terminator. No other thread sees
+    // the block yet: a plain store sets the count.
+    m_advance = int(qMin<qsizetype>(m_left, 1 << 30));
+    m_block.d_ptr()->ref_.storeRelaxed(1 + m_advance);
 }
 
 QString TextBlocks::ascii(const char* ascii, qsizetype length)
@@ -199,10 +208,7 @@ char16_t* TextBlocks::roomInNewBlock(qsizetype length)
     constexpr qsizetype kBlockUnits = 2048;
     if (length >= kBlockUnits / 16)
         return nullptr;
-    m_block = QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(kBlockUnits));
-    Q_CHECK_PTR(m_block.data());
-    m_next = m_block.data();
-    m_left = m_block.constAllocatedCapacity();
+    startBlock(QArrayDataPointer<char16_t>(QTypedArrayData<char16_t>::allocate(kBlockUnits)));
     return m_next;
 }
 

@@ -42,6 +42,11 @@ using StringEntries = QList<std::pair<quint64, QString>>;
 // no other text refers to). A copy of the maker starts a block of its own.
 // One text still alive keeps its whole block, and two texts of one block
 // count as sharing their data (QString::isSharedWith compares blocks).
+//
+// A new block's count is set once to the most texts it can hold, and the
+// texts take their references from that advance: a locked increment per text
+// would wait for the units just written. The maker gives back what its texts
+// did not take when it leaves the block.
 class TextBlocks {
 public:
     TextBlocks() = default;
@@ -52,11 +57,12 @@ public:
     TextBlocks(const TextBlocks&) {}
     TextBlocks& operator=(const TextBlocks&)
     {
-        m_block = {};
+        leaveBlock();
         m_next = nullptr;
         m_left = 0;
         return *this;
     }
+    ~TextBlocks() { leaveBlock(); }
 
     // `ascii`, which holds only ASCII bytes, as a QString.
     QString ascii(const char* ascii, qsizetype length);
@@ -96,6 +102,17 @@ private:
         return roomInNewBlock(length);
     }
     char16_t* roomInNewBlock(qsizetype length);
+    // Takes a block just allocated, which only the maker refers to, with its
+    // advance of references.
+    void startBlock(QArrayDataPointer<char16_t> block);
+    // Gives back the references of the advance no text took, and the block.
+    void leaveBlock()
+    {
+        if (m_advance > 0)
+            m_block.d_ptr()->ref_.fetchAndAddOrdered(-m_advance);
+        m_advance = 0;
+        m_block = {};
+    }
     template <bool Quoted>
     QString storedAsciiWithin(const char* text, qint64 room);
     // The text of `length` units written at `text`, which room() gave.
@@ -104,13 +121,17 @@ private:
         text[length] = u'\0'; // QString keeps a terminator behind its units
         m_next = text + length + 1;
         m_left -= length + 1;
-        m_block.d_ptr()->ref();
+        if (m_advance > 0)
+            --m_advance;
+        else
+            m_block.d_ptr()->ref();
         return QString(QString::DataPointer(m_block.d_ptr(), text, length));
     }
 
     QArrayDataPointer<char16_t> m_block; // the block being filled; null before the first
     char16_t* m_next = nullptr;          // where the next text of m_block goes
     qsizetype m_left = 0;                // units of m_block not taken yet, 0 without a block
+    int m_advance = 0;                   // references in m_block's count that no text holds yet
 };
 
 // Eight bytes as eight UTF-16 units: in one step where SSE2 is there (every
