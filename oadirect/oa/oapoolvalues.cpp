@@ -157,7 +157,9 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
 
 RecordText OaPoolValueReader::makeValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row)
 {
-    const RecordText text = readValue(column, poolMember, kind, row);
+    RecordText text = readValue(column, poolMember, kind, row);
+    if (m_texts.text(text).isEmpty())
+        text = RecordText{};
     std::vector<quint32>& made = column.madeOfRow;
     if (column.madeKind != kind) {
         column.madeKind = kind;

@@ -43,10 +43,12 @@ public:
     OaPoolValueReader(const OaPoolValueReader&) = delete; // it points into its own column map
     OaPoolValueReader& operator=(const OaPoolValueReader&) = delete;
 
-    // The text of pool row `row` in pool `poolMember`; empty when the value
-    // cannot be read. Strings come between double quotes ("" for none). A
-    // table's rows may give the same few pool rows again and again: such a
-    // pool row's text is made once and shared by them. Inline for that answer.
+    // The text of pool row `row` in pool `poolMember`; the null text's
+    // position (RecordText{}) when the value cannot be read or is empty, so
+    // that a caller tests the position, not the text. Strings come between
+    // double quotes ("" for none). A table's rows may give the same few pool
+    // rows again and again: such a pool row's text is made once and shared by
+    // them. Inline for that answer.
     RecordText value(quint64 poolMember, PoolValueKind kind, quint32 row)
     {
         ValueColumn& column = valueColumn(poolMember);

@@ -326,9 +326,11 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         NetRecord& net = room.add();
         net.index = i + 1;
         net.name = localNameText(nameRefOf.at(i));
-        if (lists.text(net.name).isEmpty())
+        const QString* name = &lists.text(net.name);
+        if (name->isEmpty()) {
             net.name = lists.texts.add(QStringLiteral("N__") + QString::number(i + 1));
-        const QString& name = lists.text(net.name);
+            name = &lists.text(net.name);
+        }
         const quint16 flags = flagsOf.at(i, 0);
         net.subType = flags != 0 ? quint8(flags & 3) : 3;
         net.inBlock = flags & 4;
@@ -336,10 +338,10 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         net.sigType = sigTypes.sigType(i, net.subType);
         net.isGlobal = isGlobal[i];
         net.firstTerm = firstTermOf.at(i);
-        TextHash hash(name);
+        TextHash hash(*name);
         if (net.sigType == 0)
-            net.sigType = connectDefTypes.sigTypeFor(name, hash);
-        nameHashes[added++] = hash.ofPrefix(name.size());
+            net.sigType = connectDefTypes.sigTypeFor(*name, hash);
+        nameHashes[added++] = hash.ofPrefix(name->size());
     }
 
     // A repeated name within one table is the same net stored again: the

@@ -183,7 +183,7 @@ void OaTableDecoder::decodePropTable(const FileTocEntry& entry)
         } else if (prop.subType < std::size(kPropSubTypes) && poolRow != kNoRef) {
             const SubTypeInfo& info = kPropSubTypes[prop.subType];
             prop.value = pool.value(info.poolMember, info.kind, poolRow);
-            if (lists.text(prop.value).isEmpty()) {
+            if (prop.value.at == 0) {
                 props.dropLast();
                 ++lists.unlistedPropRows;
                 continue;
