@@ -4,7 +4,7 @@
 #include "oaindexcolumns.h"
 #include "oarecordroom.h"
 #include "oatabledecoder.h"
-#include "oatextviewmap.h"
+#include "oatextindex.h"
 
 #include <algorithm>
 #include <map>
@@ -24,11 +24,12 @@ QString nameOf(quint8 code, std::initializer_list<const char*> names, const char
 // The signal type a net's connect definitions give it: the first definition,
 // in list order, whose default name begins the net's name and whose lookup
 // name starts with power_, ground_ or clock_. Indexed by default name so a
-// net costs at most one lookup per distinct default-name length. Keeps views
-// of the definitions' names: `defs` outlives it unchanged.
+// net costs at most one lookup per distinct default-name length. Reads the
+// definitions' names where they are: `defs` outlives it unchanged.
 class ConnectDefSigTypes {
 public:
-    explicit ConnectDefSigTypes(const QList<ConnectDefRecord>& defs) : m_byDefault(size_t(defs.size()))
+    explicit ConnectDefSigTypes(const QList<ConnectDefRecord>& defs)
+        : m_types(size_t(defs.size()), 0), m_byDefault(size_t(defs.size()), DefaultNameAt{defs.constData()})
     {
         // Definitions mostly share their lookup name: its type is worked out
         // again only where the name changes.
@@ -40,8 +41,10 @@ public:
                 type = typeOf(*lastLookup);
             }
             const QString& name = defs[i].defaultName;
-            if (name.isEmpty() || type == 0 || !m_byDefault.insert(name, {i, type}))
+            if (name.isEmpty() || type == 0
+                || m_byDefault.insert(quint32(i), name, TextHash::of(name)) != m_byDefault.kAbsent)
                 continue;
+            m_types[size_t(i)] = type;
             const auto at = std::lower_bound(m_screens.begin(), m_screens.end(), name.size(),
                 [](const LengthScreen& screen, qsizetype length) { return screen.length < length; });
             LengthScreen& screen = at != m_screens.end() && at->length == name.size()
@@ -64,7 +67,7 @@ public:
     // go on from.
     quint8 sigTypeFor(QStringView netName, TextHash& hash) const
     {
-        qsizetype best = -1;
+        quint32 best = m_byDefault.kAbsent;
         quint8 type = 0;
         const char16_t* units = reinterpret_cast<const char16_t*>(netName.utf16());
         const size_t screens = m_screensUpTo[size_t(qMin(netName.size(), m_longest))];
@@ -73,10 +76,10 @@ public:
             const char16_t last = units[screen.length - 1];
             if (!((screen.lastUnits[(last >> 6) & 1] >> (last & 63)) & 1))
                 continue;
-            const auto* found = m_byDefault.find(netName.left(screen.length), hash.ofPrefix(screen.length));
-            if (found && (best < 0 || found->first < best)) {
-                best = found->first;
-                type = found->second;
+            const quint32 found = m_byDefault.find(netName.left(screen.length), hash.ofPrefix(screen.length));
+            if (found < best) {
+                best = found;
+                type = m_types[found];
             }
         }
         return type;
@@ -103,7 +106,13 @@ private:
         quint64 lastUnits[2];
     };
 
-    TextViewMap<std::pair<qsizetype, quint8>> m_byDefault; // default name -> first typed definition
+    struct DefaultNameAt {
+        const ConnectDefRecord* defs;
+        QStringView operator()(quint32 def) const { return defs[def].defaultName; }
+    };
+
+    std::vector<quint8> m_types;           // per definition held by m_byDefault, its type
+    TextIndex<DefaultNameAt> m_byDefault; // default name -> first typed definition
     std::vector<LengthScreen> m_screens;                   // a length of the typed default names each, ascending
     // By length up to the longest: how many screens are no longer, those a
     // name of that length takes (a longer name takes all).
@@ -345,16 +354,18 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     }
 
     // A repeated name within one table is the same net stored again: the
-    // nets behind it move up over it. The map keeps views of the names of the
-    // nets kept (their texts stay where they are while the nets move).
+    // nets behind it move up over it. The index holds the positions the nets
+    // kept have moved to.
     constexpr size_t kAhead = 16;
-    TextViewMap<bool> seen(added);
     NetRecord* const nets = room.added();
+    const RecordTexts& texts = lists.texts;
+    const auto nameAt = [nets, &texts](quint32 net) { return QStringView(texts.text(nets[net].name)); };
+    TextIndex<decltype(nameAt)> keptNames(added, nameAt);
     size_t kept = 0;
     for (size_t k = 0; k < added; ++k) {
         if (k + kAhead < added)
-            seen.prefetch(nameHashes[k + kAhead]);
-        if (!seen.insert(lists.text(nets[k].name), nameHashes[k], true))
+            keptNames.prefetch(nameHashes[k + kAhead]);
+        if (keptNames.insert(quint32(kept), texts.text(nets[k].name), nameHashes[k]) != keptNames.kAbsent)
             continue;
         if (kept != k)
             nets[kept] = std::move(nets[k]);

@@ -8,7 +8,7 @@
 #include "oaidmap.h"
 #include "oarecordroom.h"
 #include "oatabledecoder.h"
-#include "oatextviewmap.h"
+#include "oatextindex.h"
 
 #include <cstring>
 #include <optional>
@@ -82,14 +82,20 @@ qint64 scanWindow(const ByteReader& reader, qint64 start, qint64& end, qint64 li
     return qMin(end - start, limit);
 }
 
-// The layer number of the first layer of each name; the names stay in
-// place while the map is used.
-TextViewMap<quint32> firstLayerOfName(const QList<TechPhysicalLayerRecord>& layers)
+struct LayerNameAt {
+    const TechPhysicalLayerRecord* layers;
+    QStringView operator()(quint32 layer) const { return layers[layer].name; }
+};
+using LayerNameIndex = TextIndex<LayerNameAt>;
+
+// The first layer of each name; the layers stay in place while the index is
+// used.
+LayerNameIndex firstLayerOfName(const QList<TechPhysicalLayerRecord>& layers)
 {
-    TextViewMap<quint32> numbers(size_t(layers.size()));
-    for (const TechPhysicalLayerRecord& layer : layers)
-        numbers.insert(layer.name, layer.layerNumber);
-    return numbers;
+    LayerNameIndex index(size_t(layers.size()), LayerNameAt{layers.constData()});
+    for (qsizetype i = 0; i < layers.size(); ++i)
+        index.insert(quint32(i), layers[i].name, TextHash::of(layers[i].name));
+    return index;
 }
 
 // The position of the first value of each index.
@@ -443,7 +449,7 @@ void OaTableDecoder::applyTechLayerConstraints()
     // The look-ups of layers by name and of values by index are made for the
     // first rule that names a layer: most constraints make none. No layer is
     // unnamed, so a rule without a name is passed over at once.
-    std::optional<TextViewMap<quint32>> layerByName;
+    std::optional<LayerNameIndex> layerByName;
     std::optional<IdMap> valueByIndex;
 
     IdMap widths; // layer number -> the last width rule's amount
@@ -458,8 +464,9 @@ void OaTableDecoder::applyTechLayerConstraints()
             continue;
         if (!layerByName)
             layerByName = firstLayerOfName(lists.techPhysicalLayers);
-        const quint32* layer = layerByName->find(constraint.name, TextHash::of(constraint.name));
-        if (!layer || *layer == 0)
+        const quint32 found = layerByName->find(constraint.name, TextHash::of(constraint.name));
+        const quint32 layer = found == LayerNameIndex::kAbsent ? 0 : std::as_const(lists.techPhysicalLayers)[found].layerNumber;
+        if (layer == 0)
             continue;
         if (!valueByIndex)
             valueByIndex = firstValueOfIndex(lists.techValues);
@@ -475,7 +482,7 @@ void OaTableDecoder::applyTechLayerConstraints()
         const qint32 amount = text.toInt(&ok, 10);
         if (!ok || amount <= 0)
             continue;
-        (rule == LayerRule::Width ? widths : spacings).set(*layer, quint32(amount));
+        (rule == LayerRule::Width ? widths : spacings).set(layer, quint32(amount));
     }
     for (TechPhysicalLayerRecord& layer : lists.techPhysicalLayers) {
         const quint32 width = widths.find(layer.layerNumber);

@@ -1,18 +1,19 @@
 #pragma once
 
-// A map from texts to small values for the table decoder's per-row lookups
-// (a net's name among those already kept, a default name among connect
-// definitions). One flat array probed linearly: a lookup touches one or two
-// neighbouring slots, where node-based maps chase a pointer per entry and Qt's
-// string hash alone costs more than decoding the row.
+// The first position of each text in a caller's list, for the table decoder's
+// per-row look-ups (a net's name among the nets kept, a default name among
+// connect definitions, a layer's name among the layers). One flat array of
+// positions probed linearly: a look-up touches one or two neighbouring slots,
+// where node-based maps chase a pointer per entry and Qt's string hash alone
+// costs more than decoding the row.
 //
-// The map keeps views: every text it is given must stay where it is, unchanged,
-// while the map is used.
+// The index keeps no texts: it asks the caller for the text at a position,
+// and the caller's texts must stay where they are, unchanged, while the index
+// is used.
 
 #include <QStringView>
 
 #include <cstring>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -84,67 +85,54 @@ private:
     quint64 m_state = 0x8ebc6af09c88c6e3u;
 };
 
-template <typename Value>
-class TextViewMap {
+// `TextAt` gives the text at a caller's position: QStringView(quint32).
+template <typename TextAt>
+class TextIndex {
 public:
-    explicit TextViewMap(size_t expected = 0) : m_slots(capacityFor(expected)), m_mask(m_slots.size() - 1)
+    static constexpr quint32 kAbsent = 0xFFFFFFFFu;
+
+    TextIndex(size_t expected, TextAt textAt)
+        : m_slots(capacityFor(expected)), m_mask(m_slots.size() - 1), m_textAt(std::move(textAt))
     {
-        m_entries.reserve(expected);
     }
 
-    // Adds `key` with `value` unless the map holds it; true when added.
-    bool insert(QStringView key, Value value) { return insert(key, TextHash::of(key), std::move(value)); }
-    // As above, `hash` being TextHash::of(key).
-    bool insert(QStringView key, size_t hash, Value value)
+    // The position held for `text`, whose hash is `hash` (TextHash::of);
+    // when none, holds `position` for it and answers kAbsent.
+    quint32 insert(quint32 position, QStringView text, size_t hash)
     {
-        const std::u16string_view text = view(key);
         size_t at = slotOf(text, hash);
         if (m_slots[at].tag != 0)
-            return false;
-        const size_t count = m_entries.size();
-        if (2 * (count + 1) > m_mask + 1) {
+            return m_slots[at].position;
+        if (2 * (m_count + 1) > m_mask + 1) {
             grow();
             at = emptySlotFor(hash);
         }
-        m_slots[at] = {tagOf(hash), quint32(count)};
-        m_entries.emplace_back(text.data(), text.size(), std::move(value));
-        return true;
+        m_slots[at] = {tagOf(hash), position};
+        ++m_count;
+        return kAbsent;
     }
 
-    // The value kept for `key`, or null; `hash` is TextHash::of(key).
-    const Value* find(QStringView key, size_t hash) const
+    // The position held for `text` (of hash `hash`), or kAbsent.
+    quint32 find(QStringView text, size_t hash) const
     {
-        const Slot& slot = m_slots[slotOf(view(key), hash)];
-        return slot.tag != 0 ? &m_entries[slot.entry].value : nullptr;
+        const Slot& slot = m_slots[slotOf(text, hash)];
+        return slot.tag != 0 ? slot.position : kAbsent;
     }
 
     // Starts loading the slot a look-up of a text with `hash` probes first:
-    // in a large map that is a cache miss, which a caller that knows its
+    // in a large index that is a cache miss, which a caller that knows its
     // texts ahead lets overlap with other work.
     void prefetch(size_t hash) const { __builtin_prefetch(&m_slots[firstSlot(hash)]); }
 
 private:
-    // A probed slot holds only a tag of the hash and where the entry is, so
-    // that a probe touches 8 bytes and a large map's slots stay in cache. An
-    // entry keeps no hash: a tag that matches is a text that matches but
-    // once in billions, and growing, which is rare, hashes the texts again.
+    // A probed slot holds only a tag of the hash and the position, so that a
+    // probe touches 8 bytes and a large index stays in cache. A tag that
+    // matches is a text that matches but once in billions; the text is
+    // compared all the same.
     struct Slot {
         quint32 tag = 0; // 0: empty
-        quint32 entry = 0;
+        quint32 position = 0;
     };
-    // Built in place from the text's parts: an entry built aside and copied
-    // in is written as words and read back as one wider load, which waits
-    // for the words to be stored.
-    struct Entry {
-        Entry(const char16_t* units, size_t length, Value value) : key(units, length), value(std::move(value)) {}
-        std::u16string_view key;
-        Value value;
-    };
-
-    static std::u16string_view view(QStringView text)
-    {
-        return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
-    }
 
     // The hash's low half, never 0 (the empty slot's tag).
     static quint32 tagOf(size_t hash) { return quint32(hash) | 1u; }
@@ -161,7 +149,7 @@ private:
     // The slot holding `text`, else the empty slot where it would go (there
     // always is one: at most half are used). The first slot probed comes from
     // the hash's high half, the tag from its low half.
-    size_t slotOf(std::u16string_view text, size_t hash) const
+    size_t slotOf(QStringView text, size_t hash) const
     {
         const Slot* const table = m_slots.data();
         const quint32 tag = tagOf(hash);
@@ -169,15 +157,16 @@ private:
             const Slot& slot = table[i];
             if (slot.tag == 0)
                 return i;
-            if (slot.tag == tag && sameText(m_entries[slot.entry].key, text))
+            if (slot.tag == tag && sameText(m_textAt(slot.position), text))
                 return i;
         }
     }
 
     // One memcmp: the standard comparison walks the texts a unit at a time.
-    static bool sameText(std::u16string_view a, std::u16string_view b)
+    static bool sameText(QStringView a, QStringView b)
     {
-        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+        return a.size() == b.size()
+            && (a.isEmpty() || std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0);
     }
 
     size_t firstSlot(size_t hash) const { return size_t(hash >> 32) & m_mask; }
@@ -191,20 +180,22 @@ private:
         return i;
     }
 
+    // Rare: callers give the count they expect. The texts are hashed again.
     void grow()
     {
-        m_slots.assign(2 * m_slots.size(), Slot());
+        std::vector<Slot> held(2 * m_slots.size());
+        held.swap(m_slots);
         m_mask = m_slots.size() - 1;
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            const std::u16string_view key = m_entries[i].key;
-            const size_t hash = TextHash::of(QStringView(key.data(), qsizetype(key.size())));
-            m_slots[emptySlotFor(hash)] = {tagOf(hash), quint32(i)};
+        for (const Slot& slot : held) {
+            if (slot.tag != 0)
+                m_slots[emptySlotFor(TextHash::of(m_textAt(slot.position)))] = slot;
         }
     }
 
     std::vector<Slot> m_slots;
     size_t m_mask; // m_slots.size() - 1, kept: every probe step masks with it
-    std::vector<Entry> m_entries; // in the order they were added
+    size_t m_count = 0; // slots used
+    TextAt m_textAt;
 };
 
 } // namespace oa
