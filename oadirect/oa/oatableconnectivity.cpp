@@ -111,9 +111,9 @@ private:
         QStringView operator()(quint32 def) const { return defs[def].defaultName; }
     };
 
-    std::vector<quint8> m_types;           // per definition held by m_byDefault, its type
+    std::vector<quint8> m_types;          // the type of each definition m_byDefault holds
     TextIndex<DefaultNameAt> m_byDefault; // default name -> first typed definition
-    std::vector<LengthScreen> m_screens;                   // a length of the typed default names each, ascending
+    std::vector<LengthScreen> m_screens;  // a length of the typed default names each, ascending
     // By length up to the longest: how many screens are no longer, those a
     // name of that length takes (a longer name takes all).
     std::vector<size_t> m_screensUpTo;

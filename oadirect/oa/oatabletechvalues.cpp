@@ -465,7 +465,8 @@ void OaTableDecoder::applyTechLayerConstraints()
         if (!layerByName)
             layerByName = firstLayerOfName(lists.techPhysicalLayers);
         const quint32 found = layerByName->find(constraint.name, TextHash::of(constraint.name));
-        const quint32 layer = found == LayerNameIndex::kAbsent ? 0 : std::as_const(lists.techPhysicalLayers)[found].layerNumber;
+        const quint32 layer =
+            found == LayerNameIndex::kAbsent ? 0 : std::as_const(lists.techPhysicalLayers)[found].layerNumber;
         if (layer == 0)
             continue;
         if (!valueByIndex)
