@@ -36,6 +36,20 @@ TEST(RecordRoom, KeepsTheRecordsAddedBehindTheListsOwn)
     EXPECT_EQ(list[2].index, 3);
 }
 
+// A walk that ends without handing its room over (an exception on the way)
+// leaves the list as it was; the records added go with the room (the
+// sanitizer build checks that their texts are freed).
+TEST(RecordRoom, ARoomNotHandedOverLeavesTheListAsItWas)
+{
+    QList<Named> list{{QStringLiteral("kept"), 7}};
+    {
+        oa::RecordRoom<Named> room(list, 3);
+        room.add() = {QStringLiteral("a text long enough to be allocated"), 1};
+    }
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].name, QStringLiteral("kept"));
+}
+
 // Every record of the room added at once, of which a caller keeps the first.
 TEST(RecordRoom, AddsTheWholeRoomAtOnce)
 {
@@ -62,6 +76,7 @@ TEST(RecordRoom, RoomsForOneListMoveItsRecordsRarely)
         const Named* before = list.constData();
         oa::RecordRoom<Named> room(list, 10);
         room.addAll();
+        room.finish();
         moves += list.constData() != before;
     }
     EXPECT_EQ(list.size(), 10000);
