@@ -327,9 +327,16 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
     // in a large table every look-up is a cache miss. The walk over the name
     // that hashes it also finds its connect definitions' type.
     RecordRoom<NetRecord> room(lists.nets, table.rows);
-    // TextHash::of each net's name, in the order added; left uninitialised, as
-    // each is written before it is read.
-    const std::unique_ptr<size_t[]> nameHashes(new size_t[table.rows]);
+    // Each net's name and its TextHash::of, in the order added: the look-up
+    // of repeated names reads them from here, not through the nets and their
+    // texts again. Left uninitialised, as each is written before it is read.
+    struct HashedName {
+        const QChar* units;
+        qsizetype size;
+        size_t hash;
+        QStringView text() const { return {units, size}; }
+    };
+    const std::unique_ptr<HashedName[]> names(new HashedName[table.rows]);
     size_t added = 0;
     for (quint32 i : liveRows(table)) {
         NetRecord& net = room.add();
@@ -350,25 +357,27 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry& entry)
         TextHash hash(*name);
         if (net.sigType == 0)
             net.sigType = connectDefTypes.sigTypeFor(*name, hash);
-        nameHashes[added++] = hash.ofPrefix(name->size());
+        names[added++] = {name->constData(), name->size(), hash.ofPrefix(name->size())};
     }
 
     // A repeated name within one table is the same net stored again: the
-    // nets behind it move up over it. The index holds the positions the nets
-    // kept have moved to.
+    // nets behind it move up over it, and their names with them. The index
+    // holds the positions the nets kept have moved to.
     constexpr size_t kAhead = 16;
     NetRecord* const nets = room.added();
-    const RecordTexts& texts = lists.texts;
-    const auto nameAt = [nets, &texts](quint32 net) { return QStringView(texts.text(nets[net].name)); };
+    HashedName* const hashed = names.get();
+    const auto nameAt = [hashed](quint32 net) { return hashed[net].text(); };
     TextIndex<decltype(nameAt)> keptNames(added, nameAt);
     size_t kept = 0;
     for (size_t k = 0; k < added; ++k) {
         if (k + kAhead < added)
-            keptNames.prefetch(nameHashes[k + kAhead]);
-        if (keptNames.insert(quint32(kept), texts.text(nets[k].name), nameHashes[k]) != keptNames.kAbsent)
+            keptNames.prefetch(hashed[k + kAhead].hash);
+        if (keptNames.insert(quint32(kept), hashed[k].text(), hashed[k].hash) != keptNames.kAbsent)
             continue;
-        if (kept != k)
+        if (kept != k) {
             nets[kept] = std::move(nets[k]);
+            hashed[kept] = hashed[k];
+        }
         ++kept;
     }
     room.keepFirst(qsizetype(kept));
