@@ -57,11 +57,10 @@ public:
     // The string table looked up in.
     const StringList& table() const { return m_strings; }
     // The text of string table row `row`.
-    QString textOfRow(qsizetype row) const { return madeText(positionOfRow(row)); }
+    QString textOfRow(qsizetype row) const { return m_made->text(RecordText{positionOfRow(row)}); }
     // Where the text of row `row` is among the texts made, made now if it
-    // was not: a caller that keeps its own index into the texts takes them
-    // from there with madeText. A position is a RecordText's: a decode keeps
-    // far fewer texts than kUnmade.
+    // was not: a record holds it as its RecordText, and its readers take the
+    // text from the lists' texts. A decode keeps far fewer texts than kUnmade.
     quint32 positionOfRow(qsizetype row) const
     {
         if (m_textOfRow.empty())
@@ -69,7 +68,6 @@ public:
         const quint32 text = m_textOfRow[size_t(row)];
         return text == kUnmade ? make(row) : text;
     }
-    const QString& madeText(quint32 position) const { return m_made->text(RecordText{position}); }
 
 private:
     static constexpr quint32 kUnmade = 0xFFFFFFFFu;

@@ -45,6 +45,26 @@ TEST(Nets, NamesFlagsAndDuplicates)
     EXPECT_EQ(t.text(nets[3].name), "a");
 }
 
+// Repeated names behind nets that have moved up: each is found among the
+// nets kept where they now are, whichever slot its first holder came from.
+TEST(Nets, RepeatedNamesBehindMovedNets)
+{
+    Builder b(0);
+    b.setStrings({"_", "a", "b", "c"});
+    b.addNameTable({"a", "b", "c"});
+    // Rows: a, a, b, b, c, b, a: the nets a, b and c, in that order.
+    b.addTable(0x101, 12, 7, {{777, Builder::refs({0, 0, 2, 2, 4, 2, 0})}});
+    oa::OaDatabase db;
+    const oa::TableLists& t = decodeTables(db, b.build());
+    ASSERT_EQ(t.nets.size(), 3);
+    const char* const names[] = {"a", "b", "c"};
+    const quint32 indexes[] = {1, 3, 5};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(t.text(t.nets[i].name), names[i]);
+        EXPECT_EQ(t.nets[i].index, indexes[i]);
+    }
+}
+
 TEST(Nets, SignalTypes)
 {
     // The scalar sub-type table (member 772) holds a byte table of signal
