@@ -53,6 +53,13 @@ inline qint64 endAfter(qint64 start, quint64 size)
     return size > room ? std::numeric_limits<qint64>::max() : start + qint64(size);
 }
 
+// The bytes from `start` to `end`, none when `end` comes first: the size of a
+// column that no column follows, which runs to the end of what holds it.
+inline quint64 bytesBetween(qint64 start, qint64 end)
+{
+    return quint64(qMax<qint64>(end - start, 0));
+}
+
 // What a packed integer's first byte says of it: the bytes of the loaded
 // word that belong to it and the factor that applies its sign (bit 4) and
 // x100 flag (bit 0) at once: in wrapping 32-bit arithmetic negating is a

@@ -57,7 +57,9 @@ qint64 OaDesignDecoder::subTableRow(const NestedToc& toc, qint64 tableStart, qin
     return d != 0 ? qint64(d) - 1 : row;
 }
 
-// The sub-table held in `member`: [start, end) and its nested table of contents.
+// The sub-table held in `member`: [start, end) and its nested table of
+// contents. The last column of the table runs to the table's end: a sub-table
+// keeps a row per instance, and the writer puts the sub-tables last.
 bool OaDesignDecoder::parseSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, quint64 member,
     qint64& start, qint64& end, NestedToc& sub) const
 {
@@ -65,7 +67,7 @@ bool OaDesignDecoder::parseSubTable(const NestedToc& toc, qint64 tableStart, qin
     if (offset < 0)
         return false;
     start = tableStart + offset;
-    end = qMin(tableEnd, endAfter(start, tocColumnSize(toc, member, 512)));
+    end = qMin(tableEnd, endAfter(start, tocColumnSize(toc, member, bytesBetween(start, tableEnd))));
     return parseNestedToc(start, end, sub);
 }
 

@@ -139,7 +139,7 @@ void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
     const qint64 maskColumn = attributeColumn(770);
     if (maskColumn >= 0) {
         const qint64 maskEnd = qMin(table.end,
-            posAdd(maskColumn, qint64(OaNestedTableReader::tocColumnSize(attributes, 770, 64))));
+            posAdd(maskColumn, qint64(OaNestedTableReader::tocColumnSize(attributes, 770, bytesBetween(maskColumn, table.end)))));
         m_tables.readOaIndexTbl(maskColumn, maskEnd, masks);
     }
     const qint64 materials = attributeColumn(774);

@@ -59,7 +59,7 @@ qint64 exactColumn(const NestedToc& toc, quint64 member)
 qint64 columnEnd(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, quint64 member)
 {
     const qint64 data = tableStart + exactColumn(toc, member) + kColumnData;
-    return qMin(tableEnd, endAfter(data, OaDesignDecoder::tocColumnSize(toc, member, quint64(qMax<qint64>(tableEnd - data, 0)))));
+    return qMin(tableEnd, endAfter(data, OaDesignDecoder::tocColumnSize(toc, member, bytesBetween(data, tableEnd))));
 }
 
 } // namespace

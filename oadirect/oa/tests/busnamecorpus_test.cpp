@@ -162,7 +162,8 @@ TEST(TableCorpus, BusNamesAgreeWithTheFilesOwnTexts)
 }
 
 // Vector instances and their bits are named by bus and bus-bit records, as
-// bus nets are: their definition's name with the range or the bit.
+// bus nets are: their definition's name with the range or the bit, which
+// the vector's own columns hold.
 TEST(TableCorpus, VectorInstancesAreNamedLikeBuses)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
@@ -179,12 +180,13 @@ TEST(TableCorpus, VectorInstancesAreNamedLikeBuses)
         for (const oa::InstanceView inst : db.instances()) {
             if (inst.subType() != kVector && inst.subType() != kVectorBit)
                 continue;
-            const QString base = QRegularExpression::escape(defNames.value(inst.vectorDefIndex()));
-            const QRegularExpression form(inst.subType() == kVector ? QStringLiteral("^%1<\\d+:\\d+>$").arg(base)
-                                                                  : QStringLiteral("^%1<\\d+>$").arg(base));
+            const QString base = defNames.value(inst.vectorDefIndex());
+            const QString name = inst.subType() == kVector
+                ? QStringLiteral("%1<%2:%3>").arg(base).arg(inst.vectorStart()).arg(inst.vectorStop())
+                : QStringLiteral("%1<%2>").arg(base).arg(inst.vectorBit());
             (inst.subType() == kVector ? vectors : bits)++;
-            if (!form.match(inst.name()).hasMatch())
-                misnamed << f.path + QStringLiteral(": ") + inst.name();
+            if (inst.name() != name)
+                misnamed << f.path + QStringLiteral(": ") + inst.name() + QStringLiteral(" read as ") + name;
         }
     }
     std::cout << "[ corpus   ] " << vectors << " vector instances and " << bits << " bits named like buses\n";

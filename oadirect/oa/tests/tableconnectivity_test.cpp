@@ -93,6 +93,32 @@ TEST(Nets, SignalTypes)
     EXPECT_EQ(oa::sigTypeName(nets[3].sigType), "reset");
 }
 
+// A pool and its byte table, each the last column of its table, run to
+// their table's end: every row of a large table keeps its type.
+TEST(Nets, SignalTypesOfManyNetsInAPool)
+{
+    constexpr quint32 kNets = 600;
+    QStringList names;
+    QList<quint32> refs;
+    QByteArray types;
+    for (quint32 k = 0; k < kNets; ++k) {
+        names << QStringLiteral("n%1").arg(k);
+        refs << 2 * k;
+        types.append(char(k % 4));
+    }
+    Builder b(0);
+    b.setStrings(QStringList{"_"} + names);
+    b.addNameTable(names);
+    const QByteArray bytes = OaImageBuilder::le4(0) + OaImageBuilder::le4(0) + OaImageBuilder::le4(0xC0000000u)
+        + OaImageBuilder::le4(1) + types;
+    b.addTable(0x101, 12, kNets, {{777, Builder::refs(refs)}, {772, b.pool({{768, bytes}})}});
+    oa::OaDatabase db;
+    const QList<oa::NetRecord>& nets = decodeTables(db, b.build()).nets;
+    ASSERT_EQ(nets.size(), qsizetype(kNets));
+    for (quint32 k = 0; k < kNets; ++k)
+        EXPECT_EQ(nets[k].sigType, k % 4) << "net " << k;
+}
+
 // Enough connect definitions that their filter of default names spans many
 // words: every net that a default name begins gets its definition's type,
 // and a net that none begins keeps none.

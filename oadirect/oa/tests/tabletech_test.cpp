@@ -65,6 +65,36 @@ TEST(TechLayers, LayerListAndPhysicalLayers)
     EXPECT_EQ(physical[2].material, 0);
 }
 
+// The mask column, last of the attribute sub-table, which is last of the
+// table, runs to the table's end: every layer of a large technology keeps
+// its mask.
+TEST(TechLayers, MasksOfManyLayers)
+{
+    constexpr quint32 kLayers = 100;
+    QStringList names;
+    QList<quint32> numbers, nameKeys, masks;
+    for (quint32 k = 0; k < kLayers; ++k)
+        names << QStringLiteral("m%1").arg(k);
+    Builder b(1);
+    b.setStrings(QStringList{"_"} + names);
+    for (quint32 k = 0; k < kLayers; ++k) {
+        numbers << k + 1;
+        nameKeys << b.key(names[k]);
+        masks << k % 7;
+    }
+    b.addTable(0x101, 12, kLayers,
+        {{768, Builder::refs(numbers)}, {769, Builder::refs(nameKeys)}, {259, Builder::flags(QList<quint16>(kLayers, 0))},
+            {775, b.pool({{770, Builder::refs(masks)}})}});
+    oa::OaDatabase db;
+    decodeTables(db, b.build());
+    const QList<oa::TechPhysicalLayerRecord>& physical = db.techPhysicalLayers();
+    ASSERT_EQ(physical.size(), qsizetype(kLayers));
+    for (quint32 k = 0; k < kLayers; ++k) {
+        EXPECT_EQ(physical[k].name, names[k]);
+        EXPECT_EQ(physical[k].mask, qint32(k % 7)) << "layer " << k;
+    }
+}
+
 TEST(TechLayers, UnitsFromTheHeaderBody)
 {
     // maskLayout ends at a multiple of 4 and is followed by 2000 and 0. The

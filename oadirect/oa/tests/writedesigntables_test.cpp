@@ -195,6 +195,18 @@ QList<WriteInstRecord> scalars(int n, int masters)
     return out;
 }
 
+// n instances `make(k)` makes, named apart.
+template <typename Make>
+QList<WriteInstRecord> many(int n, Make make)
+{
+    QList<WriteInstRecord> out;
+    for (int k = 0; k < n; ++k) {
+        out.append(make(k));
+        out.last().name = QStringLiteral("M%1").arg(k);
+    }
+    return out;
+}
+
 WriteInstRecord array(qint32 rows, qint32 columns)
 {
     WriteInstRecord a = inst("A0", "res", {10, 20}, 2);
@@ -397,6 +409,12 @@ TEST(WriteDesign, InstancesReadBack)
         {"1000 instances", scalars(1000, 3)},
         // Master names at pool offsets below the name table's row count.
         {"names before masters", scalars(40, 2)},
+        // Sub-tables of many rows, each the Inst table's last column, and
+        // their own last columns far longer than a few words.
+        {"300 arrays", many(300, [](int k) { return array(1 + k % 7, 1 + k % 5); })},
+        {"arrays behind 1000 scalars", scalars(1000, 3) + many(40, [](int k) { return array(2, 1 + k); })},
+        {"300 vectors", many(300, [](int k) { return vector(QStringLiteral("V%1").arg(k), k, 2 * k + 1); })},
+        {"300 bits", many(300, [](int k) { return bit(QStringLiteral("B%1").arg(k / 2), k, {k, 0}); })},
     };
     for (const auto& c : cases) {
         oa::OaDatabase db;
