@@ -8,10 +8,11 @@
 // ten thousand. Each text is kept once, however many records name it, and is
 // read through the lists (TableLists::text, OaDatabase::text).
 
+#include <QArrayDataPointer>
 #include <QString>
 #include <QtGlobal>
 
-#include <vector>
+#include <new>
 
 namespace oa {
 
@@ -24,32 +25,54 @@ struct RecordText {
 
 class RecordTexts {
 public:
-    // Keeps `text` behind the texts kept so far; its position.
+    // Keeps `text` behind the texts kept so far; its position. Inline, with
+    // the texts in an array of their own: every text a decode makes comes
+    // here, and a vector's push_back is not inlined with its growth.
     RecordText add(QString text)
     {
-        m_texts.push_back(std::move(text));
-        return RecordText{quint32(m_texts.size())};
+        if (Q_UNLIKELY(m_texts.needsDetach() || m_texts.freeSpaceAtEnd() < 1))
+            reallocate(qMax<qsizetype>(2 * m_texts.size, 16)); // doubling: linear time for any count
+        new (m_texts.end()) QString(std::move(text));
+        return RecordText{quint32(++m_texts.size)};
     }
     // The text at `text`; the null text for the default position and for a
     // position these texts never gave. Valid until the next add().
     const QString& text(RecordText text) const
     {
-        return text.at - 1 < m_texts.size() ? m_texts[text.at - 1] : s_null;
+        return text.at - 1 < size_t(m_texts.size) ? m_texts.data()[text.at - 1] : s_null;
     }
     // Room for `more` texts behind those kept, so that adding them moves none.
-    void reserveMore(size_t more) { m_texts.reserve(m_texts.size() + more); }
+    void reserveMore(size_t more)
+    {
+        if (m_texts.needsDetach() || size_t(m_texts.freeSpaceAtEnd()) < more)
+            reallocate(m_texts.size + qsizetype(more));
+    }
     // Gives back the room reserved beyond the texts kept where it is most of
     // it: a decode reserves room for every text of its string table, and may
     // make few of them.
     void releaseSlack()
     {
-        if (m_texts.capacity() > 2 * m_texts.size())
-            m_texts.shrink_to_fit();
+        if (m_texts.constAllocatedCapacity() > 2 * m_texts.size)
+            reallocate(m_texts.size);
     }
 
 private:
+    // The texts moved into room for `capacity` of them, or copied when they
+    // are shared with a copy of these texts.
+    Q_NEVER_INLINE void reallocate(qsizetype capacity)
+    {
+        QArrayDataPointer<QString> room(QTypedArrayData<QString>::allocate(capacity));
+        if (capacity > 0)
+            Q_CHECK_PTR(room.data());
+        if (m_texts.needsDetach())
+            room->copyAppend(m_texts.begin(), m_texts.end());
+        else
+            room->moveAppend(m_texts.begin(), m_texts.end());
+        m_texts.swap(room);
+    }
+
     static inline const QString s_null;
-    std::vector<QString> m_texts; // the text at position p is m_texts[p - 1]
+    QArrayDataPointer<QString> m_texts; // the text at position p is m_texts.data()[p - 1]
 };
 
 } // namespace oa
