@@ -59,7 +59,7 @@ qint64 OaDesignDecoder::subTableRow(const NestedToc& toc, qint64 tableStart, qin
 
 // The sub-table held in `member`: [start, end) and its nested table of
 // contents. The last column of the table runs to the table's end: a sub-table
-// keeps a row per instance, and the writer puts the sub-tables last.
+// keeps a row per instance, and files keep the sub-tables last.
 bool OaDesignDecoder::parseSubTable(const NestedToc& toc, qint64 tableStart, qint64 tableEnd, quint64 member,
     qint64& start, qint64& end, NestedToc& sub) const
 {

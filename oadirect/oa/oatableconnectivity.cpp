@@ -290,8 +290,8 @@ private:
             return column;
         column.found = true;
         column.start = posAdd(s, *k);
-        column.end = qMin(subEnd,
-            posAdd(column.start, qint64(OaNestedTableReader::tocColumnSize(sub, 768, bytesBetween(column.start, subEnd)))));
+        const quint64 toSubEnd = bytesBetween(column.start, subEnd);
+        column.end = qMin(subEnd, posAdd(column.start, qint64(OaNestedTableReader::tocColumnSize(sub, 768, toSubEnd))));
         m_tables.readOaIndexTbl(column.start, column.end, column.indexFallback);
         return column;
     }

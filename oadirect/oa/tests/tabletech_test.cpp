@@ -83,8 +83,8 @@ TEST(TechLayers, MasksOfManyLayers)
         masks << k % 7;
     }
     b.addTable(0x101, 12, kLayers,
-        {{768, Builder::refs(numbers)}, {769, Builder::refs(nameKeys)}, {259, Builder::flags(QList<quint16>(kLayers, 0))},
-            {775, b.pool({{770, Builder::refs(masks)}})}});
+        {{768, Builder::refs(numbers)}, {769, Builder::refs(nameKeys)},
+            {259, Builder::flags(QList<quint16>(kLayers, 0))}, {775, b.pool({{770, Builder::refs(masks)}})}});
     oa::OaDatabase db;
     decodeTables(db, b.build());
     const QList<oa::TechPhysicalLayerRecord>& physical = db.techPhysicalLayers();
