@@ -350,6 +350,28 @@ void addDonut(Rows& rows, const WriteShapeRecord& s)
     rows.donutHoles.append(quint32(hole));
 }
 
+// A row is filled where it lies: one made aside and copied in is stored a
+// field at a time and loaded back whole, and that load waits for the stores.
+void addPathRow(std::vector<PathRow>& paths, const WriteShapeRecord& s)
+{
+    PathRow& row = paths.emplace_back();
+    row.width = s.width;
+    row.style = s.pathStyle;
+    row.beginExt = s.beginExt;
+    row.endExt = s.endExt;
+}
+
+void addTextRow(std::vector<TextRow>& texts, const WriteShapeRecord& s)
+{
+    TextRow& row = texts.emplace_back();
+    row.origin = s.origin;
+    row.height = s.height;
+    row.alignment = s.alignment;
+    row.orientation = s.orientation;
+    row.font = s.font;
+    row.flags = quint8((s.overbar ? 1 : 0) | (s.visible ? 2 : 0) | (s.drafting ? 4 : 0));
+}
+
 // Appends a shape's sub-table row, if its kind has one (subTableOf).
 // `remaining` counts this shape and those after it.
 void addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
@@ -358,7 +380,7 @@ void addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
     case WriteShapeKind::Path:
         if (rows.paths.empty())
             rows.reservePaths(remaining);
-        rows.paths.push_back({s.width, s.pathStyle, s.beginExt, s.endExt});
+        addPathRow(rows.paths, s);
         rows.pathCentreLines.add(s.points);
         break;
     case WriteShapeKind::Polygon:
@@ -375,9 +397,8 @@ void addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
     case WriteShapeKind::EvalText:
         if (rows.texts.empty())
             rows.reserveTexts(remaining);
-        rows.textStrings.push_back(s.text);
-        rows.texts.push_back({s.origin, s.height, s.alignment, s.orientation, s.font,
-            quint8((s.overbar ? 1 : 0) | (s.visible ? 2 : 0) | (s.drafting ? 4 : 0))});
+        rows.textStrings.emplace_back(s.text); // in place, as the rows
+        addTextRow(rows.texts, s);
         break;
     case WriteShapeKind::Arc:
         if (rows.arcStarts.isEmpty())
