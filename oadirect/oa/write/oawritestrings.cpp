@@ -119,7 +119,12 @@ public:
                     encoderHolds = appendUtf8(encoder, texts[i].sliced(m_utf8.size() - at), encoderHolds);
                     hash = hashBytes(m_utf8.view().data() + at, m_utf8.size() - at);
                 }
-                m_texts.push_back({at, hash});
+                // Filled where it lies: made aside, it would be stored a
+                // word at a time and loaded back whole, a load that waits
+                // for the stores.
+                Text& text = m_texts.emplace_back();
+                text.at = at;
+                text.hash = hash;
             }
         }
         m_texts.push_back({m_utf8.size(), 0}); // the end of the last text
