@@ -112,8 +112,7 @@ void NameTableKinds::read(const ByteReader& reader, qint64 start, qint64 end, co
     m_kinds.clear();
     m_packed.clear();
     const auto columnEnd = [&](qint64 at, quint64 member) {
-        return qMin(qMin(end, reader.size()),
-            posAdd(at, qint64(OaNestedTableReader::tocColumnSize(toc, member, quint64(end - at)))));
+        return qMin(reader.size(), OaNestedTableReader::columnEndWithin(toc, member, at, end));
     };
     const auto kinds = toc.columnOffsets.constFind(kKindMember);
     const qint64 k = kinds == toc.columnOffsets.cend() ? -1 : posAdd(start, *kinds);

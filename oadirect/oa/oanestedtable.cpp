@@ -282,6 +282,11 @@ quint64 OaNestedTableReader::tocColumnSize(const NestedToc& toc, quint64 member,
     return it == toc.columnOffsets.cend() ? defaultSize : sizeToNextColumn(toc, *it, defaultSize);
 }
 
+qint64 OaNestedTableReader::columnEndWithin(const NestedToc& toc, quint64 member, qint64 start, qint64 end)
+{
+    return qMin(end, posAdd(start, qint64(tocColumnSize(toc, member, bytesBetween(start, end)))));
+}
+
 quint64 OaNestedTableReader::sizeToNextColumn(const NestedToc& toc, qint64 offset, quint64 defaultSize)
 {
     bool found = false;

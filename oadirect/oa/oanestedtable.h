@@ -267,6 +267,11 @@ public:
         const NestedTocSearch& search, NestedToc& out, ListBlocks<quint64>* lists = nullptr);
     static qint64 tocColumnOffset(const NestedToc& toc, quint64 member);
     static quint64 tocColumnSize(const NestedToc& toc, quint64 member, quint64 defaultSize);
+    // The end of column `member`, which starts at `start` in what ends at
+    // `end`: the next column's start, capped at `end`; a column that no
+    // column follows runs to `end`, as a large table's bytes go on past any
+    // fixed guess.
+    static qint64 columnEndWithin(const NestedToc& toc, quint64 member, qint64 start, qint64 end);
     // The bytes from a column at `offset` to the next column after it, or
     // `defaultSize` when none follows.
     static quint64 sizeToNextColumn(const NestedToc& toc, qint64 offset, quint64 defaultSize);

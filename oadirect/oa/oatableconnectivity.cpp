@@ -277,11 +277,7 @@ private:
         const qint64 s = m_table.column(member);
         if (s < 0)
             return column;
-        // A pool, and a column within it, that no column follows runs to the
-        // end of what holds it: a large table's bytes go on past any guess.
-        const qint64 subEnd = qMin(
-            posAdd(s, qint64(OaNestedTableReader::tocColumnSize(m_table.toc(), member, bytesBetween(s, m_table.end)))),
-            m_table.end);
+        const qint64 subEnd = OaNestedTableReader::columnEndWithin(m_table.toc(), member, s, m_table.end);
         NestedToc sub;
         if (!m_tables.parseNestedToc(s, subEnd, sub))
             return column;
@@ -290,8 +286,7 @@ private:
             return column;
         column.found = true;
         column.start = posAdd(s, *k);
-        const quint64 toSubEnd = bytesBetween(column.start, subEnd);
-        column.end = qMin(subEnd, posAdd(column.start, qint64(OaNestedTableReader::tocColumnSize(sub, 768, toSubEnd))));
+        column.end = OaNestedTableReader::columnEndWithin(sub, 768, column.start, subEnd);
         m_tables.readOaIndexTbl(column.start, column.end, column.indexFallback);
         return column;
     }

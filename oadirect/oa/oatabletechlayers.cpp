@@ -138,9 +138,7 @@ void OaTableDecoder::decodeTechLayerTable(const FileTocEntry& entry)
     QList<quint32> masks;
     const qint64 maskColumn = attributeColumn(770);
     if (maskColumn >= 0) {
-        const quint64 toTableEnd = bytesBetween(maskColumn, table.end);
-        const qint64 maskEnd = qMin(table.end,
-            posAdd(maskColumn, qint64(OaNestedTableReader::tocColumnSize(attributes, 770, toTableEnd))));
+        const qint64 maskEnd = OaNestedTableReader::columnEndWithin(attributes, 770, maskColumn, table.end);
         m_tables.readOaIndexTbl(maskColumn, maskEnd, masks);
     }
     const qint64 materials = attributeColumn(774);

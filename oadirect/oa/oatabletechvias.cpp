@@ -43,8 +43,7 @@ void OaTableDecoder::decodeTechViaDefTable(const FileTocEntry& entry)
             continue;
         const qint64 column = posAdd(params + skip, offset);
         records = column + 4;
-        recordsEnd = qMin(table.end,
-            posAdd(column, qint64(OaNestedTableReader::tocColumnSize(sub, kParamRecordsMember, quint64(table.end - column)))));
+        recordsEnd = OaNestedTableReader::columnEndWithin(sub, kParamRecordsMember, column, table.end);
         break;
     }
 
