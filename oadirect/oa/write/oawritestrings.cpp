@@ -110,9 +110,14 @@ public:
             const QStringView* const texts = run.first;
             for (qsizetype i = 0; i < run.count; ++i) {
                 // Each text's characters lie apart from the others': they are
-                // fetched a few texts ahead, so that the copy does not wait for them.
-                if (i + kAhead < run.count)
-                    __builtin_prefetch(texts[i + kAhead].data());
+                // fetched a few texts ahead, so that the copy does not wait for
+                // them. Their last one too: a short text's characters often
+                // run into the next cache line.
+                if (i + kAhead < run.count) {
+                    const QStringView ahead = texts[i + kAhead];
+                    __builtin_prefetch(ahead.data());
+                    __builtin_prefetch(ahead.data() + std::max<qsizetype>(ahead.size() - 1, 0));
+                }
                 const qint64 at = m_utf8.size();
                 quint64 hash;
                 if (encoderHolds || !appendAscii(texts[i], hash)) {
