@@ -85,8 +85,9 @@ quint64 hashBytes(const char* p, qsizetype n)
 // out by offsets only and its texts copied once, from their encoding straight
 // into the table.
 class StringPool {
-    // How many texts ahead their memory is fetched.
-    static constexpr qsizetype kAhead = 16;
+    // How many texts ahead their memory is fetched: a text takes a few
+    // nanoseconds, a fetch from memory many times that.
+    static constexpr qsizetype kAhead = 32;
     // The bytes a text is copied by at a time.
     static constexpr qint64 kCopyStep = 16;
 
