@@ -25,6 +25,13 @@ struct RecordText {
 
 class RecordTexts {
 public:
+    RecordTexts() = default;
+    RecordTexts(const RecordTexts&) = default;
+    RecordTexts(RecordTexts&&) = default;
+    RecordTexts& operator=(const RecordTexts&) = default;
+    RecordTexts& operator=(RecordTexts&&) = default;
+    ~RecordTexts() { releaseTexts(); }
+
     // Keeps `text` behind the texts kept so far; its position. Inline, with
     // the texts in an array of their own: every text a decode makes comes
     // here, and a vector's push_back is not inlined with its growth.
@@ -69,6 +76,40 @@ private:
         else
             room->moveAppend(m_texts.begin(), m_texts.end());
         m_texts.swap(room);
+    }
+
+    // The texts' references given back a block at a time when these texts
+    // are the last to hold them: the texts a decode makes share blocks, and
+    // a locked decrement per text would wait for the one before it. Where a
+    // copy still shares them, its last owner gives them back, one by one.
+    void releaseTexts()
+    {
+        if (m_texts.isShared())
+            return;
+        QString* const texts = m_texts.data();
+        QArrayData* block = nullptr;
+        int held = 0;
+        for (qsizetype i = 0; i < m_texts.size; ++i) {
+            QArrayData* const d = texts[i].data_ptr().d_ptr();
+            if (!d)
+                continue;
+            if (d != block) {
+                giveBack(block, held);
+                block = d;
+                held = 0;
+            }
+            ++held;
+            // Its reference is given back with its block's: what is left
+            // holds none, and the array's own release passes over it.
+            new (&texts[i]) QString();
+        }
+        giveBack(block, held);
+    }
+    // Gives back `references` to `block` at once, freeing it with the last.
+    static void giveBack(QArrayData* block, int references)
+    {
+        if (block && block->ref_.fetchAndAddOrdered(-references) == references)
+            QTypedArrayData<char16_t>::deallocate(block);
     }
 
     static inline const QString s_null;

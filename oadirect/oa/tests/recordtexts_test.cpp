@@ -1,4 +1,5 @@
 #include "oarecordtexts.h"
+#include "oastrings.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,56 @@ TEST(RecordTexts, PositionsKeepTheirTextsThroughGrowthSlackAndCopies)
     EXPECT_EQ(copy.text(at[999]), QStringLiteral("t999"));
     EXPECT_EQ(added.at, at[1000].at) << "both added at the same place, each in its own texts";
     EXPECT_TRUE(texts.text(oa::RecordText{at[1000].at + 1}).isNull()) << "a position never given";
+}
+
+// The references a text's block holds: the texts alive that share it.
+int referencesOf(QString& text)
+{
+    return text.data_ptr().d_ptr()->ref_.loadRelaxed();
+}
+
+// Texts that share blocks, mixed with texts of their own and null texts,
+// and a copy of the texts: each text the texts held gives back its
+// reference once, whichever copy goes last, and the texts kept outside stay
+// whole (a block given back too soon is caught by the sanitizers, one never
+// freed by the leak check).
+TEST(RecordTexts, GiveBackTheReferencesOfTextsSharingBlocks)
+{
+    QString keptShared, keptOwn, keptOther;
+    {
+        oa::RecordTexts texts;
+        {
+            oa::TextBlocks blocks;
+            const QString alpha = blocks.ascii("alpha", 5);
+            keptShared = alpha;
+            texts.add(alpha);
+            texts.add(alpha);
+            texts.add(blocks.ascii("beta", 4));
+            texts.add(QString());
+            keptOwn = QStringLiteral("own %1").arg(1);
+            texts.add(keptOwn);
+            texts.add(blocks.ascii("gamma", 5));
+            texts.add(blocks.ascii(QByteArray(300, 'x').constData(), 300));
+            texts.add(blocks.ascii("delta", 5));
+            oa::TextBlocks other;
+            keptOther = other.ascii("epsilon", 7);
+            texts.add(keptOther);
+        }
+        // The makers are gone: the block counts only the texts alive.
+        EXPECT_EQ(referencesOf(keptShared), 7) << "alpha twice, beta, gamma, the x's, delta, and the one kept";
+        {
+            const oa::RecordTexts copy = texts;
+        } // the texts still share them: none is given back
+        EXPECT_EQ(referencesOf(keptShared), 7);
+        EXPECT_EQ(texts.text(oa::RecordText{6}), QStringLiteral("gamma"));
+        EXPECT_EQ(texts.text(oa::RecordText{7}), QString(300, u'x'));
+    }
+    EXPECT_EQ(keptShared, QStringLiteral("alpha"));
+    EXPECT_EQ(referencesOf(keptShared), 1);
+    EXPECT_EQ(keptOwn, QStringLiteral("own 1"));
+    EXPECT_EQ(referencesOf(keptOwn), 1);
+    EXPECT_EQ(keptOther, QStringLiteral("epsilon"));
+    EXPECT_EQ(referencesOf(keptOther), 1);
 }
 
 } // namespace
