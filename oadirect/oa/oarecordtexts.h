@@ -81,7 +81,7 @@ private:
     // The texts' references given back a block at a time when these texts
     // are the last to hold them: the texts a decode makes share blocks, and
     // a locked decrement per text would wait for the one before it. Where a
-    // copy still shares them, its last owner gives them back, one by one.
+    // copy still shares them, the copy that goes last gives them back.
     void releaseTexts()
     {
         if (m_texts.isShared())
