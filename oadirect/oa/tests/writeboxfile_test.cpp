@@ -315,3 +315,113 @@ TEST(WriteBoxFile, FastPathAcceptance)
 }
 
 } // namespace
+
+namespace {
+
+// The save's check and gather of a list one shape at a time, as the writer
+// made it before it gathered in runs: the answer the runs must give.
+struct OneByOne {
+    oa::CompactBoxes boxes{0};
+    oa::ShapeInputCheck check;
+    bool whole = false; // every shape was gathered
+
+    OneByOne(const QList<oa::WriteShapeRecord>& shapes, bool checked)
+        : boxes(shapes.size())
+    {
+        qsizetype i = 0;
+        while (i < shapes.size() && (!checked || check.take(i, shapes[i])) && boxes.add(shapes[i]))
+            ++i;
+        whole = i == shapes.size();
+    }
+};
+
+oa::WriteShapeRecord boxOn(qint32 layer, qint32 purpose, qint32 at, quint8 kind = oa::WriteShapeKind::Box)
+{
+    oa::WriteShapeRecord s;
+    s.kind = kind;
+    s.layer = layer;
+    s.purpose = purpose;
+    s.bbox = {at, -at, at + 3 + layer, 7 - at};
+    return s;
+}
+
+// `count` shapes, the pair of shape i from `pairOf(i)` (a layer, purpose 0).
+template <typename PairOf>
+QList<oa::WriteShapeRecord> boxesOn(qsizetype count, PairOf pairOf)
+{
+    QList<oa::WriteShapeRecord> shapes;
+    for (qsizetype i = 0; i < count; ++i)
+        shapes.append(boxOn(pairOf(i), 0, qint32(i), i % 5 == 4 ? oa::WriteShapeKind::Ellipse : oa::WriteShapeKind::Box));
+    return shapes;
+}
+
+QList<oa::WriteShapeRecord> with(QList<oa::WriteShapeRecord> shapes, qsizetype at, const oa::WriteShapeRecord& s)
+{
+    shapes[at] = s;
+    return shapes;
+}
+
+} // namespace
+
+// Gathered in runs side by side, a list gives what it gives one shape at a
+// time, however it is cut: boxes, types, pair numbers in order of first use,
+// pair extents and counts, and the first shape that cannot be stored.
+TEST(WriteBoxFile, RunsSideBySideGatherWhatOneShapeAtATimeGathers)
+{
+    const qsizetype n = 41;
+    oa::WriteShapeRecord text = boxOn(1, 0, 0, oa::WriteShapeKind::Text);
+    oa::WriteShapeRecord netted = boxOn(1, 0, 0);
+    netted.netIndex = 0;
+    const oa::WriteShapeRecord badLayer = boxOn(-1, 0, 0);
+    const auto onePair = boxesOn(n, [](qsizetype) { return 1; });
+    const struct {
+        const char* name;
+        QList<oa::WriteShapeRecord> shapes;
+    } cases[] = {
+        {"one pair", onePair},
+        {"one box", boxesOn(1, [](qsizetype) { return 2; })},
+        {"pairs met in another order late in the list", boxesOn(n, [](qsizetype i) { return i < 30 ? 1 + int(i % 2) : 4 - int(i % 3); })},
+        {"four pairs, the last at the end", with(boxesOn(n, [](qsizetype i) { return 1 + int(i % 3); }), n - 1, boxOn(9, 0, 5))},
+        {"a fifth pair at the end", with(boxesOn(n, [](qsizetype i) { return 1 + int(i % 4); }), n - 1, boxOn(9, 0, 5))},
+        {"a fifth pair over two halves", boxesOn(n, [](qsizetype i) { return i < n / 2 ? 1 + int(i % 3) : 4 + int(i % 2); })},
+        {"a text first", with(onePair, 0, text)},
+        {"a text in the middle", with(onePair, 23, text)},
+        {"a text last", with(onePair, n - 1, text)},
+        {"a netted box", with(onePair, 17, netted)},
+        {"a purpose of its own", with(onePair, 11, boxOn(1, 2, 11))},
+        {"a shape that cannot be stored first", with(onePair, 0, badLayer)},
+        {"a shape that cannot be stored late", with(onePair, 37, badLayer)},
+        {"a shape that cannot be stored after a text", with(with(onePair, 30, badLayer), 9, text)},
+        {"a shape that cannot be stored before a text", with(with(onePair, 9, badLayer), 30, text)},
+        {"a shape that cannot be stored after a fifth pair",
+            with(with(boxesOn(n, [](qsizetype i) { return 1 + int(i % 4); }), 35, badLayer), 33, boxOn(9, 0, 5))},
+    };
+    for (const auto& c : cases) {
+        for (const bool checked : {false, true}) {
+            const OneByOne expected(c.shapes, checked);
+            for (int runs = 1; runs <= 9; ++runs) {
+                const std::string at = std::string(c.name) + (checked ? ", checked" : "") + ", runs " + std::to_string(runs);
+                oa::ShapeInputCheck check;
+                const oa::CompactBoxes boxes = oa::CompactBoxes::of(c.shapes, checked ? &check : nullptr, runs);
+                EXPECT_EQ(check.firstFaulty, expected.check.firstFaulty) << at;
+                ASSERT_EQ(boxes.qualifies(), expected.whole && expected.boxes.qualifies()) << at;
+                if (!boxes.qualifies()) {
+                    EXPECT_EQ(boxes.size(), 0) << at;
+                    continue;
+                }
+                EXPECT_EQ(boxes.size(), expected.boxes.size()) << at;
+                EXPECT_EQ(boxes.coordinates(), expected.boxes.coordinates()) << at;
+                EXPECT_EQ(boxes.types(), expected.boxes.types()) << at;
+                EXPECT_EQ(boxes.pairIndexes(), expected.boxes.pairIndexes()) << at;
+                const QList<oa::MultiLppRow> pairs = boxes.pairs(), expectedPairs = expected.boxes.pairs();
+                ASSERT_EQ(pairs.size(), expectedPairs.size()) << at;
+                for (qsizetype k = 0; k < pairs.size(); ++k) {
+                    EXPECT_EQ(pairs[k].layer, expectedPairs[k].layer) << at;
+                    EXPECT_EQ(pairs[k].purpose, expectedPairs[k].purpose) << at;
+                    EXPECT_EQ(pairs[k].bbox, expectedPairs[k].bbox) << at;
+                    EXPECT_EQ(pairs[k].count, expectedPairs[k].count) << at;
+                }
+            }
+        }
+    }
+}

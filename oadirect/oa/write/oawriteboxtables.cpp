@@ -8,22 +8,222 @@
 #include "oawritetemplates.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 namespace oa {
+
+namespace {
+
+// Lists shorter than this many shapes a run are gathered on fewer threads:
+// a thread's start would cost more than its share of the work.
+constexpr qsizetype kShapesPerRun = qsizetype(1) << 16;
+// Past about this many threads the memory gives no more.
+constexpr int kMaxRuns = 8;
+// How often a run looks whether one before it has ended the list already.
+constexpr qsizetype kShapesBetweenLooks = 4096;
+
+// The stored type of a shape that takes the compact tables, else 0.
+char compactType(const WriteShapeRecord& s)
+{
+    if (s.netIndex >= 0 || s.pinIndex >= 0)
+        return 0;
+    return s.kind == WriteShapeKind::Box ? CompactBoxes::kBoxType
+        : s.kind == WriteShapeKind::Ellipse ? CompactBoxes::kEllipseType
+                                            : 0;
+}
+
+int runsFor(qsizetype shapes)
+{
+    const qsizetype processors = qsizetype(std::max(1u, std::thread::hardware_concurrency()));
+    return int(std::clamp<qsizetype>(std::min(shapes / kShapesPerRun, processors), 1, kMaxRuns));
+}
+
+// Lowers `earliest` to `at`, where that is lower.
+void lowerTo(std::atomic<qsizetype>& earliest, qsizetype at)
+{
+    qsizetype seen = earliest.load(std::memory_order_relaxed);
+    while (at < seen && !earliest.compare_exchange_weak(seen, at, std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+int BoxPairs::take(qint32 layer, qint32 purpose, const ObjBox& box)
+{
+    MultiLppRow* pair = rows + last;
+    if (pair->layer != layer || pair->purpose != purpose || count == 0) {
+        int i = 0;
+        while (i < count && (rows[i].layer != layer || rows[i].purpose != purpose))
+            ++i;
+        if (i == count) {
+            if (count == kMax)
+                return 0;
+            rows[count++] = {layer, purpose, box, 0};
+        }
+        last = i;
+        pair = rows + i;
+    }
+    pair->bbox = unite(pair->bbox, box);
+    ++pair->count;
+    return last + 1;
+}
+
+// Where the boxes are stored, box `i` at place `i` of each column.
+struct CompactBoxes::Columns {
+    char* coordinates;
+    char* types;
+    char* pairIndexes;
+
+    void put(qsizetype i, const ObjBox& box, char type, int pair) const
+    {
+        char* c = coordinates + 16 * i;
+        qToLittleEndian(box.x1, c);
+        qToLittleEndian(box.y1, c + 4);
+        qToLittleEndian(box.x2, c + 8);
+        qToLittleEndian(box.y2, c + 12);
+        types[i] = type;
+        pairIndexes[i] = char(pair);
+    }
+};
+
+// One run of a list's shapes, gathered on one thread into the columns at the
+// shapes' own places. It numbers the pairs it meets itself: the runs' pairs
+// are merged in run order afterwards, which keeps the order of first use.
+class CompactBoxes::Run {
+public:
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    // The first shape not gathered: `end`, or one that does not qualify
+    // (or, once a run before it has ended the list, where it stopped looking).
+    qsizetype stop = 0;
+    bool faulty = false; // `stop` cannot be stored (when checked)
+    BoxPairs pairs;
+
+    // `earliest`: the first shape of the list that ends it, as far as the
+    // runs have found.
+    void gather(const WriteShapeRecord* shapes, bool checked, const Columns& columns,
+        std::atomic<qsizetype>& earliest)
+    {
+        qsizetype i = begin;
+        while (i < end && earliest.load(std::memory_order_relaxed) >= begin) {
+            for (const qsizetype look = std::min(end, i + kShapesBetweenLooks); i < look; ++i) {
+                if (!take(i, shapes[i], checked, columns)) {
+                    stop = i;
+                    lowerTo(earliest, i);
+                    return;
+                }
+            }
+        }
+        stop = i;
+    }
+
+private:
+    // False for a shape that ends the list.
+    bool take(qsizetype i, const WriteShapeRecord& s, bool checked, const Columns& columns)
+    {
+        if (checked && shapeFault(s) != ShapeFault::None) {
+            faulty = true;
+            return false;
+        }
+        const char type = compactType(s);
+        const int pair = type != 0 ? pairs.take(s.layer, s.purpose, s.bbox) : 0;
+        if (pair == 0)
+            return false;
+        columns.put(i, s.bbox, type, pair);
+        return true;
+    }
+};
 
 CompactBoxes::CompactBoxes(qsizetype expected)
     : m_expected(expected)
 {
 }
 
-CompactBoxes CompactBoxes::of(const QList<WriteShapeRecord>& shapes)
+CompactBoxes CompactBoxes::of(const QList<WriteShapeRecord>& shapes, ShapeInputCheck* check, int runs)
 {
     CompactBoxes boxes(shapes.size());
-    for (const WriteShapeRecord& s : shapes) {
-        if (!boxes.add(s))
-            break;
+    const qsizetype n = shapes.size();
+    if (n == 0)
+        return boxes;
+    // A list that does not begin with a box costs no room.
+    if (check && shapeFault(shapes.front()) != ShapeFault::None) {
+        check->firstFaulty = 0;
+        boxes.refuse();
+        return boxes;
     }
+    if (compactType(shapes.front()) == 0) {
+        boxes.refuse();
+        return boxes;
+    }
+
+    const int count = int(std::min<qsizetype>({runs > 0 ? runs : runsFor(n), kMaxRuns, n}));
+    boxes.grow();
+    const Columns columns = boxes.columns();
+    Run parts[kMaxRuns];
+    for (int r = 0; r < count; ++r) {
+        parts[r].begin = n * r / count;
+        parts[r].end = n * (r + 1) / count;
+    }
+    std::atomic<qsizetype> earliest{n};
+    const auto gather = [&](int r) { parts[r].gather(shapes.constData(), check != nullptr, columns, earliest); };
+    std::thread threads[kMaxRuns];
+    for (int r = 1; r < count; ++r) {
+        try {
+            threads[r] = std::thread(gather, r);
+        } catch (const std::exception&) {
+            // No thread to be had: this one gathers the run below.
+        }
+    }
+    gather(0);
+    for (int r = 1; r < count; ++r) {
+        if (threads[r].joinable())
+            threads[r].join();
+        else
+            gather(r);
+    }
+
+    // The runs' pairs in run order, up to the first shape that ends the list:
+    // one that does not qualify, or the first box on a fifth pair.
+    int pairOf[kMaxRuns][BoxPairs::kMax];
+    BoxPairs& pairs = boxes.m_pairs;
+    for (int r = 0; r < count; ++r) {
+        const Run& run = parts[r];
+        for (int k = 0; k < run.pairs.count; ++k) {
+            const MultiLppRow& row = run.pairs.rows[k];
+            int g = 0;
+            while (g < pairs.count && (pairs.rows[g].layer != row.layer || pairs.rows[g].purpose != row.purpose))
+                ++g;
+            if (g == BoxPairs::kMax) {
+                boxes.refuse();
+                return boxes;
+            }
+            if (g == pairs.count)
+                pairs.rows[pairs.count++] = {row.layer, row.purpose, row.bbox, 0};
+            pairs.rows[g].bbox = unite(pairs.rows[g].bbox, row.bbox);
+            pairs.rows[g].count += row.count;
+            pairOf[r][k] = g;
+        }
+        if (run.stop < run.end) {
+            if (run.faulty && check)
+                check->firstFaulty = run.stop;
+            boxes.refuse();
+            return boxes;
+        }
+    }
+    // A run that met its pairs in another order numbered them otherwise.
+    for (int r = 0; r < count; ++r) {
+        const Run& run = parts[r];
+        bool renumbered = false;
+        for (int k = 0; k < run.pairs.count; ++k)
+            renumbered = renumbered || pairOf[r][k] != k;
+        if (renumbered)
+            for (qsizetype i = run.begin; i < run.end; ++i)
+                columns.pairIndexes[i] = char(pairOf[r][columns.pairIndexes[i] - 1] + 1);
+    }
+    boxes.m_size = n;
+    pairs.last = columns.pairIndexes[n - 1] - 1;
     return boxes;
 }
 
@@ -31,40 +231,20 @@ bool CompactBoxes::add(const WriteShapeRecord& s)
 {
     if (!m_qualifies)
         return false;
-    if (s.netIndex >= 0 || s.pinIndex >= 0 || (s.kind != WriteShapeKind::Box && s.kind != WriteShapeKind::Ellipse))
-        return refuse();
-    return add(s.layer, s.purpose, s.bbox, s.kind == WriteShapeKind::Box ? kBoxType : kEllipseType);
+    const char type = compactType(s);
+    return type != 0 ? add(s.layer, s.purpose, s.bbox, type) : refuse();
 }
 
 bool CompactBoxes::add(qint32 layer, qint32 purpose, const ObjBox& box, char type)
 {
     if (!m_qualifies)
         return false;
-    // Shapes come in runs on one pair: the last one used is tried first.
-    MultiLppRow* pair = m_pairs + m_lastPair;
-    if (pair->layer != layer || pair->purpose != purpose || m_pairCount == 0) {
-        int i = 0;
-        while (i < m_pairCount && (m_pairs[i].layer != layer || m_pairs[i].purpose != purpose))
-            ++i;
-        if (i == m_pairCount) {
-            if (m_pairCount == kMaxPairs)
-                return refuse();
-            m_pairs[m_pairCount++] = {layer, purpose, box, 0};
-        }
-        m_lastPair = i;
-        pair = m_pairs + i;
-    }
-    pair->bbox = unite(pair->bbox, box);
-    ++pair->count;
+    const int pair = m_pairs.take(layer, purpose, box);
+    if (pair == 0)
+        return refuse();
     if (m_size == m_capacity)
         grow();
-    char* c = m_coordinates.data() + m_headroom + 16 * m_size;
-    qToLittleEndian(box.x1, c);
-    qToLittleEndian(box.y1, c + 4);
-    qToLittleEndian(box.x2, c + 8);
-    qToLittleEndian(box.y2, c + 12);
-    m_types.data()[m_size] = type;
-    m_pairIndexes.data()[m_size] = char(m_lastPair + 1);
+    columns().put(m_size, box, type, pair);
     ++m_size;
     return true;
 }
@@ -93,6 +273,11 @@ void CompactBoxes::grow()
     adviseHugePages(m_coordinates.data(), std::size_t(m_coordinates.size()));
     m_types.resize(m_capacity);
     m_pairIndexes.resize(m_capacity);
+}
+
+CompactBoxes::Columns CompactBoxes::columns()
+{
+    return {m_coordinates.data() + m_headroom, m_types.data(), m_pairIndexes.data()};
 }
 
 QByteArray CompactBoxes::takeCoordinateBuffer()

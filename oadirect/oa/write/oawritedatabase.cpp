@@ -173,10 +173,8 @@ QString checkInput(const QList<WriteShapeRecord>& shapes, const QList<WriteInstR
 {
     const ShapeInputCheck start{connectivity.nets.size(), connectivity.pins.size()};
     ShapeInputCheck check = start;
-    qsizetype i = 0;
-    while (i < shapes.size() && check.take(i, shapes[i]) && boxes.add(shapes[i]))
-        ++i;
-    if (i < shapes.size() && check.firstFaulty < 0) {
+    boxes = CompactBoxes::of(shapes, &check);
+    if (boxes.size() < shapes.size() && check.firstFaulty < 0) {
         check = start;
         general.emplace(shapes, &check);
     }
@@ -229,7 +227,7 @@ bool OaWriteDatabase::save(const QString& path, const QString& cellName, const Q
         // Boxes that take the compact tables (the compact file on one pair),
         // or else the general shapes' rows, are gathered in the pass that
         // checks the shapes.
-        CompactBoxes boxes(shapes.size());
+        CompactBoxes boxes(0);
         std::optional<GeneralShapes> general;
         m_error = checkInput(shapes, instances, connectivity, checkBoundaries, boxes, general);
         if (!m_error.isEmpty())

@@ -30,13 +30,27 @@ struct MultiLppRow {
     qint32 count = 0;
 };
 
+struct ShapeInputCheck;
+
+// The layer-purpose pairs of boxes in order of first use, each with its
+// boxes' extent and count.
+struct BoxPairs {
+    static constexpr int kMax = 4;
+    MultiLppRow rows[kMax];
+    int count = 0;
+    int last = 0; // the pair of the last box: boxes come in runs on one pair
+
+    // The 1-based pair of a box, counted in; 0 for a fifth pair.
+    int take(qint32 layer, qint32 purpose, const ObjBox& box);
+};
+
 // Unconnected boxes and ellipses on one to four layer-purpose pairs, which
-// take the compact shape tables, gathered one shape at a time (so that a pass
-// over the shapes made for another reason can gather them) straight into the
-// columns they are stored in.
+// take the compact shape tables, gathered straight into the columns they are
+// stored in: one shape at a time (so that a pass over the shapes made for
+// another reason can gather them), or all of a list at once.
 class CompactBoxes {
 public:
-    static constexpr qsizetype kMaxPairs = 4;
+    static constexpr qsizetype kMaxPairs = BoxPairs::kMax;
     static constexpr char kBoxType = 8;
     static constexpr char kEllipseType = 3;
     // The image's sections around its shape table, at most, but for the
@@ -47,8 +61,14 @@ public:
     // `expected`: about how many shapes will be taken (room is made at the
     // first one, so a first shape that does not qualify costs nothing).
     explicit CompactBoxes(qsizetype expected);
-    // Every shape of `shapes`, up to the first that does not qualify.
-    static CompactBoxes of(const QList<WriteShapeRecord>& shapes);
+    // Every shape of `shapes` when all of them qualify, else none. A long
+    // list is gathered in runs side by side on several threads: reading the
+    // records is most of the work, and one thread cannot read them as fast
+    // as the memory gives them. With `check`, each shape is checked before it
+    // is gathered, as ShapeInputCheck::take would check it, up to the first
+    // that does not qualify. `runs` sets how many runs (0: as many as the
+    // list's length and the processors make worth it).
+    static CompactBoxes of(const QList<WriteShapeRecord>& shapes, ShapeInputCheck* check = nullptr, int runs = 0);
 
     // False, and nothing is kept from then on, for a shape that does not qualify.
     bool add(const WriteShapeRecord& s);
@@ -59,7 +79,7 @@ public:
     bool qualifies() const { return m_qualifies && m_size > 0; }
     qsizetype size() const { return m_size; }
     // The pairs in order of first use, each with its shapes' extent and count.
-    QList<MultiLppRow> pairs() const { return {m_pairs, m_pairs + m_pairCount}; }
+    QList<MultiLppRow> pairs() const { return {m_pairs.rows, m_pairs.rows + m_pairs.count}; }
     // The boxes as the coordinate column stores them: four little-endian words each.
     QByteArrayView coordinates() const
     {
@@ -80,8 +100,12 @@ public:
     QByteArrayView pairIndexes() const { return {m_pairIndexes.constData(), m_size}; }
 
 private:
+    struct Columns;
+    class Run;
+
     bool refuse();
     void grow();
+    Columns columns();
 
     QByteArray m_coordinates;
     qint64 m_headroom = 0;
@@ -90,9 +114,7 @@ private:
     qsizetype m_size = 0;
     qsizetype m_capacity = 0;
     qsizetype m_expected = 0;
-    MultiLppRow m_pairs[kMaxPairs];
-    int m_pairCount = 0;
-    int m_lastPair = 0;
+    BoxPairs m_pairs;
     bool m_qualifies = true;
 };
 
