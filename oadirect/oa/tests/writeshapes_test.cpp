@@ -478,3 +478,153 @@ TEST(WriteMultiLppBoxes, Tables)
 }
 
 } // namespace
+
+namespace {
+
+// Everything the tables of `shapes` gathered in `runs` runs are made of.
+struct Gathered {
+    QByteArray lpp, layers, shapes;
+    std::vector<QStringView> texts;
+    std::optional<oa::ObjBox> drawn;
+    qint64 packedPointBytes = 0;
+    oa::ShapeInputCheck check{2, 1};
+};
+
+Gathered gatherIn(const QList<WriteShapeRecord>& shapes, int runs, bool checked)
+{
+    Gathered g;
+    oa::GeneralShapes t(shapes, checked ? &g.check : nullptr, runs);
+    if (g.check.firstFaulty >= 0)
+        return g;
+    QList<quint64> refs;
+    for (qsizetype i = 0; i < qsizetype(t.texts().size()); ++i)
+        refs.append(8 * quint64(i + 1));
+    oa::ByteWriter table;
+    t.writeShapeTable(table, refs.constData(), true);
+    g.shapes = table.take();
+    g.lpp = t.lppHeaderTable();
+    g.layers = t.layerHeaderTable();
+    g.texts = t.texts();
+    g.drawn = t.drawnBox();
+    g.packedPointBytes = t.packedPointBytes();
+    return g;
+}
+
+// Shape i of a list of every kind, on pairs that come round in a cycle of
+// `pairs`, so that runs cut at other places meet them in other orders.
+WriteShapeRecord anyKind(qint32 i, qint32 pairs)
+{
+    const qint32 layer = 1 + i % pairs, purpose = (i % pairs) % 2;
+    switch (i % 9) {
+    case 0:
+        return pointShape(Kind::Path, layer, purpose, {{i, 0}, {i + 10, 0}, {i + 10, 30 + i}}, 2, quint8(i % 3));
+    case 1:
+        return pointShape(Kind::Polygon, layer, purpose, {{0, i}, {9, i}, {9, 2 * i}, {3, 3 * i}});
+    case 2:
+        return pointShape(Kind::Line, layer, purpose, {{i, i}, {2 * i, 7}});
+    case 3: {
+        WriteShapeRecord t = text(layer, QStringLiteral("t%1").arg(i), {i, -i});
+        t.purpose = purpose;
+        return t;
+    }
+    case 4: {
+        WriteShapeRecord arc = box(layer, purpose, {0, 0, 20 + i, 10}, Kind::Arc);
+        arc.startAngle = 0.25 * (i % 5);
+        arc.stopAngle = 2.0;
+        return arc;
+    }
+    case 5: {
+        WriteShapeRecord donut = box(layer, purpose, {-i, -i, i, i}, Kind::Donut);
+        donut.radius = i;
+        donut.holeRadius = i / 3;
+        return donut;
+    }
+    case 6:
+        return box(layer, purpose, {i, 0, i + 4, 4}, Kind::Ellipse);
+    case 7: {
+        WriteShapeRecord t = text(layer, QStringLiteral("e%1").arg(i));
+        t.kind = Kind::EvalText;
+        return t;
+    }
+    default:
+        return box(layer, purpose, {-i, 0, 0, i});
+    }
+}
+
+QList<WriteShapeRecord> cycle(qint32 count, qint32 pairs)
+{
+    QList<WriteShapeRecord> shapes;
+    for (qint32 i = 0; i < count; ++i)
+        shapes.append(anyKind(i, pairs));
+    return shapes;
+}
+
+QList<WriteShapeRecord> connectedAt(QList<WriteShapeRecord> shapes, std::initializer_list<qsizetype> nets,
+    std::initializer_list<qsizetype> pins = {})
+{
+    for (qsizetype i : nets)
+        shapes[i].netIndex = qint32(i % 2);
+    for (qsizetype i : pins)
+        shapes[i].pinIndex = 0;
+    return shapes;
+}
+
+} // namespace
+
+// Gathered in runs side by side, however the list is cut, the shapes give
+// the tables one pass gives, byte for byte, and the check finds what one pass
+// finds: the first shape that cannot be stored and the first dangling one
+// before it.
+TEST(WriteGeneralShapes, RunsSideBySideWriteWhatOnePassWrites)
+{
+    QList<WriteShapeRecord> lateKinds;
+    for (qint32 i = 0; i < 40; ++i)
+        lateKinds.append(i < 33 ? box(1, 0, {i, i, i + 3, i + 3}) : anyKind(i - 33, 2));
+    QList<WriteShapeRecord> faultyLate = connectedAt(cycle(50, 3), {12}, {});
+    faultyLate[12].netIndex = 7; // dangling: the check knows of 2 nets
+    faultyLate[41].layer = -1;
+    faultyLate[45].netIndex = 9;
+    QList<WriteShapeRecord> danglingAfterFault = cycle(50, 3);
+    danglingAfterFault[8].font = 12;
+    danglingAfterFault[30].pinIndex = 4;
+    QList<WriteShapeRecord> pastLastKind = cycle(30, 2);
+    pastLastKind[21].kind = Kind::Donut + 1;
+    const struct {
+        const char* name;
+        QList<WriteShapeRecord> shapes;
+    } cases[] = {
+        {"every kind on two pairs", cycle(60, 2)},
+        {"every kind on seven pairs", cycle(60, 7)},
+        {"one shape", cycle(1, 1)},
+        {"the sub-tables' kinds only late in the list", lateKinds},
+        {"connected late", connectedAt(cycle(45, 3), {40, 43}, {44})},
+        {"connected early", connectedAt(cycle(45, 3), {2}, {})},
+        {"connected all through", connectedAt(cycle(45, 4), {0, 11, 23, 35}, {44})},
+        {"a shape that cannot be stored late", faultyLate},
+        {"a dangling reference after a shape that cannot be stored", danglingAfterFault},
+        {"a kind past the last", pastLastKind},
+    };
+    for (const auto& c : cases) {
+        // The check made shape by shape, up to the first it refuses.
+        oa::ShapeInputCheck expected = Gathered().check;
+        for (qsizetype i = 0; i < c.shapes.size() && expected.take(i, c.shapes[i]); ++i) {
+        }
+        for (const bool checked : {false, true}) {
+            const Gathered one = gatherIn(c.shapes, 1, checked);
+            for (int runs = 1; runs <= 9; ++runs) {
+                const std::string at = std::string(c.name) + (checked ? ", checked" : "") + ", runs " + std::to_string(runs);
+                const Gathered g = gatherIn(c.shapes, runs, checked);
+                EXPECT_EQ(g.check.firstFaulty, checked ? expected.firstFaulty : -1) << at;
+                EXPECT_EQ(g.check.firstDangling, checked ? expected.firstDangling : -1) << at;
+                EXPECT_EQ(g.shapes, one.shapes) << at;
+                EXPECT_EQ(g.lpp, one.lpp) << at;
+                EXPECT_EQ(g.layers, one.layers) << at;
+                EXPECT_EQ(g.drawn, one.drawn) << at;
+                EXPECT_EQ(g.packedPointBytes, one.packedPointBytes) << at;
+                ASSERT_EQ(g.texts.size(), one.texts.size()) << at;
+                for (size_t k = 0; k < g.texts.size(); ++k)
+                    EXPECT_EQ(g.texts[k].data(), one.texts[k].data()) << at;
+            }
+        }
+    }
+}

@@ -5,22 +5,17 @@
 #include "oahugepages.h"
 #include "oawritenested.h"
 #include "oawriteshapes.h"
+#include "oawritesidebyside.h"
 #include "oawritetemplates.h"
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <utility>
 
 namespace oa {
 
 namespace {
 
-// Lists shorter than this many shapes a run are gathered on fewer threads:
-// a thread's start would cost more than its share of the work.
-constexpr qsizetype kShapesPerRun = qsizetype(1) << 16;
-// Past about this many threads the memory gives no more.
-constexpr int kMaxRuns = 8;
 // How often a run looks whether one before it has ended the list already.
 constexpr qsizetype kShapesBetweenLooks = 4096;
 
@@ -32,12 +27,6 @@ char compactType(const WriteShapeRecord& s)
     return s.kind == WriteShapeKind::Box ? CompactBoxes::kBoxType
         : s.kind == WriteShapeKind::Ellipse ? CompactBoxes::kEllipseType
                                             : 0;
-}
-
-int runsFor(qsizetype shapes)
-{
-    const qsizetype processors = qsizetype(std::max(1u, std::thread::hardware_concurrency()));
-    return int(std::clamp<qsizetype>(std::min(shapes / kShapesPerRun, processors), 1, kMaxRuns));
 }
 
 // Lowers `earliest` to `at`, where that is lower.
@@ -158,31 +147,16 @@ CompactBoxes CompactBoxes::of(const QList<WriteShapeRecord>& shapes, ShapeInputC
         return boxes;
     }
 
-    const int count = int(std::min<qsizetype>({runs > 0 ? runs : runsFor(n), kMaxRuns, n}));
+    const int count = runsFor(n, runs);
     boxes.grow();
     const Columns columns = boxes.columns();
     Run parts[kMaxRuns];
     for (int r = 0; r < count; ++r) {
-        parts[r].begin = n * r / count;
-        parts[r].end = n * (r + 1) / count;
+        parts[r].begin = runBegin(n, r, count);
+        parts[r].end = runBegin(n, r + 1, count);
     }
     std::atomic<qsizetype> earliest{n};
-    const auto gather = [&](int r) { parts[r].gather(shapes.constData(), check != nullptr, columns, earliest); };
-    std::thread threads[kMaxRuns];
-    for (int r = 1; r < count; ++r) {
-        try {
-            threads[r] = std::thread(gather, r);
-        } catch (const std::exception&) {
-            // No thread to be had: this one gathers the run below.
-        }
-    }
-    gather(0);
-    for (int r = 1; r < count; ++r) {
-        if (threads[r].joinable())
-            threads[r].join();
-        else
-            gather(r);
-    }
+    sideBySide(count, [&](int r) { parts[r].gather(shapes.constData(), check != nullptr, columns, earliest); });
 
     // The runs' pairs in run order, up to the first shape that ends the list:
     // one that does not qualify, or the first box on a fifth pair.

@@ -6,6 +6,7 @@
 #include "oawritenested.h"
 #include "oawriteshapecolumns.h"
 #include "oawriteshapes.h"
+#include "oawritesidebyside.h"
 #include "oawritesubtables.h"
 #include "oawritetemplates.h"
 
@@ -215,16 +216,13 @@ private:
 
 } // namespace
 
-// The shape table's rows, the sub-table rows they refer to and the pairs they
-// lie on, gathered in one pass over the shapes.
-struct GeneralShapes::Rows {
-    QList<MultiLppRow> pairs; // in order of first appearance
-    RowColumn<quint32> pairRefs;
-    // The kind of every shape: its type code and its sub-table row are
-    // worked out from it as the columns are written (a column of sub-table
-    // rows would be megabytes of fresh memory, filled and read once).
-    RowColumn<quint8> kinds;
-    BoxColumn boxes;
+namespace {
+
+// The rows a run of shapes adds beside the columns of a value per shape: its
+// sub-table rows, connections and drawn extent, in shape order. A list worked
+// on in runs side by side has one of these a run, put together in run order
+// when the runs are done.
+struct SubRows {
     // Only when some shape is connected (else empty): the net or pin
     // reference and the type with the connection bits of every shape.
     QList<quint32> connRefs;
@@ -251,19 +249,11 @@ struct GeneralShapes::Rows {
     QList<quint32> donutHoles;
     QList<quint32> donutRadii;
 
-    // Room for the rows of `count` shapes, on huge pages. The columns of a
-    // value per shape are sized already and filled by row: an append per
-    // value costs a call or a check of the room. A sub-table gets its room
-    // when its kind's first shape comes, for every shape from there on:
-    // counting the kinds first would read every record once more (a million
-    // records do not stay in the cache), and rows grown as they come would be
-    // copied over and over, while room never written costs address space only.
-    void reserve(qsizetype count)
-    {
-        pairRefs.allocate(count);
-        kinds.allocate(count);
-        boxes.allocate(count);
-    }
+    // A sub-table gets its room when its kind's first shape comes, for every
+    // shape from there on: counting the kinds first would read every record
+    // once more (a million records do not stay in the cache), and rows grown
+    // as they come would be copied over and over, while room never written
+    // costs address space only.
     static void reservePoints(PackedPointLists& lists, qsizetype count)
     {
         lists.reserve(count, ByteWriter::packedPointBytesAtMost(kShortListPoints * count));
@@ -297,6 +287,59 @@ struct GeneralShapes::Rows {
             donutCentres.size()};
     }
 
+    bool connected() const { return connectedCount > 0; }
+    bool hasSubRows() const
+    {
+        return !paths.empty() || !polygons.isEmpty() || !lines.isEmpty() || !texts.empty()
+            || !arcStarts.isEmpty() || !donutCentres.isEmpty();
+    }
+
+    // The rows of the run after this one onto these (their connections
+    // apart, which need the shapes' kinds: appendConnections).
+    void append(const SubRows& later)
+    {
+        if (later.anyDrawn) {
+            include(drawn, later.drawn);
+            anyDrawn = true;
+        }
+        paths.insert(paths.end(), later.paths.begin(), later.paths.end());
+        pathCentreLines.append(later.pathCentreLines);
+        polygons.append(later.polygons);
+        lines.append(later.lines);
+        texts.insert(texts.end(), later.texts.begin(), later.texts.end());
+        textStrings.insert(textStrings.end(), later.textStrings.begin(), later.textStrings.end());
+        arcEllipses.append(later.arcEllipses);
+        arcStarts.append(later.arcStarts);
+        arcStops.append(later.arcStops);
+        donutCentres.append(later.donutCentres);
+        donutHoles.append(later.donutHoles);
+        donutRadii.append(later.donutRadii);
+    }
+};
+
+} // namespace
+
+// The shape table's rows, the sub-table rows they refer to and the pairs they
+// lie on, gathered in one pass over the shapes (or in runs side by side).
+struct GeneralShapes::Rows : SubRows {
+    QList<MultiLppRow> pairs; // in order of first appearance
+    RowColumn<quint32> pairRefs;
+    // The kind of every shape: its type code and its sub-table row are
+    // worked out from it as the columns are written (a column of sub-table
+    // rows would be megabytes of fresh memory, filled and read once).
+    RowColumn<quint8> kinds;
+    BoxColumn boxes;
+
+    // Room for the rows of `count` shapes, on huge pages. The columns of a
+    // value per shape are sized already and filled by row: an append per
+    // value costs a call or a check of the room.
+    void reserve(qsizetype count)
+    {
+        pairRefs.allocate(count);
+        kinds.allocate(count);
+        boxes.allocate(count);
+    }
+
     // At most what the shape table holds after its box column: the type
     // column, the sub-tables (their rows at most kSubRowBytes each beside
     // their packed points, and a head each) and the last column.
@@ -312,13 +355,6 @@ struct GeneralShapes::Rows {
         return 2 * kinds.size() + kColumnHeadBytes * qint64(kSubTables + 2) + kSubRowBytes * subRows + points
             + points / 16384;
     }
-
-    bool connected() const { return connectedCount > 0; }
-    bool hasSubRows() const
-    {
-        return !paths.empty() || !polygons.isEmpty() || !lines.isEmpty() || !texts.empty()
-            || !arcStarts.isEmpty() || !donutCentres.isEmpty();
-    }
 };
 
 namespace {
@@ -327,7 +363,7 @@ using Rows = GeneralShapes::Rows;
 
 // What a shape adds to the design's box: paths their centre lines, point
 // shapes without points nothing, every other kind its extent.
-void addDrawnExtent(Rows& rows, const WriteShapeRecord& s, const ObjBox& extent, const ObjBox& pointBounds)
+void addDrawnExtent(SubRows& rows, const WriteShapeRecord& s, const ObjBox& extent, const ObjBox& pointBounds)
 {
     if (s.kind > WriteShapeKind::Donut || (isPointShape(s.kind) && s.points.isEmpty()))
         return;
@@ -335,7 +371,7 @@ void addDrawnExtent(Rows& rows, const WriteShapeRecord& s, const ObjBox& extent,
     rows.anyDrawn = true;
 }
 
-void addDonut(Rows& rows, const WriteShapeRecord& s)
+void addDonut(SubRows& rows, const WriteShapeRecord& s)
 {
     const ObjBox& b = s.bbox;
     ObjPoint centre = s.center;
@@ -373,8 +409,8 @@ void addTextRow(std::vector<TextRow>& texts, const WriteShapeRecord& s)
 }
 
 // Appends a shape's sub-table row, if its kind has one (subTableOf).
-// `remaining` counts this shape and those after it.
-void addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
+// `remaining` counts this shape and those after it that the rows take.
+void addSubRow(SubRows& rows, const WriteShapeRecord& s, qsizetype remaining)
 {
     switch (s.kind) {
     case WriteShapeKind::Path:
@@ -385,12 +421,12 @@ void addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
         break;
     case WriteShapeKind::Polygon:
         if (rows.polygons.isEmpty())
-            Rows::reservePoints(rows.polygons, remaining);
+            SubRows::reservePoints(rows.polygons, remaining);
         rows.polygons.add(s.points);
         break;
     case WriteShapeKind::Line:
         if (rows.lines.isEmpty())
-            Rows::reservePoints(rows.lines, remaining);
+            SubRows::reservePoints(rows.lines, remaining);
         rows.lines.add(s.points);
         break;
     case WriteShapeKind::Text:
@@ -417,13 +453,18 @@ void addSubRow(Rows& rows, const WriteShapeRecord& s, qsizetype remaining)
     }
 }
 
+quint64 pairKey(qint32 layer, qint32 purpose)
+{
+    return (quint64(quint32(layer)) << 32) | quint32(purpose);
+}
+
 // The pair row of a shape, added in order of first appearance; its extent
 // grows the pair's box.
 class PairGrouper {
 public:
     quint32 add(const WriteShapeRecord& s, const ObjBox& extent)
     {
-        const quint64 key = (quint64(quint32(s.layer)) << 32) | quint32(s.purpose);
+        const quint64 key = pairKey(s.layer, s.purpose);
         if (m_last < 0 || key != m_lastKey) { // neighbours usually share their pair
             // Layouts use a handful of pairs in turn: a small table of the
             // pairs met lately answers before the hash. Its slot is the top
@@ -466,21 +507,46 @@ private:
     qsizetype m_last = -1;
 };
 
+// The columns of a value per shape, sized for every shape, written through
+// their own pointers: an index into a list that may be shared checks its
+// sharing first.
+struct RowColumns {
+    quint32* pairRefs;
+    quint8* kinds;
+    char* boxes;
+};
+
+// The shapes a run of them takes, and how far its rows take room for: to its
+// end, or to the list's for the run the others' rows are put onto.
+struct RunRange {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype roomTo = 0;
+};
+
+// Net or pin 0 and the type codes of the unconnected shapes `begin` to
+// `end` onto the connection columns.
+void appendUnconnected(SubRows& rows, const quint8* kinds, qsizetype begin, qsizetype end)
+{
+    for (qsizetype i = begin; i < end; ++i) {
+        rows.connRefs.append(0);
+        rows.flags.append(quint16(shapeTypeCode(kinds[i]) & 0xF));
+    }
+}
+
 // The connection columns of the shape just added as `row`. They are kept
 // from the first connected shape on, filled in for the shapes before it: a
 // design without connections has none.
-void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
+void addConnection(SubRows& rows, const quint8* kinds, const RunRange& range, const WriteShapeRecord& s, qsizetype row)
 {
     // Neither a net nor a pin: both indices negative, their sign bits both set.
     const bool connected = (s.netIndex & s.pinIndex) >= 0;
     if (!connected && rows.connectedCount == 0)
         return;
     if (rows.connectedCount == 0) {
-        rows.connRefs.reserve(rows.kinds.size());
-        rows.flags.reserve(rows.kinds.size());
-        rows.connRefs.resize(row, 0);
-        for (qsizetype i = 0; i < row; ++i)
-            rows.flags.append(quint16(shapeTypeCode(rows.kinds[i]) & 0xF));
+        rows.connRefs.reserve(range.roomTo - range.begin);
+        rows.flags.reserve(range.roomTo - range.begin);
+        appendUnconnected(rows, kinds, range.begin, row);
     }
     const quint16 type = quint16(shapeTypeCode(s.kind) & 0xF);
     if (s.netIndex >= 0) {
@@ -497,18 +563,10 @@ void addConnection(Rows& rows, const WriteShapeRecord& s, qsizetype row)
         ++rows.connectedCount;
 }
 
-// The columns of a value per shape, sized for every shape, written through
-// their own pointers: an index into a list that may be shared checks its
-// sharing first.
-struct RowColumns {
-    quint32* pairRefs;
-    quint8* kinds;
-    char* boxes;
-    qsizetype count;
-};
-
-// The rows of shape `row`; the columns of a value per shape are sized already.
-void addRow(Rows& rows, const RowColumns& columns, PairGrouper& pairs, const WriteShapeRecord& s, qsizetype row)
+// The rows of shape `row` of `range`; the columns of a value per shape are
+// sized already.
+void addRow(SubRows& rows, const RowColumns& columns, const RunRange& range, PairGrouper& pairs,
+    const WriteShapeRecord& s, qsizetype row)
 {
     // A point list is bounded once, for the extent and the design's box.
     const ObjBox pointBounds = hasPoints(s) ? boundsOf(s.points) : ObjBox{};
@@ -518,8 +576,104 @@ void addRow(Rows& rows, const RowColumns& columns, PairGrouper& pairs, const Wri
     // A kind past the last has no type code, sub-row or box: each is 0.
     columns.kinds[row] = s.kind;
     BoxColumn::put(columns.boxes, row, s.kind > WriteShapeKind::Donut ? ObjBox{} : extent);
-    addSubRow(rows, s, columns.count - row);
-    addConnection(rows, s, row);
+    addSubRow(rows, s, range.roomTo - row);
+    addConnection(rows, columns.kinds, range, s, row);
+}
+
+// One run of a list's shapes: its rows, its pairs numbered as it meets
+// them, and its check of the shapes.
+struct ShapeRun {
+    RunRange range;
+    SubRows* rows = nullptr;
+    PairGrouper pairs;
+    ShapeInputCheck check;
+
+    // False where a shape cannot be stored (the run ends there).
+    bool gather(const WriteShapeRecord* records, RowColumns columns, bool checked)
+    {
+        // Worked on in locals, moved back when done: the stores into the
+        // columns might otherwise be taken to change the rows' and the run's
+        // own fields, read again after each.
+        const RunRange shapes = range;
+        SubRows into = std::move(*rows);
+        PairGrouper grouper;
+        ShapeInputCheck checks = check;
+        bool whole = true;
+        for (qsizetype row = shapes.begin; row < shapes.end; ++row) {
+            // A record and its points are fetched a few shapes ahead: the
+            // work of a shape is too long for the processor to start on the
+            // next one's memory while it waits for its own.
+            if (row + kRecordsAhead < shapes.end) {
+                const char* ahead = reinterpret_cast<const char*>(records + row + kRecordsAhead);
+                for (std::size_t line = 0; line < sizeof(WriteShapeRecord); line += 64)
+                    __builtin_prefetch(ahead + line);
+            }
+            if (row + kPointsAhead < shapes.end)
+                __builtin_prefetch(records[row + kPointsAhead].points.constData());
+            if (checked && !checks.take(row, records[row])) {
+                whole = false;
+                break;
+            }
+            addRow(into, columns, shapes, grouper, records[row], row);
+        }
+        *rows = std::move(into);
+        pairs = std::move(grouper);
+        check = checks;
+        return whole;
+    }
+};
+
+// The runs' pairs in order of first appearance over the whole list, with
+// their extents and counts put together. A run that met its pairs in another
+// order than the list has its shapes' pair references numbered anew.
+QList<MultiLppRow> mergePairs(const ShapeRun* runs, int runCount, quint32* pairRefs)
+{
+    if (runCount == 1)
+        return runs[0].pairs.pairs();
+    std::vector<MultiLppRow> merged;
+    QHash<quint64, quint32> rowOf;
+    std::vector<quint32> renumbered[kMaxRuns]; // empty: numbered as merged
+    for (int r = 0; r < runCount; ++r) {
+        const QList<MultiLppRow> pairs = runs[r].pairs.pairs();
+        std::vector<quint32> numbers;
+        bool same = true;
+        for (const MultiLppRow& pair : pairs) {
+            const quint64 key = pairKey(pair.layer, pair.purpose);
+            auto it = rowOf.constFind(key);
+            if (it == rowOf.cend()) {
+                it = rowOf.insert(key, quint32(merged.size()));
+                merged.push_back({pair.layer, pair.purpose, pair.bbox, 0});
+            }
+            MultiLppRow& row = merged[*it];
+            include(row.bbox, pair.bbox);
+            row.count += pair.count;
+            same = same && *it == numbers.size();
+            numbers.push_back(*it + 1);
+        }
+        if (!same)
+            renumbered[r] = std::move(numbers);
+    }
+    sideBySide(runCount, [&](int r) {
+        const std::vector<quint32>& numbers = renumbered[r];
+        if (numbers.empty())
+            return;
+        const RunRange& range = runs[r].range;
+        for (qsizetype row = range.begin; row < range.end; ++row)
+            pairRefs[row] = numbers[pairRefs[row] - 1];
+    });
+    return {merged.begin(), merged.end()};
+}
+
+// The connection columns of the run after those of `into` onto them.
+void appendConnections(SubRows& into, const SubRows& later, const quint8* kinds, const RunRange& range)
+{
+    if (!later.connected()) {
+        appendUnconnected(into, kinds, range.begin, range.end);
+        return;
+    }
+    into.connRefs.append(later.connRefs);
+    into.flags.append(later.flags);
+    into.connectedCount += later.connectedCount;
 }
 
 // The low bytes of `count` (at most four) values, the first lowest.
@@ -702,34 +856,59 @@ QList<PendingCol> pairAndBoxColumns(Rows& rows, qsizetype pairCount, quint32 con
 
 } // namespace
 
-GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCheck* check)
+GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCheck* check, int runs)
     : m_rows(std::make_unique<Rows>())
 {
     Rows& rows = *m_rows;
-    rows.reserve(shapes.size());
-    PairGrouper pairs;
-    const RowColumns columns{
-        rows.pairRefs.data(), rows.kinds.data(), rows.boxes.data(), shapes.size()};
-    const WriteShapeRecord* const records = shapes.constData();
     const qsizetype count = shapes.size();
-    for (qsizetype row = 0; row < count; ++row) {
-        // A record and its points are fetched a few shapes ahead: the work
-        // of a shape is too long for the processor to start on the next
-        // one's memory while it waits for its own.
-        if (row + kRecordsAhead < count) {
-            const char* ahead = reinterpret_cast<const char*>(records + row + kRecordsAhead);
-            for (std::size_t line = 0; line < sizeof(WriteShapeRecord); line += 64)
-                __builtin_prefetch(ahead + line);
-        }
-        if (row + kPointsAhead < count)
-            __builtin_prefetch(records[row + kPointsAhead].points.constData());
-        if (check && !check->take(row, records[row]))
-            return;
-        addRow(rows, columns, pairs, records[row], row);
+    rows.reserve(count);
+    const RowColumns columns{rows.pairRefs.data(), rows.kinds.data(), rows.boxes.data()};
+    // The first run's rows are the shapes' own, with room for the others'
+    // rows put onto them.
+    const int runCount = runsFor(count, runs);
+    ShapeRun parts[kMaxRuns];
+    SubRows laterRows[kMaxRuns - 1];
+    for (int r = 0; r < runCount; ++r) {
+        ShapeRun& run = parts[r];
+        run.range = {runBegin(count, r, runCount), runBegin(count, r + 1, runCount), count};
+        if (r > 0)
+            run.range.roomTo = run.range.end;
+        run.rows = r == 0 ? static_cast<SubRows*>(&rows) : &laterRows[r - 1];
+        if (check)
+            run.check = *check;
     }
-    rows.pairs = pairs.pairs();
+    bool complete[kMaxRuns] = {};
+    sideBySide(runCount,
+        [&](int r) { complete[r] = parts[r].gather(shapes.constData(), columns, check != nullptr); });
+
+    // The check's findings as one pass would make them: up to the first shape
+    // that cannot be stored, where the rows are of no more use.
+    if (check) {
+        for (int r = 0; r < runCount; ++r) {
+            const ShapeInputCheck& found = parts[r].check;
+            if (check->firstDangling < 0)
+                check->firstDangling = found.firstDangling;
+            if (!complete[r]) {
+                check->firstFaulty = found.firstFaulty;
+                return;
+            }
+        }
+    }
+    rows.pairs = mergePairs(parts, runCount, columns.pairRefs);
     if (rows.pairs.isEmpty())
         rows.pairs.append(MultiLppRow{});
+    const bool connected =
+        std::any_of(parts, parts + runCount, [](const ShapeRun& run) { return run.rows->connected(); });
+    if (connected && !rows.connected()) {
+        rows.connRefs.reserve(count);
+        rows.flags.reserve(count);
+        appendUnconnected(rows, columns.kinds, 0, parts[0].range.end);
+    }
+    for (int r = 1; r < runCount; ++r) {
+        rows.append(*parts[r].rows);
+        if (connected)
+            appendConnections(rows, *parts[r].rows, columns.kinds, parts[r].range);
+    }
 }
 
 GeneralShapes::~GeneralShapes() = default;

@@ -58,6 +58,15 @@ void PackedPointLists::add(const QList<ObjPoint>& points)
         quint32(1 + (form.orthogonal ? 1 : 0) + (form.firstStepVertical ? 2 : 0) + 4 * points.size()));
 }
 
+void PackedPointLists::append(const PackedPointLists& later)
+{
+    const quint32 base = quint32(m_data.size());
+    for (const quint32 offset : later.m_offsets)
+        m_offsets.push_back(offset + base);
+    m_descriptors.insert(m_descriptors.end(), later.m_descriptors.begin(), later.m_descriptors.end());
+    m_data.append(later.m_data.view());
+}
+
 void PackedPointLists::write(ByteWriter& w, quint32 prefix) const
 {
     w.u32(prefix);

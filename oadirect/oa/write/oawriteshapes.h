@@ -193,14 +193,17 @@ struct ShapeInputCheck {
     }
 };
 
-// The tables of any mix of shapes, from one pass over them; the shape table
+// The tables of any mix of shapes, from one pass over them (a long list in
+// runs side by side on several threads, as CompactBoxes::of); the shape table
 // is then written where it is wanted (it is nearly the whole file: a buffer
 // of its own would be filled and copied for nothing).
 class GeneralShapes {
 public:
     // With `check`, every shape is checked in the pass, which ends at the
-    // first that cannot be stored (the rows are then of no use).
-    explicit GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCheck* check = nullptr);
+    // first that cannot be stored (the rows are then of no use). `runs` sets
+    // how many runs (0: as many as the list's length and the processors make
+    // worth it).
+    explicit GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCheck* check = nullptr, int runs = 0);
     ~GeneralShapes();
 
     // The strings of the texts and evaluated texts, in shape order (views of

@@ -37,6 +37,8 @@ public:
     // of their points (the data grows past it as needed).
     void reserve(qsizetype lists, qint64 packedBytes);
     void add(const QList<ObjPoint>& points);
+    // The lists of `later` after these.
+    void append(const PackedPointLists& later);
     qsizetype size() const { return qsizetype(m_offsets.size()); }
     bool isEmpty() const { return m_offsets.empty(); }
     // The bytes the points are packed to.
