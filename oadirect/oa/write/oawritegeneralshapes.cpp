@@ -294,26 +294,50 @@ struct SubRows {
             || !arcStarts.isEmpty() || !donutCentres.isEmpty();
     }
 
-    // The rows of the run after this one onto these (their connections
-    // apart, which need the shapes' kinds: appendConnections).
-    void append(const SubRows& later)
+    // The drawn extent of the run after this one into this one's.
+    void appendDrawn(const SubRows& later)
     {
         if (later.anyDrawn) {
             include(drawn, later.drawn);
             anyDrawn = true;
         }
-        paths.insert(paths.end(), later.paths.begin(), later.paths.end());
-        pathCentreLines.append(later.pathCentreLines);
-        polygons.append(later.polygons);
-        lines.append(later.lines);
-        texts.insert(texts.end(), later.texts.begin(), later.texts.end());
-        textStrings.insert(textStrings.end(), later.textStrings.begin(), later.textStrings.end());
-        arcEllipses.append(later.arcEllipses);
-        arcStarts.append(later.arcStarts);
-        arcStops.append(later.arcStops);
-        donutCentres.append(later.donutCentres);
-        donutHoles.append(later.donutHoles);
-        donutRadii.append(later.donutRadii);
+    }
+
+    // The rows of one kind (0 to kRowKinds - 1) of the run after this one
+    // onto these: the kinds are independent, and are put together side by
+    // side. The connections need the shapes' kinds (appendConnections).
+    static constexpr int kRowKinds = 7;
+    static_assert(kRowKinds + 1 <= kMaxRuns, "a thread for each kind and the connections");
+    void appendRows(int kind, const SubRows& later)
+    {
+        switch (kind) {
+        case 0:
+            paths.insert(paths.end(), later.paths.begin(), later.paths.end());
+            break;
+        case 1:
+            pathCentreLines.append(later.pathCentreLines);
+            break;
+        case 2:
+            polygons.append(later.polygons);
+            break;
+        case 3:
+            lines.append(later.lines);
+            break;
+        case 4:
+            texts.insert(texts.end(), later.texts.begin(), later.texts.end());
+            break;
+        case 5:
+            textStrings.insert(textStrings.end(), later.textStrings.begin(), later.textStrings.end());
+            break;
+        default:
+            arcEllipses.append(later.arcEllipses);
+            arcStarts.append(later.arcStarts);
+            arcStops.append(later.arcStops);
+            donutCentres.append(later.donutCentres);
+            donutHoles.append(later.donutHoles);
+            donutRadii.append(later.donutRadii);
+            break;
+        }
     }
 };
 
@@ -904,11 +928,19 @@ GeneralShapes::GeneralShapes(const QList<WriteShapeRecord>& shapes, ShapeInputCh
         rows.flags.reserve(count);
         appendUnconnected(rows, columns.kinds, 0, parts[0].range.end);
     }
-    for (int r = 1; r < runCount; ++r) {
-        rows.append(*parts[r].rows);
-        if (connected)
-            appendConnections(rows, *parts[r].rows, columns.kinds, parts[r].range);
-    }
+    // The later runs' rows onto the first's in run order, a kind of rows (and
+    // the connections) a thread: most of them are fresh memory to fill.
+    for (int r = 1; r < runCount; ++r)
+        rows.appendDrawn(*parts[r].rows);
+    if (runCount > 1)
+        sideBySide(SubRows::kRowKinds + 1, [&](int kind) {
+            for (int r = 1; r < runCount; ++r) {
+                if (kind < SubRows::kRowKinds)
+                    rows.appendRows(kind, *parts[r].rows);
+                else if (connected)
+                    appendConnections(rows, *parts[r].rows, columns.kinds, parts[r].range);
+            }
+        });
 }
 
 GeneralShapes::~GeneralShapes() = default;

@@ -34,12 +34,13 @@ inline qsizetype runBegin(qsizetype shapes, int run, int runs)
     return shapes * run / runs;
 }
 
-// work(0) .. work(runs - 1), each on a thread of its own but the first, which
-// is this one; a run no thread could be had for is worked on here too. What
-// a run throws is thrown here once every run is done.
+// work(0) .. work(runs - 1) (at most kMaxRuns), each on a thread of its own
+// but the first, which is this one; a run no thread could be had for is
+// worked on here too. What a run throws is thrown here once every run is done.
 template <typename Work>
 void sideBySide(int runs, const Work& work)
 {
+    Q_ASSERT(runs <= kMaxRuns);
     runs = std::min(runs, kMaxRuns);
     std::exception_ptr thrown[kMaxRuns];
     const auto run = [&work, &thrown](int r) noexcept {
