@@ -43,9 +43,7 @@ int BoxPairs::take(qint32 layer, qint32 purpose, const ObjBox& box)
 {
     MultiLppRow* pair = rows + last;
     if (pair->layer != layer || pair->purpose != purpose || count == 0) {
-        int i = 0;
-        while (i < count && (rows[i].layer != layer || rows[i].purpose != purpose))
-            ++i;
+        const int i = indexOf(layer, purpose);
         if (i == count) {
             if (count == kMax)
                 return 0;
@@ -57,6 +55,19 @@ int BoxPairs::take(qint32 layer, qint32 purpose, const ObjBox& box)
     pair->bbox = unite(pair->bbox, box);
     ++pair->count;
     return last + 1;
+}
+
+int BoxPairs::take(const MultiLppRow& row)
+{
+    const int i = indexOf(row.layer, row.purpose);
+    if (i == count) {
+        if (count == kMax)
+            return 0;
+        rows[count++] = {row.layer, row.purpose, row.bbox, 0};
+    }
+    rows[i].bbox = unite(rows[i].bbox, row.bbox);
+    rows[i].count += row.count;
+    return i + 1;
 }
 
 // Where the boxes are stored, box `i` at place `i` of each column.
@@ -165,19 +176,12 @@ CompactBoxes CompactBoxes::of(const QList<WriteShapeRecord>& shapes, ShapeInputC
     for (int r = 0; r < count; ++r) {
         const Run& run = parts[r];
         for (int k = 0; k < run.pairs.count; ++k) {
-            const MultiLppRow& row = run.pairs.rows[k];
-            int g = 0;
-            while (g < pairs.count && (pairs.rows[g].layer != row.layer || pairs.rows[g].purpose != row.purpose))
-                ++g;
-            if (g == BoxPairs::kMax) {
+            const int pair = pairs.take(run.pairs.rows[k]);
+            if (pair == 0) {
                 boxes.refuse();
                 return boxes;
             }
-            if (g == pairs.count)
-                pairs.rows[pairs.count++] = {row.layer, row.purpose, row.bbox, 0};
-            pairs.rows[g].bbox = unite(pairs.rows[g].bbox, row.bbox);
-            pairs.rows[g].count += row.count;
-            pairOf[r][k] = g;
+            pairOf[r][k] = pair - 1;
         }
         if (run.stop < run.end) {
             if (run.faulty && check)

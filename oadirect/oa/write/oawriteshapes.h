@@ -42,6 +42,19 @@ struct BoxPairs {
 
     // The 1-based pair of a box, counted in; 0 for a fifth pair.
     int take(qint32 layer, qint32 purpose, const ObjBox& box);
+    // The 1-based pair of the boxes of `row`, their extent and count added
+    // in; 0 for a fifth pair.
+    int take(const MultiLppRow& row);
+
+private:
+    // The pair of a layer and purpose, or `count` when there is none.
+    int indexOf(qint32 layer, qint32 purpose) const
+    {
+        int i = 0;
+        while (i < count && (rows[i].layer != layer || rows[i].purpose != purpose))
+            ++i;
+        return i;
+    }
 };
 
 // Unconnected boxes and ellipses on one to four layer-purpose pairs, which
