@@ -477,38 +477,24 @@ void addSubRow(SubRows& rows, const WriteShapeRecord& s, qsizetype remaining)
     }
 }
 
-quint64 pairKey(qint32 layer, qint32 purpose)
-{
-    return (quint64(quint32(layer)) << 32) | quint32(purpose);
-}
-
 // The pair row of a shape, added in order of first appearance; its extent
 // grows the pair's box.
 class PairGrouper {
 public:
     quint32 add(const WriteShapeRecord& s, const ObjBox& extent)
     {
-        const quint64 key = pairKey(s.layer, s.purpose);
-        if (m_last < 0 || key != m_lastKey) { // neighbours usually share their pair
-            // Layouts use a handful of pairs in turn: a small table of the
-            // pairs met lately answers before the hash. Its slot is the top
-            // bits of a multiplicative hash of the pair, which keeps pairs
-            // whose layer and purpose rise together apart.
-            Recent& recent = m_recent[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
-            if (recent.row < 0 || recent.key != key) {
-                auto it = m_pairOf.constFind(key);
-                if (it == m_pairOf.cend()) {
-                    it = m_pairOf.insert(key, qsizetype(m_pairs.size()));
-                    m_pairs.push_back({s.layer, s.purpose, extent, 0});
-                }
-                recent = {key, *it};
-            }
-            m_last = recent.row;
-            m_lastKey = key;
-        }
-        MultiLppRow& pair = m_pairs[m_last];
+        MultiLppRow& pair = rowOf(s.layer, s.purpose, extent);
         include(pair.bbox, extent);
         ++pair.count;
+        return quint32(m_last + 1);
+    }
+    // The same for the shapes of another grouper's `pair`, its extent and
+    // count put together with this one's.
+    quint32 add(const MultiLppRow& pair)
+    {
+        MultiLppRow& row = rowOf(pair.layer, pair.purpose, pair.bbox);
+        include(row.bbox, pair.bbox);
+        row.count += pair.count;
         return quint32(m_last + 1);
     }
 
@@ -521,6 +507,30 @@ private:
         qsizetype row = -1;
     };
     static constexpr int kRecentBits = 6;
+
+    // The row of a pair, added with `extent` if it is new; it is m_last then.
+    MultiLppRow& rowOf(qint32 layer, qint32 purpose, const ObjBox& extent)
+    {
+        const quint64 key = (quint64(quint32(layer)) << 32) | quint32(purpose);
+        if (m_last < 0 || key != m_lastKey) { // neighbours usually share their pair
+            // Layouts use a handful of pairs in turn: a small table of the
+            // pairs met lately answers before the hash. Its slot is the top
+            // bits of a multiplicative hash of the pair, which keeps pairs
+            // whose layer and purpose rise together apart.
+            Recent& recent = m_recent[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
+            if (recent.row < 0 || recent.key != key) {
+                auto it = m_pairOf.constFind(key);
+                if (it == m_pairOf.cend()) {
+                    it = m_pairOf.insert(key, qsizetype(m_pairs.size()));
+                    m_pairs.push_back({layer, purpose, extent, 0});
+                }
+                recent = {key, *it};
+            }
+            m_last = recent.row;
+            m_lastKey = key;
+        }
+        return m_pairs[size_t(m_last)];
+    }
 
     // A vector: the pair of every shape is written to, and an index into a
     // list checks the list's sharing first.
@@ -654,25 +664,14 @@ QList<MultiLppRow> mergePairs(const ShapeRun* runs, int runCount, quint32* pairR
 {
     if (runCount == 1)
         return runs[0].pairs.pairs();
-    std::vector<MultiLppRow> merged;
-    QHash<quint64, quint32> rowOf;
+    PairGrouper merged;
     std::vector<quint32> renumbered[kMaxRuns]; // empty: numbered as merged
     for (int r = 0; r < runCount; ++r) {
-        const QList<MultiLppRow> pairs = runs[r].pairs.pairs();
         std::vector<quint32> numbers;
         bool same = true;
-        for (const MultiLppRow& pair : pairs) {
-            const quint64 key = pairKey(pair.layer, pair.purpose);
-            auto it = rowOf.constFind(key);
-            if (it == rowOf.cend()) {
-                it = rowOf.insert(key, quint32(merged.size()));
-                merged.push_back({pair.layer, pair.purpose, pair.bbox, 0});
-            }
-            MultiLppRow& row = merged[*it];
-            include(row.bbox, pair.bbox);
-            row.count += pair.count;
-            same = same && *it == numbers.size();
-            numbers.push_back(*it + 1);
+        for (const MultiLppRow& pair : runs[r].pairs.pairs()) {
+            numbers.push_back(merged.add(pair));
+            same = same && numbers.back() == numbers.size();
         }
         if (!same)
             renumbered[r] = std::move(numbers);
@@ -685,7 +684,7 @@ QList<MultiLppRow> mergePairs(const ShapeRun* runs, int runCount, quint32* pairR
         for (qsizetype row = range.begin; row < range.end; ++row)
             pairRefs[row] = numbers[pairRefs[row] - 1];
     });
-    return {merged.begin(), merged.end()};
+    return merged.pairs();
 }
 
 // The connection columns of the run after those of `into` onto them.
