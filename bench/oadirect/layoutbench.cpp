@@ -9,6 +9,8 @@
 // boxes read by openLayout beside KLayout reading the same boxes from a GDS
 // file (`klayout -b -r`, its read timed inside its script so that its start-up
 // does not count): the target is at least KLayout's shapes per second.
+// Beside them the addBox signals of those boxes sent alone, without a read:
+// the share of openLayout that one signal per shape takes.
 
 #include "benchsupport.h"
 #include "oaPlugInCore.h"
@@ -284,6 +286,22 @@ QList<oa::WriteShapeRecord> boxRows(int n)
     return shapes;
 }
 
+// The addBox signal a box of openLayout costs, sent on its own to a recorder
+// set as Korvane's is: the part of the read that is Korvane's interface,
+// whatever the decode costs.
+class BoxSignals : public QObject {
+    Q_OBJECT
+public:
+    void send(const QList<oa::WriteShapeRecord>& boxes)
+    {
+        for (const oa::WriteShapeRecord& s : boxes)
+            emit addBox(s.bbox.x1, s.bbox.y1, s.bbox.x2 - s.bbox.x1, s.bbox.y2 - s.bbox.y1, int(s.layer), int(s.purpose));
+    }
+
+signals:
+    void addBox(int left, int bottom, int width, int height, int layer, int datatype);
+};
+
 // The stream form of `shapes` (boxes only): one cell, each box a boundary of
 // five points on its layer, datatype 0.
 class GdsWriter {
@@ -457,6 +475,19 @@ int main(int argc, char** argv)
     }
     Totals ours;
     measure(korvane, QStringLiteral("benchlib"), QStringLiteral("boxes"), QStringLiteral("layout"), ours, sink);
+    BoxSignals boxSignals;
+    kvhost::SignalRecorder counter;
+    counter.setRecording(false);
+    counter.attach(&boxSignals);
+    const double signalsAlone = oabench::medianSeconds(21, {[&] {
+        counter.clear();
+        boxSignals.send(boxes);
+    }})[0];
+    sink += quint64(counter.total());
+    if (ours.reader > 0)
+        std::printf("10^6 boxes: the addBox signals alone, to a recorder set as Korvane's, %.2f ms (%.2fx the load"
+                    " and decode); openLayout %.2f ms (%.2fx)\n",
+            signalsAlone * 1e3, signalsAlone / ours.reader, ours.plugin * 1e3, ours.plugin / ours.reader);
     const QString gds = work.filePath(QStringLiteral("boxes.gds"));
     QFile gdsFile(gds);
     if (!gdsFile.open(QIODevice::WriteOnly) || gdsFile.write(GdsWriter().boxes(QStringLiteral("boxes"), boxes)) < 0)
@@ -481,3 +512,5 @@ int main(int argc, char** argv)
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
     return 0;
 }
+
+#include "layoutbench.moc"
