@@ -9,8 +9,8 @@
 // boxes read by openLayout beside KLayout reading the same boxes from a GDS
 // file (`klayout -b -r`, its read timed inside its script so that its start-up
 // does not count): the target is at least KLayout's shapes per second.
-// Beside them the addBox signals of those boxes sent alone, without a read:
-// the share of openLayout that one signal per shape takes.
+// Beside the 10^6 built shapes and the boxes, their signals sent alone,
+// without a read: the share of openLayout that one signal a shape takes.
 
 #include "benchsupport.h"
 #include "oaPlugInCore.h"
@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPolygon>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -129,17 +131,24 @@ private:
 struct Totals {
     double reader = 0, plugin = 0;
     qint64 shapes = 0;
+
+    Totals& operator+=(const Totals& other)
+    {
+        reader += other.reader;
+        plugin += other.plugin;
+        shapes += other.shapes;
+        return *this;
+    }
 };
 
 // Measures one view: the plug-in's read against the codec's load and decode
-// of the files the read takes in.
-void measure(Korvane& korvane, const QString& lib, const QString& cell, const QString& view, Totals& totals,
-             quint64& sink)
+// of the files the read takes in. Nothing for a view without design files.
+Totals measure(Korvane& korvane, const QString& lib, const QString& cell, const QString& view, quint64& sink)
 {
     korvane.open(lib, cell, view);
     const auto [designs, techs] = korvane.sentFiles();
     if (designs.isEmpty())
-        return; // a pcell Korvane evaluates itself
+        return {}; // a pcell Korvane evaluates itself
     const int shapes = korvane.shapes();
     // Enough rounds that the medians of two runs agree within a few per cent
     // on a machine whose speed swings within a run.
@@ -170,9 +179,7 @@ void measure(Korvane& korvane, const QString& lib, const QString& cell, const QS
                 qlonglong(techs.size()), shapes,
                 korvane.placements(), korvane.reports(), reader * 1e3, plugin * 1e3, plugin / reader,
                 shapes / plugin / 1e6);
-    totals.reader += reader;
-    totals.plugin += plugin;
-    totals.shapes += shapes;
+    return {reader, plugin, shapes};
 }
 
 void summary(const char* what, const Totals& t)
@@ -213,9 +220,8 @@ QList<QStringList> largestCorpusLayouts(oaPlugInCore* core, const QList<std::pai
     return largest;
 }
 
-// A layout of n shapes (boxes, paths, polygons and texts on twelve layers)
-// with n / 100 placements of `leaf`, every tenth one an array.
-bool writeBuiltLayout(const QString& libDir, const QString& cell, int n)
+// n shapes: boxes, paths, polygons and texts in turn on twelve layers.
+QList<oa::WriteShapeRecord> builtShapes(int n)
 {
     QList<oa::WriteShapeRecord> shapes;
     shapes.reserve(n);
@@ -244,6 +250,14 @@ bool writeBuiltLayout(const QString& libDir, const QString& cell, int n)
         }
         shapes.append(s);
     }
+    return shapes;
+}
+
+// A layout of builtShapes(n) with n / 100 placements of `leaf`, every tenth
+// one an array.
+bool writeBuiltLayout(const QString& libDir, const QString& cell, int n)
+{
+    const QList<oa::WriteShapeRecord> shapes = builtShapes(n);
     QList<oa::WriteInstRecord> instances;
     for (int i = 0; i < n / 100; ++i) {
         oa::WriteInstRecord r;
@@ -286,21 +300,73 @@ QList<oa::WriteShapeRecord> boxRows(int n)
     return shapes;
 }
 
-// The addBox signal a box of openLayout costs, sent on its own to a recorder
-// set as Korvane's is: the part of the read that is Korvane's interface,
-// whatever the decode costs.
-class BoxSignals : public QObject {
+// The signals openLayout sends for shapes, a signal a shape, sent on their
+// own: the part of a read that is Korvane's interface, whatever the decode
+// costs. Their arguments are made first; send() only sends.
+class ShapeSignals : public QObject {
     Q_OBJECT
 public:
-    void send(const QList<oa::WriteShapeRecord>& boxes)
+    explicit ShapeSignals(const QList<oa::WriteShapeRecord>& shapes)
+        : m_shapes(shapes), m_outlines(size_t(shapes.size()))
     {
-        for (const oa::WriteShapeRecord& s : boxes)
-            emit addBox(s.bbox.x1, s.bbox.y1, s.bbox.x2 - s.bbox.x1, s.bbox.y2 - s.bbox.y1, int(s.layer), int(s.purpose));
+        for (qsizetype i = 0; i < shapes.size(); ++i)
+            for (const oa::ObjPoint& p : shapes[i].points)
+                m_outlines[size_t(i)] << QPoint(p.x, p.y);
+    }
+
+    void send()
+    {
+        for (qsizetype i = 0; i < m_shapes.size(); ++i) {
+            const oa::WriteShapeRecord& s = m_shapes[i];
+            const int layer = int(s.layer), datatype = int(s.purpose);
+            switch (s.kind) {
+            case oa::WriteShapeKind::Path:
+            case oa::WriteShapeKind::Line:
+                emit addPath(m_outlines[size_t(i)], layer, datatype, int(s.width), 0, 0, 0);
+                break;
+            case oa::WriteShapeKind::Polygon:
+                emit addPolygon(m_outlines[size_t(i)], layer, datatype);
+                break;
+            case oa::WriteShapeKind::Text:
+                emit addText(s.text, QPoint(s.origin.x, s.origin.y), int(s.height), layer, datatype, -1, m_trans);
+                break;
+            default: // boxes, the one other kind these layouts hold
+                emit addBox(s.bbox.x1, s.bbox.y1, s.bbox.x2 - s.bbox.x1, s.bbox.y2 - s.bbox.y1, layer, datatype);
+                break;
+            }
+        }
     }
 
 signals:
     void addBox(int left, int bottom, int width, int height, int layer, int datatype);
+    void addPath(QPolygon pa, int layer, int datatype, int width, int caps, int bExt, int eExt);
+    void addPolygon(QPolygon pa, int layer, int datatype);
+    void addText(QString, QPoint, int width, int layer, int datatype, int, QString trans);
+
+private:
+    const QList<oa::WriteShapeRecord>& m_shapes;
+    std::vector<QPolygon> m_outlines; // of the paths and polygons, by shape
+    const QString m_trans = QStringLiteral("R0");
 };
+
+// The signals of `shapes` sent alone to a recorder set as Korvane's, beside
+// the view's load and decode and openLayout.
+void signalsAlone(const char* what, const QList<oa::WriteShapeRecord>& shapes, const Totals& view, quint64& sink)
+{
+    ShapeSignals shapeSignals(shapes);
+    kvhost::SignalRecorder counter;
+    counter.setRecording(false);
+    counter.attach(&shapeSignals);
+    const double alone = oabench::medianSeconds(21, {[&] {
+        counter.clear();
+        shapeSignals.send();
+    }})[0];
+    sink += quint64(counter.total());
+    if (view.reader > 0)
+        std::printf("%s: the signals of its shapes alone, to a recorder set as Korvane's, %.2f ms (%.2fx the load and"
+                    " decode); openLayout %.2f ms (%.2fx)\n",
+            what, alone * 1e3, alone / view.reader, view.plugin * 1e3, view.plugin / view.reader);
+}
 
 // The stream form of `shapes` (boxes only): one cell, each box a boundary of
 // five points on its layer, datatype 0.
@@ -445,7 +511,7 @@ int main(int argc, char** argv)
     } else {
         Totals corpus;
         for (const QStringList& v : largestCorpusLayouts(core, libs, 12))
-            measure(korvane, v[0], v[1], v[2], corpus, sink);
+            corpus += measure(korvane, v[0], v[1], v[2], sink);
         summary("the largest corpus layouts", corpus);
     }
 
@@ -460,7 +526,10 @@ int main(int argc, char** argv)
         const QString cell = QStringLiteral("top%1").arg(n);
         if (!writeBuiltLayout(benchLib, cell, n))
             return 1;
-        measure(korvane, QStringLiteral("benchlib"), cell, QStringLiteral("layout"), built, sink);
+        const Totals view = measure(korvane, QStringLiteral("benchlib"), cell, QStringLiteral("layout"), sink);
+        built += view;
+        if (n == 1000000)
+            signalsAlone("10^6 built shapes", builtShapes(n), view, sink);
     }
     summary("built layouts", built);
 
@@ -473,21 +542,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(boxesPath), qPrintable(writer.error()));
         return 1;
     }
-    Totals ours;
-    measure(korvane, QStringLiteral("benchlib"), QStringLiteral("boxes"), QStringLiteral("layout"), ours, sink);
-    BoxSignals boxSignals;
-    kvhost::SignalRecorder counter;
-    counter.setRecording(false);
-    counter.attach(&boxSignals);
-    const double signalsAlone = oabench::medianSeconds(21, {[&] {
-        counter.clear();
-        boxSignals.send(boxes);
-    }})[0];
-    sink += quint64(counter.total());
-    if (ours.reader > 0)
-        std::printf("10^6 boxes: the addBox signals alone, to a recorder set as Korvane's, %.2f ms (%.2fx the load"
-                    " and decode); openLayout %.2f ms (%.2fx)\n",
-            signalsAlone * 1e3, signalsAlone / ours.reader, ours.plugin * 1e3, ours.plugin / ours.reader);
+    const Totals ours = measure(korvane, QStringLiteral("benchlib"), QStringLiteral("boxes"), QStringLiteral("layout"), sink);
+    signalsAlone("10^6 boxes", boxes, ours, sink);
     const QString gds = work.filePath(QStringLiteral("boxes.gds"));
     QFile gdsFile(gds);
     if (!gdsFile.open(QIODevice::WriteOnly) || gdsFile.write(GdsWriter().boxes(QStringLiteral("boxes"), boxes)) < 0)
