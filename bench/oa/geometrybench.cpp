@@ -32,6 +32,7 @@ struct Figures {
     double loadMBs;
     double decodeMBs; // load, then shapes, instances and vias
     double shapesPerSecond;
+    double instancesPerSecond; // instances and vias
     qsizetype shapes;
     qsizetype instances;
 };
@@ -73,7 +74,8 @@ struct Passes {
     Figures figures(const double* t) const
     {
         const double mb = double(image.size()) * repeat / 1e6;
-        return {mb / t[0], mb / t[1], mb / t[2], double(shapes) * repeat / t[2], shapes, instances};
+        return {mb / t[0], mb / t[1], mb / t[2], double(shapes) * repeat / t[2], double(instances) * repeat / t[2],
+            shapes, instances};
     }
 };
 
@@ -93,9 +95,9 @@ QList<Figures> measure(QList<Passes>& passes, quint64& sink)
 void report(const QString& what, const Figures& f)
 {
     std::printf("%-46s plain %8.1f MB/s  load %7.1f MB/s  load+decode %7.1f MB/s (%5.2fx plain)  %6lld shapes "
-                "%6lld inst/vias  %9.0f shapes/s\n",
+                "%6lld inst/vias  %9.0f shapes/s  %9.0f inst/vias/s\n",
         qPrintable(what), f.plainMBs, f.loadMBs, f.decodeMBs, f.plainMBs / f.decodeMBs, qlonglong(f.shapes),
-        qlonglong(f.instances), f.shapesPerSecond);
+        qlonglong(f.instances), f.shapesPerSecond, f.instancesPerSecond);
 }
 
 // A layout of `n` shapes, a fifth each of paths, polygons, lines, texts and
@@ -304,8 +306,7 @@ int main(int argc, char** argv)
     for (qsizetype i = 0; i < placements.size(); ++i) {
         const Figures& f = placedFigures[i];
         report(placements[i].what, f);
-        placed.add(double(f.instances) * f.decodeMBs * 1e6 / double(placements[i].image.size()),
-            f.plainMBs / f.decodeMBs);
+        placed.add(f.instancesPerSecond, f.plainMBs / f.decodeMBs);
     }
     placed.print("written layouts, instances");
     if (!millionPath.isEmpty())
