@@ -39,19 +39,26 @@ void lowerTo(std::atomic<qsizetype>& earliest, qsizetype at)
 
 } // namespace
 
-int BoxPairs::take(qint32 layer, qint32 purpose, const ObjBox& box)
+MultiLppRow* BoxPairs::rowOf(qint32 layer, qint32 purpose, const ObjBox& box)
 {
-    MultiLppRow* pair = rows + last;
-    if (pair->layer != layer || pair->purpose != purpose || count == 0) {
+    const MultiLppRow& recent = rows[last];
+    if (recent.layer != layer || recent.purpose != purpose || count == 0) {
         const int i = indexOf(layer, purpose);
         if (i == count) {
             if (count == kMax)
-                return 0;
+                return nullptr;
             rows[count++] = {layer, purpose, box, 0};
         }
         last = i;
-        pair = rows + i;
     }
+    return rows + last;
+}
+
+int BoxPairs::take(qint32 layer, qint32 purpose, const ObjBox& box)
+{
+    MultiLppRow* pair = rowOf(layer, purpose, box);
+    if (!pair)
+        return 0;
     pair->bbox = unite(pair->bbox, box);
     ++pair->count;
     return last + 1;
@@ -59,15 +66,12 @@ int BoxPairs::take(qint32 layer, qint32 purpose, const ObjBox& box)
 
 int BoxPairs::take(const MultiLppRow& row)
 {
-    const int i = indexOf(row.layer, row.purpose);
-    if (i == count) {
-        if (count == kMax)
-            return 0;
-        rows[count++] = {row.layer, row.purpose, row.bbox, 0};
-    }
-    rows[i].bbox = unite(rows[i].bbox, row.bbox);
-    rows[i].count += row.count;
-    return i + 1;
+    MultiLppRow* pair = rowOf(row.layer, row.purpose, row.bbox);
+    if (!pair)
+        return 0;
+    pair->bbox = unite(pair->bbox, row.bbox);
+    pair->count += row.count;
+    return last + 1;
 }
 
 // Where the boxes are stored, box `i` at place `i` of each column.

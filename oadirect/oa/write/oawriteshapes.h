@@ -47,6 +47,9 @@ struct BoxPairs {
     int take(const MultiLppRow& row);
 
 private:
+    // The row of a pair, added with `box` if it is new (null for a fifth);
+    // it is `last` then.
+    MultiLppRow* rowOf(qint32 layer, qint32 purpose, const ObjBox& box);
     // The pair of a layer and purpose, or `count` when there is none.
     int indexOf(qint32 layer, qint32 purpose) const
     {
