@@ -109,12 +109,6 @@ bool OaDatabasePrivate::loadData(const QByteArray& data, const QString& filePath
         parseDataTblMap();
     } catch (const OaError&) {
     }
-    try {
-        parseObjectTables();
-    } catch (const OaError&) {
-    }
-    decodeCiranovaPcell();
-    decodeSkillPcell();
     return true;
 }
 
@@ -285,7 +279,11 @@ bool OaDatabase::byteSwapOnRead() const { return d->byteSwapOnRead; }
 qint64 OaDatabase::fileSize() const { return d->fileData.size(); }
 const QList<TocEntry>& OaDatabase::toc() const { return d->toc; }
 bool OaDatabase::hasDataTableMap() const { return d->hasDataTableMap; }
-const QList<ObjTable>& OaDatabase::objectTables() const { return d->objectTables; }
+const QList<ObjTable>& OaDatabase::objectTables() const
+{
+    d->parseObjectTables();
+    return d->objectTables;
+}
 const QHash<quint64, quint32>& OaDatabase::objectTableTypes() const { return d->objectTableTypes.hash(); }
 bool OaDatabase::stringsParsed() const { return d->stringsParsed; }
 const QString& OaDatabase::stringTableError() const { return d->stringTableError; }

@@ -107,9 +107,9 @@ public:
     qint64 fileSize() const; // after inflation, the inflated size
     const QList<TocEntry>& toc() const;
     bool hasDataTableMap() const;
+    // These two are made on first call, like the record lists below: not to
+    // be called from two threads at once.
     const QList<ObjTable>& objectTables() const;
-    // Made on first call, like the record lists below: not to be called from
-    // two threads at once.
     const QHash<quint64, quint32>& objectTableTypes() const;
     bool stringsParsed() const;
     const QString& stringTableError() const;

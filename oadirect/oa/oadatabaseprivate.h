@@ -66,7 +66,8 @@ struct OaDatabasePrivate {
 
     bool hasDataTableMap = false;
     TableTypeMap objectTableTypes; // TOC data ID -> object-table type
-    QList<ObjTable> objectTables;
+    QList<ObjTable> objectTables;  // parsed on first use (parseObjectTables)
+    bool objectTablesParsed = false;
 
     ShapeList shapes;
     InstanceList instances;
@@ -111,6 +112,9 @@ struct OaDatabasePrivate {
     void parseDataTblMapCompressedDesign();
     // Gives each TOC entry the type the map gives its data ID.
     void typeTocEntries();
+    // Parsed on first use rather than in the load, as are the two pcell
+    // answers: reading shapes or instances needs none of them, and in a
+    // small file they cost as much as the rest of the load.
     void parseObjectTables();
     void decodeCiranovaPcell();
     void decodeSkillPcell();

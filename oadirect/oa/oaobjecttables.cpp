@@ -137,8 +137,13 @@ void OaDatabasePrivate::typeTocEntries()
 
 void OaDatabasePrivate::parseObjectTables()
 {
+    if (objectTablesParsed)
+        return;
+    objectTablesParsed = true;
     if (!hasDataTableMap)
         return;
+    // Called between other reads: the reader is left where it was.
+    const qint64 readerAt = reader.pos;
     // A table per typed entry at most (one of the none type aside): the
     // list is allocated once.
     objectTables.reserve(std::count_if(toc.cbegin(), toc.cend(),
@@ -204,6 +209,7 @@ void OaDatabasePrivate::parseObjectTables()
             // The table is listed with what was read before the damage.
         }
     }
+    reader.pos = readerAt;
 }
 
 } // namespace oa

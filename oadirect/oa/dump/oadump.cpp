@@ -20,6 +20,12 @@ const QString kSeparator = QString(64, QLatin1Char('-')) + QLatin1Char('\n');
 
 } // namespace
 
+DumpContext::DumpContext(OaDatabasePrivate& database, QTextStream& stream, const DumpOptions& dumpOptions)
+    : db(database), out(stream), options(dumpOptions)
+{
+    db.parseObjectTables(); // several sections list them
+}
+
 void DumpContext::separator()
 {
     out << kSeparator;

@@ -49,10 +49,7 @@ private:
 
 // What every section writer gets, with the line conventions they share.
 struct DumpContext {
-    DumpContext(OaDatabasePrivate& database, QTextStream& stream, const DumpOptions& dumpOptions)
-        : db(database), out(stream), options(dumpOptions)
-    {
-    }
+    DumpContext(OaDatabasePrivate& database, QTextStream& stream, const DumpOptions& dumpOptions);
 
     OaDatabasePrivate& db;
     QTextStream& out;

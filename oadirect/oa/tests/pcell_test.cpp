@@ -19,6 +19,22 @@ QByteArray stringRecords(const OaImageBuilder& b, const QList<QByteArray>& texts
     return out;
 }
 
+// What the decoders make of a loaded database's sections, which the
+// database itself decodes only when asked.
+oa::CiranovaPcellInfo ciranovaOf(const oa::OaDatabase& db)
+{
+    oa::CiranovaPcellInfo info;
+    oa::tryDecodeCiranovaPcell(db.state(), &info);
+    return info;
+}
+
+oa::SkillPcellInfo skillOf(const oa::OaDatabase& db)
+{
+    oa::SkillPcellInfo info;
+    oa::tryDecodeSkillPcell(db.state(), &info);
+    return info;
+}
+
 QByteArray skillSection(const OaImageBuilder& b, quint32 evaluatorKey, const QByteArray& source, quint32 word8 = 7)
 {
     return b.u4(evaluatorKey) + b.u4(7) + b.u4(word8) + b.u4(0) + b.u4(quint32(source.size())) + source;
@@ -34,7 +50,7 @@ TEST(Pcell, CiranovaPyCell)
         ASSERT_TRUE(db.loadData(b.build()));
         EXPECT_EQ(db.pcellPythonClass(), "mylib.cells.Inverter");
         EXPECT_EQ(db.pcellEvaluatorName(), "cnPcellProxy");
-        const oa::CiranovaPcellInfo& info = db.state().ciranovaPcell;
+        const oa::CiranovaPcellInfo info = ciranovaOf(db);
         EXPECT_TRUE(info.valid);
         EXPECT_EQ(info.codePkg, "pkg:mylib.cells");
         EXPECT_EQ(info.techHint, "tech45");
@@ -66,8 +82,8 @@ TEST(Pcell, CiranovaRunsAndScores)
         oa::OaDatabase db;
         ASSERT_TRUE(db.loadData(b.build())) << c.name;
         EXPECT_EQ(db.pcellPythonClass(), c.pythonClass) << c.name;
-        EXPECT_EQ(db.state().ciranovaPcell.codePkg, c.codePkg) << c.name;
-        EXPECT_EQ(db.state().ciranovaPcell.dataId, c.dataId) << c.name;
+        EXPECT_EQ(ciranovaOf(db).codePkg, c.codePkg) << c.name;
+        EXPECT_EQ(ciranovaOf(db).dataId, c.dataId) << c.name;
         EXPECT_TRUE(db.pcellEvaluatorName().isEmpty()) << c.name;
     }
 
@@ -77,7 +93,7 @@ TEST(Pcell, CiranovaRunsAndScores)
     tech.addSection(8, stringRecords(tech, {"pkg:mylib.cells", "mylib.cells.Inverter"}) + QByteArray(8, '\0'));
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(tech.build()));
-    EXPECT_FALSE(db.state().ciranovaPcell.valid);
+    EXPECT_FALSE(ciranovaOf(db).valid);
 }
 
 TEST(Pcell, SkillPcell)
@@ -90,7 +106,7 @@ TEST(Pcell, SkillPcell)
     b.addSection(0x130, skillSection(b, 999, source + QByteArray(5, '\0')));
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(b.build()));
-    const oa::SkillPcellInfo& info = db.state().skillPcell;
+    const oa::SkillPcellInfo info = skillOf(db);
     ASSERT_TRUE(info.valid);
     EXPECT_EQ(info.procedure, "myPcell");
     EXPECT_EQ(info.genView, "layout");
@@ -124,7 +140,7 @@ TEST(Pcell, SkillSectionsThatDoNotQualify)
         image.addSection(0x130, c.section);
         oa::OaDatabase db;
         ASSERT_TRUE(db.loadData(image.build())) << c.name;
-        EXPECT_FALSE(db.state().skillPcell.valid) << c.name;
+        EXPECT_FALSE(skillOf(db).valid) << c.name;
     }
     // Of two sources the longer wins.
     OaImageBuilder two;
@@ -132,7 +148,7 @@ TEST(Pcell, SkillSectionsThatDoNotQualify)
     two.addSection(0x131, skillSection(two, 0, "procedure( b( ) )" + QByteArray(300, ' ')));
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(two.build()));
-    EXPECT_EQ(db.state().skillPcell.procedure, "b");
+    EXPECT_EQ(skillOf(db).procedure, "b");
 }
 
 TEST(Pcell, NullInfoIsRefused)
