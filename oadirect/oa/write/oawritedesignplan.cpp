@@ -19,17 +19,32 @@ qsizetype appendName(DesignPlan& plan, QStringView text)
     return text.isEmpty() ? -1 : plan.addString(text);
 }
 
-// Library, cell and view joined by a character no name holds.
-QString masterKey(const WriteInstRecord& i)
-{
-    return i.library + QChar(0x1F) + i.cell + QChar(0x1F) + i.view;
-}
+// A master's library, cell and view, seen in the instance records: no text
+// is made per instance.
+struct MasterKey {
+    QStringView library;
+    QStringView cell;
+    QStringView view;
+
+    explicit MasterKey(const WriteInstRecord& i)
+        : library(i.library), cell(i.cell), view(i.view)
+    {
+    }
+    friend bool operator==(const MasterKey& a, const MasterKey& b)
+    {
+        return a.library == b.library && a.cell == b.cell && a.view == b.view;
+    }
+    friend size_t qHash(const MasterKey& key, size_t seed)
+    {
+        return qHashMulti(seed, key.library, key.cell, key.view);
+    }
+};
 
 void planMasters(DesignPlan& plan, const QList<WriteInstRecord>& instances)
 {
-    QHash<QString, quint32> byKey;
+    QHash<MasterKey, quint32> byKey;
     for (const WriteInstRecord& i : instances) {
-        const QString key = masterKey(i);
+        const MasterKey key(i);
         auto it = byKey.constFind(key);
         if (it == byKey.cend()) {
             it = byKey.insert(key, quint32(plan.masterLib.size()));
