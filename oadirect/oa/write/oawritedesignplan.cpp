@@ -158,6 +158,10 @@ bool compactConnectivityNames(const DesignPlan& plan, const QList<quint64>& offs
 {
     if (!plan.instMaster.isEmpty() || (plan.netName.isEmpty() && plan.termName.isEmpty()))
         return false;
+    // A fifth distinct name rules the table out: most designs have more, and
+    // are told so at the fifth name, not after all of them.
+    constexpr qsizetype kMostNames = 4;
+    bool tooMany = false;
     QHash<QStringView, quint32> position;
     QByteArray byteList(1, char(nameEntryOf(0)));
     auto refOf = [&](qsizetype string) -> quint32 {
@@ -166,16 +170,26 @@ bool compactConnectivityNames(const DesignPlan& plan, const QList<quint64>& offs
         const QStringView text = plan.string(string);
         auto it = position.constFind(text);
         if (it == position.cend()) {
+            if (position.size() == kMostNames) {
+                tooMany = true;
+                return 0;
+            }
             it = position.insert(text, quint32(position.size() + 1));
             byteList.append(char(offsets[string] <= kLastByteOffset ? nameEntryOf(offsets[string]) : 0));
         }
         return 2 * *it + 1;
     };
     QList<quint32> netRefs, termRefs;
-    for (qsizetype s : plan.netName)
+    for (qsizetype s : plan.netName) {
         netRefs.append(refOf(s));
-    for (qsizetype s : plan.termName)
+        if (tooMany)
+            return false;
+    }
+    for (qsizetype s : plan.termName) {
         termRefs.append(refOf(s));
+        if (tooMany)
+            return false;
+    }
     if (byteList.contains('\0'))
         return false; // a name beyond the bytes' reach
     QByteArray table = buildSdkConnNameTable(byteList);
