@@ -113,8 +113,8 @@ struct OaDatabasePrivate {
     // Gives each TOC entry the type the map gives its data ID.
     void typeTocEntries();
     // Parsed on first use rather than in the load, as are the two pcell
-    // answers: reading shapes or instances needs none of them, and in a
-    // small file they cost as much as the rest of the load.
+    // answers: reading shapes or instances needs none of them, and they
+    // took a third of a small file's load.
     void parseObjectTables();
     void decodeCiranovaPcell();
     void decodeSkillPcell();

@@ -158,8 +158,8 @@ bool compactConnectivityNames(const DesignPlan& plan, const QList<quint64>& offs
 {
     if (!plan.instMaster.isEmpty() || (plan.netName.isEmpty() && plan.termName.isEmpty()))
         return false;
-    // A fifth distinct name rules the table out: most designs have more, and
-    // are told so at the fifth name, not after all of them.
+    // The table holds four names at most: a fifth ends the attempt there,
+    // not after every name of a large design is hashed.
     constexpr qsizetype kMostNames = 4;
     bool tooMany = false;
     QHash<QStringView, quint32> position;
