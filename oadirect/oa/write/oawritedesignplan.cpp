@@ -34,10 +34,9 @@ struct MasterKey {
     {
         return a.library == b.library && a.cell == b.cell && a.view == b.view;
     }
-    friend size_t qHash(const MasterKey& key, size_t seed)
-    {
-        return qHashMulti(seed, key.library, key.cell, key.view);
-    }
+    // By the cell alone: a design's masters come from a few libraries and
+    // views, and hashing those too would cost two thirds of the look-up.
+    friend size_t qHash(const MasterKey& key, size_t seed) { return qHash(key.cell, seed); }
 };
 
 void planMasters(DesignPlan& plan, const QList<WriteInstRecord>& instances)
