@@ -58,4 +58,24 @@ TEST(DesignPlan, StringIndicesCountTheTextsBeforeThem)
     }
 }
 
+TEST(DesignPlan, AMasterIsItsLibraryCellAndViewTogether)
+{
+    const auto inst = [](const char* library, const char* cell, const char* view) {
+        oa::WriteInstRecord i;
+        // Each text made afresh: equal names in separate strings are one master.
+        i.library = QString::fromLatin1(library);
+        i.cell = QString::fromLatin1(cell);
+        i.view = QString::fromLatin1(view);
+        return i;
+    };
+    const QList<oa::WriteInstRecord> instances{inst("lib", "inv", "symbol"), inst("lib", "inv", "layout"),
+        inst("other", "inv", "symbol"), inst("lib", "inv", "symbol"), inst("a\x1f" "b", "c", "v"),
+        inst("a", "b\x1f" "c", "v"), inst("other", "inv", "symbol")};
+    const oa::DesignPlan plan = oa::planDesign(QStringLiteral("top"), {}, instances, {});
+    EXPECT_EQ(plan.instMaster, (QList<quint32>{0, 1, 2, 0, 3, 4, 2}));
+    ASSERT_EQ(plan.masterCell.size(), 5);
+    EXPECT_EQ(plan.string(plan.masterLib[2]), QLatin1String("other"));
+    EXPECT_EQ(plan.string(plan.masterView[1]), QLatin1String("layout"));
+}
+
 } // namespace
