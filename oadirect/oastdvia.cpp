@@ -2,27 +2,62 @@
 
 #include "oadatabase.h"
 
-#include <QObject>
+#include <QByteArrayView>
 #include <QCryptographicHash>
+#include <QObject>
+#include <QVarLengthArray>
+
+#include <charconv>
+#include <cstring>
 
 namespace OaStdVia {
 
 namespace {
 
-// The text is made as bytes: every via of a layout names its cell, and the
-// numbers need no detour through QString.
-void addPropHash(QByteArray& text, const char* key, const QByteArray& value)
-{
-    text += key;
-    text += '=';
-    text += value;
-    text += ';';
-}
+// The text of a via's properties, made in one buffer with its numbers
+// written in place: every via of a layout names its cell, and a text
+// through QByteArray::number costs an allocation a number.
+class PropText {
+public:
+    void add(const char* key, QByteArrayView value)
+    {
+        addKey(key);
+        m_text.append(value.data(), value.size());
+        m_text.append(';');
+    }
+    template <typename Int>
+    void addNumber(const char* key, Int value)
+    {
+        addKey(key);
+        appendNumber(value);
+        m_text.append(';');
+    }
+    void addPoint(const char* key, const oa::ObjPoint& point)
+    {
+        addKey(key);
+        appendNumber(point.x);
+        m_text.append('/');
+        appendNumber(point.y);
+        m_text.append(';');
+    }
+    QByteArrayView view() const { return QByteArrayView(m_text.constData(), m_text.size()); }
 
-QByteArray vecStr(const oa::ObjPoint& point)
-{
-    return QByteArray::number(point.x) + '/' + QByteArray::number(point.y);
-}
+private:
+    void addKey(const char* key)
+    {
+        m_text.append(key, qsizetype(std::strlen(key)));
+        m_text.append('=');
+    }
+    template <typename Int>
+    void appendNumber(Int value)
+    {
+        char digits[16];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_text.append(digits, end - digits);
+    }
+
+    QVarLengthArray<char, 512> m_text;
+};
 
 } // namespace
 
@@ -65,26 +100,26 @@ QString stdViaCellName(const ResolvedStdVia& via, const QString& topLib)
     if (!topLib.isEmpty())
         name += QLatin1Char('~') + topLib;
     const oa::ViaParamRecord& p = via.parameters;
-    QByteArray text;
-    addPropHash(text, "oaType", "oaStdVia");
-    addPropHash(text, "oaViaDefName", via.definitionName.toLatin1());
-    addPropHash(text, "layer1Enc", vecStr(p.layer1Enc));
-    addPropHash(text, "layer2Enc", vecStr(p.layer2Enc));
-    addPropHash(text, "implant1Enc", vecStr(p.implant1Enc));
-    addPropHash(text, "implant2Enc", vecStr(p.implant2Enc));
-    addPropHash(text, "layer1Offset", vecStr(p.layer1Offset));
-    addPropHash(text, "layer2Offset", vecStr(p.layer2Offset));
-    addPropHash(text, "cutSpacing", vecStr(p.cutSpacing));
-    addPropHash(text, "originOffset", vecStr(p.originOffset));
-    addPropHash(text, "cutWidth", QByteArray::number(p.cutWidth));
-    addPropHash(text, "cutHeight", QByteArray::number(p.cutHeight));
-    addPropHash(text, "cutLayer", QByteArray::number(p.cutLayer));
-    addPropHash(text, "cutColumns", QByteArray::number(p.cutColumns));
-    addPropHash(text, "cutRows", QByteArray::number(p.cutRows));
-    addPropHash(text, "layer1", QByteArray::number(via.layer1));
-    addPropHash(text, "layer2", QByteArray::number(via.layer2));
+    PropText text;
+    text.add("oaType", "oaStdVia");
+    text.add("oaViaDefName", via.definitionName.toLatin1());
+    text.addPoint("layer1Enc", p.layer1Enc);
+    text.addPoint("layer2Enc", p.layer2Enc);
+    text.addPoint("implant1Enc", p.implant1Enc);
+    text.addPoint("implant2Enc", p.implant2Enc);
+    text.addPoint("layer1Offset", p.layer1Offset);
+    text.addPoint("layer2Offset", p.layer2Offset);
+    text.addPoint("cutSpacing", p.cutSpacing);
+    text.addPoint("originOffset", p.originOffset);
+    text.addNumber("cutWidth", p.cutWidth);
+    text.addNumber("cutHeight", p.cutHeight);
+    text.addNumber("cutLayer", p.cutLayer);
+    text.addNumber("cutColumns", p.cutColumns);
+    text.addNumber("cutRows", p.cutRows);
+    text.addNumber("layer1", via.layer1);
+    text.addNumber("layer2", via.layer2);
     return name + QLatin1Char('~')
-           + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+           + QString::fromLatin1(QCryptographicHash::hash(text.view(), QCryptographicHash::Md5).toHex());
 }
 
 } // namespace OaStdVia
