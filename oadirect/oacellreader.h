@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oastdvia.h"
+
 #include <QHash>
 #include <QList>
 #include <QPoint>
@@ -24,9 +26,6 @@ struct TechPhysicalLayerRecord;
 struct TermRecord;
 } // namespace oa
 
-namespace OaStdVia {
-struct ResolvedStdVia;
-}
 
 // A failure that ends a layout read; its text is what Korvane is told.
 struct OaReadError {
@@ -183,6 +182,7 @@ private:
     QHash<QString, QString> libPathCache;
     QHash<QString, QString> techLibNameCache; // by library directory
     QHash<QString, std::shared_ptr<Master>> masterCache; // shared: a master stays where it is as others join
+    OaStdVia::StdViaNames stdViaNames;
     // The block every path and polygon is sent in, reused from shape to shape.
     QPolygon outline;
 };

@@ -294,7 +294,7 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
 
 QString OaCellReader::loadStdViaCell(const OaStdVia::ResolvedStdVia& via, const QString& topLib)
 {
-    const QString name = OaStdVia::stdViaCellName(via, topLib);
+    const QString name = stdViaNames.of(via, topLib);
     if (cellsInProgress.contains(name)) {
         sink.existCell(name);
         return name;

@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 namespace OaStdVia {
 
@@ -25,19 +27,18 @@ public:
         m_text.append(value.data(), value.size());
         m_text.append(';');
     }
-    template <typename Int>
-    void addNumber(const char* key, Int value)
+    void addNumber(const char* key, qint64 value)
     {
         addKey(key);
         appendNumber(value);
         m_text.append(';');
     }
-    void addPoint(const char* key, const oa::ObjPoint& point)
+    void addPoint(const char* key, qint64 x, qint64 y)
     {
         addKey(key);
-        appendNumber(point.x);
+        appendNumber(x);
         m_text.append('/');
-        appendNumber(point.y);
+        appendNumber(y);
         m_text.append(';');
     }
     QByteArrayView view() const { return QByteArrayView(m_text.constData(), m_text.size()); }
@@ -48,10 +49,9 @@ private:
         m_text.append(key, qsizetype(std::strlen(key)));
         m_text.append('=');
     }
-    template <typename Int>
-    void appendNumber(Int value)
+    void appendNumber(qint64 value)
     {
-        char digits[16];
+        char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         m_text.append(digits, end - digits);
     }
@@ -94,32 +94,49 @@ bool resolveStdVia(const oa::ViaRecord& via, const oa::TechStdViaDefRecord* defi
     return out->layer1 != 0 && out->layer2 != 0 && p.cutWidth != 0 && p.cutHeight != 0 && p.cutLayer != 0;
 }
 
+StdViaNameParts::StdViaNameParts(const ResolvedStdVia& via, const QString& topLib)
+    : definitionName(via.definitionName), topLib(topLib)
+{
+    const oa::ViaParamRecord& p = via.parameters;
+    const oa::ObjPoint points[kPoints] = {p.layer1Enc, p.layer2Enc, p.implant1Enc, p.implant2Enc, p.layer1Offset,
+        p.layer2Offset, p.cutSpacing, p.originOffset};
+    for (int i = 0; i < kPoints; ++i) {
+        numbers[2 * i] = points[i].x;
+        numbers[2 * i + 1] = points[i].y;
+    }
+    const quint32 others[kNumbers] = {p.cutWidth, p.cutHeight, p.cutLayer, p.cutColumns, p.cutRows, via.layer1,
+        via.layer2};
+    std::copy(std::cbegin(others), std::cend(others), numbers.begin() + 2 * kPoints);
+}
+
 QString stdViaCellName(const ResolvedStdVia& via, const QString& topLib)
 {
-    QString name = via.definitionName;
-    if (!topLib.isEmpty())
-        name += QLatin1Char('~') + topLib;
-    const oa::ViaParamRecord& p = via.parameters;
+    static const char* const pointKeys[StdViaNameParts::kPoints] = {"layer1Enc", "layer2Enc", "implant1Enc",
+        "implant2Enc", "layer1Offset", "layer2Offset", "cutSpacing", "originOffset"};
+    static const char* const numberKeys[StdViaNameParts::kNumbers] = {"cutWidth", "cutHeight", "cutLayer",
+        "cutColumns", "cutRows", "layer1", "layer2"};
+    const StdViaNameParts parts(via, topLib);
     PropText text;
     text.add("oaType", "oaStdVia");
     text.add("oaViaDefName", via.definitionName.toLatin1());
-    text.addPoint("layer1Enc", p.layer1Enc);
-    text.addPoint("layer2Enc", p.layer2Enc);
-    text.addPoint("implant1Enc", p.implant1Enc);
-    text.addPoint("implant2Enc", p.implant2Enc);
-    text.addPoint("layer1Offset", p.layer1Offset);
-    text.addPoint("layer2Offset", p.layer2Offset);
-    text.addPoint("cutSpacing", p.cutSpacing);
-    text.addPoint("originOffset", p.originOffset);
-    text.addNumber("cutWidth", p.cutWidth);
-    text.addNumber("cutHeight", p.cutHeight);
-    text.addNumber("cutLayer", p.cutLayer);
-    text.addNumber("cutColumns", p.cutColumns);
-    text.addNumber("cutRows", p.cutRows);
-    text.addNumber("layer1", via.layer1);
-    text.addNumber("layer2", via.layer2);
+    for (int i = 0; i < StdViaNameParts::kPoints; ++i)
+        text.addPoint(pointKeys[i], parts.numbers[2 * i], parts.numbers[2 * i + 1]);
+    for (int i = 0; i < StdViaNameParts::kNumbers; ++i)
+        text.addNumber(numberKeys[i], parts.numbers[2 * StdViaNameParts::kPoints + i]);
+    QString name = via.definitionName;
+    if (!topLib.isEmpty())
+        name += QLatin1Char('~') + topLib;
     return name + QLatin1Char('~')
            + QString::fromLatin1(QCryptographicHash::hash(text.view(), QCryptographicHash::Md5).toHex());
+}
+
+const QString& StdViaNames::of(const ResolvedStdVia& via, const QString& topLib)
+{
+    StdViaNameParts parts(via, topLib);
+    auto named = m_names.constFind(parts);
+    if (named == m_names.cend())
+        named = m_names.insert(std::move(parts), stdViaCellName(via, topLib));
+    return *named;
 }
 
 } // namespace OaStdVia

@@ -2,7 +2,10 @@
 
 #include "oadesignrecords.h"
 
+#include <QHash>
 #include <QString>
+
+#include <array>
 
 namespace oa {
 class OaDatabase;
@@ -34,5 +37,36 @@ bool resolveStdVia(const oa::ViaRecord& via, const oa::TechStdViaDefRecord* defi
 // Definition name, "~" top library (when given), "~" and the MD5 of the
 // effective parameters.
 QString stdViaCellName(const ResolvedStdVia& via, const QString& topLib);
+
+// What a via's cell name is made of: its definition name and top library,
+// and the numbers of its parameters and layers in the order the hashed text
+// lists them.
+struct StdViaNameParts {
+    static constexpr int kPoints = 8;  // each an x and a y
+    static constexpr int kNumbers = 7; // after the points
+    QString definitionName;
+    QString topLib;
+    std::array<qint64, 2 * kPoints + kNumbers> numbers{};
+
+    StdViaNameParts(const ResolvedStdVia& via, const QString& topLib);
+    friend bool operator==(const StdViaNameParts& a, const StdViaNameParts& b)
+    {
+        return a.numbers == b.numbers && a.definitionName == b.definitionName && a.topLib == b.topLib;
+    }
+    friend size_t qHash(const StdViaNameParts& parts, size_t seed)
+    {
+        return qHashRange(parts.numbers.cbegin(), parts.numbers.cend(), qHashMulti(seed, parts.definitionName, parts.topLib));
+    }
+};
+
+// The cell names of one read's vias, each made once: a layout places
+// thousands of vias of a few kinds, and a name costs a text and its MD5.
+class StdViaNames {
+public:
+    const QString& of(const ResolvedStdVia& via, const QString& topLib);
+
+private:
+    QHash<StdViaNameParts, QString> m_names;
+};
 
 } // namespace OaStdVia

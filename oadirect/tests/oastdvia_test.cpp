@@ -121,3 +121,52 @@ TEST(OaStdVia, ResolvesOnlyCompleteDefinitions)
     EXPECT_FALSE(OaStdVia::resolveStdVia(viaOf(QStringLiteral("VIA12")), &def, nullptr, &error));
     EXPECT_EQ(error, QString());
 }
+
+TEST(OaStdVia, NamesEachKindOfViaOnceAndTellsEveryParameterApart)
+{
+    const OaStdVia::ResolvedStdVia base = resolved(viaOf(QStringLiteral("VIA12")), via12Definition());
+    const QString lib = QStringLiteral("lib1");
+    using Change = void (*)(OaStdVia::ResolvedStdVia&);
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"definition", [](OaStdVia::ResolvedStdVia& v) { v.definitionName = QStringLiteral("VIA23"); }},
+        {"layer1Enc x", [](OaStdVia::ResolvedStdVia& v) { v.parameters.layer1Enc.x = -5; }},
+        {"layer1Enc y", [](OaStdVia::ResolvedStdVia& v) { v.parameters.layer1Enc.y = 11; }},
+        {"layer2Enc", [](OaStdVia::ResolvedStdVia& v) { v.parameters.layer2Enc.y = 6; }},
+        {"implant1Enc", [](OaStdVia::ResolvedStdVia& v) { v.parameters.implant1Enc.x = 1; }},
+        {"implant2Enc", [](OaStdVia::ResolvedStdVia& v) { v.parameters.implant2Enc.y = 1; }},
+        {"layer1Offset", [](OaStdVia::ResolvedStdVia& v) { v.parameters.layer1Offset.x = 2; }},
+        {"layer2Offset", [](OaStdVia::ResolvedStdVia& v) { v.parameters.layer2Offset.y = -2; }},
+        {"cutSpacing", [](OaStdVia::ResolvedStdVia& v) { v.parameters.cutSpacing.x = 21; }},
+        {"originOffset", [](OaStdVia::ResolvedStdVia& v) { v.parameters.originOffset.y = 3; }},
+        {"cutWidth", [](OaStdVia::ResolvedStdVia& v) { v.parameters.cutWidth = 31; }},
+        {"cutHeight", [](OaStdVia::ResolvedStdVia& v) { v.parameters.cutHeight = 29; }},
+        {"cutLayer", [](OaStdVia::ResolvedStdVia& v) { v.parameters.cutLayer = 0xFFFFFFFFu; }},
+        {"cutColumns", [](OaStdVia::ResolvedStdVia& v) { v.parameters.cutColumns = 3; }},
+        {"cutRows", [](OaStdVia::ResolvedStdVia& v) { v.parameters.cutRows = 2; }},
+        {"layer1", [](OaStdVia::ResolvedStdVia& v) { v.layer1 = 13; }},
+        {"layer2", [](OaStdVia::ResolvedStdVia& v) { v.layer2 = 17; }},
+    };
+    // One read's names: the base first, then each changed via between two
+    // more asks for the base, which must keep its own name.
+    OaStdVia::StdViaNames names;
+    const QString baseName = OaStdVia::stdViaCellName(base, lib);
+    EXPECT_EQ(names.of(base, lib), baseName);
+    for (const auto& c : cases) {
+        OaStdVia::ResolvedStdVia changed = base;
+        c.change(changed);
+        const QString changedName = OaStdVia::stdViaCellName(changed, lib);
+        EXPECT_NE(changedName, baseName) << c.name;
+        EXPECT_EQ(names.of(changed, lib), changedName) << c.name;
+        EXPECT_EQ(names.of(base, lib), baseName) << c.name;
+        EXPECT_EQ(names.of(changed, lib), changedName) << c.name << ", asked again";
+    }
+    EXPECT_EQ(names.of(base, QString()), OaStdVia::stdViaCellName(base, QString())) << "another top library";
+    // What the name leaves out does not make another kind.
+    OaStdVia::ResolvedStdVia withImplant = base;
+    withImplant.implant1 = 9;
+    withImplant.parameters.setMask = 0;
+    EXPECT_EQ(names.of(withImplant, lib), baseName);
+}
