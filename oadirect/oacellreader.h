@@ -26,7 +26,6 @@ struct TechPhysicalLayerRecord;
 struct TermRecord;
 } // namespace oa
 
-
 // A failure that ends a layout read; its text is what Korvane is told.
 struct OaReadError {
     QString message;

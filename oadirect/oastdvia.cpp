@@ -130,7 +130,7 @@ QString stdViaCellName(const ResolvedStdVia& via, const QString& topLib)
            + QString::fromLatin1(QCryptographicHash::hash(text.view(), QCryptographicHash::Md5).toHex());
 }
 
-const QString& StdViaNames::of(const ResolvedStdVia& via, const QString& topLib)
+QString StdViaNames::of(const ResolvedStdVia& via, const QString& topLib)
 {
     StdViaNameParts parts(via, topLib);
     auto named = m_names.constFind(parts);

@@ -55,7 +55,8 @@ struct StdViaNameParts {
     }
     friend size_t qHash(const StdViaNameParts& parts, size_t seed)
     {
-        return qHashRange(parts.numbers.cbegin(), parts.numbers.cend(), qHashMulti(seed, parts.definitionName, parts.topLib));
+        const size_t names = qHashMulti(seed, parts.definitionName, parts.topLib);
+        return qHashRange(parts.numbers.cbegin(), parts.numbers.cend(), names);
     }
 };
 
@@ -63,7 +64,7 @@ struct StdViaNameParts {
 // thousands of vias of a few kinds, and a name costs a text and its MD5.
 class StdViaNames {
 public:
-    const QString& of(const ResolvedStdVia& via, const QString& topLib);
+    QString of(const ResolvedStdVia& via, const QString& topLib);
 
 private:
     QHash<StdViaNameParts, QString> m_names;
