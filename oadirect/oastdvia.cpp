@@ -109,33 +109,45 @@ StdViaNameParts::StdViaNameParts(const ResolvedStdVia& via, const QString& topLi
     std::copy(std::cbegin(others), std::cend(others), numbers.begin() + 2 * kPoints);
 }
 
-QString stdViaCellName(const ResolvedStdVia& via, const QString& topLib)
+namespace {
+
+// The name of the via whose parts these are: made from them alone, so that
+// equal parts always give one name.
+QString cellNameOf(const StdViaNameParts& parts)
 {
     static const char* const pointKeys[StdViaNameParts::kPoints] = {"layer1Enc", "layer2Enc", "implant1Enc",
         "implant2Enc", "layer1Offset", "layer2Offset", "cutSpacing", "originOffset"};
     static const char* const numberKeys[StdViaNameParts::kNumbers] = {"cutWidth", "cutHeight", "cutLayer",
         "cutColumns", "cutRows", "layer1", "layer2"};
-    const StdViaNameParts parts(via, topLib);
     PropText text;
     text.add("oaType", "oaStdVia");
-    text.add("oaViaDefName", via.definitionName.toLatin1());
+    text.add("oaViaDefName", parts.definitionName.toLatin1());
     for (int i = 0; i < StdViaNameParts::kPoints; ++i)
         text.addPoint(pointKeys[i], parts.numbers[2 * i], parts.numbers[2 * i + 1]);
     for (int i = 0; i < StdViaNameParts::kNumbers; ++i)
         text.addNumber(numberKeys[i], parts.numbers[2 * StdViaNameParts::kPoints + i]);
-    QString name = via.definitionName;
-    if (!topLib.isEmpty())
-        name += QLatin1Char('~') + topLib;
+    QString name = parts.definitionName;
+    if (!parts.topLib.isEmpty())
+        name += QLatin1Char('~') + parts.topLib;
     return name + QLatin1Char('~')
            + QString::fromLatin1(QCryptographicHash::hash(text.view(), QCryptographicHash::Md5).toHex());
+}
+
+} // namespace
+
+QString stdViaCellName(const ResolvedStdVia& via, const QString& topLib)
+{
+    return cellNameOf(StdViaNameParts(via, topLib));
 }
 
 QString StdViaNames::of(const ResolvedStdVia& via, const QString& topLib)
 {
     StdViaNameParts parts(via, topLib);
     auto named = m_names.constFind(parts);
-    if (named == m_names.cend())
-        named = m_names.insert(std::move(parts), stdViaCellName(via, topLib));
+    if (named == m_names.cend()) {
+        QString name = cellNameOf(parts);
+        named = m_names.insert(std::move(parts), std::move(name));
+    }
     return *named;
 }
 
