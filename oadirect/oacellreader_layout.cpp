@@ -76,7 +76,7 @@ QString OaCellReader::openLayout(const QString& lib, const QString& cell, const 
                                  const QStringList& names, const QStringList& values)
 {
     // The view's file is loaded once: to find its evaluator, then for the read.
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    const QString file = OaLibFs::viewFile(libPath, cell, view);
     auto design = std::make_shared<oa::OaDatabase>();
     if (file.isEmpty() || !design->load(file))
         design.reset(); // the read says why
@@ -429,7 +429,7 @@ void OaCellReader::getParameter(const QString& libPath, const QString& cell, con
 
 QString OaCellReader::viewDump(const QString& libPath, const QString& cell, const QString& view)
 {
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    const QString file = OaLibFs::viewFile(libPath, cell, view);
     if (file.isEmpty())
         return {};
     oa::OaDatabase database;

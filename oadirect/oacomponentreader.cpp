@@ -41,13 +41,13 @@ QString OaComponentReader::loadComponent(const QString& device, const QString& l
     QStringList globalNets;
     loadLayoutView(lib, cell, libPath, globalNets);
     scanDataSheetFiles(libPath, cell);
-    const bool hasSchematic = !OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, QStringLiteral("schematic"))).isEmpty();
+    const bool hasSchematic = !OaLibFs::viewFile(libPath, cell, QStringLiteral("schematic")).isEmpty();
     sink.compData(hasSchematic ? lib + QLatin1Char('|') + cell + QLatin1String("|schematic") : QString(), 9);
 
     const QString view = KorvaneText::toViewName(device);
-    QString symbolFile = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    QString symbolFile = OaLibFs::viewFile(libPath, cell, view);
     if (symbolFile.isEmpty() && view != QLatin1String("symbol"))
-        symbolFile = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, QStringLiteral("symbol")));
+        symbolFile = OaLibFs::viewFile(libPath, cell, QStringLiteral("symbol"));
     oa::OaDatabase symbol;
     if (!symbolFile.isEmpty() && OaReaderCommon::loadDesignDb(symbolFile, symbol, error))
         loadSymbolView(device, cell, symbol, globalNets);
@@ -56,7 +56,7 @@ QString OaComponentReader::loadComponent(const QString& device, const QString& l
 
 void OaComponentReader::loadLayoutView(const QString& lib, const QString& cell, const QString& libPath, QStringList& globalNets)
 {
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, QStringLiteral("layout")));
+    const QString file = OaLibFs::viewFile(libPath, cell, QStringLiteral("layout"));
     if (file.isEmpty()) {
         sink.compData(QStringLiteral("[ignore]\n*\n"), 2);
         return;

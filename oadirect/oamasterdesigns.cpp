@@ -21,7 +21,7 @@ OaMasterDesigns::Master& OaMasterDesigns::master(const QString& library, const Q
         return **known;
     auto m = std::make_shared<Master>();
     const QString dir = sink.resolveLibPath(name, QString());
-    const QString file = dir.isEmpty() ? QString() : OaLibFs::primaryOaFile(OaLibFs::viewDirPath(dir, cell, view));
+    const QString file = dir.isEmpty() ? QString() : OaLibFs::viewFile(dir, cell, view);
     if (!file.isEmpty()) {
         m->design = std::make_unique<oa::OaDatabase>();
         try {

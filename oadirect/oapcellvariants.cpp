@@ -33,7 +33,7 @@ QString toParametricCellName(const QString& cell, const QString& view, const QSt
 
 QString pcellEvaluatorName(const QString& libPath, const QString& cell, const QString& view)
 {
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    const QString file = OaLibFs::viewFile(libPath, cell, view);
     if (file.isEmpty())
         return {};
     oa::OaDatabase database;
@@ -67,7 +67,7 @@ bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error)
 bool loadViewDesign(const QString& libDir, const QString& cell, const QString& view, oa::OaDatabase& database,
                     QString& error)
 {
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libDir, cell, view));
+    const QString file = OaLibFs::viewFile(libDir, cell, view);
     if (file.isEmpty()) {
         error = QObject::tr("can not open design");
         return false;
@@ -83,7 +83,7 @@ void designDefaultParams(const QString& libPath, const QString& cell, const QStr
     names->clear();
     types->clear();
     values->clear();
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libPath, cell, view));
+    const QString file = OaLibFs::viewFile(libPath, cell, view);
     oa::OaDatabase database;
     QString error;
     if (file.isEmpty() || !loadDesignDb(file, database, error))

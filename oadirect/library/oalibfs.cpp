@@ -8,9 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -126,6 +127,66 @@ bool isHomeDir(const QString& dir)
 bool holdsEntries(const QString& dir)
 {
     return !QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+}
+
+// The name master.tag gives: its first line that is neither blank nor a "--"
+// comment, empty without one; nothing when the file does not open. Read as a
+// text stream would (UTF-8 unless a byte-order mark says otherwise), a chunk
+// at a time and no further than that line.
+std::optional<QString> masterTagName(const QString& viewDir)
+{
+    QFile file(QDir(viewDir).filePath(QStringLiteral("master.tag")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    std::optional<QStringDecoder> decode;
+    QString text; // decoded, from the start of a line not yet searched
+    char chunk[512];
+    for (;;) {
+        const qint64 got = file.read(chunk, sizeof chunk);
+        const bool atEnd = got <= 0;
+        if (!atEnd) {
+            const QByteArrayView bytes(chunk, got);
+            if (!decode)
+                decode.emplace(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+            text += (*decode)(bytes);
+        }
+        qsizetype from = 0;
+        while (from < text.size()) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+            if (end < 0 && !atEnd)
+                break; // the rest of this line is still to come
+            if (end < 0)
+                end = text.size();
+            const QStringView line = QStringView(text).sliced(from, end - from).trimmed();
+            if (!line.isEmpty() && !line.startsWith(QLatin1String("--")))
+                return line.toString();
+            from = end + 1;
+        }
+        if (atEnd)
+            return QString();
+        text.remove(0, from);
+    }
+}
+
+// The primary file of a view directory whose master.tag names `tagged`.
+QString primaryFileIn(const QString& viewDir, const QString& tagged)
+{
+    // master.tag names a file of the view directory itself, never a path.
+    if (OaLibFs::isValidName(tagged)) {
+        const QString path = QDir(viewDir).filePath(tagged);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    // The first file "*.oa" in the directory's order, as a name filter would
+    // find it (ignoring case) but without one: a filter is compiled into a
+    // regular expression on every call, and every read of a view asks.
+    QDirIterator files(viewDir, QDir::Files);
+    while (files.hasNext()) {
+        files.next();
+        if (files.fileName().endsWith(QLatin1String(".oa"), Qt::CaseInsensitive))
+            return files.fileInfo().absoluteFilePath();
+    }
+    return {};
 }
 
 } // namespace
@@ -292,42 +353,23 @@ bool OaLibFs::isOaLibrary(QString path, QString* libName, QString* libDir)
     return true;
 }
 
-QString OaLibFs::readMasterTag(const QString& viewDir)
-{
-    QFile file(QDir(viewDir).filePath(QStringLiteral("master.tag")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (!line.isEmpty() && !line.startsWith(QLatin1String("--")))
-            return line;
-    }
-    return {};
-}
-
 QString OaLibFs::primaryOaFile(const QString& viewDir)
 {
     if (viewDir.isEmpty())
         return {};
-    const QString tagged = readMasterTag(viewDir);
-    // master.tag names a file of the view directory itself, never a path.
-    if (isValidName(tagged)) {
-        const QString path = QDir(viewDir).filePath(tagged);
-        if (QFileInfo(path).isFile())
-            return path;
+    return primaryFileIn(viewDir, masterTagName(viewDir).value_or(QString()));
+}
+
+QString OaLibFs::viewFile(const QString& libDir, const QString& cell, const QString& view)
+{
+    // Nearly every view lies under its names as written and has a master.tag:
+    // opening that proves both directories, which are then not looked up.
+    if (!libDir.isEmpty() && isValidName(cell) && isValidName(view)) {
+        const QString direct = QDir(QDir(libDir).filePath(cell)).filePath(view);
+        if (const std::optional<QString> tagged = masterTagName(direct))
+            return primaryFileIn(direct, *tagged);
     }
-    // The first file "*.oa" in the directory's order, as a name filter would
-    // find it (ignoring case) but without one: a filter is compiled into a
-    // regular expression on every call, and every read of a view asks.
-    QDirIterator files(viewDir, QDir::Files);
-    while (files.hasNext()) {
-        files.next();
-        if (files.fileName().endsWith(QLatin1String(".oa"), Qt::CaseInsensitive))
-            return files.fileInfo().absoluteFilePath();
-    }
-    return {};
+    return primaryOaFile(viewDirPath(libDir, cell, view));
 }
 
 bool OaLibFs::makePrimaryFile(const QString& file)

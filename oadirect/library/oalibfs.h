@@ -49,8 +49,11 @@ public:
 
     static bool isOaLibrary(QString path, QString* libName, QString* libDir);
 
-    static QString readMasterTag(const QString& viewDir);
+    // The file that holds a view: the one master.tag names, else the first
+    // "*.oa" file of its directory; empty without one.
     static QString primaryOaFile(const QString& viewDir);
+    // The same for a view found as viewDirPath finds it.
+    static QString viewFile(const QString& libDir, const QString& cell, const QString& view);
     // Makes a file just written the primary file of its view directory:
     // master.tag is rewritten when it would lead to another file. False when
     // master.tag cannot be written.

@@ -119,7 +119,7 @@ QString OaLibraries::viewType(const QString& lib, const QString& cell, const QSt
     const QString libDir = resolveLibPath(lib, QString());
     if (libDir.isEmpty())
         return {};
-    const QString file = OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libDir, cell, view));
+    const QString file = OaLibFs::viewFile(libDir, cell, view);
     return file.isEmpty() ? QString() : OaLibFs::viewTypeFromPrimaryFile(file);
 }
 
@@ -178,7 +178,7 @@ bool OaLibraries::existComponent(const QString& device, const QString& lib)
         return false;
     const QString cell = KorvaneText::toCellName(device);
     const QString view = KorvaneText::toViewName(device);
-    return !OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libDir, cell, view)).isEmpty();
+    return !OaLibFs::viewFile(libDir, cell, view).isEmpty();
 }
 
 bool OaLibraries::checkLib(const QString& lib, const QString& path, bool create)

@@ -235,8 +235,9 @@ static bool failLoad(OaDatabasePrivate& d, const QString& path, const QString& e
 bool OaDatabase::load(const QString& path)
 {
     // A device or pipe could be endless or block the open: only regular files are databases.
+    // (Asked in this order, one look-up answers both.)
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
+    if (!info.isFile() && info.exists())
         return failLoad(*d, path, QStringLiteral("not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -196,7 +196,7 @@ private:
 
 QString primaryFile(const QString& libDir, const QString& cell, const QString& view)
 {
-    return libDir.isEmpty() ? QString() : OaLibFs::primaryOaFile(OaLibFs::viewDirPath(libDir, cell, view));
+    return libDir.isEmpty() ? QString() : OaLibFs::viewFile(libDir, cell, view);
 }
 
 // What the reader must do with each instance and via of a sent cell: a

@@ -10,6 +10,13 @@
 
 namespace {
 
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
 std::string text(const QString& s)
 {
     return s.toStdString();
@@ -174,31 +181,36 @@ TEST(OaLibFs, FindsPrimaryFilesAndViewTypes)
 {
     ScopedHome scope;
     const QString view = scope.path(QStringLiteral("v"));
+    const QStringList both{QStringLiteral("a.oa"), QStringLiteral("layout.oa")};
     const struct {
         const char* what;
-        QString masterTag; // null: no master.tag
+        QByteArray masterTag; // null: no master.tag
         QStringList files;
         QString primary;   // file name, or empty
         QStringList dirs;  // directories beside the files
     } cases[] = {
-        {"master.tag names the file", QStringLiteral("-- Master.tag File, Rev:1.0\n  layout.oa  \n"),
-         {QStringLiteral("a.oa"), QStringLiteral("layout.oa")}, QStringLiteral("layout.oa"), {}},
-        {"only comments: first .oa file", QStringLiteral("--x\n\n"), {QStringLiteral("sch.oa")}, QStringLiteral("sch.oa"), {}},
-        {"names a missing file", QStringLiteral("gone.oa\n"), {QStringLiteral("symbol.oa")}, QStringLiteral("symbol.oa"), {}},
-        {"names a path outside the view", QStringLiteral("../../secret.oa\n"), {}, QString(), {}},
-        {"no .oa file", QString(), {QStringLiteral("layout.txt")}, QString(), {}},
-        {"the suffix in capitals counts", QString(), {QStringLiteral("LAYOUT.OA")}, QStringLiteral("LAYOUT.OA"), {}},
-        {"only the last suffix counts", QString(), {QStringLiteral("layout.oa.bak"), QStringLiteral("layout.oa~")},
+        {"master.tag names the file", "-- Master.tag File, Rev:1.0\n  layout.oa  \n", both, QStringLiteral("layout.oa"), {}},
+        {"lines ended by CR LF", "-- Master.tag File, Rev:1.0\r\nlayout.oa\r\n", both, QStringLiteral("layout.oa"), {}},
+        {"the last line needs no end", "--x\nlayout.oa", both, QStringLiteral("layout.oa"), {}},
+        {"a UTF-8 byte-order mark is skipped", "\xEF\xBB\xBFlayout.oa\n", both, QStringLiteral("layout.oa"), {}},
+        {"UTF-16 with its byte-order mark", QByteArray("\xFF\xFEl\0a\0y\0o\0u\0t\0.\0o\0a\0\n\0", 22), both,
+         QStringLiteral("layout.oa"), {}},
+        {"only comments: first .oa file", "--x\n\n", {QStringLiteral("sch.oa")}, QStringLiteral("sch.oa"), {}},
+        {"names a missing file", "gone.oa\n", {QStringLiteral("symbol.oa")}, QStringLiteral("symbol.oa"), {}},
+        {"names a path outside the view", "../../secret.oa\n", {}, QString(), {}},
+        {"no .oa file", QByteArray(), {QStringLiteral("layout.txt")}, QString(), {}},
+        {"the suffix in capitals counts", QByteArray(), {QStringLiteral("LAYOUT.OA")}, QStringLiteral("LAYOUT.OA"), {}},
+        {"only the last suffix counts", QByteArray(), {QStringLiteral("layout.oa.bak"), QStringLiteral("layout.oa~")},
          QString(), {}},
-        {"a hidden file is none", QString(), {QStringLiteral(".layout.oa")}, QString(), {}},
-        {"a directory is none", QString(), {}, QString(), {QStringLiteral("old.oa")}},
+        {"a hidden file is none", QByteArray(), {QStringLiteral(".layout.oa")}, QString(), {}},
+        {"a directory is none", QByteArray(), {}, QString(), {QStringLiteral("old.oa")}},
     };
     writeTextFile(scope.path(QStringLiteral("secret.oa")), QString());
     for (const auto& c : cases) {
         QDir(view).removeRecursively();
         QDir().mkpath(view);
         if (!c.masterTag.isNull())
-            writeTextFile(view + QStringLiteral("/master.tag"), c.masterTag);
+            writeBytes(view + QStringLiteral("/master.tag"), c.masterTag);
         for (const QString& file : c.files)
             writeTextFile(view + QLatin1Char('/') + file, QString());
         for (const QString& dir : c.dirs)
@@ -216,6 +228,51 @@ TEST(OaLibFs, FindsPrimaryFilesAndViewTypes)
                  {"Symbol.oa", "schematicSymbol"}, {"layout.db", ""}, {"", ""}};
     for (const auto& t : types)
         EXPECT_EQ(text(OaLibFs::viewTypeFromPrimaryFile(QString::fromLatin1(t.file))), t.type) << t.file;
+}
+
+TEST(OaLibFs, ReadsTheNameOfAMasterTagWhateverComesBeforeIt)
+{
+    // However long the comment before it, the name is read whole: never a
+    // part of it that happens to end a read.
+    ScopedHome scope;
+    const QString view = scope.path(QStringLiteral("v"));
+    writeTextFile(view + QStringLiteral("/a.oa"), QString());
+    writeTextFile(view + QStringLiteral("/layout.oa"), QString());
+    for (int length = 0; length <= 1100; ++length) {
+        writeBytes(view + QStringLiteral("/master.tag"), "--" + QByteArray(length, 'x') + "\nlayout.oa\n");
+        ASSERT_EQ(text(QFileInfo(OaLibFs::primaryOaFile(view)).fileName()), "layout.oa") << length;
+    }
+}
+
+TEST(OaLibFs, FindsAViewsFileWhereItsDirectoryLies)
+{
+    ScopedHome scope;
+    const QString lib = scope.path(QStringLiteral("lib"));
+    makeLibrary(lib, {QStringLiteral("inv/layout/a.oa"), QStringLiteral("inv/layout/layout.oa"),
+                      QStringLiteral("inv/untagged/b.oa"), QStringLiteral("a#2db/Layout/layout.oa"),
+                      QStringLiteral("My#2ECell/schematic/sch.oa"), QStringLiteral("inv/empty/readme.txt")});
+    writeTextFile(lib + QStringLiteral("/inv/layout/master.tag"), QStringLiteral("layout.oa\n"));
+    writeTextFile(lib + QStringLiteral("/a#2db/Layout/master.tag"), QStringLiteral("layout.oa\n"));
+    const struct {
+        const char* what;
+        QString libDir, cell, view;
+        QString expected; // relative to the library, or empty
+    } cases[] = {
+        {"as written, tagged", lib, QStringLiteral("inv"), QStringLiteral("layout"), QStringLiteral("inv/layout/layout.oa")},
+        {"as written, without a tag", lib, QStringLiteral("inv"), QStringLiteral("untagged"), QStringLiteral("inv/untagged/b.oa")},
+        {"by the mapped name", lib, QStringLiteral("a-b"), QStringLiteral("Layout"), QStringLiteral("a#2db/Layout/layout.oa")},
+        {"by a scan for the logical name", lib, QStringLiteral("My.Cell"), QStringLiteral("schematic"),
+         QStringLiteral("My#2ECell/schematic/sch.oa")},
+        {"a view without a file", lib, QStringLiteral("inv"), QStringLiteral("empty"), QString()},
+        {"a missing view", lib, QStringLiteral("inv"), QStringLiteral("symbol"), QString()},
+        {"a name that leads out", lib, QStringLiteral(".."), QStringLiteral("lib"), QString()},
+        {"no library", QString(), QStringLiteral("inv"), QStringLiteral("layout"), QString()},
+    };
+    for (const auto& c : cases) {
+        const QString found = OaLibFs::viewFile(c.libDir, c.cell, c.view);
+        EXPECT_EQ(text(found), text(c.expected.isEmpty() ? QString() : lib + QLatin1Char('/') + c.expected)) << c.what;
+        EXPECT_EQ(text(found), text(OaLibFs::primaryOaFile(OaLibFs::viewDirPath(c.libDir, c.cell, c.view)))) << c.what;
+    }
 }
 
 TEST(OaLibFs, ListsCellsAndViews)
