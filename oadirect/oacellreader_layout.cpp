@@ -11,7 +11,10 @@
 #include <QObject>
 #include <QPolygon>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,15 +48,19 @@ int pathCaps(quint8 style)
     }
 }
 
-// Where each shape's named properties stand in the list, in list order; a
-// shape refers to them by its row.
-QHash<quint32, QList<qsizetype>> propertiesByShape(const oa::OaDatabase& database)
+// Where each shape's named properties stand in the list: (the shape's row,
+// the place in the list) in row and then list order; a shape refers to them
+// by its row. Flat, since most shapes have one or two.
+using ShapeProperties = std::vector<std::pair<quint32, qsizetype>>;
+
+ShapeProperties propertiesByShape(const oa::OaDatabase& database)
 {
     const QList<oa::PropRecord>& props = database.props();
-    QHash<quint32, QList<qsizetype>> byShape;
+    ShapeProperties byShape;
     for (qsizetype i = 0; i < props.size(); ++i)
         if (props[i].ownerType == kShapeOwner && !database.text(props[i].name).isEmpty())
-            byShape[props[i].ownerIndex].append(i);
+            byShape.emplace_back(props[i].ownerIndex, i);
+    std::sort(byShape.begin(), byShape.end());
     return byShape;
 }
 
@@ -141,16 +148,18 @@ QString OaCellReader::sendDesign(std::shared_ptr<oa::OaDatabase> database, const
     sink.setUnits(units.user, units.meters);
 
     const oa::OaDatabase& db = *database;
-    const QHash<quint32, QList<qsizetype>> shapeProps = propertiesByShape(db);
+    const ShapeProperties shapeProps = propertiesByShape(db);
     for (const oa::ShapeView shape : db.shapes()) {
         sendShape(shape);
+        if (shapeProps.empty())
+            continue;
         // Properties follow their shape, also one that sent nothing.
-        const auto props = shapeProps.constFind(quint32(shape.index()));
-        if (props != shapeProps.cend())
-            for (qsizetype i : *props) {
-                const oa::PropRecord& prop = db.props()[i];
-                sink.addProperty(db.text(prop.name), db.text(prop.value));
-            }
+        const quint32 row = quint32(shape.index());
+        auto prop = std::lower_bound(shapeProps.begin(), shapeProps.end(), std::pair<quint32, qsizetype>(row, 0));
+        for (; prop != shapeProps.end() && prop->first == row; ++prop) {
+            const oa::PropRecord& record = db.props()[prop->second];
+            sink.addProperty(db.text(record.name), db.text(record.value));
+        }
     }
     sendPins(db.pins(), db.terms(), db.texts());
     loadBlockProps(db);

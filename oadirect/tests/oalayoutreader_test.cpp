@@ -433,7 +433,13 @@ TEST(OaLayoutReader, SendsCellContentInItsOrder)
     count.intValue = 7;
     count.ownerKind = 26;
     count.ownerIndex = 2;
-    c.props = {shapeProp, count};
+    // Between the other shape's two in the list: each shape still gets its own, in list order.
+    oa::WritePropRecord firstShape;
+    firstShape.name = QStringLiteral("first");
+    firstShape.intValue = 1;
+    firstShape.ownerKind = 26;
+    firstShape.ownerIndex = 1;
+    c.props = {shapeProp, firstShape, count};
     oa::WriteShapeRecord text;
     text.kind = oa::WriteShapeKind::Text;
     text.layer = 5;
