@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -48,21 +49,56 @@ int pathCaps(quint8 style)
     }
 }
 
-// Where each shape's named properties stand in the list: (the shape's row,
-// the place in the list) in row and then list order; a shape refers to them
-// by its row. Flat, since most shapes have one or two.
-using ShapeProperties = std::vector<std::pair<quint32, qsizetype>>;
+// Each shape's named properties, by the shape's row (how a property names its
+// owner), in list order. Only rows of shapes are kept, so a damaged owner row
+// costs nothing.
+class ShapeProperties {
+public:
+    explicit ShapeProperties(const oa::OaDatabase& database)
+    {
+        const QList<oa::PropRecord>& props = database.props();
+        // Rows up to the last one a property names, and no further than the shapes.
+        qsizetype rows = 0;
+        for (const oa::PropRecord& prop : props)
+            if (prop.ownerType == kShapeOwner)
+                rows = std::max(rows, qsizetype(prop.ownerIndex) + 1);
+        if (rows == 0)
+            return;
+        qsizetype shapeRows = 0;
+        for (const oa::ShapeView shape : database.shapes())
+            shapeRows = std::max(shapeRows, qsizetype(shape.index()) + 1);
+        rows = std::min(rows, shapeRows);
+        const auto rowOf = [&](const oa::PropRecord& prop) -> qsizetype {
+            return prop.ownerType == kShapeOwner && prop.ownerIndex < quint64(rows)
+                           && !database.text(prop.name).isEmpty()
+                       ? qsizetype(prop.ownerIndex)
+                       : -1;
+        };
+        // Counted by row, then placed: the order of the list is kept.
+        first.assign(rows + 1, 0);
+        for (const oa::PropRecord& prop : props)
+            if (const qsizetype row = rowOf(prop); row >= 0)
+                ++first[row + 1];
+        std::partial_sum(first.begin(), first.end(), first.begin());
+        places.resize(first.back());
+        std::vector<qsizetype> next(first.begin(), first.end() - 1);
+        for (qsizetype i = 0; i < props.size(); ++i)
+            if (const qsizetype row = rowOf(props[i]); row >= 0)
+                places[next[row]++] = i;
+    }
 
-ShapeProperties propertiesByShape(const oa::OaDatabase& database)
-{
-    const QList<oa::PropRecord>& props = database.props();
-    ShapeProperties byShape;
-    for (qsizetype i = 0; i < props.size(); ++i)
-        if (props[i].ownerType == kShapeOwner && !database.text(props[i].name).isEmpty())
-            byShape.emplace_back(props[i].ownerIndex, i);
-    std::sort(byShape.begin(), byShape.end());
-    return byShape;
-}
+    // The places in the list of row `row`'s properties, as [first, second).
+    std::pair<const qsizetype*, const qsizetype*> of(qsizetype row) const
+    {
+        if (row < 0 || row + 1 >= qsizetype(first.size()))
+            return {nullptr, nullptr};
+        return {places.data() + first[row], places.data() + first[row + 1]};
+    }
+
+private:
+    std::vector<qsizetype> first; // row r's places are places[first[r]] up to places[first[r + 1]]; empty without any
+    std::vector<qsizetype> places;
+};
 
 QByteArray utf8(const QString& text)
 {
@@ -148,17 +184,13 @@ QString OaCellReader::sendDesign(std::shared_ptr<oa::OaDatabase> database, const
     sink.setUnits(units.user, units.meters);
 
     const oa::OaDatabase& db = *database;
-    const ShapeProperties shapeProps = propertiesByShape(db);
+    const ShapeProperties shapeProps(db);
     for (const oa::ShapeView shape : db.shapes()) {
         sendShape(shape);
-        if (shapeProps.empty())
-            continue;
         // Properties follow their shape, also one that sent nothing.
-        const quint32 row = quint32(shape.index());
-        auto prop = std::lower_bound(shapeProps.begin(), shapeProps.end(), std::pair<quint32, qsizetype>(row, 0));
-        for (; prop != shapeProps.end() && prop->first == row; ++prop) {
-            const oa::PropRecord& record = db.props()[prop->second];
-            sink.addProperty(db.text(record.name), db.text(record.value));
+        for (auto [place, end] = shapeProps.of(shape.index()); place != end; ++place) {
+            const oa::PropRecord& prop = db.props()[*place];
+            sink.addProperty(db.text(prop.name), db.text(prop.value));
         }
     }
     sendPins(db.pins(), db.terms(), db.texts());
