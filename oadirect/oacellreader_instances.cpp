@@ -126,13 +126,13 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         }
         // Sending a master may look up more masters: what is needed of this
         // one is taken before that.
-        const bool hasHeader = inst.headerIndex() >= 0;
-        const quint32 found = hasHeader ? headerMaster.find(quint32(inst.headerIndex())) : oa::IdMap::kAbsent;
+        const qint32 header = inst.headerIndex();
+        const quint32 found = header >= 0 ? headerMaster.find(quint32(header)) : oa::IdMap::kAbsent;
         Master& master = found != oa::IdMap::kAbsent
                              ? *headerMasters[found]
                              : masterOf(inst.libName(), inst.cellName(), inst.viewName(), libPath, true);
-        if (hasHeader && found == oa::IdMap::kAbsent) {
-            headerMaster.insert(quint32(inst.headerIndex()), quint32(headerMasters.size()));
+        if (header >= 0 && found == oa::IdMap::kAbsent) {
+            headerMaster.insert(quint32(header), quint32(headerMasters.size()));
             headerMasters.push_back(&master);
         }
         if (master.libPath.isEmpty()) {
@@ -162,7 +162,7 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
                 master.defaultsRead = true;
             }
             QStringList names = master.names, types = master.types, values = master.values;
-            OaReaderCommon::mergeInstHeaderParams(database, quint32(inst.headerIndex()), &names, &types, &values);
+            OaReaderCommon::mergeInstHeaderParams(database, quint32(header), &names, &types, &values);
             if (names.isEmpty()) {
                 names << QStringLiteral("_oadirect");
                 types << QStringLiteral("string");

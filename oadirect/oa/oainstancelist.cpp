@@ -16,28 +16,11 @@ QString InstanceView::name() const
     return OaDesignDecoder::autoInstName(m_row->name);
 }
 
-const InstanceMaster& InstanceView::master() const
-{
-    return m_list->m_masters[m_row->master].names;
-}
-
-qint32 InstanceView::headerIndex() const
-{
-    return m_list->m_masters[m_row->master].headerIndex;
-}
-
-const InstanceDetails& InstanceView::details() const
-{
-    static const InstanceDetails none;
-    const InstanceDetails* found = m_row->hasDetails ? m_list->detailsOf(m_row) : nullptr;
-    return found ? *found : none;
-}
-
-const InstanceDetails* InstanceList::detailsOf(const InstanceRow* row) const
+const InstanceDetails& InstanceList::detailsOf(const InstanceRow* row) const
 {
     const qsizetype place = row - m_rows.data();
     const auto at = std::lower_bound(m_detailedRows.begin(), m_detailedRows.end(), place);
-    return at != m_detailedRows.end() && *at == place ? &m_details[at - m_detailedRows.begin()] : nullptr;
+    return at != m_detailedRows.end() && *at == place ? m_details[at - m_detailedRows.begin()] : noDetails;
 }
 
 void InstanceList::reserve(qsizetype rows)

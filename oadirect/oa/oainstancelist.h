@@ -85,7 +85,7 @@ public:
     qint32 vectorStart() const { return details().vectorStart; }
     qint32 vectorStop() const { return details().vectorStop; }
     qint32 vectorBit() const { return details().vectorBit; }
-    qint32 headerIndex() const;
+    qint32 headerIndex() const; // -1 for none
     const QString& decodeError() const { return details().decodeError; }
 
 private:
@@ -145,7 +145,9 @@ public:
 private:
     friend class InstanceView;
 
-    const InstanceDetails* detailsOf(const InstanceRow* row) const;
+    // The details of a row that has some (none when they are not found).
+    const InstanceDetails& detailsOf(const InstanceRow* row) const;
+    inline static const InstanceDetails noDetails{};
 
     struct Master {
         InstanceMaster names;
@@ -158,5 +160,21 @@ private:
     std::vector<qsizetype> m_detailedRows; // the place of each details' row, ascending
     StringList m_strings;
 };
+
+// Inline: a read asks them of every one of a million placements.
+inline const InstanceMaster& InstanceView::master() const
+{
+    return m_list->m_masters[m_row->master].names;
+}
+
+inline qint32 InstanceView::headerIndex() const
+{
+    return m_list->m_masters[m_row->master].headerIndex;
+}
+
+inline const InstanceDetails& InstanceView::details() const
+{
+    return m_row->hasDetails ? m_list->detailsOf(m_row) : InstanceList::noDetails;
+}
 
 } // namespace oa
