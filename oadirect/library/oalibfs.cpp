@@ -135,8 +135,9 @@ bool holdsEntries(const QString& dir)
 // at a time and no further than that line.
 std::optional<QString> masterTagName(const QString& viewDir)
 {
-    QFile file(QDir(viewDir).filePath(QStringLiteral("master.tag")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Only opened, never handed on: any spelling of the path will do.
+    QFile file(viewDir + QLatin1String("/master.tag"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text | QIODevice::Unbuffered))
         return std::nullopt;
     std::optional<QStringDecoder> decode;
     QString text; // decoded, from the start of a line not yet searched
