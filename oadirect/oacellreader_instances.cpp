@@ -234,6 +234,7 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
                 return definition;
         return nullptr;
     };
+    bool missingNamed = false;
     for (const oa::ViaRecord& via : database.vias()) {
         if (!via.decodeError.isEmpty()) {
             sink.reportError(QObject::tr("via not decoded"), 1, via.name + QStringLiteral(": ") + via.decodeError);
@@ -271,8 +272,11 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
         const oa::TechStdViaDefRecord* definition = definitionOf(via.viaDefName);
         if (!definition && !chain.missing.isEmpty()) {
             // The definition is likely in the technology that is missing: name
-            // it once instead of every via.
-            reportMissingTechnologies(libPath, chain.missing);
+            // it once instead of every via (asked once here, as a cell may
+            // place thousands).
+            if (!missingNamed)
+                reportMissingTechnologies(libPath, chain.missing);
+            missingNamed = true;
             continue;
         }
         OaStdVia::ResolvedStdVia resolved;
