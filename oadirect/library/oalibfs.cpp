@@ -13,6 +13,12 @@
 #include <algorithm>
 #include <optional>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString markerFile = QStringLiteral(".oalib");
@@ -129,6 +135,27 @@ bool holdsEntries(const QString& dir)
     return !QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
+// Opens `path` in `file` where it is a regular file. A pipe in its place
+// would hold a plain open until some writer came, and a device may never end.
+bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode)
+{
+#if defined(Q_OS_UNIX)
+    // Opened without waiting, then asked what it is: one look-up, no race.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    return QFileInfo(path).isFile() && file.open(mode);
+#endif
+}
+
 // The name master.tag gives: its first line that is neither blank nor a "--"
 // comment, empty without one; nothing when the file does not open. Read as a
 // text stream would (UTF-8 unless a byte-order mark says otherwise), a chunk
@@ -136,8 +163,9 @@ bool holdsEntries(const QString& dir)
 std::optional<QString> masterTagName(const QString& viewDir)
 {
     // Only opened, never handed on: any spelling of the path will do.
-    QFile file(viewDir + QLatin1String("/master.tag"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text | QIODevice::Unbuffered))
+    QFile file;
+    const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Text | QIODevice::Unbuffered;
+    if (!openRegularFile(file, viewDir + QLatin1String("/master.tag"), mode))
         return std::nullopt;
     std::optional<QStringDecoder> decode;
     QString text; // decoded, from the start of a line not yet searched

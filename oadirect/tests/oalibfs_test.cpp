@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -241,6 +243,24 @@ TEST(OaLibFs, ReadsTheNameOfAMasterTagWhateverComesBeforeIt)
     for (int length = 0; length <= 1100; ++length) {
         writeBytes(view + QStringLiteral("/master.tag"), "--" + QByteArray(length, 'x') + "\nlayout.oa\n");
         ASSERT_EQ(text(QFileInfo(OaLibFs::primaryOaFile(view)).fileName()), "layout.oa") << length;
+    }
+}
+
+TEST(OaLibFs, ReadsOnlyAMasterTagThatIsAFile)
+{
+    // A pipe in master.tag's place would hold the open until some writer
+    // came: the read would hang. A directory there is no tag either.
+    ScopedHome scope;
+    const QString lib = scope.path(QStringLiteral("lib"));
+    makeLibrary(lib, {QStringLiteral("piped/layout/layout.oa"), QStringLiteral("dir/layout/layout.oa")});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lib + QStringLiteral("/piped/layout/master.tag")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(lib + QStringLiteral("/dir/layout/master.tag")));
+    for (const char* cell : {"piped", "dir"}) {
+        const QString name = QString::fromLatin1(cell);
+        const QString expected = lib + QLatin1Char('/') + name + QStringLiteral("/layout/layout.oa");
+        EXPECT_EQ(text(OaLibFs::viewFile(lib, name, QStringLiteral("layout"))), text(expected)) << cell;
+        EXPECT_EQ(text(OaLibFs::primaryOaFile(lib + QLatin1Char('/') + name + QStringLiteral("/layout"))), text(expected))
+            << cell;
     }
 }
 
