@@ -1,5 +1,7 @@
 #include "oadmnames.h"
 
+#include "oaregularfile.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -67,8 +69,8 @@ oaDmNames::FileSystem oaDmNames::origFileSystem(const QString& libDir)
 {
     if (libDir.isEmpty())
         return Unix;
-    QFile marker(libDir + QStringLiteral("/.oalib"));
-    if (!marker.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile marker;
+    if (!openRegularFile(marker, libDir + QStringLiteral("/.oalib"), QIODevice::ReadOnly | QIODevice::Text))
         return Unix;
     static const QRegularExpression attribute(QStringLiteral("origFileSystem\\s*=\\s*\"([^\"]+)\""),
                                               QRegularExpression::CaseInsensitiveOption);

@@ -1,6 +1,7 @@
 #include "oalibfs.h"
 
 #include "oadmnames.h"
+#include "oaregularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,12 +13,6 @@
 
 #include <algorithm>
 #include <optional>
-
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -133,27 +128,6 @@ bool isHomeDir(const QString& dir)
 bool holdsEntries(const QString& dir)
 {
     return !QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
-}
-
-// Opens `path` in `file` where it is a regular file. A pipe in its place
-// would hold a plain open until some writer came, and a device may never end.
-bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode)
-{
-#if defined(Q_OS_UNIX)
-    // Opened without waiting, then asked what it is: one look-up, no race.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-#else
-    file.setFileName(path);
-    return QFileInfo(path).isFile() && file.open(mode);
-#endif
 }
 
 // The name master.tag gives: its first line that is neither blank nor a "--"

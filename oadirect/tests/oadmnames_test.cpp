@@ -2,9 +2,13 @@
 
 #include "testdirs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,4 +122,11 @@ TEST(OaDmNames, ReadsTheNameSpaceFromTheLibraryMarker)
         EXPECT_EQ(text(oaDmNames::toFsNameForLib(dir, QStringLiteral("Ab"))), c.fs == Windows ? "%Ab" : "Ab") << c.what;
     }
     EXPECT_EQ(oaDmNames::origFileSystem(QString()), Unix);
+
+    // A marker that is no regular file is none: a pipe held the open until
+    // some writer came.
+    const QString piped = scope.path(QStringLiteral("piped"));
+    ASSERT_TRUE(QDir().mkpath(piped));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("/.oalib")).constData(), 0600), 0);
+    EXPECT_EQ(oaDmNames::origFileSystem(piped), Unix);
 }
