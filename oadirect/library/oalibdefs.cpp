@@ -1,5 +1,7 @@
 #include "oalibdefs.h"
 
+#include "oaregularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,14 +120,14 @@ bool OaLibDefs::parseFile(const QString& file, QList<Entry>* entries, QMap<QStri
         return false;
     }
     const QString identity = file.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).canonicalFilePath());
-    // Only regular files: a device such as /dev/zero would never end.
-    if (identity.isEmpty() || !QFileInfo(identity).isFile())
+    if (identity.isEmpty())
         return false;
     if (visited->contains(identity))
         return true; // read once per load; this also ends include cycles
     visited->insert(identity);
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Only regular files: a device such as /dev/zero would never end.
+    QFile in;
+    if (!openRegularFile(in, file, QIODevice::ReadOnly | QIODevice::Text))
         return false;
     const QString baseDir = QFileInfo(file).absolutePath();
 
