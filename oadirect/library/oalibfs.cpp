@@ -131,9 +131,9 @@ bool holdsEntries(const QString& dir)
 }
 
 // The name master.tag gives: its first line that is neither blank nor a "--"
-// comment, empty without one; nothing when the file does not open. Read as a
-// text stream would (UTF-8 unless a byte-order mark says otherwise), a chunk
-// at a time and no further than that line.
+// comment, empty without one; nothing when it is no regular file that opens.
+// Read as a text stream would (UTF-8 unless a byte-order mark says
+// otherwise), a chunk at a time and no further than that line.
 std::optional<QString> masterTagName(const QString& viewDir)
 {
     // Only opened, never handed on: any spelling of the path will do.
