@@ -71,8 +71,7 @@ bool OaCellReader::askExists(const QString& name)
 OaCellReader::Master& OaCellReader::masterOf(const QString& libName, const QString& cell, const QString& view,
                                              const QString& libPath, bool withEvaluator)
 {
-    const QString key = libName + QLatin1Char('\n') + cell + QLatin1Char('\n') + view + QLatin1Char('\n') + libPath;
-    std::shared_ptr<Master>& found = masterCache[key];
+    std::shared_ptr<Master>& found = masterCache[MasterKey{libName, cell, view, libPath}];
     if (!found) {
         found = std::make_shared<Master>();
         found->libPath = libPathForLib(libName, libPath);
