@@ -316,6 +316,26 @@ TEST(OaLayoutReader, SendsEachMasterOnceBeforeItIsPlaced)
     EXPECT_TRUE(kvtest::matchesGolden(withoutPaths(text, h.libs), golden("masters")));
 }
 
+TEST(OaLayoutReader, KeepsApartMastersWhoseNamesRunTogether)
+{
+    // A master of cell "p\nq" and one of library "lib\np", cell "q" have
+    // the same names one after the other: each is still its own master, and
+    // the second, of a library lib.defs does not define, is not placed.
+    LayoutLibraries libs;
+    libs.addLibrary(kLib);
+    const QString joined = kLib + QStringLiteral("\np");
+    libs.writeDesign(kLib, QStringLiteral("p\nq"), kLayout, {boxRecord(1, 0, {0, 0, 10, 10})});
+    libs.writeDesign(kLib, QStringLiteral("top"), kLayout, {},
+                     {instRecord(kLib, QStringLiteral("p\nq"), QStringLiteral("A")),
+                      instRecord(joined, QStringLiteral("q"), QStringLiteral("B"), {100, 0})});
+    Korvane k;
+    k.plugin.openLayout(kLib, QStringLiteral("top"), kLayout, QString());
+    const QString transcript = k.transcript();
+    EXPECT_EQ(transcript.count(QStringLiteral("addCellRef(")), 1) << qPrintable(transcript);
+    EXPECT_TRUE(transcript.contains(QStringLiteral("reportError(\"library not found\", 1, \"lib\\np\")")))
+        << qPrintable(transcript);
+}
+
 TEST(OaLayoutReader, ReportsAbortsAsTwoReports)
 {
     HierarchyLibraries h;
