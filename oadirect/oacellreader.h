@@ -1,9 +1,9 @@
 #pragma once
 
+#include "oamasterkey.h"
 #include "oastdvia.h"
 
 #include <QHash>
-#include <QHashFunctions>
 #include <QList>
 #include <QPoint>
 #include <QPolygon>
@@ -116,20 +116,6 @@ private:
         bool defaultsRead = false;
         QStringList names, types, values; // an external pcell's defaults
     };
-    // A master as asked for: its names as they stand, and the library where a
-    // name without a library is looked up. The key holds its own strings: the
-    // names it is made from belong to designs that a read lets go.
-    struct MasterKey {
-        QString lib, cell, view, libPath;
-        bool operator==(const MasterKey& other) const
-        {
-            return lib == other.lib && cell == other.cell && view == other.view && libPath == other.libPath;
-        }
-        friend size_t qHash(const MasterKey& key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.lib, key.cell, key.view, key.libPath);
-        }
-    };
     struct Technology {
         std::shared_ptr<oa::OaDatabase> database; // null: it does not load
         QString error;
@@ -195,7 +181,7 @@ private:
     QHash<QString, TechnologyChain> technologyByLibrary; // by library directory
     QHash<QString, QString> libPathCache;
     QHash<QString, QString> techLibNameCache; // by library directory
-    QHash<MasterKey, std::shared_ptr<Master>> masterCache; // shared: a master stays where it is as others join
+    QHash<OaMasterKey, std::shared_ptr<Master>> masterCache; // shared: a master stays where it is as others join
     OaStdVia::StdViaNames stdViaNames;
     // The block every path and polygon is sent in, reused from shape to shape.
     QPolygon outline;

@@ -71,7 +71,7 @@ bool OaCellReader::askExists(const QString& name)
 OaCellReader::Master& OaCellReader::masterOf(const QString& libName, const QString& cell, const QString& view,
                                              const QString& libPath, bool withEvaluator)
 {
-    std::shared_ptr<Master>& found = masterCache[MasterKey{libName, cell, view, libPath}];
+    std::shared_ptr<Master>& found = masterCache[OaMasterKey{libName, cell, view, libPath}];
     if (!found) {
         found = std::make_shared<Master>();
         found->libPath = libPathForLib(libName, libPath);

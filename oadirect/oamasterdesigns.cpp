@@ -15,7 +15,7 @@ OaMasterDesigns::~OaMasterDesigns() = default;
 OaMasterDesigns::Master& OaMasterDesigns::master(const QString& library, const QString& cell, const QString& view)
 {
     const QString name = library.isEmpty() ? lib : library;
-    const QString key = name + QLatin1Char('\n') + cell + QLatin1Char('\n') + view;
+    const OaMasterKey key{name, cell, view, QString()};
     auto known = masters.find(key);
     if (known != masters.end())
         return **known;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oadatabase.h"
+#include "oamasterkey.h"
 
 #include <QHash>
 #include <QString>
@@ -44,5 +45,5 @@ private:
 
     OaDirectSink& sink;
     QString lib;
-    QHash<QString, std::shared_ptr<Master>> masters;
+    QHash<OaMasterKey, std::shared_ptr<Master>> masters;
 };
