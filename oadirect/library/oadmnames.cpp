@@ -70,7 +70,8 @@ oaDmNames::FileSystem oaDmNames::origFileSystem(const QString& libDir)
     if (libDir.isEmpty())
         return Unix;
     QFile marker;
-    if (!openRegularFile(marker, libDir + QStringLiteral("/.oalib"), QIODevice::ReadOnly | QIODevice::Text))
+    if (oa::openRegularFile(marker, libDir + QStringLiteral("/.oalib"), QIODevice::ReadOnly | QIODevice::Text)
+        != oa::FileOpening::Opened)
         return Unix;
     static const QRegularExpression attribute(QStringLiteral("origFileSystem\\s*=\\s*\"([^\"]+)\""),
                                               QRegularExpression::CaseInsensitiveOption);

@@ -127,7 +127,7 @@ bool OaLibDefs::parseFile(const QString& file, QList<Entry>* entries, QMap<QStri
     visited->insert(identity);
     // Only regular files: a device such as /dev/zero would never end.
     QFile in;
-    if (!openRegularFile(in, file, QIODevice::ReadOnly | QIODevice::Text))
+    if (oa::openRegularFile(in, file, QIODevice::ReadOnly | QIODevice::Text) != oa::FileOpening::Opened)
         return false;
     const QString baseDir = QFileInfo(file).absolutePath();
 

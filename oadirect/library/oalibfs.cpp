@@ -139,7 +139,7 @@ std::optional<QString> masterTagName(const QString& viewDir)
     // Only opened, never handed on: any spelling of the path will do.
     QFile file;
     const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Text | QIODevice::Unbuffered;
-    if (!openRegularFile(file, viewDir + QLatin1String("/master.tag"), mode))
+    if (oa::openRegularFile(file, viewDir + QLatin1String("/master.tag"), mode) != oa::FileOpening::Opened)
         return std::nullopt;
     std::optional<QStringDecoder> decode;
     QString text; // decoded, from the start of a line not yet searched

@@ -2,13 +2,14 @@
 
 #include "oadatabaseprivate.h"
 #include "oadesigndecoder.h"
+#include "oaregularfile.h"
 #include "oashapedecoder.h"
 #include "oatabledecoder.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -232,32 +233,71 @@ static bool failLoad(OaDatabasePrivate& d, const QString& path, const QString& e
     return false;
 }
 
+namespace {
+
+// A file that is no database is refused by its first bytes, not after
+// reading all of it (it may be huge): this much is read before they are asked.
+constexpr qint64 kReadBeforeMagic = qint64(1) << 20;
+
+enum class ReadOn { Full, Ended, Failed };
+
+// Reads `file` on into `data` until it holds `upTo` bytes or the file ends.
+// Room for `expected` bytes (the file's size) is taken at once, the bytes
+// read where they go; past it, a small read finds the end, or the part of
+// a file that grew meanwhile (or that gives no size, as some system files).
+ReadOn readOn(QFile& file, QByteArray& data, qint64 upTo, qint64 expected)
+{
+    char beyond[4096];
+    while (data.size() < upTo) {
+        const qint64 held = data.size();
+        qint64 got;
+        if (held < expected) {
+            data.resize(qMin(upTo, expected));
+            got = file.read(data.data() + held, data.size() - held);
+            data.truncate(held + qMax<qint64>(got, 0));
+        } else {
+            got = file.read(beyond, qMin<qint64>(sizeof beyond, upTo - held));
+            if (got > 0)
+                data.append(beyond, got);
+        }
+        if (got <= 0)
+            return got == 0 ? ReadOn::Ended : ReadOn::Failed;
+    }
+    return ReadOn::Full;
+}
+
+} // namespace
+
 bool OaDatabase::load(const QString& path)
 {
-    // A device or pipe could be endless or block the open: only regular files are databases.
-    // (Asked in this order, one look-up answers both.)
-    const QFileInfo info(path);
-    if (!info.isFile() && info.exists())
+    // Unbuffered: the bytes are read straight into the image, in as few reads as the size allows.
+    QFile file;
+    QString failure;
+    switch (openRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered, &failure)) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::NotRegular:
         return failLoad(*d, path, QStringLiteral("not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failLoad(*d, path, QStringLiteral("cannot open: %1").arg(file.errorString()));
-    // A file that is no database is refused by its first bytes, not after
-    // reading all of it (it may be huge).
-    const QByteArray head = file.peek(4);
-    if (head.size() == 4) {
-        quint32 magic = 0;
-        std::memcpy(&magic, head.constData(), 4);
-        if (const QString bad = OaDatabasePrivate::magicError(magic); !bad.isEmpty())
-            return failLoad(*d, path, bad);
+    case FileOpening::Failed:
+        return failLoad(*d, path, QStringLiteral("cannot open: %1").arg(failure));
     }
+    const qint64 size = file.size();
     QByteArray data;
+    ReadOn read;
     try {
-        data = file.readAll();
+        read = readOn(file, data, kReadBeforeMagic, size);
+        if (read != ReadOn::Failed && data.size() >= 4) {
+            quint32 magic = 0;
+            std::memcpy(&magic, data.constData(), 4);
+            if (const QString bad = OaDatabasePrivate::magicError(magic); !bad.isEmpty())
+                return failLoad(*d, path, bad);
+        }
+        if (read == ReadOn::Full)
+            read = readOn(file, data, std::numeric_limits<qsizetype>::max(), size);
     } catch (const std::bad_alloc&) {
         return failLoad(*d, path, QStringLiteral("out of memory reading the file"));
     }
-    if (file.error() != QFileDevice::NoError)
+    if (read == ReadOn::Failed)
         return failLoad(*d, path, QStringLiteral("cannot read: %1").arg(file.errorString()));
     return loadData(data, path);
 }

@@ -4,12 +4,16 @@
 #include "oadatabaseprivate.h"
 #include "testimages.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace oatest;
 
@@ -58,11 +62,52 @@ TEST(Loading, MissingFileCannotOpen)
 TEST(Loading, OnlyRegularFilesAreRead)
 {
     const QTemporaryDir dir;
-    for (const QString& path : {dir.path(), QStringLiteral("/dev/zero")}) {
+    // A pipe would hold a plain open until some writer came.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.oa"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {dir.path(), QStringLiteral("/dev/zero"), pipe}) {
         oa::OaDatabase db;
         EXPECT_FALSE(db.load(path)) << path.toStdString();
         EXPECT_EQ(db.error(), QStringLiteral("not a regular file")) << path.toStdString();
     }
+}
+
+// The size a file gives is where its reading starts, not what is read: a
+// larger file is read in more than one go, and a file that gives no size
+// (as system files do) is read all the same. A file that is no database is
+// refused by its first bytes, whatever its size.
+TEST(Loading, ReadsAFileToItsEndAndAsksItsFirstBytesFirst)
+{
+    QTemporaryDir dir;
+    auto written = [&dir](const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return path;
+    };
+    // Past the first read: the image and then 3 MB the tables never reach.
+    const QByteArray large = sampleDesign().build() + QByteArray(3 << 20, '\0');
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.load(written(QStringLiteral("large.oa"), large))) << db.error().toStdString();
+    EXPECT_EQ(db.fileSize(), large.size());
+    EXPECT_EQ(db.schemaRevision(), 99);
+
+    const QString status = QStringLiteral("/proc/self/status");
+    if (QFileInfo(status).isFile() && QFileInfo(status).size() == 0) {
+        oa::OaDatabase system;
+        EXPECT_FALSE(system.load(status));
+        EXPECT_TRUE(system.error().startsWith(QStringLiteral("bad magic 0x"))) << system.error().toStdString();
+    }
+
+    // A terabyte that holds nothing but its first bytes: reading it all could
+    // not even take the room.
+    const QString huge = written(QStringLiteral("huge.oa"), QByteArrayLiteral("NOPE"));
+    QFile sparse(huge);
+    if (!sparse.resize(qint64(1) << 40))
+        GTEST_SKIP() << "no sparse file of a terabyte here";
+    oa::OaDatabase none;
+    EXPECT_FALSE(none.load(huge));
+    EXPECT_EQ(none.error(), QStringLiteral("bad magic 0x45504f4e (not an OpenAccess database)"));
 }
 
 TEST(Loading, LoadsFromFileAndReportsHeader)
