@@ -111,26 +111,28 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
     case PoolValueKind::Integer:
         if (!wordFits())
             return RecordText{};
-        return textOf(m_integerTexts, reader.peekU4(s + 4 + 4 * r), [this](quint32 w) { return decimalText(m_blocks, qint32(w)); });
+        return textOf(m_integerTexts, reader.peekU4(s + 4 + 4 * r),
+            [this](quint32 w) { return m_texts.add(decimalText(m_blocks, qint32(w))); });
     case PoolValueKind::Float:
         if (!wordFits())
             return RecordText{};
-        return textOf(m_floatTexts, reader.peekU4(s + 4 + 4 * r), [](quint32 w) {
+        return textOf(m_floatTexts, reader.peekU4(s + 4 + 4 * r), [this](quint32 w) {
             float f;
             std::memcpy(&f, &w, sizeof f);
-            return QString::number(double(f), 'g', 8);
+            return m_texts.add(QString::number(double(f), 'g', 8));
         });
     case PoolValueKind::Time:
         if (!wordFits())
             return RecordText{};
-        return textOf(m_timeTexts, reader.peekU4(s + 4 + 4 * r), formatOaTime);
+        return textOf(m_timeTexts, reader.peekU4(s + 4 + 4 * r), [this](quint32 w) { return m_texts.add(formatOaTime(w)); });
     case PoolValueKind::Double:
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
             return RecordText{};
+        // Formatted when read: the values of a view's devices mostly are not.
         return textOf(m_doubleTexts, quint64(reader.peekU8(s + 4 + 8 * r)), [this](quint64 bits) {
             double d;
             std::memcpy(&d, &bits, sizeof d);
-            return significantDigitsText(d, 12, m_blocks);
+            return m_texts.addNumber(d, 12);
         });
     case PoolValueKind::Boolean: {
         const qint64 at = s + 8 + r / 8;
@@ -149,7 +151,7 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
             return RecordText{};
         if (key == kNoRef)
             return constantText(m_emptyQuotedText, kEmptyQuoted);
-        return textOf(m_quotedTexts, key, [this](quint32 k) { return quotedString(k); });
+        return textOf(m_quotedTexts, key, [this](quint32 k) { return m_texts.add(quotedString(k)); });
     }
     default: return RecordText{};
     }
@@ -158,7 +160,7 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
 RecordText OaPoolValueReader::makeValue(ValueColumn& column, quint64 poolMember, PoolValueKind kind, quint32 row)
 {
     RecordText text = readValue(column, poolMember, kind, row);
-    if (m_texts.text(text).isEmpty())
+    if (m_texts.isEmpty(text))
         text = RecordText{};
     std::vector<quint32>& made = column.madeOfRow;
     if (column.madeKind != kind) {

@@ -13,12 +13,14 @@
 #include <QtGlobal>
 
 #include <new>
+#include <vector>
 
 namespace oa {
 
 // A record's text: a position among the texts of the lists that hold the
-// record. The default is the null text. Two positions may hold equal texts:
-// compare the texts, not the positions.
+// record, or from RecordTexts::kLater on among the numbers whose texts they
+// make when first read. The default is the null text. Two positions may hold
+// equal texts: compare the texts, not the positions.
 struct RecordText {
     quint32 at = 0;
 };
@@ -42,11 +44,27 @@ public:
         new (m_texts.end()) QString(std::move(text));
         return RecordText{quint32(++m_texts.size)};
     }
+    // Keeps a number whose text, significantDigitsText(value, precision), is
+    // made the first time it is read rather than now: an extracted view holds
+    // tens of thousands of values of its devices that a layout read never
+    // reads. Its position. A number's text is never empty.
+    RecordText addNumber(double value, int precision)
+    {
+        m_later.push_back({QString(), value, precision});
+        return RecordText{kLater + quint32(m_later.size() - 1)};
+    }
     // The text at `text`; the null text for the default position and for a
-    // position these texts never gave. Valid until the next add().
+    // position these texts never gave. Valid until the next add() or
+    // addNumber(). Reading a number's text the first time makes it: these
+    // texts are read from one thread at a time.
     const QString& text(RecordText text) const
     {
-        return text.at - 1 < size_t(m_texts.size) ? m_texts.data()[text.at - 1] : s_null;
+        return text.at - 1 < size_t(m_texts.size) ? m_texts.data()[text.at - 1] : laterText(text);
+    }
+    // Whether the text at `text` is empty, without making a number's text.
+    bool isEmpty(RecordText text) const
+    {
+        return text.at >= kLater ? text.at - kLater >= m_later.size() : this->text(text).isEmpty();
     }
     // Room for `more` texts behind those kept, so that adding them moves none.
     void reserveMore(size_t more)
@@ -63,7 +81,20 @@ public:
             reallocate(m_texts.size);
     }
 
+    // The first position of the numbers: the texts kept never reach it.
+    static constexpr quint32 kLater = 0x80000000u;
+
 private:
+    // A number kept by addNumber, its text null until first read.
+    struct Later {
+        QString text;
+        double value;
+        int precision;
+    };
+    // A number's text, made at its first reading; the null text for a
+    // position these texts never gave.
+    const QString& laterText(RecordText text) const;
+
     // The texts moved into room for `capacity` of them, or copied when they
     // are shared with a copy of these texts.
     Q_NEVER_INLINE void reallocate(qsizetype capacity)
@@ -114,6 +145,7 @@ private:
 
     static inline const QString s_null;
     QArrayDataPointer<QString> m_texts; // the text at position p is m_texts.data()[p - 1]
+    mutable std::vector<Later> m_later; // the number at position kLater + i is m_later[i]
 };
 
 } // namespace oa
