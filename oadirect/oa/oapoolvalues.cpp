@@ -125,15 +125,27 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
         if (!wordFits())
             return RecordText{};
         return textOf(m_timeTexts, reader.peekU4(s + 4 + 4 * r), [this](quint32 w) { return m_texts.add(formatOaTime(w)); });
-    case PoolValueKind::Double:
+    case PoolValueKind::Double: {
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
             return RecordText{};
-        // Formatted when read: the values of a view's devices mostly are not.
-        return textOf(m_doubleTexts, quint64(reader.peekU8(s + 4 + 8 * r)), [this](quint64 bits) {
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            return m_texts.addNumber(d, 12);
-        });
+        if (!column.numbersReserved) {
+            // A number a pool row, and no more than a row each.
+            column.numbersReserved = true;
+            m_texts.reserveNumbers(std::min<size_t>(size_t(x - s - 4) / 8, m_table.rows));
+        }
+        // Formatted when read, as the values of a view's devices mostly are
+        // not; so a value is kept for each pool row that holds it, and only a
+        // run of rows with one value shares it. An index of the values met
+        // cost more than the texts it spared: most of them are distinct.
+        const quint64 bits = reader.peekU8(s + 4 + 8 * r);
+        if (m_lastDouble.at != 0 && bits == m_lastDoubleBits)
+            return m_lastDouble;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        m_lastDoubleBits = bits;
+        m_lastDouble = m_texts.addNumber(d, 12);
+        return m_lastDouble;
+    }
     case PoolValueKind::Boolean: {
         const qint64 at = s + 8 + r / 8;
         if (at >= x || !reader.has(at, 1))

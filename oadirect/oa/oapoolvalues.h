@@ -70,6 +70,7 @@ private:
         qint64 end = 0;   // X
         bool stringsRead = false;
         QList<quint32> stringRefs;
+        bool numbersReserved = false; // room for its numbers among the texts
         // Per pool row below the table's row count, its text's position in
         // m_texts once made as a value of madeKind, else kUnmade. Pool
         // rows past the table's rows are made at each look-up: the room kept
@@ -157,7 +158,8 @@ private:
     std::pmr::map<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
     WordTexts<quint32> m_integerTexts;
     WordTexts<quint32> m_floatTexts;
-    WordTexts<quint64> m_doubleTexts;
+    quint64 m_lastDoubleBits = 0;
+    RecordText m_lastDouble;
     WordTexts<quint32> m_timeTexts;
     WordTexts<quint32> m_quotedTexts; // by string key
     RecordText m_hierText;

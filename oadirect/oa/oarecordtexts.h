@@ -53,10 +53,17 @@ public:
         m_later.push_back({QString(), value, precision});
         return RecordText{kLater + quint32(m_later.size() - 1)};
     }
+    // Room for `more` numbers behind those kept, so that adding them moves
+    // none.
+    void reserveNumbers(size_t more)
+    {
+        if (m_later.capacity() - m_later.size() < more)
+            m_later.reserve(m_later.size() + more);
+    }
     // The text at `text`; the null text for the default position and for a
-    // position these texts never gave. Valid until the next add() or
-    // addNumber(). Reading a number's text the first time makes it: these
-    // texts are read from one thread at a time.
+    // position these texts never gave. Valid until the next add(),
+    // addNumber() or reservation of room. Reading a number's text the first
+    // time makes it: these texts are read from one thread at a time.
     const QString& text(RecordText text) const
     {
         return text.at - 1 < size_t(m_texts.size) ? m_texts.data()[text.at - 1] : laterText(text);
