@@ -208,7 +208,7 @@ int layOutAsG(bool negative, const ShortestDigits& shortest, int precision, char
 }
 
 // Writes the text significantDigitsText gives into `out` where it is made
-// from the shortest digits; its length, or -1 where Qt makes the text.
+// here; its length, or -1 where Qt makes the text.
 int writeSignificantDigits(double value, int precision, char (&out)[kTextRoom])
 {
     constexpr int viaQt = -1;
@@ -218,9 +218,17 @@ int writeSignificantDigits(double value, int precision, char (&out)[kTextRoom])
     ShortestDigits shortest;
     if (!shortDecimalDigits(magnitude, shortest) && !toCharsDigits(magnitude, shortest))
         return viaQt;
-    if (shortest.count > precision)
+    if (shortest.count <= precision)
+        return layOutAsG(std::signbit(value), shortest, precision, out);
+    // More digits than the precision: to_chars gives the nearest ones, as Qt
+    // does, but for a value halfway between two, which it rounds to even and
+    // Qt away from zero. Such a value is a decimal of one digit more ending
+    // in 5, and below 15 digits that decimal is its shortest one (no other
+    // of at most 15 digits reads back as it): those go to Qt.
+    if (precision > 14 || (shortest.count == precision + 1 && shortest.digits()[precision] == '5'))
         return viaQt;
-    return layOutAsG(std::signbit(value), shortest, precision, out);
+    const std::to_chars_result done = std::to_chars(out, out + kTextRoom, value, std::chars_format::general, precision);
+    return done.ec == std::errc() ? int(done.ptr - out) : viaQt;
 }
 
 } // namespace
