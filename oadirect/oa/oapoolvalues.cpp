@@ -129,22 +129,24 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
             return RecordText{};
         if (!column.numbersReserved) {
-            // A number a pool row, and no more than a row each.
+            // At most a number a pool row and a row each; room the values
+            // that recur leave unused is never touched.
             column.numbersReserved = true;
             m_texts.reserveNumbers(std::min<size_t>(size_t(x - s - 4) / 8, m_table.rows));
         }
         // Formatted when read, as the values of a view's devices mostly are
-        // not; so a value is kept for each pool row that holds it, and only a
-        // run of rows with one value shares it. An index of the values met
-        // cost more than the texts it spared: most of them are distinct.
+        // not. A value shares the number kept for the last one of its slot
+        // among a few recent ones: a table's few recurring values are then
+        // kept once, where an index of every value met cost more than it
+        // spared in a view of many distinct ones.
         const quint64 bits = reader.peekU8(s + 4 + 8 * r);
-        if (m_lastDouble.at != 0 && bits == m_lastDoubleBits)
-            return m_lastDouble;
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        m_lastDoubleBits = bits;
-        m_lastDouble = m_texts.addNumber(d, 12);
-        return m_lastDouble;
+        RecentDouble& recent = m_recentDoubles[size_t((bits * 0x9e3779b97f4a7c15u) >> 56)];
+        if (recent.number.at == 0 || recent.bits != bits) {
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            recent = {bits, m_texts.addNumber(d, 12)};
+        }
+        return recent.number;
     }
     case PoolValueKind::Boolean: {
         const qint64 at = s + 8 + r / 8;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <memory_resource>
 #include <vector>
@@ -158,8 +159,12 @@ private:
     std::pmr::map<quint64, QList<quint32>> m_appTypeKeys; // per pool, as references
     WordTexts<quint32> m_integerTexts;
     WordTexts<quint32> m_floatTexts;
-    quint64 m_lastDoubleBits = 0;
-    RecordText m_lastDouble;
+    // The number kept for a double's bits, a slot per top byte of their hash.
+    struct RecentDouble {
+        quint64 bits = 0;
+        RecordText number; // the null text for none
+    };
+    std::array<RecentDouble, 256> m_recentDoubles{};
     WordTexts<quint32> m_timeTexts;
     WordTexts<quint32> m_quotedTexts; // by string key
     RecordText m_hierText;

@@ -86,6 +86,39 @@ TEST(Properties, LongOwnerChainsCostNoStack)
     EXPECT_EQ(db.props().size(), qsizetype(kRows));
 }
 
+// A table of double values as an extracted view holds them: many distinct
+// ones, a few that recur far apart and rows that give a pool row again. Each
+// reads as Qt writes its value, whatever the values read before it.
+TEST(Properties, EveryDoubleValueReadsAsItsOwn)
+{
+    constexpr quint32 kRows = 3000;
+    const double recurring[] = {1e-15, 2.5e-6, -3.75, 4.4999999999999998e-07};
+    QList<double> values;
+    for (quint32 i = 0; i < kRows; ++i)
+        values << (i % 4 == 0 ? recurring[(i / 4) % 4] : (i + 1) * 1.0000001e-18);
+    QByteArray stored(4, '\0');
+    for (double v : values)
+        stored.append(reinterpret_cast<const char*>(&v), sizeof v);
+    // The last rows give pool rows of the first ones again, out of order.
+    QList<quint32> poolRows;
+    for (quint32 i = 0; i < kRows; ++i)
+        poolRows << (i < kRows - 10 ? i : kRows - 1 - i);
+
+    Builder b(0);
+    b.setStrings({"_", "c"});
+    b.addTable(0x100, 0, kRows,
+        {{768, Builder::refs(QList<quint32>(kRows, b.key("c")))}, {769, Builder::refs(QList<quint32>(kRows, 0))},
+            {770, Builder::refs(QList<quint32>(kRows, 26))}, {260, Builder::refs(poolRows)},
+            {259, Builder::flags(QList<quint16>(kRows, 6))}, {778, b.pool({{768, stored}})}});
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(b.build()));
+    const QList<oa::PropRecord>& props = db.props();
+    ASSERT_EQ(props.size(), qsizetype(kRows));
+    for (quint32 i = 0; i < kRows; ++i)
+        ASSERT_EQ(db.text(props[i].value).toStdString(), QString::number(values[poolRows[i]], 'g', 12).toStdString())
+            << "row " << i;
+}
+
 TEST(Properties, SubTypeNames)
 {
     EXPECT_EQ(oa::propSubTypeName(12), "enum");
