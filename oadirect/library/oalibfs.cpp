@@ -133,21 +133,22 @@ bool holdsEntries(const QString& dir)
 // The name master.tag gives: its first line that is neither blank nor a "--"
 // comment, empty without one; nothing when it is no regular file that opens.
 // Read as a text stream would (UTF-8 unless a byte-order mark says
-// otherwise), a chunk at a time and no further than that line.
+// otherwise, and without the carriage returns a text device drops), a chunk
+// at a time and no further than that line.
 std::optional<QString> masterTagName(const QString& viewDir)
 {
     // Only opened, never handed on: any spelling of the path will do.
-    QFile file;
-    const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Text | QIODevice::Unbuffered;
-    if (oa::openRegularFile(file, viewDir + QLatin1String("/master.tag"), mode) != oa::FileOpening::Opened)
+    oa::RegularFile file;
+    if (file.open(viewDir + QLatin1String("/master.tag")) != oa::FileOpening::Opened)
         return std::nullopt;
     std::optional<QStringDecoder> decode;
     QString text; // decoded, from the start of a line not yet searched
     char chunk[512];
     for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
-        const bool atEnd = got <= 0;
-        if (!atEnd) {
+        const qint64 read = file.read(chunk, sizeof chunk);
+        const qint64 got = std::remove(chunk, chunk + qMax<qint64>(read, 0), '\r') - chunk;
+        const bool atEnd = read <= 0;
+        if (got > 0) {
             const QByteArrayView bytes(chunk, got);
             if (!decode)
                 decode.emplace(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));

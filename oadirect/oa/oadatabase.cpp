@@ -6,8 +6,6 @@
 #include "oashapedecoder.h"
 #include "oatabledecoder.h"
 
-#include <QFile>
-
 #include <cstring>
 #include <limits>
 #include <new>
@@ -245,7 +243,7 @@ enum class ReadOn { Full, Ended, Failed };
 // Room for `expected` bytes (the file's size) is taken at once, the bytes
 // read where they go; past it, a small read finds the end, or the part of
 // a file that grew meanwhile (or that gives no size, as some system files).
-ReadOn readOn(QFile& file, QByteArray& data, qint64 upTo, qint64 expected)
+ReadOn readOn(RegularFile& file, QByteArray& data, qint64 upTo, qint64 expected)
 {
     char beyond[4096];
     while (data.size() < upTo) {
@@ -270,10 +268,10 @@ ReadOn readOn(QFile& file, QByteArray& data, qint64 upTo, qint64 expected)
 
 bool OaDatabase::load(const QString& path)
 {
-    // Unbuffered: the bytes are read straight into the image, in as few reads as the size allows.
-    QFile file;
+    // The bytes are read straight into the image, in as few reads as the size allows.
+    RegularFile file;
     QString failure;
-    switch (openRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered, &failure)) {
+    switch (file.open(path, &failure)) {
     case FileOpening::Opened:
         break;
     case FileOpening::NotRegular:

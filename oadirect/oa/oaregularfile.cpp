@@ -1,20 +1,20 @@
 #include "oaregularfile.h"
 
-#include <QFileInfo>
-
-#if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace oa {
 
-FileOpening openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* failure)
+RegularFile::~RegularFile()
 {
-#if defined(Q_OS_UNIX)
-    // Opened without waiting, then asked what it is: one look-up, no race.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileOpening RegularFile::open(const QString& path, QString* failure)
+{
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (failure)
@@ -26,6 +26,46 @@ FileOpening openRegularFile(QFile& file, const QString& path, QIODevice::OpenMod
         ::close(fd);
         return FileOpening::NotRegular;
     }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+    m_size = qint64(st.st_size);
+    m_error = 0;
+    return FileOpening::Opened;
+}
+
+qint64 RegularFile::read(char* to, qint64 most)
+{
+    for (;;) {
+        const ssize_t got = ::read(m_fd, to, size_t(most));
+        if (got >= 0)
+            return qint64(got);
+        if (errno != EINTR) {
+            m_error = errno;
+            return -1;
+        }
+    }
+}
+
+QString RegularFile::errorString() const
+{
+    return qt_error_string(m_error);
+}
+
+int RegularFile::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+FileOpening openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* failure)
+{
+    RegularFile regular;
+    const FileOpening opening = regular.open(path, failure);
+    if (opening != FileOpening::Opened)
+        return opening;
+    const int fd = regular.release();
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         if (failure)
             *failure = file.errorString();
@@ -33,18 +73,6 @@ FileOpening openRegularFile(QFile& file, const QString& path, QIODevice::OpenMod
         return FileOpening::Failed;
     }
     return FileOpening::Opened;
-#else
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return FileOpening::NotRegular;
-    file.setFileName(path);
-    if (!file.open(mode)) {
-        if (failure)
-            *failure = file.errorString();
-        return FileOpening::Failed;
-    }
-    return FileOpening::Opened;
-#endif
 }
 
 } // namespace oa

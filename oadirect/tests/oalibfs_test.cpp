@@ -193,6 +193,8 @@ TEST(OaLibFs, FindsPrimaryFilesAndViewTypes)
     } cases[] = {
         {"master.tag names the file", "-- Master.tag File, Rev:1.0\n  layout.oa  \n", both, QStringLiteral("layout.oa"), {}},
         {"lines ended by CR LF", "-- Master.tag File, Rev:1.0\r\nlayout.oa\r\n", both, QStringLiteral("layout.oa"), {}},
+        {"every carriage return dropped, as a text device drops it", "--x\r\nlay\rout.oa\r\n", both,
+         QStringLiteral("layout.oa"), {}},
         {"the last line needs no end", "--x\nlayout.oa", both, QStringLiteral("layout.oa"), {}},
         {"a UTF-8 byte-order mark is skipped", "\xEF\xBB\xBFlayout.oa\n", both, QStringLiteral("layout.oa"), {}},
         {"UTF-16 with its byte-order mark", QByteArray("\xFF\xFEl\0a\0y\0o\0u\0t\0.\0o\0a\0\n\0", 22), both,
