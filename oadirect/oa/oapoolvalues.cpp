@@ -128,12 +128,6 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
     case PoolValueKind::Double: {
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
             return RecordText{};
-        if (!column.numbersReserved) {
-            // At most a number a pool row and a row each; room the values
-            // that recur leave unused is never touched.
-            column.numbersReserved = true;
-            m_texts.reserveNumbers(std::min<size_t>(size_t(x - s - 4) / 8, m_table.rows));
-        }
         // Formatted when read, as the values of a view's devices mostly are
         // not. A value shares the number kept for the last one of its slot
         // among a few recent ones: a table's few recurring values are then

@@ -71,7 +71,6 @@ private:
         qint64 end = 0;   // X
         bool stringsRead = false;
         QList<quint32> stringRefs;
-        bool numbersReserved = false; // room for its numbers among the texts
         // Per pool row below the table's row count, its text's position in
         // m_texts once made as a value of madeKind, else kUnmade. Pool
         // rows past the table's rows are made at each look-up: the room kept

@@ -53,13 +53,6 @@ public:
         m_later.push_back({QString(), value, precision});
         return RecordText{kLater + quint32(m_later.size() - 1)};
     }
-    // Room for `more` numbers behind those kept, so that adding them moves
-    // none.
-    void reserveNumbers(size_t more)
-    {
-        if (m_later.capacity() - m_later.size() < more)
-            m_later.reserve(m_later.size() + more);
-    }
     // The text at `text`; the null text for the default position and for a
     // position these texts never gave. Valid until the next add(),
     // addNumber() or reservation of room. Reading a number's text the first
