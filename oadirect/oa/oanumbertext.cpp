@@ -1,7 +1,5 @@
 #include "oanumbertext.h"
 
-#include "oastrings.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -238,13 +236,6 @@ QString significantDigitsText(double value, int precision)
     char text[kTextRoom];
     const int length = writeSignificantDigits(value, precision, text);
     return length >= 0 ? QString::fromLatin1(text, length) : QString::number(value, 'g', precision);
-}
-
-QString significantDigitsText(double value, int precision, TextBlocks& blocks)
-{
-    char text[kTextRoom];
-    const int length = writeSignificantDigits(value, precision, text);
-    return length >= 0 ? blocks.ascii(text, length) : QString::number(value, 'g', precision);
 }
 
 } // namespace oa

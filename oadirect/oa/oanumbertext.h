@@ -4,8 +4,6 @@
 
 namespace oa {
 
-class TextBlocks;
-
 // QString::number(value, 'g', precision), for a precision of 1 to 15, built
 // from the value's shortest round-trip digits where there are no more of them
 // than the precision asks. Those digits are then also the nearest ones at
@@ -15,8 +13,5 @@ class TextBlocks;
 // at the precision. That value and the others (zero, subnormals, infinities,
 // NaN, a precision of 15) go to Qt, which rounds ties away from zero.
 QString significantDigitsText(double value, int precision);
-// The same text, made in `blocks` where it does not come from Qt: a table's
-// many distinct values then share the blocks' allocations.
-QString significantDigitsText(double value, int precision, TextBlocks& blocks);
 
 } // namespace oa

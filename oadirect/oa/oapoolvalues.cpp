@@ -111,20 +111,19 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
     case PoolValueKind::Integer:
         if (!wordFits())
             return RecordText{};
-        return textOf(m_integerTexts, reader.peekU4(s + 4 + 4 * r),
-            [this](quint32 w) { return m_texts.add(decimalText(m_blocks, qint32(w))); });
+        return textOf(m_integerTexts, reader.peekU4(s + 4 + 4 * r), [this](quint32 w) { return decimalText(m_blocks, qint32(w)); });
     case PoolValueKind::Float:
         if (!wordFits())
             return RecordText{};
-        return textOf(m_floatTexts, reader.peekU4(s + 4 + 4 * r), [this](quint32 w) {
+        return textOf(m_floatTexts, reader.peekU4(s + 4 + 4 * r), [](quint32 w) {
             float f;
             std::memcpy(&f, &w, sizeof f);
-            return m_texts.add(QString::number(double(f), 'g', 8));
+            return QString::number(double(f), 'g', 8);
         });
     case PoolValueKind::Time:
         if (!wordFits())
             return RecordText{};
-        return textOf(m_timeTexts, reader.peekU4(s + 4 + 4 * r), [this](quint32 w) { return m_texts.add(formatOaTime(w)); });
+        return textOf(m_timeTexts, reader.peekU4(s + 4 + 4 * r), formatOaTime);
     case PoolValueKind::Double: {
         if (s + 12 + 8 * r > x || !reader.has(s + 4 + 8 * r, 8))
             return RecordText{};
@@ -159,7 +158,7 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
             return RecordText{};
         if (key == kNoRef)
             return constantText(m_emptyQuotedText, kEmptyQuoted);
-        return textOf(m_quotedTexts, key, [this](quint32 k) { return m_texts.add(quotedString(k)); });
+        return textOf(m_quotedTexts, key, [this](quint32 k) { return quotedString(k); });
     }
     default: return RecordText{};
     }

@@ -104,17 +104,16 @@ private:
         Word lastWord{};
         quint32 lastAt = IdMapOf<Word>::kAbsent; // position of lastWord's text, or kAbsent before the first
     };
-    // The text of `word` among `made`, which `keep(word)` keeps in m_texts
-    // the first time.
-    template <typename Word, typename Keep>
-    RecordText textOf(WordTexts<Word>& made, Word word, Keep keep)
+    // The text of `word` among `made`, which `make(word)` makes the first time.
+    template <typename Word, typename Make>
+    RecordText textOf(WordTexts<Word>& made, Word word, Make make)
     {
         if (made.lastAt != IdMapOf<Word>::kAbsent && word == made.lastWord)
             return RecordText{made.lastAt};
         quint32 at = made.byWord.find(word);
         if (at == IdMapOf<Word>::kAbsent) {
-            // Kept before it is indexed: a throw leaves no index to no text.
-            at = keep(word).at;
+            // Made before it is indexed: a throw leaves no index to no text.
+            at = m_texts.add(make(word)).at;
             made.byWord.insert(word, at);
         }
         made.lastWord = word;

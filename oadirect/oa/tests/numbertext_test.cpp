@@ -1,5 +1,4 @@
 #include "oanumbertext.h"
-#include "oastrings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +13,12 @@ using oa::significantDigitsText;
 
 namespace {
 
-// Qt's own formatting is the reference for every value and precision, for
-// the text made on its own and the one made in blocks. One maker serves every
-// check, so that its texts fill blocks and go on in new ones.
+// Qt's own formatting is the reference for every value and precision.
 void expectAsQt(double value, int precision)
 {
-    static oa::TextBlocks blocks;
     const std::string expected = QString::number(value, 'g', precision).toStdString();
     EXPECT_EQ(significantDigitsText(value, precision).toStdString(), expected)
         << "value " << value << " precision " << precision;
-    EXPECT_EQ(significantDigitsText(value, precision, blocks).toStdString(), expected)
-        << "value " << value << " precision " << precision << ", in blocks";
 }
 
 void expectAsQtAtEveryPrecision(double value)
