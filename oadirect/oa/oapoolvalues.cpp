@@ -137,7 +137,7 @@ RecordText OaPoolValueReader::readValue(ValueColumn& column, quint64 poolMember,
         if (recent.number.at == 0 || recent.bits != bits) {
             double d;
             std::memcpy(&d, &bits, sizeof d);
-            recent = {bits, m_texts.addNumber(d, 12)};
+            recent = {bits, m_texts.addNumber(d)};
         }
         return recent.number;
     }

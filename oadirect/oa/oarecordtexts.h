@@ -44,19 +44,21 @@ public:
         new (m_texts.end()) QString(std::move(text));
         return RecordText{quint32(++m_texts.size)};
     }
-    // Keeps a number whose text, significantDigitsText(value, precision), is
-    // made the first time it is read rather than now: an extracted view holds
-    // tens of thousands of values of its devices that a layout read never
-    // reads. Its position. A number's text is never empty.
-    RecordText addNumber(double value, int precision)
+    // Keeps a number whose text, significantDigitsText(value, kNumberDigits),
+    // is made the first time it is read rather than now: an extracted view
+    // holds tens of thousands of values of its devices that a layout read
+    // never reads, so only the value is kept until then. Its position. A
+    // number's text is never empty.
+    RecordText addNumber(double value)
     {
-        m_later.push_back({QString(), value, precision});
-        return RecordText{kLater + quint32(m_later.size() - 1)};
+        m_numbers.push_back(value);
+        return RecordText{kLater + quint32(m_numbers.size() - 1)};
     }
     // The text at `text`; the null text for the default position and for a
-    // position these texts never gave. Valid until the next add(),
-    // addNumber() or reservation of room. Reading a number's text the first
-    // time makes it: these texts are read from one thread at a time.
+    // position these texts never gave. Valid until the next add() or
+    // reservation of room; a number's text stays where it is made. Reading a
+    // number's text the first time makes it: these texts are read from one
+    // thread at a time.
     const QString& text(RecordText text) const
     {
         return text.at - 1 < size_t(m_texts.size) ? m_texts.data()[text.at - 1] : laterText(text);
@@ -64,7 +66,7 @@ public:
     // Whether the text at `text` is empty, without making a number's text.
     bool isEmpty(RecordText text) const
     {
-        return text.at >= kLater ? text.at - kLater >= m_later.size() : this->text(text).isEmpty();
+        return text.at >= kLater ? text.at - kLater >= m_numbers.size() : this->text(text).isEmpty();
     }
     // Room for `more` texts behind those kept, so that adding them moves none.
     void reserveMore(size_t more)
@@ -83,17 +85,17 @@ public:
 
     // The first position of the numbers: the texts kept never reach it.
     static constexpr quint32 kLater = 0x80000000u;
+    // The significant digits of a number's text, as the kit writes a
+    // property's double.
+    static constexpr int kNumberDigits = 12;
 
 private:
-    // A number kept by addNumber, its text null until first read.
-    struct Later {
-        QString text;
-        double value;
-        int precision;
-    };
     // A number's text, made at its first reading; the null text for a
     // position these texts never gave.
     const QString& laterText(RecordText text) const;
+    // Where the text of number `i` goes, in the block that holds it, made
+    // if no block does.
+    QString& numberTextRoom(size_t i) const;
 
     // The texts moved into room for `capacity` of them, or copied when they
     // are shared with a copy of these texts.
@@ -145,7 +147,11 @@ private:
 
     static inline const QString s_null;
     QArrayDataPointer<QString> m_texts; // the text at position p is m_texts.data()[p - 1]
-    mutable std::vector<Later> m_later; // the number at position kLater + i is m_later[i]
+    std::vector<double> m_numbers; // the number at position kLater + i is m_numbers[i]
+    // Their texts once read, in blocks that each take the numbers from the
+    // last block's end to the last number kept when a reading first reaches
+    // past it; a block never grows, so a text made stays where it is.
+    mutable std::vector<std::vector<QString>> m_numberTexts;
 };
 
 } // namespace oa

@@ -94,27 +94,30 @@ TEST(RecordTexts, NumbersReadAsTheirTextsMadeWhenFirstRead)
     const double values[] = {0.1, -1.5e-9, 3.0, 123456789012.0, 2.5e300};
     QList<oa::RecordText> at;
     for (double v : values)
-        at.append(texts.addNumber(v, 12));
+        at.append(texts.addNumber(v));
     const oa::RecordText b = texts.add(QStringLiteral("b"));
     const oa::RecordTexts copy = texts;
     for (const oa::RecordText n : at)
         EXPECT_FALSE(texts.isEmpty(n));
     const QString& first = texts.text(at[0]);
     for (qsizetype i = 0; i < at.size(); ++i) {
-        EXPECT_EQ(texts.text(at[i]), oa::significantDigitsText(values[i], 12)) << i;
+        EXPECT_EQ(texts.text(at[i]), oa::significantDigitsText(values[i], oa::RecordTexts::kNumberDigits)) << i;
         EXPECT_EQ(&texts.text(at[i]), &texts.text(at[i])) << "made once: " << i;
     }
     EXPECT_EQ(first, QStringLiteral("0.1"));
     EXPECT_EQ(&first, &texts.text(at[0]));
     EXPECT_EQ(texts.text(a), QStringLiteral("a"));
     EXPECT_EQ(texts.text(b), QStringLiteral("b"));
-    EXPECT_EQ(copy.text(at[1]), oa::significantDigitsText(values[1], 12));
+    EXPECT_EQ(copy.text(at[1]), oa::significantDigitsText(values[1], oa::RecordTexts::kNumberDigits));
     EXPECT_NE(&copy.text(at[1]), &texts.text(at[1]));
     const oa::RecordText past{oa::RecordTexts::kLater + quint32(at.size())};
     EXPECT_TRUE(texts.text(past).isNull());
     EXPECT_TRUE(texts.isEmpty(past));
     EXPECT_TRUE(texts.isEmpty(oa::RecordText{}));
     EXPECT_TRUE(texts.isEmpty(texts.add(QString())));
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(texts.text(texts.addNumber(i)), QString::number(i));
+    EXPECT_EQ(&first, &texts.text(at[0])) << "a number's text stays where it is made";
 }
 
 } // namespace
