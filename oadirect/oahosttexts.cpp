@@ -128,8 +128,8 @@ QString oaPrefRoutingDirName(unsigned char code)
 oa::TableKinds layoutDecodeKinds()
 {
     using K = oa::TableKind;
-    return K::LppHeader | K::LayerHeader | K::Prop | K::Module | K::Block | K::Net | K::Term | K::InstTerm | K::Inst
-           | K::Shape | K::Boundary;
+    return K::LppHeader | K::LayerHeader | K::Prop | K::Module | K::Block | K::Term | K::Inst | K::Shape
+           | K::Boundary;
 }
 
 oa::TableKinds techDecodeKinds()

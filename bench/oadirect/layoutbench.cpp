@@ -38,9 +38,8 @@ namespace {
 
 // The tables the plug-in decodes for a layout read.
 constexpr oa::TableKinds kLayoutKinds = oa::TableKind::LppHeader | oa::TableKind::LayerHeader | oa::TableKind::Prop
-                                        | oa::TableKind::Module | oa::TableKind::Block | oa::TableKind::Net
-                                        | oa::TableKind::Term | oa::TableKind::InstTerm | oa::TableKind::Inst
-                                        | oa::TableKind::Shape | oa::TableKind::Boundary;
+                                        | oa::TableKind::Module | oa::TableKind::Block | oa::TableKind::Term
+                                        | oa::TableKind::Inst | oa::TableKind::Shape | oa::TableKind::Boundary;
 // And for a technology: its layer names and purposes.
 constexpr oa::TableKinds kTechKinds = oa::TableKind::TechLayer | oa::TableKind::TechPurpose;
 

@@ -19,9 +19,10 @@ constexpr quint32 kShapeGroup = quint32(TableKind::Shape) | quint32(TableKind::L
     | quint32(TableKind::LppHeader);
 constexpr quint32 kDesignGroup = quint32(TableKind::Inst);
 constexpr quint32 kTableGroup = quint32(TableKind::Prop) | quint32(TableKind::Module) | quint32(TableKind::Block)
-    | quint32(TableKind::Occurrence) | quint32(TableKind::Net) | quint32(TableKind::Term)
-    | quint32(TableKind::InstTerm) | quint32(TableKind::TechLayer) | quint32(TableKind::TechPurpose)
-    | quint32(TableKind::Boundary);
+    | quint32(TableKind::Occurrence) | quint32(TableKind::Term) | quint32(TableKind::TechLayer)
+    | quint32(TableKind::TechPurpose) | quint32(TableKind::Boundary);
+// Decoded with the tables where asked for with them, else after them.
+constexpr quint32 kConnectivityGroup = quint32(TableKind::Net) | quint32(TableKind::InstTerm);
 
 bool isSingleKindOf(TableKind kind, quint32 group)
 {
@@ -203,14 +204,23 @@ void OaDatabasePrivate::decodeDesign(const DumpOptions& listings)
     designDecoded = true;
 }
 
-void OaDatabasePrivate::decodeTables()
+void OaDatabasePrivate::runTableDecoder(TablePart part)
 {
-    if (tablesDecoded || !canDecode())
+    if (!canDecode())
         return;
-    OaTableDecoder decoder;
-    decoder.decode(fileData, byteSwapOnRead, databaseId, toc, strings);
-    tables = std::move(decoder.lists);
-    tablesDecoded = true;
+    if (!tablesDecoded) {
+        OaTableDecoder decoder;
+        decoder.decode(fileData, byteSwapOnRead, databaseId, toc, strings, part);
+        tables = std::move(decoder.lists);
+        tablesDecoded = true;
+        connectivityDecoded = part == TablePart::All;
+        if (!connectivityDecoded)
+            tables.texts.keepInPlace();
+    } else if (part == TablePart::All && !connectivityDecoded) {
+        OaTableDecoder decoder;
+        decoder.decodeConnectivity(fileData, byteSwapOnRead, databaseId, toc, strings, tables);
+        connectivityDecoded = true;
+    }
 }
 
 // ---- facade ----------------------------------------------------------------
@@ -340,19 +350,21 @@ void OaDatabase::decode(TableKinds kinds)
     // caller the others. The first format error is raised afterwards.
     const quint32 v = quint32(kinds.toInt());
     std::optional<OaError> failure;
-    auto run = [&](quint32 group, void (OaDatabasePrivate::*step)()) {
+    auto run = [&](quint32 group, const auto& step) {
         if (!(v & group))
             return;
         try {
-            (d.get()->*step)();
+            step();
         } catch (const OaError& e) {
             if (!failure)
                 failure = e;
         }
     };
-    run(kShapeGroup, &OaDatabasePrivate::decodeShapes);
-    run(kDesignGroup, &OaDatabasePrivate::decodeDesign);
-    run(kTableGroup, &OaDatabasePrivate::decodeTables);
+    run(kShapeGroup, [this] { d->decodeShapes(); });
+    run(kDesignGroup, [this] { d->decodeDesign(); });
+    run(kTableGroup | kConnectivityGroup, [&] {
+        d->decodeTables((v & kConnectivityGroup) ? TablePart::All : TablePart::AllButConnectivity);
+    });
     if (failure)
         throw *failure;
 }
@@ -365,6 +377,8 @@ bool OaDatabase::isDecoded(TableKind kind) const
         return d->designDecoded;
     if (isSingleKindOf(kind, kTableGroup))
         return d->tablesDecoded;
+    if (isSingleKindOf(kind, kConnectivityGroup))
+        return d->connectivityDecoded;
     return true;
 }
 
@@ -373,51 +387,47 @@ const QList<LayerHeaderRecord>& OaDatabase::layerHeaders() const { d->decodeShap
 const ShapeList& OaDatabase::shapes() const { d->decodeShapes(); return d->shapes; }
 const InstanceList& OaDatabase::instances() const { d->decodeDesign(); return d->instances; }
 const QList<ViaRecord>& OaDatabase::vias() const { d->decodeDesign(); return d->vias; }
-const QList<PropRecord>& OaDatabase::props() const { d->decodeTables(); return d->tables.props; }
-quint32 OaDatabase::unlistedPropRows() const { d->decodeTables(); return d->tables.unlistedPropRows; }
-const QList<ModuleRecord>& OaDatabase::modules() const { d->decodeTables(); return d->tables.modules; }
-const QList<BlockRecord>& OaDatabase::blocks() const { d->decodeTables(); return d->tables.blocks; }
-const QList<OccurrenceRecord>& OaDatabase::occurrences() const { d->decodeTables(); return d->tables.occurrences; }
+const QList<PropRecord>& OaDatabase::props() const { return d->decodedTables().props; }
+quint32 OaDatabase::unlistedPropRows() const { return d->decodedTables().unlistedPropRows; }
+const QList<ModuleRecord>& OaDatabase::modules() const { return d->decodedTables().modules; }
+const QList<BlockRecord>& OaDatabase::blocks() const { return d->decodedTables().blocks; }
+const QList<OccurrenceRecord>& OaDatabase::occurrences() const { return d->decodedTables().occurrences; }
 const QList<NetRecord>& OaDatabase::nets() const { d->decodeTables(); return d->tables.nets; }
-const QList<TermRecord>& OaDatabase::terms() const { d->decodeTables(); return d->tables.terms; }
+const QList<TermRecord>& OaDatabase::terms() const { return d->decodedTables().terms; }
 const QList<InstTermRecord>& OaDatabase::instTerms() const { d->decodeTables(); return d->tables.instTerms; }
-const QList<VectorInstDefRecord>& OaDatabase::vectorInstDefs() const { d->decodeTables(); return d->tables.vectorInstDefs; }
-const QList<ParamRecord>& OaDatabase::params() const { d->decodeTables(); return d->tables.params; }
+const QList<VectorInstDefRecord>& OaDatabase::vectorInstDefs() const { return d->decodedTables().vectorInstDefs; }
+const QList<ParamRecord>& OaDatabase::params() const { return d->decodedTables().params; }
 const QString& OaDatabase::text(RecordText at) const { return d->tables.text(at); }
 const RecordTexts& OaDatabase::texts() const { return d->tables.texts; }
-const QList<PinRecord>& OaDatabase::pins() const { d->decodeTables(); return d->tables.pins; }
-const QList<BoundaryRecord>& OaDatabase::boundaries() const { d->decodeTables(); return d->tables.boundaries; }
-const QList<TechNameRecord>& OaDatabase::techLayers() const { d->decodeTables(); return d->tables.techLayers; }
-const QList<TechNameRecord>& OaDatabase::techPurposes() const { d->decodeTables(); return d->tables.techPurposes; }
+const QList<PinRecord>& OaDatabase::pins() const { return d->decodedTables().pins; }
+const QList<BoundaryRecord>& OaDatabase::boundaries() const { return d->decodedTables().boundaries; }
+const QList<TechNameRecord>& OaDatabase::techLayers() const { return d->decodedTables().techLayers; }
+const QList<TechNameRecord>& OaDatabase::techPurposes() const { return d->decodedTables().techPurposes; }
 const QList<TechPhysicalLayerRecord>& OaDatabase::techPhysicalLayers() const
 {
-    d->decodeTables();
-    return d->tables.techPhysicalLayers;
+    return d->decodedTables().techPhysicalLayers;
 }
-const QList<TechViewUnitsRecord>& OaDatabase::techViewUnits() const { d->decodeTables(); return d->tables.techViewUnits; }
+const QList<TechViewUnitsRecord>& OaDatabase::techViewUnits() const { return d->decodedTables().techViewUnits; }
 const QList<TechStdViaDefRecord>& OaDatabase::techStdViaDefs() const
 {
-    d->decodeTables();
-    return d->tables.techStdViaDefs;
+    return d->decodedTables().techStdViaDefs;
 }
 const QStringList& OaDatabase::techReferences() const
 {
-    d->decodeTables();
-    return d->tables.techReferences;
+    return d->decodedTables().techReferences;
 }
 const QList<TechConstraintRecord>& OaDatabase::techConstraints() const
 {
-    d->decodeTables();
-    return d->tables.techConstraints;
+    return d->decodedTables().techConstraints;
 }
-const QList<TechValueRecord>& OaDatabase::techValues() const { d->decodeTables(); return d->tables.techValues; }
-const QList<AppDefRecord>& OaDatabase::appDefs() const { d->decodeTables(); return d->tables.appDefs; }
+const QList<TechValueRecord>& OaDatabase::techValues() const { return d->decodedTables().techValues; }
+const QList<AppDefRecord>& OaDatabase::appDefs() const { return d->decodedTables().appDefs; }
 
 bool OaDatabase::techDbuForViewType(const QString& viewType, unsigned int* dbu, unsigned char* userUnit) const
 {
     if (!dbu || !userUnit)
         return false;
-    d->decodeTables();
+    d->decodeTables(TablePart::AllButConnectivity);
     const QString wanted = viewType.trimmed();
     for (const TechViewUnitsRecord& units : d->tables.techViewUnits) {
         if (units.dbu != 0 && units.viewType.compare(wanted, Qt::CaseInsensitive) == 0) {
@@ -431,7 +441,7 @@ bool OaDatabase::techDbuForViewType(const QString& viewType, unsigned int* dbu, 
 
 const TechStdViaDefRecord* OaDatabase::findStdViaDef(const QString& name) const
 {
-    d->decodeTables();
+    d->decodeTables(TablePart::AllButConnectivity);
     const QString wanted = name.trimmed();
     for (const TechStdViaDefRecord& def : d->tables.techStdViaDefs)
         if (def.name.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -458,7 +468,7 @@ QString OaDatabase::pcellPythonClass() const
 
 BoundaryRecord OaDatabase::prBoundary() const
 {
-    d->decodeTables();
+    d->decodeTables(TablePart::AllButConnectivity);
     const QList<BoundaryRecord>& all = d->tables.boundaries;
     auto hasOutline = [](const BoundaryRecord& b) { return b.bboxValid || b.hasPoints; };
     for (const BoundaryRecord& b : all)

@@ -79,6 +79,7 @@ struct OaDatabasePrivate {
     bool shapesDecoded = false;
     bool designDecoded = false;
     bool tablesDecoded = false;
+    bool connectivityDecoded = false; // the nets and instance terminals, with the tables or after them
 
     bool stringsParsed = false;
     QString stringTableError;
@@ -124,13 +125,27 @@ struct OaDatabasePrivate {
     bool readU4Section(quint64 dataId, quint32& out);
     bool readU8Section(quint64 dataId, quint64& out);
 
-    // Lazy decoding of the three groups; each runs its decoder at most once.
+    // Lazy decoding of the groups; each runs its decoder at most once.
     // The design decoder writes the listings `listings` asks for, none
-    // without.
+    // without. The tables' decode leaves the nets and instance terminals for
+    // later where `part` asks, and decodes them alone when next asked for
+    // all: their records join those already read, whose texts stay valid.
     void decodeShapes();
     void decodeDesign();
     void decodeDesign(const DumpOptions& listings);
-    void decodeTables();
+    void decodeTables(TablePart part = TablePart::All)
+    {
+        // Inline: every record list's accessor asks first.
+        if (!tablesDecoded || (part == TablePart::All && !connectivityDecoded))
+            runTableDecoder(part);
+    }
+    void runTableDecoder(TablePart part);
+    // The tables' records, decoded first but for the nets and instance terminals.
+    const TableLists& decodedTables()
+    {
+        decodeTables(TablePart::AllButConnectivity);
+        return tables;
+    }
     bool canDecode() const { return hasDataTableMap && stringsParsed; }
 };
 

@@ -7,8 +7,10 @@ namespace oa {
 const QString& RecordTexts::laterText(RecordText text) const
 {
     const size_t i = quint32(text.at - kLater); // past every number for the texts below kLater
-    if (i >= m_numbers.size())
-        return s_null;
+    if (i >= m_numbers.size()) {
+        const size_t beyond = size_t(text.at) - size_t(m_placed) - 1;
+        return m_keptInPlace && text.at > m_placed && beyond < m_beyond.size() ? m_beyond[beyond] : s_null;
+    }
     // Mostly in the first block: the numbers are kept before any is read.
     QString& made = !m_numberTexts.empty() && i < m_numberTexts.front().size() ? m_numberTexts.front()[i]
                                                                                : numberTextRoom(i);

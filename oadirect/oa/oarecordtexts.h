@@ -12,6 +12,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -40,7 +41,7 @@ public:
     RecordText add(QString text)
     {
         if (Q_UNLIKELY(m_texts.needsDetach() || m_texts.freeSpaceAtEnd() < 1))
-            reallocate(qMax<qsizetype>(2 * m_texts.size, 16)); // doubling: linear time for any count
+            return addWithoutRoom(std::move(text));
         new (m_texts.end()) QString(std::move(text));
         return RecordText{quint32(++m_texts.size)};
     }
@@ -56,7 +57,8 @@ public:
     }
     // The text at `text`; the null text for the default position and for a
     // position these texts never gave. Valid until the next add() or
-    // reservation of room; a number's text stays where it is made. Reading a
+    // reservation of room, and once keepInPlace() is called for as long as
+    // these texts are; a number's text stays where it is made. Reading a
     // number's text the first time makes it: these texts are read from one
     // thread at a time.
     const QString& text(RecordText text) const
@@ -71,7 +73,7 @@ public:
     // Room for `more` texts behind those kept, so that adding them moves none.
     void reserveMore(size_t more)
     {
-        if (m_texts.needsDetach() || size_t(m_texts.freeSpaceAtEnd()) < more)
+        if (!m_keptInPlace && (m_texts.needsDetach() || size_t(m_texts.freeSpaceAtEnd()) < more))
             reallocate(m_texts.size + qsizetype(more));
     }
     // Gives back the room reserved beyond the texts kept where it is most of
@@ -79,8 +81,16 @@ public:
     // make few of them.
     void releaseSlack()
     {
-        if (m_texts.constAllocatedCapacity() > 2 * m_texts.size)
+        if (!m_keptInPlace && m_texts.constAllocatedCapacity() > 2 * m_texts.size)
             reallocate(m_texts.size);
+    }
+    // From now on no text kept moves: texts added later, by a decode of
+    // tables left for later while the records of the others are read, go
+    // where those kept stay valid.
+    void keepInPlace()
+    {
+        m_keptInPlace = true;
+        m_placed = m_texts.constAllocatedCapacity();
     }
 
     // The first position of the numbers: the texts kept never reach it.
@@ -90,8 +100,20 @@ public:
     static constexpr int kNumberDigits = 12;
 
 private:
-    // A number's text, made at its first reading; the null text for a
-    // position these texts never gave.
+    // A text added beyond its array's room, or beside it when the array is
+    // shared with a copy.
+    Q_NEVER_INLINE RecordText addWithoutRoom(QString text)
+    {
+        if (m_keptInPlace) {
+            m_beyond.push_back(std::move(text));
+            return RecordText{quint32(m_placed + qsizetype(m_beyond.size()))};
+        }
+        reallocate(qMax<qsizetype>(2 * m_texts.size, 16)); // doubling: linear time for any count
+        new (m_texts.end()) QString(std::move(text));
+        return RecordText{quint32(++m_texts.size)};
+    }
+    // A text kept beyond the array or a number's text, made at its first
+    // reading; the null text for a position these texts never gave.
     const QString& laterText(RecordText text) const;
     // Where the text of number `i` goes, in the block that holds it, made
     // if no block does.
@@ -147,6 +169,11 @@ private:
 
     static inline const QString s_null;
     QArrayDataPointer<QString> m_texts; // the text at position p is m_texts.data()[p - 1]
+    // Once kept in place, the text at position p past the array's room is
+    // m_beyond[p - m_placed - 1].
+    bool m_keptInPlace = false;
+    qsizetype m_placed = 0;
+    std::deque<QString> m_beyond;
     std::vector<double> m_numbers; // the number at position kLater + i is m_numbers[i]
     // Their texts once read, in blocks that each take the numbers from the
     // last block's end to the last number kept when a reading first reaches

@@ -5,6 +5,8 @@
 
 #include "oabusnames.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <utility>
 
@@ -57,10 +59,10 @@ qint64 OaTable::columnEnd(quint64 member) const
 OaTableDecoder::OaTableDecoder() = default;
 OaTableDecoder::~OaTableDecoder() = default;
 
-void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, const QList<FileTocEntry>& toc,
-    const StringList& strings)
+void OaTableDecoder::begin(const QByteArray& data, bool swap, quint16 dbType, const QList<FileTocEntry>& toc,
+    const StringList& strings, TableLists&& start)
 {
-    lists = TableLists();
+    lists = std::move(start);
     m_nameTable.clear();
     m_textOfSlot.clear();
     m_nameKinds = NameTableKinds();
@@ -84,11 +86,20 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, c
 
     if (dbType == 0 || dbType == 1)
         parseNameTbl();
+}
 
+void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, const QList<FileTocEntry>& toc,
+    const StringList& strings, TablePart part)
+{
+    begin(data, swap, dbType, toc, strings, TableLists());
     DeferredEntries deferred[DeferredKinds];
     for (const FileTocEntry& entry : std::as_const(m_toc)) {
         if (!entry.empty && entry.tableType != kUnmappedTable)
             dispatch(entry, entry.tableType, deferred);
+    }
+    if (part == TablePart::AllButConnectivity) {
+        deferred[DeferredNets].clear();
+        deferred[DeferredInstTerms].clear();
     }
     for (const FileTocEntry& e : deferred[DeferredBlocks])
         decodeBlockTable(e);
@@ -119,6 +130,37 @@ void OaTableDecoder::decode(const QByteArray& data, bool swap, quint16 dbType, c
     lists.texts.releaseSlack(); // the lists outlive the decode
 }
 
+void OaTableDecoder::decodeConnectivity(const QByteArray& data, bool swap, quint16 dbType,
+    const QList<FileTocEntry>& toc, const StringList& strings, TableLists& decoded)
+{
+    begin(data, swap, dbType, toc, strings, std::move(decoded));
+    const auto giveBack = qScopeGuard([&] { decoded = std::move(lists); });
+    DeferredEntries deferred[DeferredKinds];
+    if (dbType == 0)
+        for (const FileTocEntry& entry : std::as_const(m_toc))
+            if (!entry.empty && entry.tableType != kUnmappedTable)
+                deferConnectivity(entry, entry.tableType, deferred);
+    try {
+        for (const FileTocEntry& e : deferred[DeferredNets])
+            decodeNetTable(e);
+        for (const FileTocEntry& e : deferred[DeferredInstTerms])
+            decodeInstTermTable(e);
+    } catch (...) {
+        lists.nets.clear();
+        lists.instTerms.clear();
+        throw;
+    }
+}
+
+// Nets and instance terminals wait for the first pass (see Deferred).
+void OaTableDecoder::deferConnectivity(const FileTocEntry& e, quint32 type, DeferredEntries deferred[])
+{
+    if (type == 20)
+        deferred[DeferredInstTerms].append(e);
+    else if (type == 12 && !(e.dataId & kBit62))
+        deferred[DeferredNets].append(e);
+}
+
 void OaTableDecoder::dispatch(const FileTocEntry& e, quint32 type, DeferredEntries deferred[])
 {
     // Types every database shares.
@@ -132,15 +174,12 @@ void OaTableDecoder::dispatch(const FileTocEntry& e, quint32 type, DeferredEntri
     if (m_dbType == 0) {
         switch (type) {
         case 12:
-            if (!(e.dataId & kBit62))
-                deferred[DeferredNets].append(e);
-            break;
+        case 20: deferConnectivity(e, type, deferred); break;
         case 14: deferred[DeferredTerms].append(e); break;
         case 19:
             if (e.dataId != DataId::DataTblMapDM4FixedTbls)
                 decodeVectorInstDefTable(e);
             break;
-        case 20: deferred[DeferredInstTerms].append(e); break;
         case 21: decodeConnectDefTable(e); break;
         case 23: deferred[DeferredOccurrences].append(e); break;
         case 28: decodePinTable(e); break;

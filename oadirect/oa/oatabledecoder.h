@@ -163,9 +163,16 @@ public:
     OaTableDecoder();
     ~OaTableDecoder();
 
-    // Decodes the tables of `toc`, each entry by its tableType.
+    // Decodes the tables of `toc`, each entry by its tableType; the nets and
+    // instance terminals only with `part` All.
     void decode(const QByteArray& data, bool swap, quint16 dbType, const QList<FileTocEntry>& toc,
-        const StringList& strings);
+        const StringList& strings, TablePart part = TablePart::All);
+    // Adds the nets and instance terminals of `toc` to `decoded`, the lists a
+    // decode of the other tables of the same file made. The lists go back to
+    // `decoded` whatever happens, holding none of these records when OaError
+    // leaves.
+    void decodeConnectivity(const QByteArray& data, bool swap, quint16 dbType, const QList<FileTocEntry>& toc,
+        const StringList& strings, TableLists& decoded);
 
     TableLists lists;
 
@@ -227,7 +234,11 @@ private:
     void parseNameTbl();
     // The tables of one kind decoded after the first pass: mostly one.
     using DeferredEntries = QVarLengthArray<FileTocEntry, 2>;
+    // Ready to decode the tables of `toc` into `start`.
+    void begin(const QByteArray& data, bool swap, quint16 dbType, const QList<FileTocEntry>& toc,
+        const StringList& strings, TableLists&& start);
     void dispatch(const FileTocEntry& entry, quint32 type, DeferredEntries deferred[]);
+    void deferConnectivity(const FileTocEntry& entry, quint32 type, DeferredEntries deferred[]);
     bool openTable(const FileTocEntry& entry, RowCount rule, OaTable& out) const;
     // The nested table of contents of the table at [start, end), parsed on
     // the first call (the readers of definitions open every table again),

@@ -9,6 +9,11 @@
 
 namespace oa {
 
+// The object tables a decode reads: all, or all but the nets and instance
+// terminals, which are most of an extracted view's tables and which a layout
+// read does not read.
+enum class TablePart { All, AllButConnectivity };
+
 // Every list the table decoder produces; the database takes the whole set over.
 struct TableLists {
     // The texts the records below hold as RecordText.

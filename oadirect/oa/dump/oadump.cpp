@@ -121,7 +121,7 @@ void DumpContext::decodeDesign()
 void DumpContext::decodeTables()
 {
     decodeOnce(m_tablesFailed, "decoding tables", [this] {
-        if (db.tablesDecoded)
+        if (db.tablesDecoded && db.connectivityDecoded)
             return;
         db.decodeTables();
         m_netsByIndex.reset();

@@ -77,7 +77,7 @@ TEST(TableCorpus, BusNamesAgreeWithTheFilesOwnTexts)
         if (!db.load(f.path))
             continue;
         try {
-            db.decode(QFlags<oa::TableKind>(oa::TableKind::Prop) | oa::TableKind::Shape);
+            db.decode(oa::TableKinds(oa::TableKind::Prop) | oa::TableKind::Net | oa::TableKind::Shape);
         } catch (const oa::OaError&) {
             continue; // the table corpus test answers for these
         }

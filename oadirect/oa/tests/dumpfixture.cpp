@@ -17,7 +17,8 @@ DumpFixture::DumpFixture(quint16 dbType, const QList<quint32>& tableTypes)
     for (quint32 type : tableTypes)
         b.addObjectTable(dataId++, type, {b.countColumn(2, 2), b.countColumn(3, 2), {768, indexColumn({1, 2})}});
     db.loadData(b.build(), QStringLiteral("fixture.oa"));
-    db.shapesDecoded = db.designDecoded = db.tablesDecoded = db.ciranovaTried = db.skillTried = true;
+    db.shapesDecoded = db.designDecoded = db.tablesDecoded = db.connectivityDecoded = true;
+    db.ciranovaTried = db.skillTried = true;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "oastrings.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,49 @@ TEST(RecordTexts, GiveBackTheReferencesOfTextsSharingBlocks)
 // at once, an empty one is never empty, a text read stays valid while the
 // texts of others are made, and a copy made before any is read makes its own.
 // Positions past the numbers read as the null text.
+// Once kept in place, a text read stays where it is while more are added:
+// in the array's room, beyond it, and beside the array while a copy shares
+// it. Every text reads back at its own position; a copy reads only its own.
+TEST(RecordTexts, TextsKeptInPlaceStayWhereTheyAre)
+{
+    oa::RecordTexts texts;
+    QList<oa::RecordText> at;
+    const auto addSome = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            at.append(texts.add(QStringLiteral("t%1").arg(at.size())));
+    };
+    addSome(20); // room for 32
+    const QString& first = texts.text(at[0]);
+    texts.keepInPlace();
+    addSome(5); // into the room
+    {
+        const oa::RecordTexts copy = texts;
+        addSome(5); // beside the shared array
+        EXPECT_EQ(copy.text(at[24]), QStringLiteral("t24"));
+        EXPECT_TRUE(copy.text(at[25]).isNull());
+    }
+    addSome(7); // the room left, the array no longer shared
+    addSome(3000);
+    texts.reserveMore(100000);
+    texts.releaseSlack();
+    addSome(10);
+    EXPECT_EQ(&texts.text(at[0]), &first);
+    QSet<quint32> positions;
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        EXPECT_EQ(texts.text(at[i]), QStringLiteral("t%1").arg(i)) << i;
+        positions.insert(at[i].at);
+    }
+    EXPECT_EQ(positions.size(), at.size());
+    const QString& late = texts.text(at[40]);
+    addSome(1000);
+    EXPECT_EQ(&texts.text(at[40]), &late);
+    quint32 past = 0;
+    for (const oa::RecordText t : at)
+        past = qMax(past, t.at);
+    EXPECT_TRUE(texts.text(oa::RecordText{past + 1}).isNull());
+    EXPECT_TRUE(texts.text(oa::RecordText{}).isNull());
+}
+
 TEST(RecordTexts, NumbersReadAsTheirTextsMadeWhenFirstRead)
 {
     oa::RecordTexts texts;

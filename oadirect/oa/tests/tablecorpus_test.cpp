@@ -1,6 +1,7 @@
 // The table group of every database of the real corpus: it decodes, and what
 // the files make checkable holds. Prints a summary.
 
+#include "connectivitycompare.h"
 #include "corpusfiles.h"
 #include "oadatabase.h"
 #include "oadatabaseprivate.h"
@@ -110,7 +111,7 @@ TEST(TableCorpus, EveryDatabaseDecodesItsTables)
         if (!db.load(f.path))
             continue; // the container test answers for files that do not load
         try {
-            db.decode(oa::TableKind::Prop);
+            db.decode(oa::TableKinds(oa::TableKind::Prop) | oa::TableKind::Net);
         } catch (const oa::OaError& e) {
             unexpected << f.path + QStringLiteral(": ") + e.message();
             continue;
@@ -139,6 +140,43 @@ TEST(TableCorpus, EveryDatabaseDecodesItsTables)
     for (auto it = totals.cbegin(); it != totals.cend(); ++it)
         std::cout << ' ' << it.key().toStdString() << '=' << it.value();
     std::cout << "; schematics and symbols without terminals (testbenches): " << withoutTerminals << "\n";
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+}
+
+// The nets and instance terminals that a decode of the other tables leaves
+// for later are, once asked for, those of one decode of every table, in
+// every corpus database; a text read before them stays where it was.
+TEST(TableCorpus, ConnectivityDecodedLaterIsThatOfOneDecode)
+{
+    KV_REQUIRE_OA_CORPUS(corpus);
+    const QList<CorpusFile> files = corpusDatabases(corpus);
+    ASSERT_GT(files.size(), 800) << "corpus looks incomplete";
+    QStringList unexpected;
+    qint64 databases = 0, nets = 0, instTerms = 0;
+    for (const CorpusFile& f : files) {
+        oa::OaDatabase once, later;
+        if (!once.load(f.path) || !later.load(f.path))
+            continue; // the container test answers for files that do not load
+        try {
+            once.decode(oa::TableKinds(oa::TableKind::Prop) | oa::TableKind::Net);
+            later.decode(oa::TableKind::Prop);
+            const QString* held = later.props().isEmpty() ? nullptr : &later.text(later.props()[0].name);
+            const QString heldText = held ? *held : QString();
+            for (const QString& difference : connectivityDifferences(once, later))
+                unexpected << f.path + QStringLiteral(": ") + difference;
+            if (held && (&later.text(later.props()[0].name) != held || *held != heldText))
+                unexpected << f.path + QStringLiteral(": a property's name moved");
+        } catch (const oa::OaError& e) {
+            unexpected << f.path + QStringLiteral(": ") + e.message();
+            continue;
+        }
+        ++databases;
+        nets += once.nets().size();
+        instTerms += once.instTerms().size();
+    }
+    std::cout << "connectivity decoded later: " << databases << " databases, " << nets << " nets, " << instTerms
+              << " instance terminals\n";
+    EXPECT_GT(instTerms, 0);
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.mid(0, 40).join(QLatin1Char('\n')).toStdString();
 }
 

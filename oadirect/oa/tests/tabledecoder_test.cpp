@@ -1,6 +1,7 @@
 // The table decoder's frame: name and string lookups, the name table, the
 // order of tables, row counts, deleted rows and pooled values.
 
+#include "connectivitycompare.h"
 #include "oadatabase.h"
 #include "oadatabaseprivate.h"
 #include "oapoolvalues.h"
@@ -310,6 +311,73 @@ TEST(TableDecoder, AFormatErrorLeavesDecodeAndKeepsTheGroupUndecoded)
     EXPECT_THROW(db.terms(), oa::OaError);
     EXPECT_FALSE(db.isDecoded(oa::TableKind::Term));
     EXPECT_THROW(db.decode(oa::TableKind::Net), oa::OaError); // and again on the next request
+}
+
+// A decode that leaves the nets and instance terminals for later gives, when
+// they are asked for, the records a decode of every table at once gives, and
+// a text read before them stays where it was.
+TEST(TableDecoder, NetsAndInstanceTerminalsLeftForLaterAreThoseOfOneDecode)
+{
+    for (bool opposite : {false, true}) {
+        SCOPED_TRACE(opposite ? "opposite byte order" : "native byte order");
+        const QByteArray image = sampleTableDesign(opposite).build();
+        oa::OaDatabase whole, later;
+        ASSERT_TRUE(whole.loadData(image) && later.loadData(image));
+        whole.decode(oa::TableKinds(oa::TableKind::Term) | oa::TableKind::Net);
+        later.decode(oa::TableKind::Term);
+        EXPECT_TRUE(later.isDecoded(oa::TableKind::Term));
+        EXPECT_FALSE(later.isDecoded(oa::TableKind::Net));
+        EXPECT_FALSE(later.isDecoded(oa::TableKind::InstTerm));
+        EXPECT_TRUE(later.state().tables.nets.isEmpty());
+        ASSERT_FALSE(later.terms().isEmpty());
+        const QString& termName = later.text(later.terms()[0].name);
+        const QString heldText = termName;
+        ASSERT_FALSE(whole.nets().isEmpty());
+        ASSERT_FALSE(whole.instTerms().isEmpty());
+        EXPECT_EQ(connectivityDifferences(whole, later), QStringList());
+        EXPECT_TRUE(later.isDecoded(oa::TableKind::Net));
+        EXPECT_TRUE(later.isDecoded(oa::TableKind::InstTerm));
+        EXPECT_EQ(&later.text(later.terms()[0].name), &termName);
+        EXPECT_EQ(termName, heldText);
+        EXPECT_EQ(later.terms().size(), whole.terms().size());
+    }
+}
+
+// A format error in the nets and instance terminals decoded after the other
+// tables leaves those as they were and none of its records; the next request
+// tries again rather than adding to what the failed one left.
+TEST(TableDecoder, AFormatErrorInTheConnectivityDecodedLaterKeepsTheOtherTables)
+{
+    Builder b(0);
+    b.setStrings({"x", "A", "B"});
+    b.addNameTable({"A", "B"});
+    b.addTable(0x103, 14, 2, {{768, Builder::refs({0, 2})}});
+    b.addTable(0x101, 12, 2, {{777, Builder::refs({0, 2})}});
+    // Decoded after the nets: its count word far past the end of the file,
+    // as in the test above.
+    b.image().addObjectTable(0x109, 20, {{2, b.image().u4(1)}});
+    QByteArray image = b.build();
+    const QByteArray idOfMember2 = b.image().u4(1) + b.image().u4(1) + b.image().u8(2);
+    const qint64 at = image.lastIndexOf(idOfMember2);
+    ASSERT_GT(at, 0);
+    image.replace(at + idOfMember2.size(), 8, b.image().u8(1u << 30));
+
+    oa::OaDatabase db;
+    ASSERT_TRUE(db.loadData(image));
+    EXPECT_NO_THROW(db.decode(oa::TableKind::Term));
+    ASSERT_EQ(db.terms().size(), 2);
+    const QString& termName = db.text(db.terms()[1].name);
+    EXPECT_EQ(termName, "B");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(db.nets(), oa::OaError) << attempt;
+        EXPECT_FALSE(db.isDecoded(oa::TableKind::Net));
+        EXPECT_TRUE(db.state().tables.nets.isEmpty()) << "the nets decoded before the error are not kept";
+        EXPECT_EQ(db.terms().size(), 2);
+        EXPECT_EQ(&db.text(db.terms()[1].name), &termName);
+    }
+    oa::OaDatabase once;
+    ASSERT_TRUE(once.loadData(image));
+    EXPECT_THROW(once.decode(oa::TableKind::Net), oa::OaError); // one decode of every table fails as before
 }
 
 // ---- pooled values ---------------------------------------------------------

@@ -138,7 +138,7 @@ QByteArray TableImageBuilder::pool(const QList<Column>& subColumns) const
 const oa::TableLists& decodeTables(oa::OaDatabase& db, const QByteArray& image)
 {
     if (db.loadData(image))
-        db.decode(oa::TableKind::Prop);
+        db.decode(oa::TableKinds(oa::TableKind::Prop) | oa::TableKind::Net);
     return db.state().tables;
 }
 

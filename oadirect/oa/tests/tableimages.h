@@ -64,8 +64,8 @@ private:
     QHash<QString, quint32> m_keys;
 };
 
-// Loads `image` into `db` and decodes its table group; the lists stay empty
-// when it does not load.
+// Loads `image` into `db` and decodes all its tables, the nets and instance
+// terminals with the others; the lists stay empty when it does not load.
 const oa::TableLists& decodeTables(oa::OaDatabase& db, const QByteArray& image);
 
 // A design with a table of every kind the table decoder reads, and a
