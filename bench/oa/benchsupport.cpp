@@ -18,12 +18,16 @@ double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-QList<double> medianSeconds(int rounds, const QList<std::function<void()>>& calls)
+QList<double> medianSeconds(int rounds, const QList<std::function<void()>>& calls,
+                            const std::function<void()>& settle)
 {
     QList<QList<double>> times(calls.size());
     for (int r = 0; r < rounds; ++r)
-        for (qsizetype i = 0; i < calls.size(); ++i)
+        for (qsizetype i = 0; i < calls.size(); ++i) {
             times[i].append(seconds(calls[i]));
+            if (settle)
+                settle();
+        }
     QList<double> medians;
     for (QList<double>& t : times) {
         std::sort(t.begin(), t.end());

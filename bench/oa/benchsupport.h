@@ -19,8 +19,10 @@ double seconds(const std::function<void()>& f);
 
 // The median wall time of each call in `calls` (same order), the calls run
 // in turn `rounds` times: on a shared machine, figures compared with each
-// other are then measured under the same load.
-QList<double> medianSeconds(int rounds, const QList<std::function<void()>>& calls);
+// other are then measured under the same load. `settle`, where given, runs
+// untimed after each call, so that every call starts from what it leaves.
+QList<double> medianSeconds(int rounds, const QList<std::function<void()>>& calls,
+                            const std::function<void()>& settle = {});
 
 // `n` placements of `masters` masters (lib, cell0, cell1, ..., `view`), every
 // second one named, in rows of a thousand, the orientations in turn.

@@ -82,10 +82,15 @@ public:
     // Opens a layout as a Korvane that holds no cell yet.
     void open(const QString& lib, const QString& cell, const QString& view)
     {
+        forget();
+        m_core->openLayout(lib, cell, view, QString());
+    }
+    // Lets go of the cells received and what was noted of them.
+    void forget()
+    {
         m_held.clear();
         m_sent.clear();
         m_recorder.clear();
-        m_core->openLayout(lib, cell, view, QString());
     }
 
     int shapes() const
@@ -148,7 +153,7 @@ Totals measure(Korvane& korvane, const QString& lib, const QString& cell, const 
     const auto [designs, techs] = korvane.sentFiles();
     if (designs.isEmpty())
         return {}; // a pcell Korvane evaluates itself
-    const int shapes = korvane.shapes();
+    const int shapes = korvane.shapes(), placements = korvane.placements(), reports = korvane.reports();
     // Enough rounds that the medians of two runs agree within a few per cent
     // on a machine whose speed swings within a run.
     const int rounds = shapes > 200000 ? 21 : 25;
@@ -169,14 +174,19 @@ Totals measure(Korvane& korvane, const QString& lib, const QString& cell, const 
         }
     };
     // Both sides in turn in every round, each taking its median, so that a
-    // slow moment of the machine weighs on neither side alone.
-    const QList<double> t = oabench::medianSeconds(rounds, {readFiles, [&] { korvane.open(lib, cell, view); }});
+    // slow moment of the machine weighs on neither side alone. Korvane lets
+    // go of a read's cells after the read, untimed, so that both sides start
+    // from the same heap. Let go at the start of the next read, the last of
+    // them held the heap's top through the decode between, which found its
+    // pages ready, while the read, once the heap was given back, wrote to
+    // fresh ones: thousands a read for an extracted view.
+    const QList<double> t =
+        oabench::medianSeconds(rounds, {readFiles, [&] { korvane.open(lib, cell, view); }}, [&] { korvane.forget(); });
     const double reader = t[0], plugin = t[1];
     std::printf("%-52s %2lld+%lld files %8d shapes %6d refs %6d reports | load+decode %9.2f ms | openLayout %9.2f ms"
                 " %5.2fx | %6.2fM shapes/s\n",
                 qPrintable(QStringLiteral("%1/%2/%3").arg(lib, cell, view)), qlonglong(designs.size()),
-                qlonglong(techs.size()), shapes,
-                korvane.placements(), korvane.reports(), reader * 1e3, plugin * 1e3, plugin / reader,
+                qlonglong(techs.size()), shapes, placements, reports, reader * 1e3, plugin * 1e3, plugin / reader,
                 shapes / plugin / 1e6);
     return {reader, plugin, shapes};
 }
