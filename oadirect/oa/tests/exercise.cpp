@@ -1,8 +1,39 @@
 #include "exercise.h"
 
+#include "connectivitycompare.h"
 #include "oadatabase.h"
 
+#include <QStringList>
+
 namespace oatest {
+
+namespace {
+
+// As a layout read: the other tables first and a text of them held, then the
+// nets and instance terminals alone, which must be those of `whole`, the
+// same image with every table decoded at once, wherever both decode.
+void checkConnectivityDecodedLater(const QByteArray& image, const oa::OaDatabase& whole)
+{
+    oa::OaDatabase later;
+    if (!later.loadData(image, QStringLiteral("fuzz.oa")))
+        qFatal("an image loaded once does not load again");
+    QStringList differences;
+    try {
+        later.decode(oa::TableKind::Prop);
+        const QString* held = later.props().isEmpty() ? nullptr : &later.text(later.props()[0].name);
+        const QString heldText = held ? *held : QString();
+        later.instTerms();
+        if (held && (&later.text(later.props()[0].name) != held || *held != heldText))
+            differences << QStringLiteral("a property's name moved");
+        differences << connectivityDifferences(whole, later);
+    } catch (const oa::OaError&) {
+        return; // either decode may reject a damaged table
+    }
+    if (!differences.isEmpty())
+        qFatal("connectivity decoded later differs: %s", qPrintable(differences.join(QStringLiteral("; "))));
+}
+
+} // namespace
 
 QString exerciseDatabase(const QByteArray& image)
 {
@@ -28,6 +59,7 @@ QString exerciseDatabase(const QByteArray& image)
     } catch (const oa::OaError&) {
         // Decoders may reject a damaged table; the caller catches that.
     }
+    checkConnectivityDecodedLater(image, db);
     return QString();
 }
 
