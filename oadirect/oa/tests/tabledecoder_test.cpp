@@ -292,6 +292,19 @@ TEST(TableDecoder, DeletedSlotsAreNotListed)
     EXPECT_EQ(tables.globalMems[0].index, 2u);
 }
 
+// The image of `b`, whose last table holds member 2 alone, with that
+// member's column pointed far past the end of the file: its offset follows
+// its member ID in the table of contents. Empty if the ID is not found.
+QByteArray withLastCountPastTheEnd(Builder& b)
+{
+    QByteArray image = b.build();
+    const QByteArray idOfMember2 = b.image().u4(1) + b.image().u4(1) + b.image().u8(2);
+    const qint64 at = image.lastIndexOf(idOfMember2);
+    if (at <= 0)
+        return {};
+    return image.replace(at + idOfMember2.size(), 8, b.image().u8(1u << 30));
+}
+
 TEST(TableDecoder, AFormatErrorLeavesDecodeAndKeepsTheGroupUndecoded)
 {
     // A terminal table's count word is read unguarded: beyond the data it is
@@ -299,13 +312,8 @@ TEST(TableDecoder, AFormatErrorLeavesDecodeAndKeepsTheGroupUndecoded)
     Builder b(0);
     b.setStrings({"x"});
     b.image().addObjectTable(0x103, 14, {{2, b.image().u4(1)}});
-    QByteArray image = b.build();
-    // Point member 2's column far past the end of the file: its offset
-    // follows its member ID in the table of contents.
-    const QByteArray idOfMember2 = b.image().u4(1) + b.image().u4(1) + b.image().u8(2);
-    const qint64 at = image.lastIndexOf(idOfMember2);
-    ASSERT_GT(at, 0);
-    image.replace(at + idOfMember2.size(), 8, b.image().u8(1u << 30));
+    const QByteArray image = withLastCountPastTheEnd(b);
+    ASSERT_FALSE(image.isEmpty());
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(image));
     EXPECT_THROW(db.terms(), oa::OaError);
@@ -353,14 +361,10 @@ TEST(TableDecoder, AFormatErrorInTheConnectivityDecodedLaterKeepsTheOtherTables)
     b.addNameTable({"A", "B"});
     b.addTable(0x103, 14, 2, {{768, Builder::refs({0, 2})}});
     b.addTable(0x101, 12, 2, {{777, Builder::refs({0, 2})}});
-    // Decoded after the nets: its count word far past the end of the file,
-    // as in the test above.
+    // Decoded after the nets: its count word far past the end of the file.
     b.image().addObjectTable(0x109, 20, {{2, b.image().u4(1)}});
-    QByteArray image = b.build();
-    const QByteArray idOfMember2 = b.image().u4(1) + b.image().u4(1) + b.image().u8(2);
-    const qint64 at = image.lastIndexOf(idOfMember2);
-    ASSERT_GT(at, 0);
-    image.replace(at + idOfMember2.size(), 8, b.image().u8(1u << 30));
+    const QByteArray image = withLastCountPastTheEnd(b);
+    ASSERT_FALSE(image.isEmpty());
 
     oa::OaDatabase db;
     ASSERT_TRUE(db.loadData(image));
