@@ -427,7 +427,7 @@ bool OaDatabase::techDbuForViewType(const QString& viewType, unsigned int* dbu, 
 {
     if (!dbu || !userUnit)
         return false;
-    d->decodeTables(TablePart::AllButConnectivity);
+    d->decodedTables();
     const QString wanted = viewType.trimmed();
     for (const TechViewUnitsRecord& units : d->tables.techViewUnits) {
         if (units.dbu != 0 && units.viewType.compare(wanted, Qt::CaseInsensitive) == 0) {
@@ -441,7 +441,7 @@ bool OaDatabase::techDbuForViewType(const QString& viewType, unsigned int* dbu, 
 
 const TechStdViaDefRecord* OaDatabase::findStdViaDef(const QString& name) const
 {
-    d->decodeTables(TablePart::AllButConnectivity);
+    d->decodedTables();
     const QString wanted = name.trimmed();
     for (const TechStdViaDefRecord& def : d->tables.techStdViaDefs)
         if (def.name.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -468,7 +468,7 @@ QString OaDatabase::pcellPythonClass() const
 
 BoundaryRecord OaDatabase::prBoundary() const
 {
-    d->decodeTables(TablePart::AllButConnectivity);
+    d->decodedTables();
     const QList<BoundaryRecord>& all = d->tables.boundaries;
     auto hasOutline = [](const BoundaryRecord& b) { return b.bboxValid || b.hasPoints; };
     for (const BoundaryRecord& b : all)

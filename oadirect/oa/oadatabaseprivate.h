@@ -140,10 +140,12 @@ struct OaDatabasePrivate {
             runTableDecoder(part);
     }
     void runTableDecoder(TablePart part);
-    // The tables' records, decoded first but for the nets and instance terminals.
+    // The tables' records, all decoded first where no decode has run: one
+    // that left the nets and instance terminals out does not bring them in.
     const TableLists& decodedTables()
     {
-        decodeTables(TablePart::AllButConnectivity);
+        if (!tablesDecoded)
+            runTableDecoder(TablePart::All);
         return tables;
     }
     bool canDecode() const { return hasDataTableMap && stringsParsed; }

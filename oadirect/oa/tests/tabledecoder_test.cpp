@@ -323,7 +323,7 @@ TEST(TableDecoder, AFormatErrorLeavesDecodeAndKeepsTheGroupUndecoded)
 
 // A decode that leaves the nets and instance terminals for later gives, when
 // they are asked for, the records a decode of every table at once gives, and
-// a text read before them stays where it was.
+// a text read before them stays where it was. Only such a decode leaves them.
 TEST(TableDecoder, NetsAndInstanceTerminalsLeftForLaterAreThoseOfOneDecode)
 {
     for (bool opposite : {false, true}) {
@@ -348,6 +348,11 @@ TEST(TableDecoder, NetsAndInstanceTerminalsLeftForLaterAreThoseOfOneDecode)
         EXPECT_EQ(&later.text(later.terms()[0].name), &termName);
         EXPECT_EQ(termName, heldText);
         EXPECT_EQ(later.terms().size(), whole.terms().size());
+        // A record list asked for before any decode brings every table in at once.
+        oa::OaDatabase asked;
+        ASSERT_TRUE(asked.loadData(image));
+        asked.terms();
+        EXPECT_TRUE(asked.isDecoded(oa::TableKind::Net));
     }
 }
 
