@@ -10,8 +10,8 @@
 namespace oa {
 
 // The object tables a decode reads: all, or all but the nets and instance
-// terminals, which are most of an extracted view's tables and which a layout
-// read does not read.
+// terminals, which a layout read does not read and which take a fourth of
+// the decode of an extracted view.
 enum class TablePart { All, AllButConnectivity };
 
 // Every list the table decoder produces; the database takes the whole set over.

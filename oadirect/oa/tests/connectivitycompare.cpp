@@ -42,4 +42,15 @@ QStringList connectivityDifferences(const oa::OaDatabase& expected, const oa::Oa
     return out;
 }
 
+QStringList connectivityDecodedLaterDifferences(const oa::OaDatabase& once, oa::OaDatabase& later)
+{
+    later.decode(oa::TableKind::Prop);
+    const QString* held = later.props().isEmpty() ? nullptr : &later.text(later.props()[0].name);
+    const QString heldText = held ? *held : QString();
+    QStringList out = connectivityDifferences(once, later);
+    if (held && (&later.text(later.props()[0].name) != held || *held != heldText))
+        out << QStringLiteral("a property's name moved");
+    return out;
+}
+
 } // namespace oatest

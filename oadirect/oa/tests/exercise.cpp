@@ -9,9 +9,9 @@ namespace oatest {
 
 namespace {
 
-// As a layout read: the other tables first and a text of them held, then the
-// nets and instance terminals alone, which must be those of `whole`, the
-// same image with every table decoded at once, wherever both decode.
+// The nets and instance terminals of the image decoded as a layout read
+// leaves them must be those of `whole`, the same image with every table
+// decoded at once, wherever both decode.
 void checkConnectivityDecodedLater(const QByteArray& image, const oa::OaDatabase& whole)
 {
     oa::OaDatabase later;
@@ -19,13 +19,7 @@ void checkConnectivityDecodedLater(const QByteArray& image, const oa::OaDatabase
         qFatal("an image loaded once does not load again");
     QStringList differences;
     try {
-        later.decode(oa::TableKind::Prop);
-        const QString* held = later.props().isEmpty() ? nullptr : &later.text(later.props()[0].name);
-        const QString heldText = held ? *held : QString();
-        later.instTerms();
-        if (held && (&later.text(later.props()[0].name) != held || *held != heldText))
-            differences << QStringLiteral("a property's name moved");
-        differences << connectivityDifferences(whole, later);
+        differences = connectivityDecodedLaterDifferences(whole, later);
     } catch (const oa::OaError&) {
         return; // either decode may reject a damaged table
     }

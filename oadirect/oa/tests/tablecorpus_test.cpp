@@ -159,13 +159,8 @@ TEST(TableCorpus, ConnectivityDecodedLaterIsThatOfOneDecode)
             continue; // the container test answers for files that do not load
         try {
             once.decode(oa::TableKinds(oa::TableKind::Prop) | oa::TableKind::Net);
-            later.decode(oa::TableKind::Prop);
-            const QString* held = later.props().isEmpty() ? nullptr : &later.text(later.props()[0].name);
-            const QString heldText = held ? *held : QString();
-            for (const QString& difference : connectivityDifferences(once, later))
+            for (const QString& difference : connectivityDecodedLaterDifferences(once, later))
                 unexpected << f.path + QStringLiteral(": ") + difference;
-            if (held && (&later.text(later.props()[0].name) != held || *held != heldText))
-                unexpected << f.path + QStringLiteral(": a property's name moved");
         } catch (const oa::OaError& e) {
             unexpected << f.path + QStringLiteral(": ") + e.message();
             continue;
