@@ -132,6 +132,11 @@ oa::TableKinds layoutDecodeKinds()
            | K::Boundary;
 }
 
+oa::TableKinds designDecodeKinds()
+{
+    return layoutDecodeKinds() | oa::TableKind::Net | oa::TableKind::InstTerm;
+}
+
 oa::TableKinds techDecodeKinds()
 {
     return oa::TableKind::TechLayer | oa::TableKind::TechPurpose;

@@ -56,7 +56,7 @@ bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error)
         return false;
     }
     try {
-        database.decode(layoutDecodeKinds());
+        database.decode(designDecodeKinds());
     } catch (const oa::OaError& e) {
         error = e.message();
         return false;

@@ -37,8 +37,10 @@ double userUnitMeters(unsigned char userUnit);
 QString oaMaterialName(unsigned char code);
 QString oaPrefRoutingDirName(unsigned char code);
 
-// The table kinds each reader decodes: designs, technology files, data.dm.
+// The table kinds each reader decodes: layouts, designs read with their
+// connectivity (schematics, netlists, components), technology files, data.dm.
 oa::TableKinds layoutDecodeKinds();
+oa::TableKinds designDecodeKinds();
 oa::TableKinds techDecodeKinds();
 oa::TableKinds dmDecodeKinds();
 
@@ -125,7 +127,7 @@ QString toParametricCellName(const QString& cell, const QString& view, const QSt
 QString pcellEvaluatorName(const QString& libPath, const QString& cell, const QString& view);
 QString pcellEvaluatorName(const oa::OaDatabase& design);
 bool isExternalPcellEvaluator(const QString& name);
-// Loads a design and decodes the layout kinds; false with the reason in `error`.
+// Loads a design and decodes the design kinds; false with the reason in `error`.
 bool loadDesignDb(const QString& file, oa::OaDatabase& database, QString& error);
 // Loads the primary file of a view of a library directory as loadDesignDb
 // does; false with "can not open design" when the view has no file.
