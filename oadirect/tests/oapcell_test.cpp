@@ -10,6 +10,7 @@
 #include "pcelldesigns.h"
 #include "shareddata.h"
 #include "signalrecorder.h"
+#include "tableimages.h"
 #include "testdirs.h"
 
 #include <QFile>
@@ -107,6 +108,13 @@ TEST(OaPcellViews, LoadsDesignsOrSaysWhy)
     oa::OaDatabase database;
     EXPECT_TRUE(OaReaderCommon::loadDesignDb(good, database, error)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
+    // With its connectivity, which the schematic, netlist and component
+    // readers go on to read: not in a second pass of its own.
+    const QString tables = scope.path(QStringLiteral("tables.oa"));
+    writeBytes(tables, oatest::sampleTableDesign(false).build());
+    oa::OaDatabase connected;
+    EXPECT_TRUE(OaReaderCommon::loadDesignDb(tables, connected, error)) << error.toStdString();
+    EXPECT_TRUE(connected.isDecoded(oa::TableKind::Net));
     oa::OaDatabase other;
     EXPECT_FALSE(OaReaderCommon::loadDesignDb(bad, other, error));
     EXPECT_FALSE(error.isEmpty());
