@@ -427,9 +427,8 @@ bool OaDatabase::techDbuForViewType(const QString& viewType, unsigned int* dbu, 
 {
     if (!dbu || !userUnit)
         return false;
-    d->decodedTables();
     const QString wanted = viewType.trimmed();
-    for (const TechViewUnitsRecord& units : d->tables.techViewUnits) {
+    for (const TechViewUnitsRecord& units : d->decodedTables().techViewUnits) {
         if (units.dbu != 0 && units.viewType.compare(wanted, Qt::CaseInsensitive) == 0) {
             *dbu = units.dbu;
             *userUnit = units.userUnit;
@@ -441,9 +440,8 @@ bool OaDatabase::techDbuForViewType(const QString& viewType, unsigned int* dbu, 
 
 const TechStdViaDefRecord* OaDatabase::findStdViaDef(const QString& name) const
 {
-    d->decodedTables();
     const QString wanted = name.trimmed();
-    for (const TechStdViaDefRecord& def : d->tables.techStdViaDefs)
+    for (const TechStdViaDefRecord& def : d->decodedTables().techStdViaDefs)
         if (def.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return &def;
     return nullptr;
@@ -468,8 +466,7 @@ QString OaDatabase::pcellPythonClass() const
 
 BoundaryRecord OaDatabase::prBoundary() const
 {
-    d->decodedTables();
-    const QList<BoundaryRecord>& all = d->tables.boundaries;
+    const QList<BoundaryRecord>& all = d->decodedTables().boundaries;
     auto hasOutline = [](const BoundaryRecord& b) { return b.bboxValid || b.hasPoints; };
     for (const BoundaryRecord& b : all)
         if (isPrBoundary(b) && hasOutline(b))
