@@ -15,17 +15,10 @@
 
 QString OaCellReader::techLibNameOf(const QString& libDir)
 {
-    const auto cached = techLibNameCache.constFind(libDir);
-    if (cached != techLibNameCache.cend())
-        return *cached;
-    QHash<QString, QString> props;
-    QString ignored;
-    OaReaderCommon::loadDmProps(QDir(libDir).filePath(QStringLiteral("data.dm")), props, ignored);
-    QString named = props.value(QStringLiteral("techLibName")).trimmed();
-    if (named.size() > 1 && named.startsWith(QLatin1Char('"')) && named.endsWith(QLatin1Char('"')))
-        named = named.mid(1, named.size() - 2).trimmed();
-    techLibNameCache.insert(libDir, named);
-    return named;
+    auto cached = techLibNameCache.constFind(libDir);
+    if (cached == techLibNameCache.cend())
+        cached = techLibNameCache.insert(libDir, technologyFiles.techLibName(QDir(libDir).filePath(QStringLiteral("data.dm"))));
+    return *cached;
 }
 
 void OaCellReader::readLayerMap(const QString& libDir, const QString& libName)

@@ -2,6 +2,7 @@
 
 #include "oamasterkey.h"
 #include "oastdvia.h"
+#include "oatechnologyfiles.h"
 
 #include <QHash>
 #include <QList>
@@ -35,13 +36,14 @@ struct OaReadError {
 // The layout reader. It reads through the native reader and sends what it
 // reads to Korvane through the plug-in's sink, whose settings it follows. One
 // is made for each read: it owns what the read has looked up, so a read
-// starts with nothing cached.
+// starts with nothing cached but the technology files, which the plug-in
+// keeps from read to read while they are unchanged.
 //
 // A read sends the top cell and, nested just before the first reference to
 // it, every master Korvane does not hold yet (asked through existCell).
 class OaCellReader {
 public:
-    explicit OaCellReader(OaDirectSink& sink);
+    OaCellReader(OaDirectSink& sink, OaTechnologyFiles& technologyFiles);
     ~OaCellReader();
 
     // Sends the technology's layer names as Korvane's layer map, from the
@@ -116,10 +118,6 @@ private:
         bool defaultsRead = false;
         QStringList names, types, values; // an external pcell's defaults
     };
-    struct Technology {
-        std::shared_ptr<oa::OaDatabase> database; // null: it does not load
-        QString error;
-    };
     struct Units {
         double user = 0;
         double meters = 0;
@@ -150,14 +148,14 @@ private:
     // Found once a read for each library (a copy: a nested read may add more).
     TechnologyChain libraryTechnology(const QString& libPath);
     TechnologyChain findLibraryTechnology(const QString& libPath);
-    // The library a library's data.dm names as "techLibName", or empty; read
+    // The library a library's data.dm names as "techLibName", or empty; asked
     // once a read for each library.
     QString techLibNameOf(const QString& libDir);
     // "referenced technology not found", once a read for each technology,
     // with the name of the library at `libPath`.
     void reportMissingTechnologies(const QString& libPath, const QStringList& missing);
-    // A tech.db file loaded and decoded once a read; null when it does not
-    // load, with the reason in *error.
+    // A tech.db file as the technology files give it, asked once a read; null
+    // when it does not load, with the reason in *error.
     const oa::OaDatabase* technologyFile(const QString& file, QString* error = nullptr);
     Master& masterOf(const QString& libName, const QString& cell, const QString& view, const QString& libPath,
                      bool withEvaluator);
@@ -166,6 +164,7 @@ private:
     bool askExists(const QString& name);
 
     OaDirectSink& sink;
+    OaTechnologyFiles& technologyFiles;
     // The sink's settings, held rather than asked for: a layout read clamps
     // the layer of every shape by them. Korvane's changes still show.
     const OaHostSettings& settings;
@@ -175,9 +174,9 @@ private:
 
     // What one read has already looked up: each library's units, technology
     // chain and named technology library, each master's file, evaluator and defaults. Files do not
-    // change during a read, so this only saves loading them again.
+    // change during a read, so this only saves looking them up again.
     QHash<QString, Units> unitsCache;
-    QHash<QString, Technology> techCache; // by file
+    QHash<QString, OaTechnologyFiles::Technology> techCache; // by file
     QHash<QString, TechnologyChain> technologyByLibrary; // by library directory
     QHash<QString, QString> libPathCache;
     QHash<QString, QString> techLibNameCache; // by library directory

@@ -107,8 +107,9 @@ QByteArray utf8(const QString& text)
 
 } // namespace
 
-OaCellReader::OaCellReader(OaDirectSink& sink)
+OaCellReader::OaCellReader(OaDirectSink& sink, OaTechnologyFiles& technologyFiles)
     : sink(sink)
+    , technologyFiles(technologyFiles)
     , settings(sink.settings())
 {
 }
@@ -310,20 +311,8 @@ void OaCellReader::reportMissingTechnologies(const QString& libPath, const QStri
 const oa::OaDatabase* OaCellReader::technologyFile(const QString& file, QString* error)
 {
     auto cached = techCache.constFind(file);
-    if (cached == techCache.cend()) {
-        Technology tech{std::make_shared<oa::OaDatabase>(), QString()};
-        try {
-            if (tech.database->load(file))
-                tech.database->decode(OaReaderCommon::techDecodeKinds());
-            else
-                tech.error = tech.database->error();
-        } catch (const oa::OaError& e) {
-            tech.error = e.message();
-        }
-        if (!tech.error.isEmpty())
-            tech.database.reset(); // a technology we cannot read counts as none
-        cached = techCache.insert(file, tech);
-    }
+    if (cached == techCache.cend())
+        cached = techCache.insert(file, technologyFiles.technology(file));
     if (error)
         *error = cached->error;
     return cached->database.get();

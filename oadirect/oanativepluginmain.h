@@ -8,6 +8,7 @@
 #include "oalibraries.h"
 #include "oanetlistreader.h"
 #include "oaschematicreader.h"
+#include "oatechnologyfiles.h"
 
 #include <QObject>
 
@@ -64,6 +65,7 @@ private:
     OaHostSettings settings;
     bool cellExists = false; // Korvane's answer to the last existCell
     OaLibraries libraries;
+    OaTechnologyFiles technologyFiles;
     std::unique_ptr<Sink> toKorvane;
     OaCellWriter cellWriter;
     OaNetlistReader netlistReader;

@@ -50,8 +50,18 @@ oa::TechPhysicalLayerRecord physicalLayer(quint32 number, const char* name, qint
 
 struct ReaderFixture {
     RecordingSink sink;
-    OaCellReader reader{sink};
+    OaTechnologyFiles technologyFiles;
+    OaCellReader reader{sink, technologyFiles};
 };
+
+// A read of the top library's chip by a reader of its own, as the plug-in
+// starts one for each layout it opens.
+QString openChip(RecordingSink& sink, const QString& top)
+{
+    OaTechnologyFiles technologyFiles;
+    return OaCellReader(sink, technologyFiles)
+        .openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
+}
 
 } // namespace
 
@@ -164,7 +174,7 @@ TEST(OaCellReader, ReadsALayoutWithItsMastersThroughTheSink)
     sink.libraries = {{QStringLiteral("top"), top}, {QStringLiteral("cells"), cells}};
     sink.hostSettings.needLayerMap = false;
     sink.hostSettings.layerMax = 256;
-    EXPECT_EQ(OaCellReader(sink).openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top)
+    EXPECT_EQ(openChip(sink, top)
                   .toStdString(),
               "chip");
     EXPECT_EQ(sink.transcript(), "addCell(\"chip\")\n"
@@ -186,7 +196,7 @@ TEST(OaCellReader, ReadsALayoutWithItsMastersThroughTheSink)
         << "the master arrives nested before its placement, its layer beyond the limit as 0";
 
     sink.recorder.clear();
-    OaCellReader(sink).openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
+    openChip(sink, top);
     const std::string again = sink.transcript();
     EXPECT_NE(again.find("existCell(\"leaf~cells\")\naddCellRef("), std::string::npos)
         << "a new read asks again, and a master Korvane holds is only asked for";
@@ -212,7 +222,7 @@ TEST(OaCellReader, PlacesViasOrSaysWhyNot)
     RecordingSink sink;
     sink.libraries = {{QStringLiteral("top"), top}, {QStringLiteral("cells"), cells}};
     sink.hostSettings.needLayerMap = false;
-    OaCellReader(sink).openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
+    openChip(sink, top);
     const std::string transcript = sink.transcript();
     EXPECT_NE(transcript.find("addCellRef(\"via~cells\", (10,20), \"\", \"V__0\")"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("reportError(\"via not decoded\", 1, \"V__1: via names deleted header 4\")"),
@@ -262,7 +272,7 @@ TEST(OaCellReader, FindsViaDefinitionsInTheReferencedTechnology)
         if (defined)
             sink.libraries.insert(QStringLiteral("pdk"), pdk);
         sink.hostSettings.needLayerMap = false;
-        OaCellReader(sink).openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
+        openChip(sink, top);
         const QString transcript = QString::fromStdString(sink.transcript());
         const QStringList reports = transcript.split(QLatin1Char('\n')).filter(QStringLiteral("reportError"));
         const int placed = int(transcript.count(QStringLiteral("addCellRef(\"M2_M1~")));

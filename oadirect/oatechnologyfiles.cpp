@@ -1,0 +1,62 @@
+#include "oatechnologyfiles.h"
+
+#include "oadatabase.h"
+#include "oaerror.h"
+#include "oareadercommon.h"
+
+#include <QDateTime>
+
+template <class Value, class Read>
+Value OaTechnologyFiles::keptOrRead(QHash<QString, Kept<Value>>& kept, const QString& file, Read&& read)
+{
+    const std::optional<OaFileStamp> before = OaFileStamp::of(file);
+    if (before) {
+        const auto found = kept.constFind(file);
+        if (found != kept.cend() && found->stamp == *before)
+            return found->value;
+    }
+    const qint64 started = now();
+    Value value = read(file);
+    const std::optional<OaFileStamp> after = OaFileStamp::of(file);
+    if (before && after == before && before->settledAt(started))
+        kept.insert(file, {*before, value});
+    else
+        kept.remove(file);
+    return value;
+}
+
+qint64 OaTechnologyFiles::now() const
+{
+    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+OaTechnologyFiles::Technology OaTechnologyFiles::technology(const QString& file)
+{
+    return keptOrRead(technologies, file, [](const QString& path) {
+        auto database = std::make_shared<oa::OaDatabase>();
+        QString error;
+        try {
+            if (database->load(path))
+                database->decode(OaReaderCommon::techDecodeKinds());
+            else
+                error = database->error();
+        } catch (const oa::OaError& e) {
+            error = e.message();
+        }
+        // A technology we cannot read counts as none.
+        return error.isEmpty() ? Technology{std::move(database), QString()} : Technology{nullptr, error};
+    });
+}
+
+QString OaTechnologyFiles::techLibName(const QString& dataDm)
+{
+    return keptOrRead(techLibNames, dataDm, [](const QString& path) {
+        QHash<QString, QString> props;
+        QString ignored;
+        OaReaderCommon::loadDmProps(path, props, ignored);
+        QString named = props.value(QStringLiteral("techLibName")).trimmed();
+        if (named.size() > 1 && named.startsWith(QLatin1Char('"')) && named.endsWith(QLatin1Char('"')))
+            named = named.mid(1, named.size() - 2).trimmed();
+        return named;
+    });
+}

@@ -1,0 +1,137 @@
+// The technology files kept from read to read: kept while unchanged, taken
+// again as soon as they change, and never kept while a write may still not
+// show in their stamp.
+#include "oatechnologyfiles.h"
+
+#include "oadatabase.h"
+#include "oadmfile.h"
+#include "tableimages.h"
+#include "testdirs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A technology that references one other technology by name: what it holds
+// tells two images apart.
+QByteArray referencingTechnology(const char* referenced)
+{
+    oatest::TableImageBuilder image(1);
+    image.setStrings({"_", referenced});
+    image.addNameTable({referenced});
+    image.addTable(0x10b, 21, 1, {{768, oatest::TableImageBuilder::refs({0})}});
+    return image.build();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void writeDataDm(const QString& path, const QString& techLibName)
+{
+    OaDmFile dm;
+    QString error;
+    ASSERT_EQ(dm.load(path, error), OaDmFile::Load::Read) << error.toStdString();
+    if (techLibName.isEmpty())
+        dm.remove(QStringLiteral("techLibName"));
+    else
+        ASSERT_TRUE(dm.setText(QStringLiteral("techLibName"), techLibName, error)) << error.toStdString();
+    ASSERT_TRUE(dm.save(path, error)) << error.toStdString();
+}
+
+// Files written by the test have settled an hour later.
+OaTechnologyFiles settledFiles()
+{
+    OaTechnologyFiles files;
+    files.clock = [] { return QDateTime::currentMSecsSinceEpoch() + 3600 * 1000; };
+    return files;
+}
+
+QStringList references(const OaTechnologyFiles::Technology& technology)
+{
+    return technology.database ? technology.database->techReferences() : QStringList{QStringLiteral("(none)")};
+}
+
+} // namespace
+
+TEST(OaTechnologyFiles, KeepsATechnologyUntilItsFileChanges)
+{
+    ScopedHome scope;
+    const QString file = scope.path(QStringLiteral("tech.db"));
+    writeBytes(file, referencingTechnology("pdk"));
+    OaTechnologyFiles files = settledFiles();
+
+    const OaTechnologyFiles::Technology first = files.technology(file);
+    ASSERT_EQ(references(first), QStringList{QStringLiteral("pdk")}) << first.error.toStdString();
+    EXPECT_EQ(files.technology(file).database, first.database) << "an unchanged file is not read again";
+
+    writeBytes(file, "not a database");
+    const OaTechnologyFiles::Technology broken = files.technology(file);
+    EXPECT_EQ(broken.database, nullptr);
+    EXPECT_FALSE(broken.error.isEmpty());
+    EXPECT_EQ(files.technology(file).error, broken.error) << "a file that does not load says so each time";
+
+    // Another technology of another size, then one of the same size put in
+    // its place as a new file.
+    writeBytes(file, referencingTechnology("other"));
+    EXPECT_EQ(references(files.technology(file)), QStringList{QStringLiteral("other")});
+    const QString next = scope.path(QStringLiteral("next.db"));
+    writeBytes(next, referencingTechnology("third"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(next, file));
+    EXPECT_EQ(references(files.technology(file)), QStringList{QStringLiteral("third")});
+
+    ASSERT_TRUE(QFile::remove(file));
+    const OaTechnologyFiles::Technology removed = files.technology(file);
+    EXPECT_EQ(removed.database, nullptr);
+    EXPECT_FALSE(removed.error.isEmpty()) << "a removed file is not kept";
+}
+
+TEST(OaTechnologyFiles, KeepsTheTechnologyLibraryADataDmNames)
+{
+    ScopedHome scope;
+    const QString file = scope.path(QStringLiteral("data.dm"));
+    OaTechnologyFiles files = settledFiles();
+    EXPECT_EQ(files.techLibName(file).toStdString(), "") << "without a data.dm";
+
+    writeDataDm(file, QStringLiteral("gpdk090"));
+    EXPECT_EQ(files.techLibName(file).toStdString(), "gpdk090") << "the string's text, without its quotes";
+    EXPECT_EQ(files.techLibName(file).toStdString(), "gpdk090");
+
+    writeDataDm(file, QStringLiteral("gpdk045longer"));
+    EXPECT_EQ(files.techLibName(file).toStdString(), "gpdk045longer");
+    writeDataDm(file, QString());
+    EXPECT_EQ(files.techLibName(file).toStdString(), "") << "one that names none any more";
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(files.techLibName(file).toStdString(), "");
+}
+
+// A second write in the same tick of the file system's clock would leave the
+// stamp as it was: a file written just now is read again each time.
+TEST(OaTechnologyFiles, ReadsAFileWrittenJustNowEachTime)
+{
+    ScopedHome scope;
+    const QString file = scope.path(QStringLiteral("tech.db"));
+    writeBytes(file, referencingTechnology("pdk"));
+    OaTechnologyFiles files;
+    const OaTechnologyFiles::Technology first = files.technology(file);
+    ASSERT_NE(first.database, nullptr) << first.error.toStdString();
+    EXPECT_NE(files.technology(file).database, first.database);
+
+    // In place, the same size: the stamp may not tell.
+    writeBytes(file, referencingTechnology("kdp"));
+    EXPECT_EQ(references(files.technology(file)), QStringList{QStringLiteral("kdp")});
+
+    const QString dataDm = scope.path(QStringLiteral("data.dm"));
+    writeDataDm(dataDm, QStringLiteral("gpdk090"));
+    EXPECT_EQ(files.techLibName(dataDm).toStdString(), "gpdk090");
+    writeDataDm(dataDm, QStringLiteral("gpdk045"));
+    EXPECT_EQ(files.techLibName(dataDm).toStdString(), "gpdk045");
+}
