@@ -2,8 +2,10 @@
 // (the plug-in loader, the signal recorder with its transcript off, existCell
 // answered from the cells received), beside the codec's own load and decode
 // of the files the read takes in, measured in the same run: the design file
-// of every cell sent and the technology of every library they come from. The
-// largest layouts of the corpus, then built layouts of 10^3 to 10^6 shapes
+// of every cell sent. The technology of the libraries they come from (the
+// files counted after the "+") is not in it: the plug-in keeps it from read
+// to read, so that only the first read, which the timing leaves out, takes
+// it in. The largest layouts of the corpus, then built layouts of 10^3 to 10^6 shapes
 // with a placement per hundred shapes, and 3x10^6. Target: openLayout within
 // 1.2x of the load and decode, shapes/s flat as layouts grow. Last, 10^6
 // boxes read by openLayout beside KLayout reading the same boxes from a GDS
@@ -40,8 +42,6 @@ namespace {
 constexpr oa::TableKinds kLayoutKinds = oa::TableKind::LppHeader | oa::TableKind::LayerHeader | oa::TableKind::Prop
                                         | oa::TableKind::Module | oa::TableKind::Block | oa::TableKind::Term
                                         | oa::TableKind::Inst | oa::TableKind::Shape | oa::TableKind::Boundary;
-// And for a technology: its layer names and purposes.
-constexpr oa::TableKinds kTechKinds = oa::TableKind::TechLayer | oa::TableKind::TechPurpose;
 
 // The file of a view directory that holds the view: the one master.tag names,
 // else its first database file.
@@ -163,13 +163,6 @@ Totals measure(Korvane& korvane, const QString& lib, const QString& cell, const 
             if (db.load(file)) {
                 db.decode(kLayoutKinds);
                 sink += quint64(db.shapes().size());
-            }
-        }
-        for (const QString& file : techs) {
-            oa::OaDatabase db;
-            if (db.load(file)) {
-                db.decode(kTechKinds);
-                sink += quint64(db.techLayers().size());
             }
         }
     };
