@@ -86,12 +86,12 @@ QString OaCellReader::importLayer(const QString& libDir, int layerCount, bool ma
     const QString techDb = OaLibFs::techDbPath(libDir);
     if (techDb.isEmpty())
         return QObject::tr("No tech.db in library");
-    oa::OaDatabase db;
-    if (!db.load(techDb))
-        return db.error();
+    QString error;
+    const oa::OaDatabase* db = technologyFile(techDb, &error);
+    if (!db)
+        return error;
     try {
-        db.decode(OaReaderCommon::techDecodeKinds());
-        sendTechnology(db.techLayers(), db.techPhysicalLayers(), layerCount, mapOnly);
+        sendTechnology(db->techLayers(), db->techPhysicalLayers(), layerCount, mapOnly);
     } catch (const oa::OaError& e) {
         return e.message();
     }
