@@ -16,8 +16,10 @@
 QString OaCellReader::techLibNameOf(const QString& libDir)
 {
     auto cached = techLibNameCache.constFind(libDir);
-    if (cached == techLibNameCache.cend())
-        cached = techLibNameCache.insert(libDir, technologyFiles.techLibName(QDir(libDir).filePath(QStringLiteral("data.dm"))));
+    if (cached == techLibNameCache.cend()) {
+        const QString dataDm = QDir(libDir).filePath(QStringLiteral("data.dm"));
+        cached = techLibNameCache.insert(libDir, technologyFiles.techLibName(dataDm));
+    }
     return *cached;
 }
 

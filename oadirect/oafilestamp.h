@@ -21,7 +21,8 @@ struct OaFileStamp {
     // The stamp of a regular file at `path`; none for anything else.
     static std::optional<OaFileStamp> of(const QString& path);
     // Whether both times lie at least kSettleMs before `nowMs` (since the
-    // epoch): coarser clocks than any file system keeps.
+    // epoch), a span longer than the tick of any file system's clock (FAT's
+    // is two seconds).
     bool settledAt(qint64 nowMs) const;
 
     bool operator==(const OaFileStamp& o) const
@@ -29,7 +30,6 @@ struct OaFileStamp {
         return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs
             && changedNs == o.changedNs;
     }
-    bool operator!=(const OaFileStamp& o) const { return !(*this == o); }
 
     static constexpr qint64 kSettleMs = 3000;
 };
