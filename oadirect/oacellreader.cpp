@@ -18,7 +18,7 @@ QString OaCellReader::techLibNameOf(const QString& libDir)
     auto cached = techLibNameCache.constFind(libDir);
     if (cached == techLibNameCache.cend()) {
         const QString dataDm = QDir(libDir).filePath(QStringLiteral("data.dm"));
-        cached = techLibNameCache.insert(libDir, technologyFiles.techLibName(dataDm));
+        cached = techLibNameCache.insert(libDir, keptFiles.techLibName(dataDm));
     }
     return *cached;
 }

@@ -2,7 +2,7 @@
 
 #include "oamasterkey.h"
 #include "oastdvia.h"
-#include "oatechnologyfiles.h"
+#include "oakeptfiles.h"
 
 #include <QHash>
 #include <QList>
@@ -36,14 +36,14 @@ struct OaReadError {
 // The layout reader. It reads through the native reader and sends what it
 // reads to Korvane through the plug-in's sink, whose settings it follows. One
 // is made for each read: it owns what the read has looked up, so a read
-// starts with nothing cached but the technology files, which the plug-in
-// keeps from read to read while they are unchanged.
+// starts with nothing cached but what the plug-in keeps of library files
+// from read to read while they are unchanged (OaKeptFiles).
 //
 // A read sends the top cell and, nested just before the first reference to
 // it, every master Korvane does not hold yet (asked through existCell).
 class OaCellReader {
 public:
-    OaCellReader(OaDirectSink& sink, OaTechnologyFiles& technologyFiles);
+    OaCellReader(OaDirectSink& sink, OaKeptFiles& keptFiles);
     ~OaCellReader();
 
     // Sends the technology's layer names as Korvane's layer map, from the
@@ -113,7 +113,8 @@ private:
         QString file;    // empty: the view has no primary file
         QString evaluator;
         bool evaluatorKnown = false;
-        // Loaded to find its evaluator; handed to the read that sends it.
+        // Loaded to find its evaluator, when that was not kept; handed to the
+        // read that sends it.
         std::shared_ptr<oa::OaDatabase> loaded;
         bool defaultsRead = false;
         QStringList names, types, values; // an external pcell's defaults
@@ -154,7 +155,7 @@ private:
     // "referenced technology not found", once a read for each technology,
     // with the name of the library at `libPath`.
     void reportMissingTechnologies(const QString& libPath, const QStringList& missing);
-    // A tech.db file as the technology files give it, asked once a read; null
+    // A tech.db file as the kept files give it, asked once a read; null
     // when it does not load, with the reason in *error.
     const oa::OaDatabase* technologyFile(const QString& file, QString* error = nullptr);
     Master& masterOf(const QString& libName, const QString& cell, const QString& view, const QString& libPath,
@@ -164,7 +165,7 @@ private:
     bool askExists(const QString& name);
 
     OaDirectSink& sink;
-    OaTechnologyFiles& technologyFiles;
+    OaKeptFiles& keptFiles;
     // The sink's settings, held rather than asked for: a layout read clamps
     // the layer of every shape by them. Korvane's changes still show.
     const OaHostSettings& settings;
@@ -176,7 +177,7 @@ private:
     // chain and named technology library, each master's file, evaluator and defaults. Files do not
     // change during a read, so this only saves looking them up again.
     QHash<QString, Units> unitsCache;
-    QHash<QString, OaTechnologyFiles::Technology> techCache; // by file
+    QHash<QString, OaKeptFiles::Technology> techCache; // by file
     QHash<QString, TechnologyChain> technologyByLibrary; // by library directory
     QHash<QString, QString> libPathCache;
     QHash<QString, QString> techLibNameCache; // by library directory

@@ -80,16 +80,8 @@ OaCellReader::Master& OaCellReader::masterOf(const QString& libName, const QStri
     }
     Master& master = *found;
     if (withEvaluator && !master.file.isEmpty() && !master.evaluatorKnown) {
-        // The evaluator needs the loaded file; keep it for sending the master.
-        auto database = std::make_shared<oa::OaDatabase>();
-        if (database->load(master.file)) {
-            try {
-                master.evaluator = database->pcellEvaluatorName();
-            } catch (const oa::OaError&) {
-                // a design we cannot look into is read as a plain layout
-            }
-            master.loaded = database;
-        }
+        // A file loaded for its evaluator is kept for sending the master.
+        master.evaluator = keptFiles.pcellEvaluator(master.file, &master.loaded);
         master.evaluatorKnown = true;
     }
     return master;

@@ -107,9 +107,9 @@ QByteArray utf8(const QString& text)
 
 } // namespace
 
-OaCellReader::OaCellReader(OaDirectSink& sink, OaTechnologyFiles& technologyFiles)
+OaCellReader::OaCellReader(OaDirectSink& sink, OaKeptFiles& keptFiles)
     : sink(sink)
-    , technologyFiles(technologyFiles)
+    , keptFiles(keptFiles)
     , settings(sink.settings())
 {
 }
@@ -312,7 +312,7 @@ const oa::OaDatabase* OaCellReader::technologyFile(const QString& file, QString*
 {
     auto cached = techCache.constFind(file);
     if (cached == techCache.cend())
-        cached = techCache.insert(file, technologyFiles.technology(file));
+        cached = techCache.insert(file, keptFiles.technology(file));
     if (error)
         *error = cached->error;
     return cached->database.get();

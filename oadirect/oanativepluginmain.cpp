@@ -242,7 +242,7 @@ QString oaNativePlugInMain::importLayer(QString lib, int layerCount, bool mapOnl
                                                                                       : libraries.resolveLibPath(lib, QString());
         if (libDir.isEmpty() || !OaLibFs::existLib(libDir))
             return tr("OpenAccess library not found");
-        return OaCellReader(*toKorvane, technologyFiles).importLayer(libDir, layerCount, mapOnly);
+        return OaCellReader(*toKorvane, keptFiles).importLayer(libDir, layerCount, mapOnly);
     });
 }
 
@@ -279,7 +279,7 @@ QString oaNativePlugInMain::getViewDump(QString lib, QString cell, QString view)
     return boundary("getViewDump", QString(), [&] {
         libraries.ensureLibDefs();
         const QString libPath = libraries.resolveLibPath(lib, QString());
-        return libPath.isEmpty() ? QString() : OaCellReader(*toKorvane, technologyFiles).viewDump(libPath, cell, view);
+        return libPath.isEmpty() ? QString() : OaCellReader(*toKorvane, keptFiles).viewDump(libPath, cell, view);
     });
 }
 
@@ -290,7 +290,7 @@ void oaNativePlugInMain::getParameter(QString lib, QString cell, QString view, Q
         libraries.ensureLibDefs();
         const QString libPath = libraries.resolveLibPath(lib, QString());
         if (!libPath.isEmpty())
-            OaCellReader(*toKorvane, technologyFiles).getParameter(libPath, cell, view, names, types, values);
+            OaCellReader(*toKorvane, keptFiles).getParameter(libPath, cell, view, names, types, values);
     });
 }
 
@@ -302,7 +302,7 @@ QString oaNativePlugInMain::readLayout(const QString& lib, const QString& cell, 
         const QString libPath = libraries.resolveLibPath(lib, libHint);
         if (!checkLib(lib, libPath, false))
             return tr("Not a valid OpenAccess Library");
-        OaCellReader reader(*toKorvane, technologyFiles);
+        OaCellReader reader(*toKorvane, keptFiles);
         name = reader.openLayout(lib, cell, view, libPath, names, values);
         return QString();
     });

@@ -8,7 +8,7 @@
 #include "oalibraries.h"
 #include "oanetlistreader.h"
 #include "oaschematicreader.h"
-#include "oatechnologyfiles.h"
+#include "oakeptfiles.h"
 
 #include <QObject>
 
@@ -65,7 +65,7 @@ private:
     OaHostSettings settings;
     bool cellExists = false; // Korvane's answer to the last existCell
     OaLibraries libraries;
-    OaTechnologyFiles technologyFiles;
+    OaKeptFiles keptFiles;
     std::unique_ptr<Sink> toKorvane;
     OaCellWriter cellWriter;
     OaNetlistReader netlistReader;

@@ -78,8 +78,8 @@ QStringList withCdfData(QStringList lines, const QString& value)
 
 struct ReaderFixture {
     oaNativePlugInMain plugin;
-    OaTechnologyFiles technologyFiles;
-    OaCellReader reader{plugin.sink(), technologyFiles};
+    OaKeptFiles keptFiles;
+    OaCellReader reader{plugin.sink(), keptFiles};
     kvhost::SignalRecorder recorder;
     ReaderFixture() { recorder.attach(&plugin); }
     std::string transcript() const { return recorder.transcript().join(QLatin1Char('\n')).toStdString(); }
@@ -389,38 +389,4 @@ TEST(OaCellData, LeavesAFileItCannotKeepWholeAndSaysWhy)
         transcript[0].startsWith(QStringLiteral("reportError(\"Cell data of lib/rounded not saved (%1): ").arg(rounded)))
         << f.transcript();
     EXPECT_TRUE(transcript[1].endsWith(QStringLiteral("\", 1, \"skill\")"))) << f.transcript();
-}
-
-// The plug-in keeps a library's technology from read to read: a read made
-// with it kept sends what the first read of a fresh plug-in sends, for a
-// technology of the library's own and for one its data.dm names.
-TEST(OaLayerMap, AReadWithTheTechnologyKeptSendsWhatAFirstReadSends)
-{
-    KV_REQUIRE_OA_CORPUS(corpus);
-    ScopedHome scope;
-    defineCorpusLibraries(corpus, scope.home());
-    QFile libDefs(scope.home() + QStringLiteral("/lib.defs"));
-    ASSERT_TRUE(libDefs.open(QIODevice::Append));
-    libDefs.write(QStringLiteral("DEFINE gpdk090 %1/huytran-007-094-lib\n").arg(corpus).toUtf8());
-    libDefs.close();
-
-    const struct {
-        const char *lib, *cell, *view;
-    } views[] = {{"c9saunders-ece571comparator", "AND2_6x", "layout"},
-                 {"NeuralSpikeDetector", "Abs_Value_Detector", "av_extracted"}};
-    for (const auto& v : views) {
-        const auto read = [&](oaNativePlugInMain& plugin) {
-            kvhost::SignalRecorder recorder;
-            recorder.attach(&plugin);
-            plugin.openLayout(QString::fromLatin1(v.lib), QString::fromLatin1(v.cell), QString::fromLatin1(v.view),
-                              QString());
-            return recorder.transcript();
-        };
-        oaNativePlugInMain fresh;
-        const QStringList first = read(fresh);
-        ASSERT_TRUE(first.filter(QStringLiteral("setLayerMap(")).size() > 10) << v.cell << ": " << lines(first);
-        oaNativePlugInMain kept;
-        read(kept);
-        EXPECT_EQ(lines(read(kept)), lines(first)) << v.cell;
-    }
 }

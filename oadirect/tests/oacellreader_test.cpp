@@ -50,16 +50,16 @@ oa::TechPhysicalLayerRecord physicalLayer(quint32 number, const char* name, qint
 
 struct ReaderFixture {
     RecordingSink sink;
-    OaTechnologyFiles technologyFiles;
-    OaCellReader reader{sink, technologyFiles};
+    OaKeptFiles keptFiles;
+    OaCellReader reader{sink, keptFiles};
 };
 
 // A read of the top library's chip by a reader of its own, as the plug-in
 // starts one for each layout it opens.
 QString openChip(RecordingSink& sink, const QString& top)
 {
-    OaTechnologyFiles technologyFiles;
-    return OaCellReader(sink, technologyFiles)
+    OaKeptFiles keptFiles;
+    return OaCellReader(sink, keptFiles)
         .openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
 }
 

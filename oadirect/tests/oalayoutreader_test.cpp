@@ -44,8 +44,8 @@ oa::ShapeRecord shapeRecord(quint8 kind, oa::ObjBox box, QList<oa::ObjPoint> poi
 // A reader of its own beside the plug-in's, emitting through the plug-in.
 struct RecordReader {
     Korvane korvane;
-    OaTechnologyFiles technologyFiles;
-    OaCellReader reader{korvane.plugin.sink(), technologyFiles};
+    OaKeptFiles keptFiles;
+    OaCellReader reader{korvane.plugin.sink(), keptFiles};
 };
 
 } // namespace

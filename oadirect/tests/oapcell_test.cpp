@@ -213,8 +213,8 @@ TEST(OaPcellViews, TellsKorvaneWhatToEvaluate)
     oaNativePlugInMain plugin;
     kvhost::SignalRecorder recorder;
     recorder.attach(&plugin);
-    OaTechnologyFiles technologyFiles;
-    OaCellReader reader{plugin.sink(), technologyFiles};
+    OaKeptFiles keptFiles;
+    OaCellReader reader{plugin.sink(), keptFiles};
     const QString name = reader.openExternalPcell(QStringLiteral("lib"), QStringLiteral("pyinv"), QStringLiteral("layout"), lib, {}, {});
     const QString expected = QStringLiteral("pyinv~") + OaReaderCommon::toParameterHash({QStringLiteral("_oadirect")}, {QStringLiteral("1")});
     EXPECT_EQ(name.toStdString(), expected.toStdString());

@@ -12,18 +12,20 @@ namespace oa {
 class OaDatabase;
 }
 
-// The files that say which technology a library's designs use, kept from one
-// read to the next while they stay as they were: each tech.db decoded for
-// its layers, units and via definitions, and the technology library that
-// each data.dm names. A library's technology is asked for by every layout
-// read and by every cell it sends, and a process design kit's tech.db is
-// large, where the designs read are often small.
+// What the plug-in keeps of library files from one read to the next, while
+// they stay as they were: each tech.db decoded for its layers, units and via
+// definitions, the technology library each data.dm names, and the pcell
+// evaluator each master's design names. A library's technology is asked for
+// by every layout read and by every cell it sends, and a process design
+// kit's tech.db is large, where the designs read are often small; every
+// master a read places is asked for its evaluator, to name its cell, also
+// when Korvane holds that cell already.
 //
 // A file is taken again when its stamp (OaFileStamp) differs from the one it
 // was read with, and a file whose stamp was not settled when it was read is
 // not kept at all: a write in the same tick of the file system's clock would
 // not show. A read keeps what it was given for its whole length.
-class OaTechnologyFiles {
+class OaKeptFiles {
 public:
     struct Technology {
         std::shared_ptr<const oa::OaDatabase> database; // null: it does not load
@@ -35,6 +37,11 @@ public:
     // The library a data.dm names as "techLibName" (its quotes removed), or
     // empty when the file is absent, does not load or names none.
     QString techLibName(const QString& dataDm);
+    // The pcell evaluator the design at `file` names (empty for a plain
+    // design, or one that does not load or cannot be looked into). When the
+    // file had to be loaded for it, the database goes to *loaded, for the
+    // read that sends the design; otherwise *loaded is left as it is.
+    QString pcellEvaluator(const QString& file, std::shared_ptr<oa::OaDatabase>* loaded);
 
     // Milliseconds since the epoch: a test moves the clock on to settle the
     // files it has just written.
@@ -54,4 +61,5 @@ private:
 
     QHash<QString, Kept<Technology>> technologies;
     QHash<QString, Kept<QString>> techLibNames;
+    QHash<QString, Kept<QString>> pcellEvaluators;
 };

@@ -1,10 +1,11 @@
-// The technology files kept from read to read: kept while unchanged, taken
-// again as soon as they change, and never kept while a write may still not
-// show in their stamp.
-#include "oatechnologyfiles.h"
+// What the plug-in keeps of library files from read to read: kept while
+// unchanged, taken again as soon as they change, and never kept while a
+// write may still not show in their stamp.
+#include "oakeptfiles.h"
 
 #include "oadatabase.h"
 #include "oadmfile.h"
+#include "pcelldesigns.h"
 #include "tableimages.h"
 #include "testdirs.h"
 
@@ -47,33 +48,33 @@ void writeDataDm(const QString& path, const QString& techLibName)
 }
 
 // Files written by the test have settled an hour later.
-OaTechnologyFiles settledFiles()
+OaKeptFiles settledFiles()
 {
-    OaTechnologyFiles files;
+    OaKeptFiles files;
     files.clock = [] { return QDateTime::currentMSecsSinceEpoch() + 3600 * 1000; };
     return files;
 }
 
-QStringList references(const OaTechnologyFiles::Technology& technology)
+QStringList references(const OaKeptFiles::Technology& technology)
 {
     return technology.database ? technology.database->techReferences() : QStringList{QStringLiteral("(none)")};
 }
 
 } // namespace
 
-TEST(OaTechnologyFiles, KeepsATechnologyUntilItsFileChanges)
+TEST(OaKeptFiles, KeepsATechnologyUntilItsFileChanges)
 {
     ScopedHome scope;
     const QString file = scope.path(QStringLiteral("tech.db"));
     writeBytes(file, referencingTechnology("pdk"));
-    OaTechnologyFiles files = settledFiles();
+    OaKeptFiles files = settledFiles();
 
-    const OaTechnologyFiles::Technology first = files.technology(file);
+    const OaKeptFiles::Technology first = files.technology(file);
     ASSERT_EQ(references(first), QStringList{QStringLiteral("pdk")}) << first.error.toStdString();
     EXPECT_EQ(files.technology(file).database, first.database) << "an unchanged file is not read again";
 
     writeBytes(file, "not a database");
-    const OaTechnologyFiles::Technology broken = files.technology(file);
+    const OaKeptFiles::Technology broken = files.technology(file);
     EXPECT_EQ(broken.database, nullptr);
     EXPECT_FALSE(broken.error.isEmpty());
     EXPECT_EQ(files.technology(file).error, broken.error) << "a file that does not load says so each time";
@@ -89,16 +90,16 @@ TEST(OaTechnologyFiles, KeepsATechnologyUntilItsFileChanges)
     EXPECT_EQ(references(files.technology(file)), QStringList{QStringLiteral("third")});
 
     ASSERT_TRUE(QFile::remove(file));
-    const OaTechnologyFiles::Technology removed = files.technology(file);
+    const OaKeptFiles::Technology removed = files.technology(file);
     EXPECT_EQ(removed.database, nullptr);
     EXPECT_FALSE(removed.error.isEmpty()) << "a removed file is not kept";
 }
 
-TEST(OaTechnologyFiles, KeepsTheTechnologyLibraryADataDmNames)
+TEST(OaKeptFiles, KeepsTheTechnologyLibraryADataDmNames)
 {
     ScopedHome scope;
     const QString file = scope.path(QStringLiteral("data.dm"));
-    OaTechnologyFiles files = settledFiles();
+    OaKeptFiles files = settledFiles();
     EXPECT_EQ(files.techLibName(file).toStdString(), "") << "without a data.dm";
 
     writeDataDm(file, QStringLiteral("gpdk090"));
@@ -113,15 +114,38 @@ TEST(OaTechnologyFiles, KeepsTheTechnologyLibraryADataDmNames)
     EXPECT_EQ(files.techLibName(file).toStdString(), "");
 }
 
+TEST(OaKeptFiles, KeepsTheEvaluatorADesignNames)
+{
+    ScopedHome scope;
+    const QString file = scope.path(QStringLiteral("layout.oa"));
+    writeBytes(file, pyCellDesign(QStringLiteral("inv")));
+    OaKeptFiles files = settledFiles();
+
+    std::shared_ptr<oa::OaDatabase> loaded;
+    EXPECT_EQ(files.pcellEvaluator(file, &loaded).toStdString(), "cnPcellProxy");
+    ASSERT_NE(loaded, nullptr) << "the design loaded for it is handed on";
+    EXPECT_EQ(loaded->pcellEvaluatorName().toStdString(), "cnPcellProxy");
+    loaded.reset();
+    EXPECT_EQ(files.pcellEvaluator(file, &loaded).toStdString(), "cnPcellProxy");
+    EXPECT_EQ(loaded, nullptr) << "a kept evaluator loads nothing";
+
+    writeBytes(file, "not a design");
+    EXPECT_EQ(files.pcellEvaluator(file, &loaded).toStdString(), "");
+    EXPECT_EQ(loaded, nullptr);
+    writeBytes(file, pyCellDesign(QStringLiteral("inv")));
+    EXPECT_EQ(files.pcellEvaluator(file, &loaded).toStdString(), "cnPcellProxy");
+    EXPECT_NE(loaded, nullptr);
+}
+
 // A second write in the same tick of the file system's clock would leave the
 // stamp as it was: a file written just now is read again each time.
-TEST(OaTechnologyFiles, ReadsAFileWrittenJustNowEachTime)
+TEST(OaKeptFiles, ReadsAFileWrittenJustNowEachTime)
 {
     ScopedHome scope;
     const QString file = scope.path(QStringLiteral("tech.db"));
     writeBytes(file, referencingTechnology("pdk"));
-    OaTechnologyFiles files;
-    const OaTechnologyFiles::Technology first = files.technology(file);
+    OaKeptFiles files;
+    const OaKeptFiles::Technology first = files.technology(file);
     ASSERT_NE(first.database, nullptr) << first.error.toStdString();
     EXPECT_NE(files.technology(file).database, first.database);
 

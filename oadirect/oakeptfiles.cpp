@@ -1,4 +1,4 @@
-#include "oatechnologyfiles.h"
+#include "oakeptfiles.h"
 
 #include "oadatabase.h"
 #include "oaerror.h"
@@ -7,7 +7,7 @@
 #include <QDateTime>
 
 template <class Value, class Read>
-Value OaTechnologyFiles::keptOrRead(QHash<QString, Kept<Value>>& kept, const QString& file, Read&& read)
+Value OaKeptFiles::keptOrRead(QHash<QString, Kept<Value>>& kept, const QString& file, Read&& read)
 {
     const std::optional<OaFileStamp> before = OaFileStamp::of(file);
     if (before) {
@@ -25,12 +25,12 @@ Value OaTechnologyFiles::keptOrRead(QHash<QString, Kept<Value>>& kept, const QSt
     return value;
 }
 
-qint64 OaTechnologyFiles::now() const
+qint64 OaKeptFiles::now() const
 {
     return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
-OaTechnologyFiles::Technology OaTechnologyFiles::technology(const QString& file)
+OaKeptFiles::Technology OaKeptFiles::technology(const QString& file)
 {
     return keptOrRead(technologies, file, [](const QString& path) {
         auto database = std::make_shared<oa::OaDatabase>();
@@ -48,7 +48,7 @@ OaTechnologyFiles::Technology OaTechnologyFiles::technology(const QString& file)
     });
 }
 
-QString OaTechnologyFiles::techLibName(const QString& dataDm)
+QString OaKeptFiles::techLibName(const QString& dataDm)
 {
     return keptOrRead(techLibNames, dataDm, [](const QString& path) {
         QHash<QString, QString> props;
@@ -58,5 +58,20 @@ QString OaTechnologyFiles::techLibName(const QString& dataDm)
         if (named.size() > 1 && named.startsWith(QLatin1Char('"')) && named.endsWith(QLatin1Char('"')))
             named = named.mid(1, named.size() - 2).trimmed();
         return named;
+    });
+}
+
+QString OaKeptFiles::pcellEvaluator(const QString& file, std::shared_ptr<oa::OaDatabase>* loaded)
+{
+    return keptOrRead(pcellEvaluators, file, [loaded](const QString& path) {
+        auto database = std::make_shared<oa::OaDatabase>();
+        if (!database->load(path))
+            return QString();
+        *loaded = database;
+        try {
+            return database->pcellEvaluatorName();
+        } catch (const oa::OaError&) {
+            return QString(); // a design we cannot look into is read as a plain layout
+        }
     });
 }
