@@ -117,7 +117,7 @@ private:
         // read that sends it.
         std::shared_ptr<oa::OaDatabase> loaded;
         bool defaultsRead = false;
-        QStringList names, types, values; // an external pcell's defaults
+        OaKeptFiles::PcellDefaults defaults; // an external pcell's
     };
     struct Units {
         double user = 0;

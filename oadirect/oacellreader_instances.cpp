@@ -148,11 +148,10 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         QString name;
         if (OaReaderCommon::isExternalPcellEvaluator(evaluator)) {
             if (!master.defaultsRead) {
-                OaReaderCommon::designDefaultParams(masterLibPath, inst.cellName(), inst.viewName(), &master.names,
-                                                    &master.types, &master.values);
+                master.defaults = keptFiles.pcellDefaults(masterFile);
                 master.defaultsRead = true;
             }
-            QStringList names = master.names, types = master.types, values = master.values;
+            QStringList names = master.defaults.names, types = master.defaults.types, values = master.defaults.values;
             OaReaderCommon::mergeInstHeaderParams(database, quint32(header), &names, &types, &values);
             if (names.isEmpty()) {
                 names << QStringLiteral("_oadirect");

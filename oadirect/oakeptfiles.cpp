@@ -75,3 +75,12 @@ QString OaKeptFiles::pcellEvaluator(const QString& file, std::shared_ptr<oa::OaD
         }
     });
 }
+
+OaKeptFiles::PcellDefaults OaKeptFiles::pcellDefaults(const QString& file)
+{
+    return keptOrRead(pcellDefaultParams, file, [](const QString& path) {
+        PcellDefaults defaults;
+        OaReaderCommon::designFileDefaultParams(path, &defaults.names, &defaults.types, &defaults.values);
+        return defaults;
+    });
+}

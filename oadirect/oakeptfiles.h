@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,11 +16,12 @@ class OaDatabase;
 // What the plug-in keeps of library files from one read to the next, while
 // they stay as they were: each tech.db decoded for its layers, units and via
 // definitions, the technology library each data.dm names, and the pcell
-// evaluator each master's design names. A library's technology is asked for
-// by every layout read and by every cell it sends, and a process design
-// kit's tech.db is large, where the designs read are often small; every
-// master a read places is asked for its evaluator, to name its cell, also
-// when Korvane holds that cell already.
+// evaluator and default parameters each master's design names. A library's
+// technology is asked for by every layout read and by every cell it sends,
+// and a process design kit's tech.db is large, where the designs read are
+// often small; every master a read places is asked for its evaluator, and a
+// pcell master for its defaults, to name its cell, also when Korvane holds
+// that cell already.
 //
 // A file is taken again when its stamp (OaFileStamp) differs from the one it
 // was read with, and a file whose stamp was not settled when it was read is
@@ -42,6 +44,12 @@ public:
     // file had to be loaded for it, the database goes to *loaded, for the
     // read that sends the design; otherwise *loaded is left as it is.
     QString pcellEvaluator(const QString& file, std::shared_ptr<oa::OaDatabase>* loaded);
+    // The design's own parameters of the design at `file`, the defaults of a
+    // pcell's variants: names, type names, values.
+    struct PcellDefaults {
+        QStringList names, types, values;
+    };
+    PcellDefaults pcellDefaults(const QString& file);
 
     // Milliseconds since the epoch: a test moves the clock on to settle the
     // files it has just written.
@@ -62,4 +70,5 @@ private:
     QHash<QString, Kept<Technology>> technologies;
     QHash<QString, Kept<QString>> techLibNames;
     QHash<QString, Kept<QString>> pcellEvaluators;
+    QHash<QString, Kept<PcellDefaults>> pcellDefaultParams;
 };

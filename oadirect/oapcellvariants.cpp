@@ -78,12 +78,16 @@ bool loadViewDesign(const QString& libDir, const QString& cell, const QString& v
 void designDefaultParams(const QString& libPath, const QString& cell, const QString& view, QStringList* names,
                          QStringList* types, QStringList* values)
 {
+    designFileDefaultParams(OaLibFs::viewFile(libPath, cell, view), names, types, values);
+}
+
+void designFileDefaultParams(const QString& file, QStringList* names, QStringList* types, QStringList* values)
+{
     if (!names || !types || !values)
         return;
     names->clear();
     types->clear();
     values->clear();
-    const QString file = OaLibFs::viewFile(libPath, cell, view);
     oa::OaDatabase database;
     QString error;
     if (file.isEmpty() || !loadDesignDb(file, database, error))

@@ -136,6 +136,8 @@ bool loadViewDesign(const QString& libDir, const QString& cell, const QString& v
 // The design's own parameters of a view: names, type names, values.
 void designDefaultParams(const QString& libPath, const QString& cell, const QString& view, QStringList* names,
                          QStringList* types, QStringList* values);
+// The same of a design file (none when it is empty or does not load).
+void designFileDefaultParams(const QString& file, QStringList* names, QStringList* types, QStringList* values);
 // Merges the parameters of an instance header (its id, as an instance names
 // it; 0 or all ones for none) into the lists: known names get the new value,
 // new names are appended.

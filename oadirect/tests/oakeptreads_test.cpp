@@ -70,10 +70,10 @@ TEST(OaKeptReads, AReadWithTheTechnologyKeptSendsWhatAFirstReadSends)
     }
 }
 
-// The masters' evaluators: a second read while Korvane holds the masters asks
-// for them by the names a fresh plug-in gives them, plain layouts and pcells
-// alike, and sends no master again.
-TEST(OaKeptReads, AReadWithTheMastersEvaluatorsKeptNamesThemAsAFirstRead)
+// The masters' evaluators and pcell defaults: a second read while Korvane
+// holds the masters asks for them by the names a fresh plug-in gives them,
+// plain layouts and pcell variants alike, and sends no master again.
+TEST(OaKeptReads, AReadWithTheMastersKeptNamesThemAsAFirstRead)
 {
     KV_REQUIRE_OA_CORPUS(corpus);
     CorpusLibraries libraries;
