@@ -1,8 +1,8 @@
 #pragma once
 
+#include "oakeptfiles.h"
 #include "oamasterkey.h"
 #include "oastdvia.h"
-#include "oakeptfiles.h"
 
 #include <QHash>
 #include <QList>
