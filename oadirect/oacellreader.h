@@ -158,6 +158,8 @@ private:
     // A tech.db file as the kept files give it, asked once a read; null
     // when it does not load, with the reason in *error.
     const oa::OaDatabase* technologyFile(const QString& file, QString* error = nullptr);
+    // OaLibFs::viewFile with the master.tag files kept.
+    QString viewFile(const QString& libPath, const QString& cell, const QString& view);
     Master& masterOf(const QString& libName, const QString& cell, const QString& view, const QString& libPath,
                      bool withEvaluator);
     QString sendDesign(std::shared_ptr<oa::OaDatabase> database, const QString& file, const QString& lib,

@@ -76,7 +76,7 @@ OaCellReader::Master& OaCellReader::masterOf(const QString& libName, const QStri
         found = std::make_shared<Master>();
         found->libPath = libPathForLib(libName, libPath);
         if (!found->libPath.isEmpty())
-            found->file = OaLibFs::viewFile(found->libPath, cell, view);
+            found->file = viewFile(found->libPath, cell, view);
     }
     Master& master = *found;
     if (withEvaluator && !master.file.isEmpty() && !master.evaluatorKnown) {

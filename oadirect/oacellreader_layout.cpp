@@ -120,7 +120,7 @@ QString OaCellReader::openLayout(const QString& lib, const QString& cell, const 
                                  const QStringList& names, const QStringList& values)
 {
     // The view's file is loaded once: to find its evaluator, then for the read.
-    const QString file = OaLibFs::viewFile(libPath, cell, view);
+    const QString file = viewFile(libPath, cell, view);
     auto design = std::make_shared<oa::OaDatabase>();
     if (file.isEmpty() || !design->load(file))
         design.reset(); // the read says why
@@ -202,6 +202,11 @@ QString OaCellReader::sendDesign(std::shared_ptr<oa::OaDatabase> database, const
     sink.endCell();
     cellsInProgress.remove(name);
     return name;
+}
+
+QString OaCellReader::viewFile(const QString& libPath, const QString& cell, const QString& view)
+{
+    return OaLibFs::viewFile(libPath, cell, view, [this](const QString& dir) { return keptFiles.masterTagName(dir); });
 }
 
 QString OaCellReader::makeCellName(const QString& cell, const QString& view, const QString& lib, const QString& topLib)

@@ -2,6 +2,7 @@
 
 #include "oadatabase.h"
 #include "oaerror.h"
+#include "oalibfs.h"
 #include "oareadercommon.h"
 
 #include <QDateTime>
@@ -83,4 +84,10 @@ OaKeptFiles::PcellDefaults OaKeptFiles::pcellDefaults(const QString& file)
         OaReaderCommon::designFileDefaultParams(path, &defaults.names, &defaults.types, &defaults.values);
         return defaults;
     });
+}
+
+std::optional<QString> OaKeptFiles::masterTagName(const QString& viewDir)
+{
+    return keptOrRead(masterTags, viewDir + QLatin1String("/master.tag"),
+                      [&viewDir](const QString&) { return OaLibFs::masterTagName(viewDir); });
 }

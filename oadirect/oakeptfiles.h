@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace oa {
 class OaDatabase;
@@ -15,8 +16,9 @@ class OaDatabase;
 
 // What the plug-in keeps of library files from one read to the next, while
 // they stay as they were: each tech.db decoded for its layers, units and via
-// definitions, the technology library each data.dm names, and the pcell
-// evaluator and default parameters each master's design names. A library's
+// definitions, the technology library each data.dm names, the file each
+// view's master.tag names, and the pcell evaluator and default parameters
+// each master's design names. A library's
 // technology is asked for by every layout read and by every cell it sends,
 // and a process design kit's tech.db is large, where the designs read are
 // often small; every master a read places is asked for its evaluator, and a
@@ -50,6 +52,9 @@ public:
         QStringList names, types, values;
     };
     PcellDefaults pcellDefaults(const QString& file);
+    // The name the master.tag of a view directory gives, as
+    // OaLibFs::masterTagName reads it: a reader for OaLibFs::viewFile.
+    std::optional<QString> masterTagName(const QString& viewDir);
 
     // Milliseconds since the epoch: a test moves the clock on to settle the
     // files it has just written.
@@ -71,4 +76,5 @@ private:
     QHash<QString, Kept<QString>> techLibNames;
     QHash<QString, Kept<QString>> pcellEvaluators;
     QHash<QString, Kept<PcellDefaults>> pcellDefaultParams;
+    QHash<QString, Kept<std::optional<QString>>> masterTags; // by the master.tag's path
 };

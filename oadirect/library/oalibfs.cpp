@@ -130,12 +130,36 @@ bool holdsEntries(const QString& dir)
     return !QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
-// The name master.tag gives: its first line that is neither blank nor a "--"
-// comment, empty without one; nothing when it is no regular file that opens.
-// Read as a text stream would (UTF-8 unless a byte-order mark says
-// otherwise, and without the carriage returns a text device drops), a chunk
-// at a time and no further than that line.
-std::optional<QString> masterTagName(const QString& viewDir)
+// The primary file of a view directory whose master.tag names `tagged`.
+QString primaryFileIn(const QString& viewDir, const QString& tagged)
+{
+    // master.tag names a file of the view directory itself, never a path.
+    if (OaLibFs::isValidName(tagged)) {
+        const QString path = QDir(viewDir).filePath(tagged);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    // The first file "*.oa" in the directory's order, as a name filter would
+    // find it (ignoring case) but without one: a filter is compiled into a
+    // regular expression on every call, and every read of a view asks.
+    QDirIterator files(viewDir, QDir::Files);
+    while (files.hasNext()) {
+        files.next();
+        if (files.fileName().endsWith(QLatin1String(".oa"), Qt::CaseInsensitive))
+            return files.fileInfo().absoluteFilePath();
+    }
+    return {};
+}
+
+} // namespace
+
+bool OaLibFs::isValidName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+std::optional<QString> OaLibFs::masterTagName(const QString& viewDir)
 {
     // Only opened, never handed on: any spelling of the path will do.
     oa::RegularFile file;
@@ -172,34 +196,6 @@ std::optional<QString> masterTagName(const QString& viewDir)
     }
 }
 
-// The primary file of a view directory whose master.tag names `tagged`.
-QString primaryFileIn(const QString& viewDir, const QString& tagged)
-{
-    // master.tag names a file of the view directory itself, never a path.
-    if (OaLibFs::isValidName(tagged)) {
-        const QString path = QDir(viewDir).filePath(tagged);
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    // The first file "*.oa" in the directory's order, as a name filter would
-    // find it (ignoring case) but without one: a filter is compiled into a
-    // regular expression on every call, and every read of a view asks.
-    QDirIterator files(viewDir, QDir::Files);
-    while (files.hasNext()) {
-        files.next();
-        if (files.fileName().endsWith(QLatin1String(".oa"), Qt::CaseInsensitive))
-            return files.fileInfo().absoluteFilePath();
-    }
-    return {};
-}
-
-} // namespace
-
-bool OaLibFs::isValidName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
 
 bool OaLibFs::existLib(const QString& dir)
 {
@@ -357,23 +353,24 @@ bool OaLibFs::isOaLibrary(QString path, QString* libName, QString* libDir)
     return true;
 }
 
-QString OaLibFs::primaryOaFile(const QString& viewDir)
+QString OaLibFs::primaryOaFile(const QString& viewDir, const MasterTagReader& readTag)
 {
     if (viewDir.isEmpty())
         return {};
-    return primaryFileIn(viewDir, masterTagName(viewDir).value_or(QString()));
+    return primaryFileIn(viewDir, readTag(viewDir).value_or(QString()));
 }
 
-QString OaLibFs::viewFile(const QString& libDir, const QString& cell, const QString& view)
+QString OaLibFs::viewFile(const QString& libDir, const QString& cell, const QString& view,
+                          const MasterTagReader& readTag)
 {
     // Nearly every view lies under its names as written and has a master.tag:
-    // opening that proves both directories, which are then not looked up.
+    // finding that proves both directories, which are then not looked up.
     if (!libDir.isEmpty() && isValidName(cell) && isValidName(view)) {
         const QString direct = QDir(QDir(libDir).filePath(cell)).filePath(view);
-        if (const std::optional<QString> tagged = masterTagName(direct))
+        if (const std::optional<QString> tagged = readTag(direct))
             return primaryFileIn(direct, *tagged);
     }
-    return primaryOaFile(viewDirPath(libDir, cell, view));
+    return primaryOaFile(viewDirPath(libDir, cell, view), readTag);
 }
 
 bool OaLibFs::makePrimaryFile(const QString& file)

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // How an OpenAccess library lies on disk: the marker that makes a directory a
 // library, where cells and views live, which file holds a view and what kind of
 // view it is, the technology database, and creating, listing and removing.
@@ -49,11 +52,21 @@ public:
 
     static bool isOaLibrary(QString path, QString* libName, QString* libDir);
 
+    // The name a view directory's master.tag gives: its first line that is
+    // neither blank nor a "--" comment, empty without one; nothing when it is
+    // no regular file that opens. Read as a text stream would (UTF-8 unless a
+    // byte-order mark says otherwise, and without the carriage returns a text
+    // device drops), a chunk at a time and no further than that line.
+    static std::optional<QString> masterTagName(const QString& viewDir);
+    // How the look-ups below read a master.tag: masterTagName, or a reader
+    // that keeps what it read.
+    using MasterTagReader = std::function<std::optional<QString>(const QString& viewDir)>;
     // The file that holds a view: the one master.tag names, else the first
     // "*.oa" file of its directory; empty without one.
-    static QString primaryOaFile(const QString& viewDir);
+    static QString primaryOaFile(const QString& viewDir, const MasterTagReader& readTag = masterTagName);
     // The same for a view found as viewDirPath finds it.
-    static QString viewFile(const QString& libDir, const QString& cell, const QString& view);
+    static QString viewFile(const QString& libDir, const QString& cell, const QString& view,
+                            const MasterTagReader& readTag = masterTagName);
     // Makes a file just written the primary file of its view directory:
     // master.tag is rewritten when it would lead to another file. False when
     // master.tag cannot be written.

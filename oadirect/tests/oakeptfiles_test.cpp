@@ -137,6 +137,24 @@ TEST(OaKeptFiles, KeepsTheEvaluatorADesignNames)
     EXPECT_NE(loaded, nullptr);
 }
 
+TEST(OaKeptFiles, KeepsTheFileAMasterTagNames)
+{
+    ScopedHome scope;
+    const QString view = scope.path(QStringLiteral("cell/layout"));
+    ASSERT_TRUE(QDir().mkpath(view));
+    const QString tag = view + QStringLiteral("/master.tag");
+    OaKeptFiles files = settledFiles();
+    EXPECT_FALSE(files.masterTagName(view).has_value()) << "without a master.tag";
+
+    writeBytes(tag, "-- Master.tag File, Rev:1.0\nlayout.oa\n");
+    EXPECT_EQ(files.masterTagName(view).value_or(QStringLiteral("(none)")).toStdString(), "layout.oa");
+    EXPECT_EQ(files.masterTagName(view).value_or(QStringLiteral("(none)")).toStdString(), "layout.oa");
+    writeBytes(tag, "-- Master.tag File, Rev:1.0\nother.oa\n\n");
+    EXPECT_EQ(files.masterTagName(view).value_or(QStringLiteral("(none)")).toStdString(), "other.oa");
+    ASSERT_TRUE(QFile::remove(tag));
+    EXPECT_FALSE(files.masterTagName(view).has_value()) << "a removed master.tag is not kept";
+}
+
 // A second write in the same tick of the file system's clock would leave the
 // stamp as it was: a file written just now is read again each time.
 TEST(OaKeptFiles, ReadsAFileWrittenJustNowEachTime)
@@ -152,6 +170,13 @@ TEST(OaKeptFiles, ReadsAFileWrittenJustNowEachTime)
     // In place, the same size: the stamp may not tell.
     writeBytes(file, referencingTechnology("kdp"));
     EXPECT_EQ(references(files.technology(file)), QStringList{QStringLiteral("kdp")});
+
+    const QString view = scope.path(QStringLiteral("cell/layout"));
+    ASSERT_TRUE(QDir().mkpath(view));
+    writeBytes(view + QStringLiteral("/master.tag"), "layout.oa\n");
+    EXPECT_EQ(files.masterTagName(view).value_or(QString()).toStdString(), "layout.oa");
+    writeBytes(view + QStringLiteral("/master.tag"), "sketch.oa\n");
+    EXPECT_EQ(files.masterTagName(view).value_or(QString()).toStdString(), "sketch.oa");
 
     const QString dataDm = scope.path(QStringLiteral("data.dm"));
     writeDataDm(dataDm, QStringLiteral("gpdk090"));
