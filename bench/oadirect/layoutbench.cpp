@@ -5,9 +5,11 @@
 // of every cell sent. The technology of the libraries they come from (the
 // files counted after the "+") is not in it: the plug-in keeps it from read
 // to read, so that only the first read, which the timing leaves out, takes
-// it in. The largest layouts of the corpus, then built layouts of 10^3 to 10^6 shapes
-// with a placement per hundred shapes, and 3x10^6. Target: openLayout within
-// 1.2x of the load and decode, shapes/s flat as layouts grow. Last, 10^6
+// it in. Beside each read, the same read again while Korvane holds the cells
+// of the last one, as in an editing session: its masters are only asked for.
+// The largest layouts of the corpus, then built layouts of 10^3 to 10^6
+// shapes with a placement per hundred shapes, and 3x10^6. Target: openLayout
+// within 1.2x of the load and decode, shapes/s flat as layouts grow. Last, 10^6
 // boxes read by openLayout beside KLayout reading the same boxes from a GDS
 // file (`klayout -b -r`, its read timed inside its script so that its start-up
 // does not count): the target is at least KLayout's shapes per second.
@@ -85,6 +87,11 @@ public:
         forget();
         m_core->openLayout(lib, cell, view, QString());
     }
+    // Opens it again as a Korvane that still holds the cells it received.
+    void reopen(const QString& lib, const QString& cell, const QString& view)
+    {
+        m_core->openLayout(lib, cell, view, QString());
+    }
     // Lets go of the cells received and what was noted of them.
     void forget()
     {
@@ -133,13 +140,14 @@ private:
 };
 
 struct Totals {
-    double reader = 0, plugin = 0;
+    double reader = 0, plugin = 0, held = 0;
     qint64 shapes = 0;
 
     Totals& operator+=(const Totals& other)
     {
         reader += other.reader;
         plugin += other.plugin;
+        held += other.held;
         shapes += other.shapes;
         return *this;
     }
@@ -176,19 +184,21 @@ Totals measure(Korvane& korvane, const QString& lib, const QString& cell, const 
     const QList<double> t =
         oabench::medianSeconds(rounds, {readFiles, [&] { korvane.open(lib, cell, view); }}, [&] { korvane.forget(); });
     const double reader = t[0], plugin = t[1];
+    korvane.open(lib, cell, view);
+    const double held = oabench::medianSeconds(rounds, {[&] { korvane.reopen(lib, cell, view); }})[0];
     std::printf("%-52s %2lld+%lld files %8d shapes %6d refs %6d reports | load+decode %9.2f ms | openLayout %9.2f ms"
-                " %5.2fx | %6.2fM shapes/s\n",
+                " %5.2fx | %6.2fM shapes/s | masters held %9.2f ms\n",
                 qPrintable(QStringLiteral("%1/%2/%3").arg(lib, cell, view)), qlonglong(designs.size()),
                 qlonglong(techs.size()), shapes, placements, reports, reader * 1e3, plugin * 1e3, plugin / reader,
-                shapes / plugin / 1e6);
-    return {reader, plugin, shapes};
+                shapes / plugin / 1e6, held * 1e3);
+    return {reader, plugin, held, shapes};
 }
 
 void summary(const char* what, const Totals& t)
 {
     if (t.reader > 0)
-        std::printf("%-52s load+decode %9.2f ms | openLayout %9.2f ms %5.2fx | %6.2fM shapes/s\n\n", what,
-                    t.reader * 1e3, t.plugin * 1e3, t.plugin / t.reader, t.shapes / t.plugin / 1e6);
+        std::printf("%-52s load+decode %9.2f ms | openLayout %9.2f ms %5.2fx | %6.2fM shapes/s | masters held %9.2f ms\n\n",
+                    what, t.reader * 1e3, t.plugin * 1e3, t.plugin / t.reader, t.shapes / t.plugin / 1e6, t.held * 1e3);
 }
 
 // The libraries of the corpus (directories with a library marker), by name.
