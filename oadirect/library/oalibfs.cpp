@@ -196,7 +196,6 @@ std::optional<QString> OaLibFs::masterTagName(const QString& viewDir)
     }
 }
 
-
 bool OaLibFs::existLib(const QString& dir)
 {
     if (dir.isEmpty() || !QDir(dir).exists())
