@@ -69,11 +69,7 @@ QString OaKeptFiles::pcellEvaluator(const QString& file, std::shared_ptr<oa::OaD
         if (!database->load(path))
             return QString();
         *loaded = database;
-        try {
-            return database->pcellEvaluatorName();
-        } catch (const oa::OaError&) {
-            return QString(); // a design we cannot look into is read as a plain layout
-        }
+        return OaReaderCommon::pcellEvaluatorName(*database);
     });
 }
 

@@ -5,10 +5,10 @@
 #include "oacomponentreader.h"
 #include "oacomponentwriter.h"
 #include "oadirectsink.h"
+#include "oakeptfiles.h"
 #include "oalibraries.h"
 #include "oanetlistreader.h"
 #include "oaschematicreader.h"
-#include "oakeptfiles.h"
 
 #include <QObject>
 
