@@ -6,7 +6,9 @@
 // is measured size after size within each round, so that a slow spell of the
 // machine slows one round of every size rather than every round of one
 // size, and the sizes are compared under the same load. Then the peak
-// resident size of decoding the 10^6-shape layout, in a process of its own.
+// resident size of decoding the 10^6-shape layout, in a process of its own,
+// and its first decode in fresh processes, with huge pages and without:
+// the figures above are of a process that has decoded it before.
 // Targets: at most 20x the plain pass, shapes/s flat within 25 %, peak
 // growth at most 3x the file plus the decoded geometry.
 
@@ -18,8 +20,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -205,20 +212,87 @@ int decodeForPeak(const QString& path)
     return 0;
 }
 
+// Turns huge pages off for this process; false where the system cannot.
+bool turnOffHugePages()
+{
+#ifdef __linux__
+    return prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) == 0;
+#else
+    return false;
+#endif
+}
+
+// The child's side of the first-decode figure: reads `path`, then prints the
+// milliseconds of loading and decoding it as the passes above do, the first
+// decode of this process, and the shapes, instances and vias it found.
+int firstDecode(const QString& path, bool hugePages)
+{
+    if (!hugePages && !turnOffHugePages()) {
+        std::printf("huge pages cannot be turned off\n");
+        return 1;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::printf("cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    const QByteArray image = file.readAll();
+    const auto started = std::chrono::steady_clock::now();
+    oa::OaDatabase db;
+    if (!db.loadData(image)) {
+        std::printf("cannot load %s\n", qPrintable(path));
+        return 1;
+    }
+    const qsizetype found = db.shapes().size() + db.instances().size() + db.vias().size();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+    std::printf("%.2f %lld\n", took.count(), qlonglong(found));
+    return 0;
+}
+
+// The first line this program prints when run again with `option` and
+// `path`, the child's side of a figure; empty when it prints none.
+QByteArray childLine(const char* self, const char* option, const QString& path)
+{
+    const QByteArray command = QByteArray("'") + self + "' " + option + " '" + path.toLocal8Bit() + "'";
+    FILE* child = popen(command.constData(), "r");
+    if (!child)
+        return QByteArray();
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, child) != nullptr;
+    pclose(child);
+    return read ? QByteArray(line) : QByteArray();
+}
+
+// The first decode of `path` in fresh processes (this program run again), in
+// turn with huge pages and without, beside the median of a process that has
+// decoded it before: what the first read of a session costs.
+void reportFirstDecodes(const char* self, const QString& path, double warmSeconds)
+{
+    QStringList times[2]; // with huge pages, without
+    for (int round = 0; round < 3; ++round)
+        for (int without = 0; without < 2; ++without) {
+            const QByteArray line =
+                childLine(self, without ? "--first-decode-small-pages" : "--first-decode", path);
+            double ms = 0;
+            long long found = 0;
+            times[without] << (std::sscanf(line.constData(), "%lf %lld", &ms, &found) == 2 && found > 0
+                                   ? QString::number(ms, 'f', 1)
+                                   : QStringLiteral("no figure (%1)").arg(QString::fromLocal8Bit(line).trimmed()));
+        }
+    std::printf("first decode of the 10^6-shape layout in a fresh process: %s ms with huge pages, %s ms without;"
+                " %.1f ms in a process that has decoded it before (the median above)\n",
+        qPrintable(times[0].join(QLatin1String(", "))), qPrintable(times[1].join(QLatin1String(", "))),
+        warmSeconds * 1e3);
+}
+
 // Peak resident size of decoding `path` in a fresh process (this program run
 // again), against the file's size plus the decoded geometry's.
 void reportPeak(const char* self, const QString& path)
 {
-    const QByteArray command = QByteArray("'") + self + "' --decode-for-peak '" + path.toLocal8Bit() + "'";
-    FILE* child = popen(command.constData(), "r");
-    if (!child)
-        return;
-    char line[256] = {};
-    const bool read = std::fgets(line, sizeof line, child) != nullptr;
-    pclose(child);
+    const QByteArray line = childLine(self, "--decode-for-peak", path);
     long long before = 0, peak = 0, file = 0, geometry = 0, shapes = 0;
-    if (!read || std::sscanf(line, "%lld %lld %lld %lld %lld", &before, &peak, &file, &geometry, &shapes) != 5) {
-        std::printf("peak resident size: no figure (%s)\n", line);
+    if (std::sscanf(line.constData(), "%lld %lld %lld %lld %lld", &before, &peak, &file, &geometry, &shapes) != 5) {
+        std::printf("peak resident size: no figure (%s)\n", line.constData());
         return;
     }
     const double grown = double(peak - before) * 1024;
@@ -257,6 +331,10 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--decode-for-peak") == 0)
         return decodeForPeak(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--first-decode") == 0)
+        return firstDecode(QString::fromLocal8Bit(argv[2]), true);
+    if (argc == 3 && std::strcmp(argv[1], "--first-decode-small-pages") == 0)
+        return firstDecode(QString::fromLocal8Bit(argv[2]), false);
     quint64 sink = 0;
     const QList<std::pair<QString, QByteArray>> files = oabench::corpusDatabases();
     if (files.isEmpty())
@@ -276,17 +354,23 @@ int main(int argc, char** argv)
     const QList<int> sizes{1000, 10000, 100000, 1000000, 3000000};
     QList<Passes> layouts;
     QString millionPath;
+    qsizetype million = -1; // the 10^6-shape layout's place among `layouts`
     for (int n : sizes) {
         const QByteArray image = writtenLayout(n, dir);
         if (image.isEmpty())
             continue;
         layouts.append({QStringLiteral("written layout, %1 shapes (%2 KB)").arg(n).arg(image.size() / 1000), image,
             std::max(1, 300000 / n)});
-        if (n == 1000000)
+        if (n == 1000000) {
             millionPath = dir.filePath(QStringLiteral("layout-%1.oa").arg(n));
+            million = layouts.size() - 1;
+        }
     }
     Series written;
     const QList<Figures> layoutFigures = measure(layouts, sink);
+    const double millionSeconds = million >= 0 && layoutFigures[million].shapesPerSecond > 0
+                                      ? double(layoutFigures[million].shapes) / layoutFigures[million].shapesPerSecond
+                                      : 0;
     for (qsizetype i = 0; i < layouts.size(); ++i) {
         const Figures& f = layoutFigures[i];
         report(layouts[i].what, f);
@@ -309,8 +393,10 @@ int main(int argc, char** argv)
         placed.add(f.instancesPerSecond, f.plainMBs / f.decodeMBs);
     }
     placed.print("written layouts, instances");
-    if (!millionPath.isEmpty())
+    if (!millionPath.isEmpty()) {
         reportPeak(argv[0], millionPath);
+        reportFirstDecodes(argv[0], millionPath, millionSeconds);
+    }
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
     return 0;
 }
