@@ -10,6 +10,7 @@
 #include "oareadercommon.h"
 #include "oastdvia.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTransform>
 
@@ -218,11 +219,18 @@ void OaCellReader::loadVias(const oa::OaDatabase& database, const QString& libPa
     if (database.vias().isEmpty())
         return;
     const TechnologyChain chain = libraryTechnology(libPath);
+    // Each name looked for once: a cell places thousands of vias of a few
+    // definitions, and a technology lists its definitions by name.
+    QHash<QString, const oa::TechStdViaDefRecord*> definitions;
     const auto definitionOf = [&](const QString& name) -> const oa::TechStdViaDefRecord* {
-        for (const oa::OaDatabase* technology : chain.databases)
-            if (const oa::TechStdViaDefRecord* definition = technology->findStdViaDef(name))
-                return definition;
-        return nullptr;
+        const auto known = definitions.constFind(name);
+        if (known != definitions.cend())
+            return *known;
+        const oa::TechStdViaDefRecord* found = nullptr;
+        for (qsizetype i = 0; !found && i < chain.databases.size(); ++i)
+            found = chain.databases[i]->findStdViaDef(name);
+        definitions.insert(name, found);
+        return found;
     };
     bool missingNamed = false;
     for (const oa::ViaRecord& via : database.vias()) {

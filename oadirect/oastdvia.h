@@ -53,10 +53,11 @@ struct StdViaNameParts {
     {
         return a.numbers == b.numbers && a.definitionName == b.definitionName && a.topLib == b.topLib;
     }
+    // Without the top library, which is the read's for all its vias: a
+    // read looks up the name of every via it places.
     friend size_t qHash(const StdViaNameParts& parts, size_t seed)
     {
-        const size_t names = qHashMulti(seed, parts.definitionName, parts.topLib);
-        return qHashRange(parts.numbers.cbegin(), parts.numbers.cend(), names);
+        return qHashRange(parts.numbers.cbegin(), parts.numbers.cend(), qHash(parts.definitionName, seed));
     }
 };
 
