@@ -1,6 +1,6 @@
 #include "oastdvia.h"
 
-#include "oadatabase.h"
+#include "oatechrecords.h"
 
 #include <QByteArrayView>
 #include <QCryptographicHash>
@@ -60,13 +60,6 @@ private:
 };
 
 } // namespace
-
-bool resolveStdVia(const oa::ViaRecord& via, const oa::OaDatabase& technology, ResolvedStdVia* out, QString* error)
-{
-    if (!out || via.viaDefName.isEmpty())
-        return false;
-    return resolveStdVia(via, technology.findStdViaDef(via.viaDefName), out, error);
-}
 
 bool resolveStdVia(const oa::ViaRecord& via, const oa::TechStdViaDefRecord* definition, ResolvedStdVia* out,
                    QString* error)

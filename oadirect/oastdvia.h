@@ -8,7 +8,6 @@
 #include <array>
 
 namespace oa {
-class OaDatabase;
 struct TechStdViaDefRecord;
 } // namespace oa
 
@@ -26,11 +25,10 @@ struct ResolvedStdVia {
     QString definitionName;
 };
 
-// Resolves the via against the technology's definition of its name. False
-// when the via names no definition, the definition is missing (then *error
-// says so) or it lacks layers, a cut size or a cut layer (error untouched).
-bool resolveStdVia(const oa::ViaRecord& via, const oa::OaDatabase& technology, ResolvedStdVia* out, QString* error);
-// The same with the definition already looked up (null: not found).
+// Resolves the via against the technology's definition of its name, looked
+// up by the caller (null: not found). False when the via names no
+// definition, the definition is missing (then *error says so) or it lacks
+// layers, a cut size or a cut layer (error untouched).
 bool resolveStdVia(const oa::ViaRecord& via, const oa::TechStdViaDefRecord* definition, ResolvedStdVia* out,
                    QString* error);
 
