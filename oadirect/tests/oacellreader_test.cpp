@@ -63,6 +63,18 @@ QString openChip(RecordingSink& sink, const QString& top)
         .openLayout(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), top);
 }
 
+// A via parameter set of one 40 by 40 cut on layer 10.
+QList<quint32> oneCutParameters()
+{
+    QList<quint32> params(22, 0);
+    params[16] = 40; // cut width
+    params[17] = 40; // cut height
+    params[18] = 10; // cut layer
+    params[19] = params[20] = 1;
+    params[21] = 0xFFFFFFFFu;
+    return params;
+}
+
 } // namespace
 
 TEST(OaCellReader, SwitchesNamesAndMapsLayers)
@@ -233,6 +245,44 @@ TEST(OaCellReader, PlacesViasOrSaysWhyNot)
         << transcript;
 }
 
+// Vias of several definitions in one cell, in turn: each is placed as a cell
+// of its own definition, and one whose definition the technology lacks is
+// reported each time it is placed.
+TEST(OaCellReader, PlacesEachViaByItsOwnDefinition)
+{
+    LayoutLibraries libraries;
+    const QString top = libraries.addLibrary(QStringLiteral("top"));
+    oatest::TableImageBuilder technology(1);
+    technology.setStrings({"_", "M2_M1", "M3_M2"});
+    technology.addTable(0x10f, 15, 2,
+                        {{768, oatest::TableImageBuilder::stored({technology.key("M2_M1"), technology.key("M3_M2")})},
+                         {769, oatest::TableImageBuilder::refs({8, 9})}, {770, oatest::TableImageBuilder::refs({9, 10})}});
+    libraries.writeBytes(top + QStringLiteral("/tech.db"), technology.build());
+
+    oatest::DesignFixture design;
+    design.viaHeaders = {{"M2_M1", 0, 0x0008}, {"M2_M1", 1}, {"M3_M2", 0, 0x0008},
+                         {"M3_M2", 1},         {"M9_M8", 0, 0x0008}, {"M9_M8", 1}};
+    design.paramSets = {oneCutParameters()};
+    design.vias = {{0x0004, {10, 20}, 2}, {0x0004, {30, 40}, 4}, {0x0004, {50, 60}, 6},
+                   {0x0004, {70, 80}, 2}, {0x0004, {90, 100}, 4}, {0x0004, {110, 120}, 6}};
+    libraries.writeBytes(libraries.viewFile(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout")),
+                         design.build());
+
+    RecordingSink sink;
+    sink.libraries = {{QStringLiteral("top"), top}};
+    sink.hostSettings.needLayerMap = false;
+    openChip(sink, top);
+    const QString transcript = QString::fromStdString(sink.transcript());
+    const QStringList lines = transcript.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.filter(QStringLiteral("addCellRef(\"M2_M1~")).size(), 2) << transcript.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("addCellRef(\"M3_M2~")).size(), 2) << transcript.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("addCell(\"M3_M2~")).size(), 1) << transcript.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("reportError")),
+              (QStringList{"reportError(\"std via definition not found: M9_M8\", 1, \"V__2\")",
+                           "reportError(\"std via definition not found: M9_M8\", 1, \"V__5\")"}))
+        << transcript.toStdString();
+}
+
 // A technology without layers of its own that references another one: its
 // vias' definitions are looked up there, and where lib.defs does not define
 // it, the missing technology is named once instead of every via.
@@ -255,13 +305,7 @@ TEST(OaCellReader, FindsViaDefinitionsInTheReferencedTechnology)
 
     oatest::DesignFixture design;
     design.viaHeaders = {{"M2_M1", 0, 0x0008}, {"M2_M1", 1}};
-    QList<quint32> params(22, 0);
-    params[16] = 40; // cut width
-    params[17] = 40; // cut height
-    params[18] = 10; // cut layer
-    params[19] = params[20] = 1;
-    params[21] = 0xFFFFFFFFu;
-    design.paramSets = {params};
+    design.paramSets = {oneCutParameters()};
     design.vias = {{0x0004, {10, 20}, 2}, {0x0004, {30, 40}, 2}, {0x0004, {50, 60}, 2}};
     libraries.writeBytes(libraries.viewFile(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout")),
                          design.build());
