@@ -349,10 +349,13 @@ void OaShapeDecoder::resolvePointArrayConstant(PointArrayInfo& info, const Neste
     };
 
     // The strict pass and the lenient one ask about the same positions: each
-    // is decoded once.
-    QVarLengthArray<qint64, 3> candidates{0};
+    // is decoded once. The data block's own candidates go before the bare
+    // offsets: every candidate tried before the right one costs half the
+    // samples' decodes.
+    QVarLengthArray<qint64, 3> candidates;
     for (qint64 c : headerConstantCandidates(info))
         candidates.append(c);
+    candidates.append(0);
     // A fit per sample and candidate, room for the usual three candidates on the stack.
     QVarLengthArray<Fit, 3 * kMaxSamples> fits(samples.size() * candidates.size(), Fit::Unknown);
     for (bool lenient : {false, true})
@@ -389,7 +392,7 @@ OaShapeDecoder::ConstantCandidates OaShapeDecoder::headerConstantCandidates(cons
     const qint64 u = (info.dataStart + 5 * qint64(o / 131072) + 20) & ~qint64(3);
     if (u + t > qMin(info.end, reader.size()))
         return {};
-    return {u - info.columnStart, u - info.columnStart - 1};
+    return {u - info.columnStart - 1, u - info.columnStart};
 }
 
 bool OaShapeDecoder::resolvePointArrayEntry(PointArrayInfo& info, qint64 entry, const ObjBox& expected, bool lenient,
