@@ -3,6 +3,7 @@
 #include "oakeptfiles.h"
 #include "oamasterkey.h"
 #include "oastdvia.h"
+#include "oastrings.h"
 
 #include <QHash>
 #include <QList>
@@ -187,4 +188,7 @@ private:
     OaStdVia::StdViaNames stdViaNames;
     // The block every path and polygon is sent in, reused from shape to shape.
     QPolygon outline;
+    // Where the shapes' texts are made: Korvane keeps a cell's texts together,
+    // so they need not take an allocation each.
+    oa::TextBlocks shapeTexts;
 };

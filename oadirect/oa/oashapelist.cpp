@@ -106,6 +106,14 @@ QString ShapeView::text() const
     return t->stringRow < 0 ? QString() : m_list->m_strings.text(t->stringRow);
 }
 
+QString ShapeView::text(TextBlocks& blocks) const
+{
+    const ShapeListText* t = textDetails();
+    if (!t)
+        return otherDetails().text;
+    return t->stringRow < 0 ? QString() : m_list->m_strings.text(t->stringRow, blocks);
+}
+
 ObjPoint ShapeView::origin() const
 {
     const ShapeListText* t = textDetails();

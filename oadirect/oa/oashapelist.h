@@ -177,6 +177,8 @@ public:
     // The details as one copy; the accessors below read them in place.
     ShapeDetails details() const;
     QString text() const;
+    // As text(), an ASCII text made in `blocks`, a few texts to an allocation.
+    QString text(TextBlocks& blocks) const;
     ObjPoint origin() const;
     qint32 height() const;
     const QString& font() const;

@@ -286,6 +286,46 @@ TEST(OaCellReader, PlacesEachViaByItsOwnDefinition)
 // A technology without layers of its own that references another one: its
 // vias' definitions are looked up there, and where lib.defs does not define
 // it, the missing technology is named once instead of every via.
+// Korvane keeps the texts it is sent: they stay whole after the reader that
+// made them is gone, and changing one leaves the others as they were. Short
+// texts share allocations; long and non-ASCII ones are made apart.
+TEST(OaCellReader, TextsSentOutliveTheReadAndStayApart)
+{
+    LayoutLibraries libraries;
+    const QString top = libraries.addLibrary(QStringLiteral("top"));
+    QList<oa::WriteShapeRecord> shapes;
+    QStringList written;
+    for (int i = 0; i < 600; ++i) {
+        oa::WriteShapeRecord text;
+        text.kind = oa::WriteShapeKind::Text;
+        text.layer = 1;
+        text.text = i == 7     ? QString(300, QLatin1Char('w'))
+                    : i == 9   ? QStringLiteral("\u00b5m %1").arg(i)
+                    : i == 11  ? QString()
+                               : QStringLiteral("net%1").arg(i);
+        text.origin = {i * 10, 0};
+        text.height = 8;
+        text.bbox = {i * 10, 0, i * 10 + 8, 8};
+        shapes << text;
+        written << text.text;
+    }
+    libraries.writeDesign(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), shapes);
+
+    QStringList kept;
+    {
+        RecordingSink sink;
+        sink.hostSettings.needLayerMap = false;
+        sink.recorder.onSignal(QStringLiteral("addText"), [&](const QVariantList& args) { kept << args.value(0).toString(); });
+        ASSERT_EQ(openChip(sink, top).toStdString(), "chip");
+    }
+    ASSERT_EQ(kept.size(), written.size());
+    kept[1] += QStringLiteral("!");
+    kept[2][0] = QLatin1Char('N');
+    written[1] += QStringLiteral("!");
+    written[2][0] = QLatin1Char('N');
+    EXPECT_EQ(kept, written);
+}
+
 TEST(OaCellReader, FindsViaDefinitionsInTheReferencedTechnology)
 {
     LayoutLibraries libraries;
