@@ -15,6 +15,7 @@
 #include <QTransform>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -100,12 +101,47 @@ void OaCellReader::reportMissingLibrary(const QString& lib)
 
 void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& libPath, const QString& topLib)
 {
-    // The instances of one header share its master: it is looked up by name
-    // once per header. An extracted view places tens of thousands of devices
-    // of a few headers (often of a library that is missing, so that each one
-    // only passes): the header's master is found in a flat map.
-    oa::IdMap headerMaster;
-    std::vector<Master*> headerMasters;
+    // The cell a placement places: a plain master's name, or a pcell
+    // variant's with the parameters Korvane evaluates it with.
+    struct PlacedCell {
+        QString name;
+        bool pcell = false;
+        OaKeptFiles::PcellDefaults parameters;
+    };
+    auto placedCell = [&](const oa::InstanceView& inst, Master& master, const QString& nameLib) {
+        PlacedCell placed;
+        if (!OaReaderCommon::isExternalPcellEvaluator(master.evaluator)) {
+            placed.name = makeCellName(inst.cellName(), inst.viewName(), nameLib, topLib);
+            return placed;
+        }
+        if (!master.defaultsRead) {
+            master.defaults = keptFiles.pcellDefaults(master.file);
+            master.defaultsRead = true;
+        }
+        OaKeptFiles::PcellDefaults& p = placed.parameters;
+        p = master.defaults;
+        OaReaderCommon::mergeInstHeaderParams(database, quint32(inst.headerIndex()), &p.names, &p.types, &p.values);
+        if (p.names.isEmpty()) {
+            p.names << QStringLiteral("_oadirect");
+            p.types << QStringLiteral("string");
+            p.values << QStringLiteral("1");
+        }
+        placed.pcell = true;
+        placed.name = OaReaderCommon::toParametricCellName(inst.cellName(), inst.viewName(), nameLib, topLib, p.names,
+                                                            p.values);
+        return placed;
+    };
+    // The instances of one header share its master and the cell they place:
+    // both are found once per header. An extracted view places tens of
+    // thousands of devices of a few headers (often of a library that is
+    // missing, so that each one only passes): a header's are found in a
+    // flat map.
+    struct HeaderCell {
+        Master* master = nullptr;
+        std::optional<PlacedCell> placed; // named by the first placement that gets that far
+    };
+    oa::IdMap headerSlot;
+    std::vector<HeaderCell> headers;
     for (const oa::InstanceView inst : database.instances()) {
         if (!inst.decodeError().isEmpty()) {
             sink.reportError(QObject::tr("instance not decoded"), 1, inst.name() + QStringLiteral(": ") + inst.decodeError());
@@ -119,14 +155,20 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         // Sending a master may look up more masters: what is needed of this
         // one is taken before that.
         const qint32 header = inst.headerIndex();
-        const quint32 found = header >= 0 ? headerMaster.find(quint32(header)) : oa::IdMap::kAbsent;
-        Master& master = found != oa::IdMap::kAbsent
-                             ? *headerMasters[found]
-                             : masterOf(inst.libName(), inst.cellName(), inst.viewName(), libPath, true);
-        if (header >= 0 && found == oa::IdMap::kAbsent) {
-            headerMaster.insert(quint32(header), quint32(headerMasters.size()));
-            headerMasters.push_back(&master);
+        HeaderCell headerless;
+        HeaderCell* shared = &headerless;
+        if (header >= 0) {
+            quint32 slot = headerSlot.find(quint32(header));
+            if (slot == oa::IdMap::kAbsent) {
+                slot = quint32(headers.size());
+                headerSlot.insert(quint32(header), slot);
+                headers.emplace_back();
+            }
+            shared = &headers[slot];
         }
+        if (!shared->master)
+            shared->master = &masterOf(inst.libName(), inst.cellName(), inst.viewName(), libPath, true);
+        Master& master = *shared->master;
         if (master.libPath.isEmpty()) {
             // Said once for the library; its other placements pass quietly.
             if (!master.missingLibraryReported) {
@@ -146,27 +188,16 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
         const QString nameLib = inst.libName().isEmpty() ? topLib : inst.libName();
         // Only the first instance of a master may need its file again.
         std::shared_ptr<oa::OaDatabase> loaded = std::move(master.loaded);
-        QString name;
-        if (OaReaderCommon::isExternalPcellEvaluator(evaluator)) {
-            if (!master.defaultsRead) {
-                master.defaults = keptFiles.pcellDefaults(masterFile);
-                master.defaultsRead = true;
-            }
-            QStringList names = master.defaults.names, types = master.defaults.types, values = master.defaults.values;
-            OaReaderCommon::mergeInstHeaderParams(database, quint32(header), &names, &types, &values);
-            if (names.isEmpty()) {
-                names << QStringLiteral("_oadirect");
-                types << QStringLiteral("string");
-                values << QStringLiteral("1");
-            }
-            name = OaReaderCommon::toParametricCellName(inst.cellName(), inst.viewName(), nameLib, topLib, names, values);
+        if (!shared->placed)
+            shared->placed = placedCell(inst, master, nameLib);
+        const PlacedCell& placed = *shared->placed;
+        QString name = placed.name;
+        if (placed.pcell) {
             if (!askExists(name))
                 sink.pcellPluginMissing(name, inst.cellName(), evaluator, nameLib, inst.viewName(), masterLibPath,
-                                        names, values, types);
-        } else {
-            name = makeCellName(inst.cellName(), inst.viewName(), nameLib, topLib);
-            if (!askExists(name))
-                name = sendDesign(loaded, masterFile, nameLib, inst.cellName(), inst.viewName(), masterLibPath, topLib);
+                                        placed.parameters.names, placed.parameters.values, placed.parameters.types);
+        } else if (!askExists(name)) {
+            name = sendDesign(loaded, masterFile, nameLib, inst.cellName(), inst.viewName(), masterLibPath, topLib);
         }
 
         const QString& trans = OaReaderCommon::orientToTrans(inst.orientation());
