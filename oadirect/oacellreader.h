@@ -188,7 +188,7 @@ private:
     OaStdVia::StdViaNames stdViaNames;
     // The block every path and polygon is sent in, reused from shape to shape.
     QPolygon outline;
-    // Where the shapes' texts are made: Korvane keeps a cell's texts together,
-    // so they need not take an allocation each.
-    oa::TextBlocks shapeTexts;
+    // Where the shapes' texts and the instances' names are made: Korvane
+    // keeps a cell's together, so they need not take an allocation each.
+    oa::TextBlocks sentTexts;
 };

@@ -202,19 +202,20 @@ void OaCellReader::loadInstances(const oa::OaDatabase& database, const QString& 
 
         const QString& trans = OaReaderCommon::orientToTrans(inst.orientation());
         const QPoint origin = toPoint(inst.origin());
+        const QString instName = inst.name(sentTexts);
         const char* marker = "";
         if (inst.isArray() && inst.subType() == 0) {
             sink.addCellRefArray(name, origin, inst.dx(), inst.dy(), int(inst.cols()), int(inst.rows()), trans,
-                                 inst.name());
+                                 instName);
             marker = " [array]";
         } else if (inst.isArray()) {
-            addArrayCellRefs(name, origin, trans, inst.name(), inst.dx(), inst.dy(), int(inst.cols()), int(inst.rows()));
+            addArrayCellRefs(name, origin, trans, instName, inst.dx(), inst.dy(), int(inst.cols()), int(inst.rows()));
             marker = " [array\u2192sref]";
         } else {
-            sink.addCellRef(name, origin, trans, inst.name());
+            sink.addCellRef(name, origin, trans, instName);
         }
         if (sink.settings().debug)
-            std::printf("oadirect inst %s%s -> %s at %d,%d\n", utf8(inst.name()).constData(), marker,
+            std::printf("oadirect inst %s%s -> %s at %d,%d\n", utf8(instName).constData(), marker,
                         utf8(name).constData(), origin.x(), origin.y());
     }
 }

@@ -382,7 +382,7 @@ void OaCellReader::sendDrawnShape(const oa::ShapeView& shape, int layer, int dat
         if (shape.subType() <= 15) { // texts, evaluated texts and text displays
             // The text is made first, so that the stores that fill it are done
             // when the sink moves it on with one wide load.
-            QString text = shape.text(shapeTexts);
+            QString text = shape.text(sentTexts);
             const QPoint origin = toPoint(shape.origin());
             const int presentation =
                 shape.hasAlignment() && shape.alignment() <= 8 ? OaReaderCommon::textPresentation(shape.alignment()) : -1;

@@ -16,6 +16,11 @@ QString InstanceView::name() const
     return OaDesignDecoder::autoInstName(m_row->name);
 }
 
+QString InstanceView::name(TextBlocks& blocks) const
+{
+    return m_row->nameKind == InstanceNameKind::Stored ? m_list->m_strings.text(m_row->name, blocks) : name();
+}
+
 const InstanceDetails& InstanceList::detailsOf(const InstanceRow* row) const
 {
     const qsizetype place = row - m_rows.data();

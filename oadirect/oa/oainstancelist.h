@@ -70,6 +70,8 @@ class InstanceView {
 public:
     qint32 row() const { return m_row->row; }
     QString name() const;
+    // As name(), a stored name made in `blocks`, a few names to an allocation.
+    QString name(TextBlocks& blocks) const;
     ObjPoint origin() const { return m_row->origin; }
     quint8 orientation() const { return m_row->orientation; }
     quint8 subType() const { return m_row->subType; }

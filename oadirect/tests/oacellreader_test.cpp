@@ -283,49 +283,60 @@ TEST(OaCellReader, PlacesEachViaByItsOwnDefinition)
         << transcript.toStdString();
 }
 
-// A technology without layers of its own that references another one: its
-// vias' definitions are looked up there, and where lib.defs does not define
-// it, the missing technology is named once instead of every via.
-// Korvane keeps the texts it is sent: they stay whole after the reader that
-// made them is gone, and changing one leaves the others as they were. Short
-// texts share allocations; long and non-ASCII ones are made apart.
-TEST(OaCellReader, TextsSentOutliveTheReadAndStayApart)
+// Korvane keeps the texts and instance names it is sent: they stay whole
+// after the reader that made them is gone, and changing one leaves the
+// others as they were. Short ones share allocations; long and non-ASCII ones
+// are made apart.
+TEST(OaCellReader, TextsAndNamesSentOutliveTheReadAndStayApart)
 {
     LayoutLibraries libraries;
     const QString top = libraries.addLibrary(QStringLiteral("top"));
+    libraries.writeDesign(QStringLiteral("top"), QStringLiteral("leaf"), QStringLiteral("layout"),
+                          {boxRecord(1, 0, {0, 0, 5, 5})});
+    auto sample = [](int i) {
+        return i == 7 ? QString(300, QLatin1Char('w')) : i == 9 ? QStringLiteral("\u00b5m %1").arg(i)
+                                                       : QStringLiteral("n%1").arg(i);
+    };
     QList<oa::WriteShapeRecord> shapes;
-    QStringList written;
+    QList<oa::WriteInstRecord> instances;
+    QStringList texts, names;
     for (int i = 0; i < 600; ++i) {
         oa::WriteShapeRecord text;
         text.kind = oa::WriteShapeKind::Text;
         text.layer = 1;
-        text.text = i == 7     ? QString(300, QLatin1Char('w'))
-                    : i == 9   ? QStringLiteral("\u00b5m %1").arg(i)
-                    : i == 11  ? QString()
-                               : QStringLiteral("net%1").arg(i);
+        text.text = i == 11 ? QString() : sample(i);
         text.origin = {i * 10, 0};
         text.height = 8;
         text.bbox = {i * 10, 0, i * 10 + 8, 8};
         shapes << text;
-        written << text.text;
+        texts << text.text;
+        instances << instRecord(QStringLiteral("top"), QStringLiteral("leaf"), QStringLiteral("I") + sample(i), {i * 10, 20});
+        names << instances.last().name;
     }
-    libraries.writeDesign(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), shapes);
+    libraries.writeDesign(QStringLiteral("top"), QStringLiteral("chip"), QStringLiteral("layout"), shapes, instances);
 
-    QStringList kept;
+    QStringList keptTexts, keptNames;
     {
         RecordingSink sink;
+        sink.libraries = {{QStringLiteral("top"), top}};
         sink.hostSettings.needLayerMap = false;
-        sink.recorder.onSignal(QStringLiteral("addText"), [&](const QVariantList& args) { kept << args.value(0).toString(); });
+        sink.recorder.onSignal(QStringLiteral("addText"), [&](const QVariantList& args) { keptTexts << args.value(0).toString(); });
+        sink.recorder.onSignal(QStringLiteral("addCellRef"), [&](const QVariantList& args) { keptNames << args.value(3).toString(); });
         ASSERT_EQ(openChip(sink, top).toStdString(), "chip");
     }
-    ASSERT_EQ(kept.size(), written.size());
-    kept[1] += QStringLiteral("!");
-    kept[2][0] = QLatin1Char('N');
-    written[1] += QStringLiteral("!");
-    written[2][0] = QLatin1Char('N');
-    EXPECT_EQ(kept, written);
+    ASSERT_EQ(keptTexts.size(), texts.size());
+    ASSERT_EQ(keptNames.size(), names.size());
+    for (QStringList* kept : {&keptTexts, &keptNames, &texts, &names}) {
+        (*kept)[1] += QStringLiteral("!");
+        (*kept)[2][0] = QLatin1Char('N');
+    }
+    EXPECT_EQ(keptTexts, texts);
+    EXPECT_EQ(keptNames, names);
 }
 
+// A technology without layers of its own that references another one: its
+// vias' definitions are looked up there, and where lib.defs does not define
+// it, the missing technology is named once instead of every via.
 TEST(OaCellReader, FindsViaDefinitionsInTheReferencedTechnology)
 {
     LayoutLibraries libraries;
