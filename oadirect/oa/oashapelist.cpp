@@ -109,9 +109,7 @@ QString ShapeView::text() const
 QString ShapeView::text(TextBlocks& blocks) const
 {
     const ShapeListText* t = textDetails();
-    if (!t)
-        return otherDetails().text;
-    return t->stringRow < 0 ? QString() : m_list->m_strings.text(t->stringRow, blocks);
+    return t && t->stringRow >= 0 ? m_list->m_strings.text(t->stringRow, blocks) : text();
 }
 
 ObjPoint ShapeView::origin() const
